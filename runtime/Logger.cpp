@@ -1,0 +1,337 @@
+#include "runtime/Logger.h"
+
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <map>
+
+namespace Logger {
+
+const char* const KEY_LOG_LEVEL = "LOG_LEVEL";
+const char* const KEY_FILE_PATH = "FILE_PATH";
+const char* const KEY_LOG_DISPLAY = "LOG_DISPLAY";
+const char* const KEY_LOTATE_GENERATION = "LOTATE_GENERATION";
+const char* const KEY_LOTATE_SIZE = "LOTATE_SIZE";
+const char* const NULL_MARKER = ".*.*NULL.*.*";
+
+namespace {
+
+constexpr int32_t UNSET = INT32_MAX;
+const char* const DEFAULT_LOG_PATH = "./logger.log";
+
+struct State {
+    int32_t threshold = UNSET;
+    int32_t rotationSize = UNSET;
+    int32_t generations = 0;
+    bool echo = false;
+    std::string logPath = DEFAULT_LOG_PATH;
+    std::string configDirectory;
+    std::string tag;
+    std::FILE* echoStream = stdout;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+bool rotationOff(const State& s) {
+    return s.rotationSize == UNSET && s.generations == 0;
+}
+
+void rotate(const State& s) {
+    const std::string& p = s.logPath;
+    std::remove((p + "." + std::to_string(s.generations)).c_str());
+    for (int32_t d = s.generations; d >= 2; --d) {
+        std::rename((p + "." + std::to_string(d - 1)).c_str(),
+                    (p + "." + std::to_string(d)).c_str());
+    }
+    std::rename(p.c_str(), (p + ".1").c_str());
+}
+
+void rotateIfNeeded(const State& s) {
+    if (rotationOff(s)) {
+        return;
+    }
+    {
+        std::ofstream touch(s.logPath, std::ios::app);
+        if (!touch) {
+            return;
+        }
+    }
+    // A file that cannot be measured is not rotated.
+    const int32_t size = fileSize(s.logPath);
+    if (size > s.rotationSize) {
+        rotate(s);
+    }
+}
+
+std::string timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[32];
+    const std::size_t n = std::strftime(buffer, sizeof buffer, "%Y/%m/%d %H:%M:%S", &local);
+    return std::string(buffer, n);
+}
+
+void write(int32_t level, const std::string& message, const std::string& detail, int32_t code) {
+    State& s = state();
+    rotateIfNeeded(s);
+
+    std::FILE* file = std::fopen(s.logPath.c_str(), "a");
+    if (file == nullptr) {
+        return;
+    }
+    std::string line = timestamp();
+    line += "[";
+    line += levelText(level);
+    line += "]";
+    if (!s.tag.empty()) {
+        line += "[" + s.tag + "]";
+    }
+    if (!detail.empty()) {
+        line += "\t" + detail;
+    }
+    if (code != 0) {
+        line += "(" + std::to_string(code) + ")";
+    }
+    line += " - " + message + "\n";
+
+    std::fwrite(line.data(), 1, line.size(), file);
+    std::fclose(file);
+
+    if (s.echo && s.echoStream != nullptr) {
+        std::fwrite(line.data(), 1, line.size(), s.echoStream);
+        std::fputc('\n', s.echoStream);
+        std::fflush(s.echoStream);
+    }
+}
+
+void log(int32_t level, const std::string& message, const std::string& detail,
+         int32_t code) noexcept {
+    try {
+        if (state().threshold > level) {
+            return;
+        }
+        write(level, message, detail, code);
+    } catch (...) {
+        // The logger reports nothing of its own failures.
+    }
+}
+
+void log(int32_t level, const char* message, const char* detail, int32_t code) noexcept {
+    try {
+        if (state().threshold > level) {
+            return;
+        }
+        write(level, textOrNull(message), detail, code);
+    } catch (...) {
+        // The logger reports nothing of its own failures.
+    }
+}
+
+std::string trimSpaces(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return std::string();
+    }
+    const std::size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+// strtol in base 10, saturated to the 32-bit range.
+int32_t readNumber(const std::string& text) {
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    if (value > INT32_MAX) {
+        return INT32_MAX;
+    }
+    if (value < INT32_MIN) {
+        return INT32_MIN;
+    }
+    return static_cast<int32_t>(value);
+}
+
+std::string lookupSetting(const std::map<std::string, std::string>& settings,
+                          const std::string& key) {
+    const auto it = settings.find(key);
+    return it == settings.end() ? std::string(NULL_MARKER) : it->second;
+}
+
+void applySettings(State& s, const std::map<std::string, std::string>& settings) {
+    const std::string level = lookupSetting(settings, KEY_LOG_LEVEL);
+    if (level == NULL_MARKER) {
+        return;
+    }
+    static const struct {
+        const char* upper;
+        const char* lower;
+        int32_t level;
+    } LEVELS[] = {
+        {"TRACE", "trace", TRACE}, {"DEBUG", "debug", DEBUG}, {"INFO", "info", INFO},
+        {"WARN", "warn", WARN},    {"ERROR", "error", ERROR}, {"FATAL", "fatal", FATAL},
+    };
+    for (const auto& entry : LEVELS) {
+        if (level == entry.upper || level == entry.lower) {
+            s.threshold = entry.level;
+            break;
+        }
+    }
+
+    const std::string filePath = lookupSetting(settings, KEY_FILE_PATH);
+    if (filePath != NULL_MARKER) {
+        s.logPath = s.configDirectory + "/" + filePath;
+    }
+    const std::string generations = lookupSetting(settings, KEY_LOTATE_GENERATION);
+    if (generations != NULL_MARKER) {
+        s.generations = readNumber(generations);
+    }
+    const std::string size = lookupSetting(settings, KEY_LOTATE_SIZE);
+    if (size != NULL_MARKER) {
+        s.rotationSize = readNumber(size);
+    }
+    s.echo = false;
+    const std::string display = lookupSetting(settings, KEY_LOG_DISPLAY);
+    if (display == "true" || display == "TRUE") {
+        s.echo = true;
+    }
+}
+
+}  // namespace
+
+void trace(const std::string& m, const std::string& d, int32_t c) noexcept {
+    log(TRACE, m, d, c);
+}
+void debug(const std::string& m, const std::string& d, int32_t c) noexcept {
+    log(DEBUG, m, d, c);
+}
+void info(const std::string& m, const std::string& d, int32_t c) noexcept {
+    log(INFO, m, d, c);
+}
+void warn(const std::string& m, const std::string& d, int32_t c) noexcept {
+    log(WARN, m, d, c);
+}
+void error(const std::string& m, const std::string& d, int32_t c) noexcept {
+    log(ERROR, m, d, c);
+}
+void fatal(const std::string& m, const std::string& d, int32_t c) noexcept {
+    log(FATAL, m, d, c);
+}
+
+void trace(const char* m, const char* d, int32_t c) noexcept {
+    log(TRACE, m, d, c);
+}
+void debug(const char* m, const char* d, int32_t c) noexcept {
+    log(DEBUG, m, d, c);
+}
+void info(const char* m, const char* d, int32_t c) noexcept {
+    log(INFO, m, d, c);
+}
+void warn(const char* m, const char* d, int32_t c) noexcept {
+    log(WARN, m, d, c);
+}
+void error(const char* m, const char* d, int32_t c) noexcept {
+    log(ERROR, m, d, c);
+}
+void fatal(const char* m, const char* d, int32_t c) noexcept {
+    log(FATAL, m, d, c);
+}
+
+void configure(const std::string& path, const std::string& tag) noexcept {
+    try {
+        State& s = state();
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string::npos) {
+            s.configDirectory.clear();
+        } else if (slash == 0) {
+            s.configDirectory = "/";
+        } else {
+            s.configDirectory = path.substr(0, slash);
+        }
+        s.tag = tag;
+        if (s.threshold != UNSET) {
+            return;
+        }
+
+        std::ifstream in(path);
+        if (!in) {
+            std::fprintf(stderr, "Logger configure file open failed : %s\n", path.c_str());
+            return;
+        }
+        std::map<std::string, std::string> settings;
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#' || line[0] == ';') {
+                continue;
+            }
+            const std::size_t eq = line.find('=');
+            if (eq == std::string::npos) {
+                continue;
+            }
+            const std::string key = trimSpaces(line.substr(0, eq));
+            const std::string value = trimSpaces(line.substr(eq + 1));
+            if (key == NULL_MARKER || value == NULL_MARKER) {
+                continue;
+            }
+            settings.emplace(key, value);
+        }
+        applySettings(s, settings);
+    } catch (...) {
+        // Configuration failures leave the logger as it was.
+    }
+}
+
+void setEchoStream(std::FILE* stream) noexcept {
+    state().echoStream = stream;
+}
+
+bool isEnabled(int32_t level) noexcept {
+    return level >= state().threshold;
+}
+
+int32_t fileSize(const std::string& path) noexcept {
+    try {
+        std::ifstream in(path, std::ios::in | std::ios::binary);
+        if (!in) {
+            return -1;
+        }
+        in.seekg(0, std::ios::end);
+        const std::streamoff end = in.tellg();
+        if (end < 0) {
+            return -1;
+        }
+        return end > INT32_MAX ? INT32_MAX : static_cast<int32_t>(end);
+    } catch (...) {
+        return -1;
+    }
+}
+
+const char* textOrNull(const char* text) noexcept {
+    return text == nullptr ? "(NULL)" : text;
+}
+
+const char* levelText(int32_t level) noexcept {
+    switch (level) {
+        case TRACE:
+            return "T";
+        case DEBUG:
+            return "D";
+        case INFO:
+            return "I";
+        case WARN:
+            return "W";
+        case ERROR:
+            return "E";
+        case FATAL:
+            return "F";
+        default:
+            return "UNKNOWN";
+    }
+}
+
+void resetForTesting() noexcept {
+    state() = State();
+}
+
+}  // namespace Logger

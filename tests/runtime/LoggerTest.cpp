@@ -1,0 +1,230 @@
+#include "runtime/Logger.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        result.push_back(line);
+    }
+    return result;
+}
+
+class LoggerTest : public ::testing::Test {
+  protected:
+    void SetUp() override { Logger::resetForTesting(); }
+    void TearDown() override { Logger::resetForTesting(); }
+
+    // Writes an INI file whose FILE_PATH is log.txt beside it and configures from it.
+    std::string configure(const std::string& settings, const std::string& tag = "zezoda.did") {
+        const std::string ini = dir_.write("qmsy/bin/qmsy.ini", settings);
+        Logger::configure(ini, tag);
+        return dir_.file("qmsy/bin/log.txt");
+    }
+
+    QmsyTest::TempDir dir_;
+};
+
+TEST_F(LoggerTest, NothingIsWrittenBeforeConfiguration) {
+    const std::string cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+    Logger::fatal("lost");
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("logger.log")));
+    EXPECT_FALSE(Logger::isEnabled(Logger::FATAL));
+    std::filesystem::current_path(cwd);
+}
+
+TEST_F(LoggerTest, WritesTheFixedLineFormat) {
+    const std::string log = configure("LOG_LEVEL=TRACE\nFILE_PATH=log.txt\n");
+    Logger::error("disk full");
+    Logger::warn("busy", "detail text", 5);
+    Logger::info("negative", "", -1);
+    Logger::debug(nullptr, "", 0);
+    const auto written = lines(QmsyTest::TempDir::read(log));
+    ASSERT_EQ(4u, written.size());
+    const std::string stamp = R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2})";
+    EXPECT_TRUE(
+        std::regex_match(written[0], std::regex(stamp + R"(\[E\]\[zezoda\.did\] - disk full)")))
+        << written[0];
+    EXPECT_TRUE(std::regex_match(
+        written[1], std::regex(stamp + "\\[W\\]\\[zezoda\\.did\\]\tdetail text\\(5\\) - busy")))
+        << written[1];
+    EXPECT_TRUE(std::regex_match(written[2],
+                                 std::regex(stamp + R"(\[I\]\[zezoda\.did\]\(-1\) - negative)")))
+        << written[2];
+    EXPECT_TRUE(
+        std::regex_match(written[3], std::regex(stamp + R"(\[D\]\[zezoda\.did\] - \(NULL\))")))
+        << written[3];
+}
+
+TEST_F(LoggerTest, AnEmptyTagLeavesNoBrackets) {
+    const std::string log = configure("LOG_LEVEL=INFO\nFILE_PATH=log.txt\n", "");
+    Logger::info("plain");
+    EXPECT_NE(std::string::npos, QmsyTest::TempDir::read(log).find("[I] - plain"));
+}
+
+TEST_F(LoggerTest, ThresholdFromTheLevelKeyword) {
+    const struct {
+        const char* level;
+        int32_t lowestWritten;  // 0: nothing is written
+    } cases[] = {
+        {"WARN", Logger::WARN},
+        {"warn", Logger::WARN},
+        {" ERROR ", Logger::ERROR},
+        {"fatal", Logger::FATAL},
+        {"TRACE", Logger::TRACE},
+        {"Debug", 0},
+        {"INFO\r", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) {
+        Logger::resetForTesting();
+        configure(std::string("LOG_LEVEL=") + c.level + "\nFILE_PATH=log.txt\n");
+        for (const int32_t level : {1, 2, 4, 8, 16, 17}) {
+            EXPECT_EQ(c.lowestWritten != 0 && level >= c.lowestWritten, Logger::isEnabled(level))
+                << "[" << c.level << "] level " << level;
+        }
+    }
+}
+
+TEST_F(LoggerTest, WarnThresholdDropsLowerLevels) {
+    const std::string log = configure("LOG_LEVEL=WARN\nFILE_PATH=log.txt\n");
+    Logger::trace("t");
+    Logger::debug("d");
+    Logger::info("i");
+    Logger::warn("w");
+    Logger::error("e");
+    Logger::fatal("f");
+    const auto written = lines(QmsyTest::TempDir::read(log));
+    ASSERT_EQ(3u, written.size());
+    EXPECT_NE(std::string::npos, written[0].find("[W]"));
+    EXPECT_NE(std::string::npos, written[1].find("[E]"));
+    EXPECT_NE(std::string::npos, written[2].find("[F]"));
+}
+
+TEST_F(LoggerTest, FirstOccurrenceOfAKeyWinsAcrossSections) {
+    const std::string log = configure(
+        "[A]\n  #LOG_LEVEL=TRACE\nLOG_LEVEL = ERROR \n[B]\nLOG_LEVEL=TRACE\nFILE_PATH=log.txt\n");
+    Logger::warn("dropped");
+    Logger::error("kept");
+    const std::string text = QmsyTest::TempDir::read(log);
+    EXPECT_EQ(std::string::npos, text.find("dropped"));
+    EXPECT_NE(std::string::npos, text.find("kept"));
+}
+
+TEST_F(LoggerTest, FilePathIsAlwaysRelativeToTheConfigurationDirectory) {
+    const std::string ini =
+        dir_.write("qmsy/bin/qmsy.ini", "LOG_LEVEL=INFO\nFILE_PATH=/sub/a.log\n");
+    std::filesystem::create_directories(dir_.file("qmsy/bin/sub"));
+    Logger::configure(ini, "t");
+    Logger::info("here");
+    EXPECT_NE(std::string::npos,
+              QmsyTest::TempDir::read(dir_.file("qmsy/bin//sub/a.log")).find("here"));
+}
+
+TEST_F(LoggerTest, WithoutLogLevelOtherKeysAreIgnored) {
+    const std::string cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+    configure("FILE_PATH=log.txt\nLOG_DISPLAY=true\n");
+    Logger::fatal("x");
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("qmsy/bin/log.txt")));
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("logger.log")));
+    std::filesystem::current_path(cwd);
+}
+
+TEST_F(LoggerTest, MissingConfigurationFileIsReportedOnStandardError) {
+    testing::internal::CaptureStderr();
+    Logger::configure(dir_.file("none.ini"), "tag");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ("Logger configure file open failed : " + dir_.file("none.ini") + "\n", err);
+    EXPECT_FALSE(Logger::isEnabled(Logger::FATAL));
+}
+
+TEST_F(LoggerTest, LaterConfigureOnlyChangesTheTag) {
+    const std::string log = configure("LOG_LEVEL=INFO\nFILE_PATH=log.txt\n", "one");
+    dir_.write("other.ini", "LOG_LEVEL=FATAL\nFILE_PATH=other.txt\n");
+    Logger::configure(dir_.file("other.ini"), "two");
+    Logger::info("still info");
+    EXPECT_NE(std::string::npos, QmsyTest::TempDir::read(log).find("[I][two] - still info"));
+}
+
+TEST_F(LoggerTest, EchoGoesToTheGivenStreamFollowedByAnEmptyLine) {
+    const struct {
+        const char* value;
+        bool echoed;
+    } cases[] = {{"true", true}, {"TRUE", true}, {"True", false}, {"yes", false}};
+    for (const auto& c : cases) {
+        Logger::resetForTesting();
+        std::FILE* echo = std::tmpfile();
+        ASSERT_NE(nullptr, echo);
+        Logger::setEchoStream(echo);
+        configure(std::string("LOG_LEVEL=INFO\nFILE_PATH=log.txt\nLOG_DISPLAY=") + c.value + "\n");
+        Logger::info("echo me");
+        std::rewind(echo);
+        char buffer[256] = {};
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, echo);
+        std::fclose(echo);
+        const std::string out(buffer, n);
+        if (c.echoed) {
+            EXPECT_NE(std::string::npos, out.find(" - echo me\n\n")) << c.value;
+        } else {
+            EXPECT_EQ("", out) << c.value;
+        }
+    }
+}
+
+TEST_F(LoggerTest, RotatesPastTheSizeIntoGenerations) {
+    const std::string log =
+        configure("LOG_LEVEL=INFO\nFILE_PATH=log.txt\nLOTATE_SIZE=100\nLOTATE_GENERATION=3\n");
+    dir_.write("qmsy/bin/log.txt.1", "gen1");
+    dir_.write("qmsy/bin/log.txt.2", "gen2");
+    dir_.write("qmsy/bin/log.txt.3", "gen3");
+
+    dir_.write("qmsy/bin/log.txt", std::string(100, 'x'));
+    Logger::info("at limit");
+    EXPECT_EQ("gen1", QmsyTest::TempDir::read(log + ".1")) << "exactly 100 bytes is not rotated";
+
+    Logger::info("over limit");
+    EXPECT_EQ("gen2", QmsyTest::TempDir::read(log + ".3"));
+    EXPECT_EQ("gen1", QmsyTest::TempDir::read(log + ".2"));
+    const std::string first = QmsyTest::TempDir::read(log + ".1");
+    EXPECT_EQ(0u, first.find(std::string(100, 'x')));
+    EXPECT_NE(std::string::npos, first.find("at limit"));
+    const auto current = lines(QmsyTest::TempDir::read(log));
+    ASSERT_EQ(1u, current.size());
+    EXPECT_NE(std::string::npos, current[0].find("over limit"));
+}
+
+TEST_F(LoggerTest, RotationWithoutGenerationsKeepsOneFile) {
+    const std::string log = configure("LOG_LEVEL=INFO\nFILE_PATH=log.txt\nLOTATE_SIZE=100\n");
+    dir_.write("qmsy/bin/log.txt", std::string(101, 'y'));
+    Logger::info("new");
+    EXPECT_EQ(std::string(101, 'y'), QmsyTest::TempDir::read(log + ".1"));
+    EXPECT_FALSE(std::filesystem::exists(log + ".2"));
+    EXPECT_NE(std::string::npos, QmsyTest::TempDir::read(log).find("new"));
+}
+
+TEST_F(LoggerTest, UnwritableLogFileIsDroppedSilently) {
+    configure("LOG_LEVEL=INFO\nFILE_PATH=no/such/dir/log.txt\nLOTATE_SIZE=1\n");
+    EXPECT_NO_THROW(Logger::error("nowhere"));
+    EXPECT_EQ(-1, Logger::fileSize(dir_.file("qmsy/bin/no/such/dir/log.txt")));
+}
+
+TEST(LoggerLevelTextTest, LettersAndUnknown) {
+    EXPECT_STREQ("F", Logger::levelText(17));
+    EXPECT_STREQ("E", Logger::levelText(16));
+    EXPECT_STREQ("UNKNOWN", Logger::levelText(32));
+    EXPECT_STREQ("(NULL)", Logger::textOrNull(nullptr));
+}
+
+}  // namespace
