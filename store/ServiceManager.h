@@ -1,0 +1,37 @@
+// The one global registry of the services, with the install root and the process name.
+#pragma once
+
+#include <string>
+
+namespace Qmsy::Service {
+
+// Exactly one instance exists, built before `main` and destroyed at normal exit; reached
+// through getInstance(). It keeps the install root, on which every path of the install tree
+// is built, and the process name. The services are held by value, built in the constructor
+// without opening any database file, and destroyed in reverse order.
+class ServiceManager {
+  public:
+    virtual ~ServiceManager();
+    ServiceManager(const ServiceManager&) = delete;
+    ServiceManager& operator=(const ServiceManager&) = delete;
+
+    // The global instance.
+    static ServiceManager& getInstance();
+    // Stores the install root and the process name, replacing what was there. The console
+    // calls it once at start-up with its own directory and "zezoda.did"; tests with a
+    // temporary directory.
+    static void setBase(const std::string& basePath, const std::string& processName);
+
+    // The install root; empty before setBase.
+    std::string getBasePath() const;
+    // The process name; empty before setBase.
+    std::string getProcessName() const;
+
+  private:
+    ServiceManager();
+
+    std::string basePath_;
+    std::string processName_;
+};
+
+}  // namespace Qmsy::Service

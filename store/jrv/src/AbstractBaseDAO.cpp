@@ -1,0 +1,150 @@
+#include "store/jrv/src/AbstractBaseDAO.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+#include "runtime/Logger.h"
+#include "store/RetryRule.h"
+#include "store/SqliteException.h"
+#include "store/WriteTransaction.h"
+
+namespace Qmsy::DB {
+
+using sqlitepp::RetryRule;
+using sqlitepp::SqliteConnection;
+using sqlitepp::SqliteCursor;
+using sqlitepp::SqliteStatement;
+
+AbstractBaseDAO::AbstractBaseDAO(std::string path) : dbPath_(std::move(path)) {}
+
+void AbstractBaseDAO::open(const std::string& path) {
+    if (path.empty() || path == dbPath_) {
+        return;
+    }
+    Logger::trace("AbstractBaseDAO::open()");
+    Logger::debug("AbstractBaseDAO::open()", path);
+    connection_.close();
+    tableChecked_ = false;
+    dbPath_ = path;
+    openHandle();
+}
+
+SqliteConnection& AbstractBaseDAO::getConnection() {
+    if (!connection_.isOpen()) {
+        if (dbPath_.empty()) {
+            throw sqlitepp::ConnectionException("SqliteConnection::open() : no database file");
+        }
+        openHandle();
+    }
+    return connection_;
+}
+
+void AbstractBaseDAO::openHandle() {
+    try {
+        connection_.open(dbPath_);
+        ensureTable();
+    } catch (const sqlitepp::SqliteException& e) {
+        Logger::error(e.what(), dbPath_.c_str(), 0);
+        connection_.close();
+        dbPath_.clear();
+        throw;
+    }
+}
+
+std::unique_ptr<SqliteStatement> AbstractBaseDAO::createStatement(const std::string& sql) {
+    SqliteConnection& connection = getConnection();
+    return RetryRule::run([&] { return connection.createStatement(sql); });
+}
+
+void AbstractBaseDAO::executeStatement(const std::string& sql) {
+    SqliteConnection& connection = getConnection();
+    RetryRule::run([&] { connection.executeStatement(sql); });
+}
+
+void AbstractBaseDAO::execute(SqliteStatement& statement) {
+    RetryRule::run([&] { statement.step(); });
+}
+
+std::unique_ptr<SqliteCursor> AbstractBaseDAO::openCursor(SqliteStatement& statement) {
+    return std::make_unique<SqliteCursor>(statement);
+}
+
+void AbstractBaseDAO::beginTransaction() {
+    executeStatement("BEGIN IMMEDIATE TRANSACTION");
+}
+
+void AbstractBaseDAO::endTransaction() {
+    executeStatement("END TRANSACTION");
+}
+
+void AbstractBaseDAO::commitTransaction() {
+    executeStatement("COMMIT TRANSACTION");
+}
+
+void AbstractBaseDAO::rollbackTransaction() {
+    executeStatement("ROLLBACK TRANSACTION");
+}
+
+void AbstractBaseDAO::abandonTransaction() noexcept {
+    if (!connection_.inTransaction()) {
+        return;
+    }
+    const int rc =
+        sqlite3_exec(connection_.handle(), "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        Logger::error("AbstractBaseDAO::abandonTransaction() : rollback failed, closing",
+                      sqlite3_errmsg(connection_.handle()), rc);
+        connection_.close();
+    }
+}
+
+void AbstractBaseDAO::ensureTable() {
+    if (!tableChecked_) {
+        createTableIfMissing();
+        tableChecked_ = true;
+    }
+}
+
+bool AbstractBaseDAO::tableExists(const std::string& name) {
+    return countsRows("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?", {name});
+}
+
+void AbstractBaseDAO::createTableIfMissing() {
+    if (tableExists(tableName())) {
+        return;
+    }
+    Logger::debug("AbstractBaseDAO::createTableIfMissing()", tableName());
+    WriteTransaction transaction(*this);
+    executeStatement(createTableSql());
+    transaction.end();
+}
+
+bool AbstractBaseDAO::exists(const std::string& table, const std::string& condition,
+                             const std::vector<std::string>& texts) {
+    return countsRows("SELECT count(*) FROM " + table + " WHERE " + condition, texts);
+}
+
+bool AbstractBaseDAO::countsRows(const std::string& sql, const std::vector<std::string>& texts) {
+    const std::unique_ptr<SqliteStatement> statement = createStatement(sql);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        statement->bindText(static_cast<int>(i), texts[i]);
+    }
+    const std::unique_ptr<SqliteCursor> cursor = openCursor(*statement);
+    while (cursor->next()) {
+        if (cursor->getInt(0) > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string AbstractBaseDAO::quoteList(const std::vector<std::string>& texts) {
+    std::string placeholders;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        placeholders += i == 0 ? "?" : ",?";
+    }
+    return placeholders;
+}
+
+}  // namespace Qmsy::DB

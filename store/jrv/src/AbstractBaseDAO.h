@@ -1,0 +1,95 @@
+// Base of the data-access classes: one SQLite connection, its table and the retry rule.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "store/SqliteConnection.h"
+#include "store/SqliteCursor.h"
+#include "store/SqliteStatement.h"
+
+namespace Qmsy::DB {
+
+// Points at one database file at a time, opened on first use, and creates the class's
+// table in a file that lacks it (an existing table is never altered). A derived class
+// names its table (tableName) and gives its CREATE TABLE statement (createTableSql); its
+// finders and writers prepare statements with createStatement, bind every value that
+// comes from outside, and read rows with openCursor. Prepare, exec and write steps run
+// under sqlitepp::RetryRule. Writes belong inside a WriteTransaction.
+class AbstractBaseDAO {
+  public:
+    AbstractBaseDAO() = default;
+    // Keeps `path` without opening it.
+    explicit AbstractBaseDAO(std::string path);
+    virtual ~AbstractBaseDAO() = default;
+    AbstractBaseDAO(const AbstractBaseDAO&) = delete;
+    AbstractBaseDAO& operator=(const AbstractBaseDAO&) = delete;
+
+    // Points the object at the file at `path`: an empty path or the path already held
+    // changes nothing; another path closes the file held so far (discarding a transaction
+    // left open on it), opens the new one and checks its table. Throws
+    // sqlitepp::ConnectionException or the table check's exception; after a failure the
+    // object is closed and remembers no path, so the next open tries again.
+    virtual void open(const std::string& path);
+    // The connection, opening the remembered path first when no handle is set. Throws as
+    // open does, and sqlitepp::ConnectionException when no path is remembered.
+    virtual sqlitepp::SqliteConnection& getConnection();
+    // The table's complete CREATE TABLE statement.
+    virtual std::string createTableSql() const = 0;
+    // The table's name, one of the system's table-name constants.
+    virtual std::string tableName() const = 0;
+
+    const std::string& getDbPath() const noexcept { return dbPath_; }
+    bool isTableChecked() const noexcept { return tableChecked_; }
+
+    // A new prepared statement of `sql`, owned by the caller. Retried.
+    std::unique_ptr<sqlitepp::SqliteStatement> createStatement(const std::string& sql);
+    // Runs `sql` without reading results. Retried.
+    void executeStatement(const std::string& sql);
+    // Steps a prepared write statement once. Retried.
+    void execute(sqlitepp::SqliteStatement& statement);
+    // A new cursor over `statement`, owned by the caller and destroyed before the statement.
+    std::unique_ptr<sqlitepp::SqliteCursor> openCursor(sqlitepp::SqliteStatement& statement);
+
+    // "BEGIN IMMEDIATE TRANSACTION": takes the write lock at once, so that a transaction
+    // never has to upgrade a read lock while another program writes.
+    void beginTransaction();
+    // "END TRANSACTION".
+    void endTransaction();
+    // "COMMIT TRANSACTION".
+    void commitTransaction();
+    // "ROLLBACK TRANSACTION".
+    void rollbackTransaction();
+    // Ends a transaction that failed: rolls it back when one is open on the handle; when
+    // the rollback itself fails, closes the handle, which discards the transaction and
+    // releases the file's lock (the next use opens the same file again).
+    void abandonTransaction() noexcept;
+
+    // Creates the table when the file lacks it, once per opened file.
+    void ensureTable();
+    // True when the file has a table named `name`.
+    bool tableExists(const std::string& name);
+    void createTableIfMissing();
+
+    // True when "SELECT count(*) FROM <table> WHERE <condition>" counts rows. `table` is
+    // one of the system's table-name constants; `condition` is fixed text whose "?"
+    // placeholders receive `texts`, in order.
+    bool exists(const std::string& table, const std::string& condition,
+                const std::vector<std::string>& texts = {});
+
+    // The placeholders of an IN clause for `texts`: "?" per text joined by ",", empty for
+    // none. The caller binds the texts in order after the parameters before them.
+    static std::string quoteList(const std::vector<std::string>& texts);
+
+  private:
+    // The first row's column 0 of `sql` with `texts` bound is above 0.
+    bool countsRows(const std::string& sql, const std::vector<std::string>& texts);
+    void openHandle();
+
+    bool tableChecked_ = false;
+    std::string dbPath_;
+    sqlitepp::SqliteConnection connection_;
+};
+
+}  // namespace Qmsy::DB
