@@ -10,7 +10,8 @@ PACKAGES=(
   libicu-dev libctemplate-dev picojson-dev
   libsqlite3-dev libssl-dev sqlite3
   libgtest-dev libgmock-dev
-  python3
+  python3 openssl
+  lighttpd lighttpd-mod-openssl
 )
 
 missing=()

@@ -1,0 +1,1 @@
+"""A stand-in for the groupware's CGI/JSON interface, for tests and development."""
