@@ -49,20 +49,20 @@ std::shared_ptr<Session> SessionDAO::findBySessionId(const std::string& sessionI
 }
 
 std::shared_ptr<Session> SessionDAO::findByUsersId(int32_t usersId) {
-    if (usersId <= 0) {
-        throw SelectException("users_id is NULL.");
-    }
-    const auto statement = createStatement(selectWhere(BY_USERS_ID));
-    statement->bindInt(0, usersId);
-    return readRow(*statement);
+    return findByNumber(BY_USERS_ID, usersId, "users_id is NULL.");
 }
 
 std::shared_ptr<Session> SessionDAO::findById(int32_t id) {
-    if (id <= 0) {
-        throw SelectException("ID IS NULL");
+    return findByNumber(BY_ID, id, "ID IS NULL");
+}
+
+std::shared_ptr<Session> SessionDAO::findByNumber(const char* condition, int32_t value,
+                                                  const char* refusal) {
+    if (value <= 0) {
+        throw SelectException(refusal);
     }
-    const auto statement = createStatement(selectWhere(BY_ID));
-    statement->bindInt(0, id);
+    const auto statement = createStatement(selectWhere(condition));
+    statement->bindInt(0, value);
     return readRow(*statement);
 }
 

@@ -51,6 +51,10 @@ class SessionDAO : public AbstractBaseDAO {
 
   private:
     std::string selectWhere(const char* condition) const;
+    // The first row matching `condition` with `value` bound. Throws SelectException
+    // `refusal` for a value of 0 or less.
+    std::shared_ptr<Session> findByNumber(const char* condition, int32_t value,
+                                          const char* refusal);
     // Reads the first result row of `statement`, or gives a fresh row at the end of rows.
     std::shared_ptr<Session> readRow(sqlitepp::SqliteStatement& statement);
     static void bindRow(sqlitepp::SqliteStatement& statement, const Session& row);
