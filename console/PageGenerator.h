@@ -1,0 +1,46 @@
+// Expansion of the frame template around a page's contents.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "console/PageContents.h"
+
+namespace ctemplate {
+class TemplateDictionary;
+}
+
+namespace Qmsy::CGI {
+
+// Lives for one HTML answer. Builds the frame's dictionary "Page" with its include
+// dictionary "CONTENTS" and expands "revevu_html.tpl" from the process-wide template cache,
+// whose root it points at the install tree's template directory.
+class PageGenerator {
+  public:
+    static constexpr char FRAME_TEMPLATE[] = "revevu_html.tpl";
+
+    // Throws boost::filesystem::filesystem_error when the template directory cannot be made.
+    PageGenerator();
+    ~PageGenerator();
+    PageGenerator(const PageGenerator&) = delete;
+    PageGenerator& operator=(const PageGenerator&) = delete;
+
+    // Points the template cache at the template directory of the install tree, replacing
+    // any earlier root; templates cached from another root are dropped.
+    static void setTemplateRoot();
+
+    std::shared_ptr<PageContents> getContents() const { return contents_; }
+    // The expanded frame. A template that cannot be loaded is not an error: the text is
+    // whatever the expansion wrote (empty when the frame itself is missing).
+    std::string output();
+    // Sets TITLE of the frame from the contents' title when that is not empty.
+    void assignContents();
+    void setValue(const std::string& name, const std::string& value);
+    void showSection(const std::string& name);
+
+  private:
+    std::shared_ptr<ctemplate::TemplateDictionary> pageDictionary_;
+    std::shared_ptr<PageContents> contents_;
+};
+
+}  // namespace Qmsy::CGI

@@ -1,0 +1,26 @@
+// Header lines, the program's name and the JSON status answer shared by the pages.
+#pragma once
+
+#include <string>
+
+namespace Qmsy::CGI {
+
+// The program's file name, "zezoda.did": process name, log tag and CGI_NAME of the pages.
+inline constexpr char CGI_NAME[] = "zezoda.did";
+
+// "Content-Type: text/html; charset=Shift_JIS".
+std::string htmlContentType();
+// "Content-Type: application/json; charset=Shift-JIS".
+std::string jsonContentType();
+// {"status":"success"} for the empty message, else jsonError of it.
+std::string jsonStatus(const std::string& message);
+// {"status":"error","message":"..."} with the MS932 message escaped as a JSON string: the
+// text is escaped character by character in its Unicode form and converted back to MS932,
+// so no byte of a two-byte character is ever taken for a quote or a backslash.
+std::string jsonError(const std::string& message);
+// {"status":"success"}.
+std::string jsonSuccess();
+// The program's file name.
+std::string getCgiName();
+
+}  // namespace Qmsy::CGI

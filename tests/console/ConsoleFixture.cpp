@@ -1,0 +1,77 @@
+#include "tests/console/ConsoleFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "runtime/Logger.h"
+#include "runtime/Ms932.h"
+#include "store/ServiceManager.h"
+
+namespace QmsyTest {
+
+void ConsoleTest::SetUp() {
+    Qmsy::Service::ServiceManager::setBase(root_.path(), "zezoda.did");
+    installTemplates(root_.file("qmsy/page"));
+    Logger::resetForTesting();
+    const std::string ini =
+        root_.write("qmsy/bin/qmsy.ini", "LOG_LEVEL=TRACE\nFILE_PATH=./logger.log\n");
+    Logger::configure(ini, "zezoda.did");
+}
+
+void ConsoleTest::TearDown() {
+    Logger::resetForTesting();
+}
+
+std::string ConsoleTest::logText() const {
+    return TempDir::read(root_.file("qmsy/bin/logger.log"));
+}
+
+void ConsoleTest::installTemplates(const std::string& pageDir) {
+    namespace fs = std::filesystem;
+    fs::create_directories(pageDir);
+    for (const auto& entry : fs::directory_iterator(QMSY_PAGE_DIR)) {
+        if (entry.path().extension() == ".tpl") {
+            fs::copy_file(entry.path(), fs::path(pageDir) / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+        }
+    }
+}
+
+const std::vector<std::string>& ScopedCgiEnv::names() {
+    static const std::vector<std::string> all = {
+        "REQUEST_METHOD", "QUERY_STRING",   "CONTENT_LENGTH", "HTTP_COOKIE",
+        "HTTPS",          "REQUEST_SCHEME", "SCRIPT_NAME",    "HTTP_HOST",
+    };
+    return all;
+}
+
+ScopedCgiEnv::ScopedCgiEnv(const std::map<std::string, std::string>& variables) {
+    for (const std::string& name : names()) {
+        const char* value = std::getenv(name.c_str());
+        saved_[name] = value == nullptr ? std::nullopt : std::optional<std::string>(value);
+        unsetenv(name.c_str());
+    }
+    for (const auto& [name, value] : variables) {
+        if (saved_.count(name) == 0) {
+            const char* old = std::getenv(name.c_str());
+            saved_[name] = old == nullptr ? std::nullopt : std::optional<std::string>(old);
+        }
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+}
+
+ScopedCgiEnv::~ScopedCgiEnv() {
+    for (const auto& [name, value] : saved_) {
+        if (value) {
+            setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            unsetenv(name.c_str());
+        }
+    }
+}
+
+std::string sjis(const std::string& utf8) {
+    return toMs932(utf8);
+}
+
+}  // namespace QmsyTest

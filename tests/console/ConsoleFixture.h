@@ -1,0 +1,50 @@
+// Fixtures of the console tests: an install root with the page templates and a log, and
+// the CGI environment of one request.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+
+namespace QmsyTest {
+
+// A fresh install root set on the ServiceManager, holding the Shift_JIS templates in
+// qmsy/page and an INI file that logs every level to qmsy/bin/logger.log.
+class ConsoleTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The log written so far.
+    std::string logText() const;
+    // Copies the build's templates into `pageDir`.
+    static void installTemplates(const std::string& pageDir);
+
+    TempDir root_;
+};
+
+// Sets the CGI variables of one request, unsetting every other one, and puts the
+// environment back at the end.
+class ScopedCgiEnv {
+  public:
+    explicit ScopedCgiEnv(const std::map<std::string, std::string>& variables);
+    ~ScopedCgiEnv();
+    ScopedCgiEnv(const ScopedCgiEnv&) = delete;
+    ScopedCgiEnv& operator=(const ScopedCgiEnv&) = delete;
+
+    // The variables a request may carry.
+    static const std::vector<std::string>& names();
+
+  private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// The text converted to MS932, for comparing with what the console writes.
+std::string sjis(const std::string& utf8);
+
+}  // namespace QmsyTest

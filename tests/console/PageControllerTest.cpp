@@ -1,0 +1,186 @@
+#include "console/PageController.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "console/PageGenerator.h"
+#include "console/pages/AdminMenu.h"
+#include "console/pages/Error.h"
+#include "runtime/Exception.h"
+#include "store/ServiceManager.h"
+#include "tests/console/ConsoleFixture.h"
+
+namespace {
+
+using Qmsy::CGI::PageContents;
+using Qmsy::CGI::PageController;
+using QmsyTest::sjis;
+
+// A page that fills its contents from what the test gives it.
+class ScriptedPage : public PageController {
+  public:
+    std::function<void(PageController&, const std::shared_ptr<PageContents>&)> fill;
+
+    void assign(const std::shared_ptr<PageContents>& contents) override { fill(*this, contents); }
+    void errorView(const std::shared_ptr<PageContents>& contents, const std::string& back,
+                   const std::string& other) {
+        assignErrorView(contents, back, other);
+    }
+    void noticeView(const std::shared_ptr<PageContents>& contents, const std::string& notice,
+                    const std::string& back) {
+        assignNoticeView(contents, notice, back);
+    }
+};
+
+class PageControllerTest : public QmsyTest::ConsoleTest {
+  protected:
+    // A page template of the test's own in the install root.
+    void writeTemplate(const std::string& name, const std::string& text) {
+        root_.write("qmsy/page/" + name, text);
+    }
+};
+
+TEST_F(PageControllerTest, HtmlPageHasHeaderTitleAndCgiName) {
+    writeTemplate("revevu_t.tpl", "{{%AUTOESCAPE context=\"HTML\"}}<p id=\"cgi\">{{CGI_NAME}}</p>");
+    ScriptedPage page;
+    page.fill = [](PageController&, const std::shared_ptr<PageContents>& contents) {
+        EXPECT_EQ(sjis("カレンダー同期"), contents->getTitle());
+        contents->setTemplate("revevu_t.tpl");
+    };
+    page.render();
+    EXPECT_EQ("Content-Type: text/html; charset=Shift_JIS", page.getHeader());
+    EXPECT_NE(std::string::npos,
+              page.getBody().find("<title>" + sjis("カレンダー同期") + "</title>"))
+        << page.getBody();
+    EXPECT_NE(std::string::npos, page.getBody().find("<p id=\"cgi\">zezoda.did</p>"));
+}
+
+TEST_F(PageControllerTest, VariablesAreEscapedForHtml) {
+    writeTemplate("revevu_t.tpl",
+                  "{{%AUTOESCAPE context=\"HTML\"}}<p>{{V}}</p><a href=\"x?{{V}}\">l</a>");
+    ScriptedPage page;
+    page.fill = [](PageController&, const std::shared_ptr<PageContents>& contents) {
+        contents->setTemplate("revevu_t.tpl");
+        contents->setTitle("<b>t</b>");
+        // Second bytes of MS932 characters (0x5C in "ソ", 0x7C in "ポ") pass unchanged.
+        contents->setValue("V", "<script>\"&'" + sjis("ソポ"));
+    };
+    page.render();
+    const std::string& body = page.getBody();
+    EXPECT_EQ(std::string::npos, body.find("<script>"));
+    EXPECT_EQ(std::string::npos, body.find("<b>t</b>"));
+    EXPECT_NE(std::string::npos,
+              body.find("<p>&lt;script&gt;&quot;&amp;&#39;" + sjis("ソポ") + "</p>"))
+        << body;
+    EXPECT_NE(std::string::npos, body.find("&lt;b&gt;t&lt;/b&gt;"));
+}
+
+TEST_F(PageControllerTest, SectionsShowOnceOrRepeatRows) {
+    writeTemplate("revevu_t.tpl",
+                  "{{%AUTOESCAPE context=\"HTML\"}}{{#ONCE}}[once]{{/ONCE}}"
+                  "{{#ROW}}({{A}}:{{B}}){{/ROW}}{{#HIDDEN}}[hidden]{{/HIDDEN}}");
+    ScriptedPage page;
+    page.fill = [](PageController&, const std::shared_ptr<PageContents>& contents) {
+        contents->setTemplate("revevu_t.tpl");
+        contents->showSection("ONCE");
+        contents->showSection("ONCE");
+        contents->addSectionRow("ROW", {{"A", "1"}, {"B", "x"}});
+        contents->addSectionRow("ROW", {{"A", "2"}, {"B", "y"}});
+    };
+    page.render();
+    EXPECT_NE(std::string::npos, page.getBody().find("[once](1:x)(2:y)")) << page.getBody();
+    EXPECT_EQ(std::string::npos, page.getBody().find("[once][once]"));
+    EXPECT_EQ(std::string::npos, page.getBody().find("[hidden]"));
+}
+
+TEST_F(PageControllerTest, ErrorAndNoticeViewsOfFormPages) {
+    ScriptedPage page;
+    page.setMessage(sjis("ユーザが指定されていません。"));
+    page.fill = [](PageController& self, const std::shared_ptr<PageContents>& contents) {
+        static_cast<ScriptedPage&>(self).errorView(contents, "acs", "&uid=12");
+    };
+    page.render();
+    EXPECT_NE(std::string::npos, page.getBody().find(sjis("ユーザが指定されていません。")));
+    EXPECT_NE(std::string::npos, page.getBody().find("zezoda.did?page=acs&amp;uid=12"))
+        << page.getBody();
+    EXPECT_NE(std::string::npos, logText().find("output template: revevu_e.tpl"));
+
+    ScriptedPage notice;
+    notice.fill = [](PageController& self, const std::shared_ptr<PageContents>& contents) {
+        static_cast<ScriptedPage&>(self).noticeView(contents, sjis("更新が完了しました。"), "aul");
+    };
+    notice.render();
+    EXPECT_NE(std::string::npos, notice.getBody().find(sjis("更新が完了しました。")));
+    EXPECT_NE(std::string::npos, notice.getBody().find("class=\"panel notice\""));
+    EXPECT_NE(std::string::npos, notice.getBody().find("zezoda.did?page=aul\""));
+}
+
+TEST_F(PageControllerTest, ErrorPageShowsOnlyTheMessage) {
+    Qmsy::CGI::Page::Error page;
+    page.setMessage(sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。"));
+    page.render();
+    EXPECT_EQ("Content-Type: text/html; charset=Shift_JIS", page.getHeader());
+    EXPECT_NE(std::string::npos,
+              page.getBody().find(
+                  sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。")));
+    EXPECT_EQ(std::string::npos, page.getBody().find("page="))
+        << "no button back: " << page.getBody();
+    EXPECT_FALSE(page.isAdminPage());
+    const std::string log = logText();
+    EXPECT_NE(std::string::npos, log.find("Error::assign()"));
+    EXPECT_EQ(std::string::npos, log.find("Error::execute()"));
+}
+
+TEST_F(PageControllerTest, AdminMenuLinksTheAdministratorPages) {
+    Qmsy::CGI::Page::AdminMenu page;
+    EXPECT_TRUE(page.isAdminPage());
+    page.execute();
+    page.render();
+    for (const char* code : {"aul", "ahl", "aam"}) {
+        EXPECT_NE(std::string::npos,
+                  page.getBody().find(std::string("href=\"zezoda.did?page=") + code + "\""))
+            << code;
+    }
+    EXPECT_NE(std::string::npos, logText().find("output template: revevu_am.tpl"));
+}
+
+TEST_F(PageControllerTest, MissingTemplatesAreNoError) {
+    ScriptedPage page;
+    page.fill = [](PageController&, const std::shared_ptr<PageContents>& contents) {
+        contents->setTemplate("revevu_missing.tpl");
+    };
+    page.render();
+    EXPECT_NE(std::string::npos, page.getBody().find("<main>")) << "the frame is still there";
+
+    std::filesystem::remove(root_.file("qmsy/page/revevu_html.tpl"));
+    ScriptedPage frameless;
+    frameless.fill = [](PageController&, const std::shared_ptr<PageContents>&) {};
+    frameless.render();
+    EXPECT_EQ("", frameless.getBody());
+    EXPECT_EQ("Content-Type: text/html; charset=Shift_JIS", frameless.getHeader());
+}
+
+TEST_F(PageControllerTest, AnotherInstallRootServesItsOwnTemplates) {
+    ScriptedPage first;
+    first.fill = [](PageController&, const std::shared_ptr<PageContents>&) {};
+    first.render();
+    EXPECT_NE(std::string::npos, first.getBody().find("<main>"));
+
+    QmsyTest::TempDir other;
+    other.write("qmsy/page/revevu_html.tpl", "other frame {{TITLE}}");
+    Qmsy::Service::ServiceManager::setBase(other.path(), "zezoda.did");
+    ScriptedPage second;
+    second.fill = [](PageController&, const std::shared_ptr<PageContents>&) {};
+    second.render();
+    EXPECT_EQ("other frame " + sjis("カレンダー同期"), second.getBody());
+}
+
+TEST_F(PageControllerTest, GeneratorCreatesTheTemplateDirectory) {
+    std::filesystem::remove_all(root_.file("qmsy/page"));
+    Qmsy::CGI::PageGenerator generator;
+    EXPECT_TRUE(std::filesystem::is_directory(root_.file("qmsy/page")));
+    EXPECT_EQ("", generator.output());
+}
+
+}  // namespace
