@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "store/UserService.h"
+
 namespace Qmsy::Service {
 
 // Exactly one instance exists, built before `main` and destroyed at normal exit; reached
@@ -27,11 +29,15 @@ class ServiceManager {
     // The process name; empty before setBase.
     std::string getProcessName() const;
 
+    // The one user service, valid as long as the process.
+    UserService& getUserService() { return userService_; }
+
   private:
     ServiceManager();
 
     std::string basePath_;
     std::string processName_;
+    UserService userService_;
 };
 
 }  // namespace Qmsy::Service
