@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "store/UserService.h"
 #include "store/LogService.h"
 #include "store/SystemService.h"
 #include "store/SessionService.h"
@@ -31,6 +32,8 @@ class ServiceManager {
     // The process name; empty before setBase.
     std::string getProcessName() const;
 
+    // The one user service, valid as long as the process.
+    UserService& getUserService() noexcept { return userService_; }
     // The services: the members themselves, the same object on every call.
     LogService& getLogService() noexcept { return logService_; }
     SystemService& getSystemService() noexcept { return systemService_; }
@@ -41,6 +44,7 @@ class ServiceManager {
 
     std::string basePath_;
     std::string processName_;
+    UserService userService_;
     LogService logService_;
     SystemService systemService_;
     SessionService sessionService_;
