@@ -32,9 +32,9 @@ class ServiceManager {
     // The process name; empty before setBase.
     std::string getProcessName() const;
 
-    // The one user service, valid as long as the process.
+    // The services: the members themselves, the same object on every call, valid as long as
+    // the process.
     UserService& getUserService() noexcept { return userService_; }
-    // The services: the members themselves, the same object on every call.
     LogService& getLogService() noexcept { return logService_; }
     SystemService& getSystemService() noexcept { return systemService_; }
     SessionService& getSessionService() noexcept { return sessionService_; }
