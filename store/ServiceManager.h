@@ -3,6 +3,10 @@
 
 #include <string>
 
+#include "store/LogService.h"
+#include "store/SystemService.h"
+#include "store/SessionService.h"
+
 namespace Qmsy::Service {
 
 // Exactly one instance exists, built before `main` and destroyed at normal exit; reached
@@ -27,11 +31,19 @@ class ServiceManager {
     // The process name; empty before setBase.
     std::string getProcessName() const;
 
+    // The services: the members themselves, the same object on every call.
+    LogService& getLogService() noexcept { return logService_; }
+    SystemService& getSystemService() noexcept { return systemService_; }
+    SessionService& getSessionService() noexcept { return sessionService_; }
+
   private:
     ServiceManager();
 
     std::string basePath_;
     std::string processName_;
+    LogService logService_;
+    SystemService systemService_;
+    SessionService sessionService_;
 };
 
 }  // namespace Qmsy::Service
