@@ -13,7 +13,8 @@ namespace Qmsy::API {
 // the CGI program named by the last element of its URI from the install root, as a web
 // server would (POST body on standard input; REQUEST_METHOD, CONTENT_LENGTH, HTTP_COOKIE and
 // an empty QUERY_STRING in the environment), and the CGI output becomes the response's
-// status, reason, content type and body. The session's time-out (setTimeout) bounds each run.
+// status, reason, content type and body. The session's time-out (setTimeout) bounds each run
+// (0 or less: no limit).
 // Never opens a connection; only sendRequest and receiveResponse are used.
 class HvTLocalSession : public Poco::Net::HTTPClientSession {
   public:

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace Qmsy::API::detail {
@@ -20,7 +21,7 @@ namespace Qmsy::API::detail {
 namespace {
 
 constexpr size_t CHUNK = 65536;
-constexpr long REAP_PAUSE_MILLIS = 5;
+constexpr long REAP_PAUSE_MILLIS = 1;
 
 // Keeps SIGPIPE blocked on this thread, so that writing into a pipe the child has closed
 // fails with EPIPE instead of ending the process; a SIGPIPE raised meanwhile is taken off
@@ -56,11 +57,28 @@ class SigpipeBlock {
     bool wasPending_ = false;
 };
 
-// Milliseconds left until `deadline`, at least 0.
-int millisLeft(const Poco::Timestamp& deadline) {
-    const Poco::Timestamp::TimeDiff left = deadline - Poco::Timestamp();
-    return left <= 0 ? 0 : static_cast<int>((left + 999) / 1000);
-}
+// The end of the time the program is given; none for a time-out of 0 or less.
+class Deadline {
+  public:
+    explicit Deadline(const Poco::Timespan& timeout)
+        : bounded_(timeout.totalMicroseconds() > 0),
+          end_(Poco::Timestamp() + timeout.totalMicroseconds()) {}
+
+    // Milliseconds left, at least 0; -1 (wait without end) when unbounded.
+    int millisLeft() const {
+        if (!bounded_) {
+            return -1;
+        }
+        const Poco::Timestamp::TimeDiff left = end_ - Poco::Timestamp();
+        return left <= 0 ? 0
+                         : static_cast<int>(std::min<Poco::Timestamp::TimeDiff>(
+                               (left + 999) / 1000, std::numeric_limits<int>::max()));
+    }
+
+  private:
+    bool bounded_;
+    Poco::Timestamp end_;
+};
 
 // Ends the child when it is still running and collects it.
 class Child {
@@ -71,8 +89,8 @@ class Child {
     Child& operator=(const Child&) = delete;
 
     // Waits until the child has ended or `deadline` has passed; then kills it if needed.
-    void collect(const Poco::Timestamp& deadline) {
-        while (!done_ && millisLeft(deadline) > 0) {
+    void collect(const Deadline& deadline) {
+        while (!done_ && deadline.millisLeft() != 0) {
             done_ = Poco::Process::tryWait(handle_) != -1;
             if (!done_) {
                 Poco::Thread::sleep(REAP_PAUSE_MILLIS);
@@ -116,7 +134,7 @@ void drain(Poco::Pipe& pipe, std::string& target) {
 
 CgiOutput runCgi(const std::string& path, const std::map<std::string, std::string>& environment,
                  const std::string& input, const Poco::Timespan& timeout) {
-    const Poco::Timestamp deadline = Poco::Timestamp() + timeout.totalMicroseconds();
+    const Deadline deadline(timeout);
     std::unique_ptr<Poco::Pipe> pipes[3];
     try {
         for (auto& pipe : pipes) {
@@ -154,7 +172,7 @@ CgiOutput runCgi(const std::string& path, const std::map<std::string, std::strin
         if (in.writeHandle() != -1) {
             fds[count++] = pollfd{in.writeHandle(), POLLOUT, 0};
         }
-        const int left = millisLeft(deadline);
+        const int left = deadline.millisLeft();
         const int ready = left == 0 ? 0 : ::poll(fds, count, left);
         if (ready < 0 && errno == EINTR) {
             continue;

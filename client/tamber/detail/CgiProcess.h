@@ -18,7 +18,8 @@ struct CgiOutput {
 // top, writes `input` to its standard input while reading its standard output and standard
 // error together, and returns both once the program has closed them. A program that stops
 // reading early only shortens what it receives. The child is always waited for: one that
-// is still running when `timeout` has passed since the start is killed first.
+// is still running when `timeout` has passed since the start is killed first; a time-out of
+// 0 or less sets no limit.
 // Throws Poco::SystemException when a pipe or the process cannot be made (a program that
 // cannot be executed ends without output instead), and Poco::TimeoutException when the
 // program has not closed its outputs within `timeout`.
