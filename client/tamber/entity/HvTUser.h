@@ -50,6 +50,23 @@ class HvTUser {
     // True when syncUsersId is above 0.
     bool hasUsersRow() const;
 
+    // Operations on the user's users row and stored groupware account through the user
+    // service. For a user without a users row each gives false at once and touches, reads
+    // and logs nothing. The data store's exceptions pass to the caller.
+    //
+    // True when the users row exists and has `status`; a missing row is logged.
+    bool isUsersStatus(int32_t status) const;
+    // Sets the users row's status, whatever it was, and saves the row; false (logged) when
+    // the row is missing.
+    bool updateUsersStatus(int32_t status) const;
+    // updateUsersStatus with 21: the groupware refused the stored login.
+    bool setAuthErrorStatus() const;
+    // updateUsersStatus with 20: synchronisation on.
+    bool setSyncEnabledStatus() const;
+    // After a login: status 20, and the session id and token into the stored groupware
+    // account, no other column changed. False (logged) when there is no account row.
+    bool storeAuthInfo() const;
+
   private:
     std::string id_;
     int32_t syncUsersId_ = -1;
