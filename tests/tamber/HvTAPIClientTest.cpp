@@ -374,6 +374,15 @@ class HvTAPIClientStandinTest : public HvTAPIClientTest {
         HvTAPIClientTest::TearDown();
     }
 
+    // Builds a client from the INI file and sends a login request on its transport.
+    static void logInThroughNewClient() {
+        const InspectedClient client;
+        CertifyRequest request;
+        MembersResponse response;
+        QmsyTest::exchange(*Poco::SharedPtr<Poco::Net::HTTPClientSession>(client.getSession()),
+                           request, request.buildBody("admin", "pw"), response);
+    }
+
     void serve(bool https) {
         server_ = std::make_unique<QmsyTest::StandinServer>(stateDir(), dir_.file("srv"), https);
     }
@@ -469,16 +478,7 @@ TEST_F(HvTAPIClientStandinTest, HttpsRefusesAServerItCannotVerify) {
     serve(true);
     writeIni("HOST_URI=https://localhost:" + std::to_string(server_->port()));
     unsetenv("SSL_CERT_FILE");
-    {
-        const InspectedClient client;
-        CertifyRequest request;
-        MembersResponse response;
-        EXPECT_THROW(
-            QmsyTest::exchange(*Poco::SharedPtr<Poco::Net::HTTPClientSession>(client.getSession()),
-                               request, request.buildBody("admin", "pw"), response),
-            Poco::Net::SSLException)
-            << "an unknown authority";
-    }
+    EXPECT_THROW(logInThroughNewClient(), Poco::Net::SSLException) << "an unknown authority";
     EXPECT_TRUE(requestLog().empty());
 
     // A name of this machine that the server's certificate does not hold.
@@ -497,13 +497,7 @@ TEST_F(HvTAPIClientStandinTest, HttpsRefusesAServerItCannotVerify) {
     }
     setenv("SSL_CERT_FILE", server_->caFile().c_str(), 1);
     writeIni("HOST_URI=https://" + std::string(name) + ":" + std::to_string(server_->port()));
-    const InspectedClient client;
-    CertifyRequest request;
-    MembersResponse response;
-    EXPECT_THROW(
-        QmsyTest::exchange(*Poco::SharedPtr<Poco::Net::HTTPClientSession>(client.getSession()),
-                           request, request.buildBody("admin", "pw"), response),
-        Poco::Net::SSLException)
+    EXPECT_THROW(logInThroughNewClient(), Poco::Net::SSLException)
         << "a name the certificate does not hold";
     EXPECT_TRUE(requestLog().empty());
 }

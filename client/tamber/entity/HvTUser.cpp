@@ -32,25 +32,29 @@ bool HvTUser::hasUsersRow() const {
     return syncUsersId_ > 0;
 }
 
+std::shared_ptr<Qmsy::DB::Users> HvTUser::findUsersRow() const {
+    const auto row = userService().findUsersById(syncUsersId_);
+    if (row->getId() == 0) {
+        Logger::error(formatInt(ACCOUNT_NOT_FOUND, syncUsersId_));
+        return nullptr;
+    }
+    return row;
+}
+
 bool HvTUser::isUsersStatus(int32_t status) const {
     if (!hasUsersRow()) {
         return false;
     }
-    const auto row = userService().findUsersById(syncUsersId_);
-    if (row->getId() == 0) {
-        Logger::error(formatInt(ACCOUNT_NOT_FOUND, syncUsersId_));
-        return false;
-    }
-    return row->getStatus() == status;
+    const auto row = findUsersRow();
+    return row && row->getStatus() == status;
 }
 
 bool HvTUser::updateUsersStatus(int32_t status) const {
     if (!hasUsersRow()) {
         return false;
     }
-    const auto row = userService().findUsersById(syncUsersId_);
-    if (row->getId() == 0) {
-        Logger::error(formatInt(ACCOUNT_NOT_FOUND, syncUsersId_));
+    const auto row = findUsersRow();
+    if (!row) {
         return false;
     }
     row->setStatus(status);

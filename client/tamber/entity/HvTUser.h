@@ -2,8 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
+
+namespace Qmsy::DB {
+class Users;
+}
 
 namespace Qmsy::Entity {
 
@@ -68,6 +73,9 @@ class HvTUser {
     bool storeAuthInfo() const;
 
   private:
+    // The users row; empty, after logging it, when the row is missing.
+    std::shared_ptr<Qmsy::DB::Users> findUsersRow() const;
+
     std::string id_;
     int32_t syncUsersId_ = -1;
     std::string password_;
