@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "store/SessionService.h"
+
 namespace Qmsy::Service {
 
 // Exactly one instance exists, built before `main` and destroyed at normal exit; reached
@@ -27,11 +29,14 @@ class ServiceManager {
     // The process name; empty before setBase.
     std::string getProcessName() const;
 
+    SessionService& getSessionService() { return sessionService_; }
+
   private:
     ServiceManager();
 
     std::string basePath_;
     std::string processName_;
+    SessionService sessionService_;
 };
 
 }  // namespace Qmsy::Service

@@ -1,0 +1,79 @@
+#include "store/Session.h"
+
+#include <cryptopp/filters.h>
+#include <cryptopp/hex.h>
+#include <cryptopp/sha.h>
+#include <sys/random.h>
+
+#include <boost/uuid/uuid.hpp>
+#include <boost/uuid/uuid_io.hpp>
+#include <cerrno>
+#include <system_error>
+
+namespace Qmsy::DB {
+
+namespace {
+
+// Fills `bytes` from the kernel's random source (the one behind /dev/urandom).
+void fillRandom(uint8_t* bytes, std::size_t size) {
+    std::size_t filled = 0;
+    while (filled < size) {
+        const ssize_t n = getrandom(bytes + filled, size - filled, 0);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw std::system_error(errno, std::generic_category(), "getrandom");
+        }
+        filled += static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace
+
+Session::Session() : id_(0), usersId_(0) {}
+
+void Session::setSessionId(const std::string& sessionId) {
+    sessionId_ = sessionId;
+    sessionIdDigest_ = digestOf(sessionId);
+}
+
+void Session::generateSessionId() {
+    boost::uuids::uuid uuid{};
+    fillRandom(uuid.data, uuid.size());
+    uuid.data[6] = static_cast<uint8_t>((uuid.data[6] & 0x0F) | 0x40);  // version 4
+    uuid.data[8] = static_cast<uint8_t>((uuid.data[8] & 0x3F) | 0x80);  // RFC 4122 variant
+    setSessionId(boost::uuids::to_string(uuid));
+}
+
+void Session::setSessionIdDigest(const std::string& digest) {
+    sessionId_.clear();
+    sessionIdDigest_ = digest;
+}
+
+std::string Session::digestOf(const std::string& sessionId) {
+    if (sessionId.empty()) {
+        return std::string();
+    }
+    std::string hex;
+    CryptoPP::SHA256 hash;
+    CryptoPP::StringSource source(
+        sessionId, true,
+        new CryptoPP::HashFilter(hash,
+                                 new CryptoPP::HexEncoder(new CryptoPP::StringSink(hex), false)));
+    return hex;
+}
+
+void Session::setContent(const std::string& key, const std::string& value) {
+    contents_[key] = value;
+}
+
+bool Session::hasContent(const std::string& key) const {
+    return contents_.count(key) != 0;
+}
+
+const std::string& Session::getContent(const std::string& key) const {
+    return contents_.at(key);
+}
+
+}  // namespace Qmsy::DB

@@ -1,0 +1,42 @@
+// The operations on the session rows that the console's login and session check use.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "store/AbstractBaseService.h"
+#include "store/Session.h"
+#include "store/jrv/src/SessionDAO.h"
+
+namespace Qmsy::Service {
+
+// Keeps one session row per user in the single session file that every console process
+// shares. Built only by the ServiceManager; nothing is opened before the first operation.
+// Each operation holds the service's mutex. Sessions never expire: a login gives the row a
+// new id and so ends every older cookie of the user.
+class SessionService : public AbstractBaseService {
+  public:
+    SessionService() = default;
+
+    // Inserts a row whose id is 0 or less (the object keeps its id; find the row again to
+    // learn it), else overwrites users id, session id and contents of the stored row. One
+    // write transaction, rolled back when the write fails.
+    void saveSession(const DB::Session& row);
+    // Deletes the row with that id. Throws DB::UpdateException for an id of 0 or less.
+    void removeSession(int32_t id);
+    // The user's row, or a fresh row (id 0) carrying `usersId`. Throws DB::SelectException
+    // "users_id is NULL." for a users id of 0 or less.
+    std::shared_ptr<DB::Session> findByUsersId(int32_t usersId);
+    // The row of that session id (the cookie value), or a fresh row (id 0) carrying it.
+    // Throws DB::SelectException "session_id is empty." for the empty text.
+    std::shared_ptr<DB::Session> findBySessionId(const std::string& sessionId);
+
+  private:
+    // The data-access object pointed at the session file. REQUIRES: mutex held.
+    DB::SessionDAO& getSessionDao();
+
+    DB::SessionDAO sessionDao_;
+};
+
+}  // namespace Qmsy::Service

@@ -1,0 +1,134 @@
+#include "store/SessionService.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "store/PathResolver.h"
+#include "store/ServiceManager.h"
+#include "store/SqliteException.h"
+#include "tests/store/StoreFixture.h"
+
+namespace {
+
+using Qmsy::DB::Session;
+using Qmsy::Service::ServiceManager;
+using Qmsy::Service::SessionService;
+using QmsyTest::OtherConnection;
+
+class SessionServiceTest : public QmsyTest::StoreTest {
+  protected:
+    SessionService& service() { return ServiceManager::getInstance().getSessionService(); }
+    std::string path() { return PathResolver::getPath(PathType::SESSION_DB); }
+    int rowCount() { return OtherConnection(path()).integer("SELECT count(*) FROM session"); }
+
+    // What the console's login does with the user's row; returns the new cookie value.
+    std::string login(int32_t usersId) {
+        auto row = service().findByUsersId(usersId);
+        if (row->getId() == 0) {
+            service().saveSession(*row);
+            row = service().findByUsersId(usersId);
+        }
+        row->generateSessionId();
+        service().saveSession(*row);
+        return row->getSessionId();
+    }
+};
+
+TEST_F(SessionServiceTest, IsOneMemberOfTheRegistryThatOpensNothingBeforeUse) {
+    EXPECT_EQ(&service(), &ServiceManager::getInstance().getSessionService());
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("qmsy")));
+    service().findByUsersId(1);
+    EXPECT_TRUE(std::filesystem::exists(dir_.file("qmsy/data/users/session")));
+}
+
+TEST_F(SessionServiceTest, MissingRowsCarryTheAskedValue) {
+    const auto byUser = service().findByUsersId(7);
+    EXPECT_EQ(0, byUser->getId());
+    EXPECT_EQ(7, byUser->getUsersId());
+    EXPECT_EQ("", byUser->getSessionId());
+    EXPECT_TRUE(byUser->getContents().empty());
+
+    const auto bySession = service().findBySessionId("unknown-cookie");
+    EXPECT_EQ(0, bySession->getId());
+    EXPECT_EQ(0, bySession->getUsersId());
+    EXPECT_EQ("unknown-cookie", bySession->getSessionId());
+    EXPECT_TRUE(bySession->getContents().empty());
+
+    EXPECT_THROW(service().findBySessionId(""), Qmsy::DB::SelectException);
+    EXPECT_THROW(service().findByUsersId(0), Qmsy::DB::SelectException);
+}
+
+TEST_F(SessionServiceTest, EachLoginReplacesTheIdOfTheUsersOneRowAndKeepsTheContents) {
+    const std::string first = login(7);
+    EXPECT_EQ(1, rowCount());
+    const auto session = service().findBySessionId(first);
+    ASSERT_NE(0, session->getId());
+    EXPECT_EQ(7, session->getUsersId());
+    session->setContent("groupInfo", "tree");
+    service().saveSession(*session);
+
+    const std::string second = login(7);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(1, rowCount());
+    EXPECT_EQ(0, service().findBySessionId(first)->getId());
+    const auto current = service().findBySessionId(second);
+    EXPECT_EQ(session->getId(), current->getId());
+    EXPECT_EQ("tree", current->getContent("groupInfo"));
+
+    const std::string other = login(8);
+    EXPECT_EQ(2, rowCount());
+    EXPECT_EQ(8, service().findBySessionId(other)->getUsersId());
+    EXPECT_EQ(7, service().findBySessionId(second)->getUsersId());
+}
+
+TEST_F(SessionServiceTest, SessionFileNeverHoldsACookieValue) {
+    std::vector<std::string> cookies;
+    for (int32_t usersId = 1; usersId <= 3; ++usersId) {
+        cookies.push_back(login(usersId));
+        cookies.push_back(login(usersId));
+    }
+    const std::string file = QmsyTest::TempDir::read(path());
+    ASSERT_FALSE(file.empty());
+    for (const std::string& cookie : cookies) {
+        EXPECT_EQ(std::string::npos, file.find(cookie)) << cookie;
+        // Neither in the text form nor without its dashes.
+        std::string bare = cookie;
+        bare.erase(std::remove(bare.begin(), bare.end(), '-'), bare.end());
+        EXPECT_EQ(std::string::npos, file.find(bare)) << cookie;
+    }
+}
+
+TEST_F(SessionServiceTest, RemoveEndsTheSession) {
+    const std::string cookie = login(4);
+    const int32_t id = service().findBySessionId(cookie)->getId();
+    EXPECT_THROW(service().removeSession(0), Qmsy::DB::UpdateException);
+    service().removeSession(id + 1);
+    EXPECT_EQ(1, rowCount());
+    service().removeSession(id);
+    EXPECT_EQ(0, service().findBySessionId(cookie)->getId());
+    EXPECT_EQ(0, rowCount());
+}
+
+TEST_F(SessionServiceTest, FailedSaveLeavesNoLockBehind) {
+    const std::string cookie = login(2);
+    auto row = service().findBySessionId(cookie);
+    row->setContent("k", "v");
+    setMaxRetries(0);
+    {
+        // A reader keeps the write from committing.
+        OtherConnection reader(path());
+        reader.exec("BEGIN TRANSACTION");
+        EXPECT_EQ(1, reader.integer("SELECT count(*) FROM session"));
+        EXPECT_THROW(service().saveSession(*row), sqlitepp::SqliteException);
+        reader.exec("END TRANSACTION");
+    }
+    // The other program can write at once, and the service again too.
+    OtherConnection(path()).exec("UPDATE session SET users_id = 3");
+    EXPECT_EQ(0, service().findBySessionId(cookie)->getContents().count("k"));
+    service().saveSession(*row);
+    EXPECT_EQ("v", service().findBySessionId(cookie)->getContent("k"));
+}
+
+}  // namespace
