@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "store/LogService.h"
+#include "store/SystemService.h"
 #include "store/SessionService.h"
 
 namespace Qmsy::Service {
@@ -29,13 +31,18 @@ class ServiceManager {
     // The process name; empty before setBase.
     std::string getProcessName() const;
 
-    SessionService& getSessionService() { return sessionService_; }
+    // The services: the members themselves, the same object on every call.
+    LogService& getLogService() noexcept { return logService_; }
+    SystemService& getSystemService() noexcept { return systemService_; }
+    SessionService& getSessionService() noexcept { return sessionService_; }
 
   private:
     ServiceManager();
 
     std::string basePath_;
     std::string processName_;
+    LogService logService_;
+    SystemService systemService_;
     SessionService sessionService_;
 };
 
