@@ -108,7 +108,7 @@ class Account:
 
     def result(self, mechanism, login, accepted):
         if not accepted:
-            return AuthResult(success=False)
+            return AuthResult(success=False, handled=False)
         return AuthResult(success=True, auth_data={"mechanism": mechanism, "login": login.decode("utf-8")})
 
 
@@ -125,16 +125,16 @@ class Handler:
         else:
             login = await server.challenge_auth("Username:")
         if login is None or not isinstance(login, bytes):
-            return AuthResult(success=False)
+            return AuthResult(success=False, handled=False)
         password = await server.challenge_auth("Password:")
         if not isinstance(password, bytes):
-            return AuthResult(success=False)
+            return AuthResult(success=False, handled=False)
         return self.account.result("LOGIN", login, (login, password) == (self.account.user, self.account.password))
 
     async def auth_PLAIN(self, server, args):
         blob = decode(args[1]) if len(args) == 2 else await server.challenge_auth("")
         if not isinstance(blob, bytes) or blob.count(b"\0") != 2:
-            return AuthResult(success=False)
+            return AuthResult(success=False, handled=False)
         _, login, password = blob.split(b"\0")
         return self.account.result("PLAIN", login, (login, password) == (self.account.user, self.account.password))
 
@@ -142,7 +142,7 @@ class Handler:
         challenge = ("<%d.%d@localhost>" % (os.getpid(), time.time_ns())).encode("ascii")
         answer = await server.challenge_auth(challenge)
         if not isinstance(answer, bytes) or b" " not in answer:
-            return AuthResult(success=False)
+            return AuthResult(success=False, handled=False)
         login, _, mac = answer.rpartition(b" ")
         expected = hmac.new(self.account.password, challenge, digest).hexdigest().encode("ascii")
         return self.account.result(mechanism, login,
