@@ -16,10 +16,6 @@ namespace {
 
 constexpr char CONTENT_TYPE[] = "text/plain; charset=UTF-8";
 
-std::string mailCode(const char* key) {
-    return std::string(Const::MAIL) + "." + key;
-}
-
 }  // namespace
 
 AlertMailService::AlertMailService()
@@ -57,15 +53,15 @@ bool AlertMailService::isSmtpTls() const {
 }
 
 bool AlertMailService::isAlertEnabled() const {
-    return detail::isFlagOn(systemService_->getValue(mailCode(Const::ALERT_ENABLE)));
+    return detail::isFlagOn(systemService_->getValue(detail::mailCode(Const::ALERT_ENABLE)));
 }
 
 std::string AlertMailService::getAlertFrom() const {
-    return systemService_->getValue(mailCode(Const::ALERT_FROM));
+    return systemService_->getValue(detail::mailCode(Const::ALERT_FROM));
 }
 
 std::string AlertMailService::getAlertTo() const {
-    return systemService_->getValue(mailCode(Const::ALERT_TO));
+    return systemService_->getValue(detail::mailCode(Const::ALERT_TO));
 }
 
 void AlertMailService::send(const std::string& to, const std::string& subject,

@@ -37,10 +37,6 @@ constexpr size_t LATER_WORD_LIMIT = 45;
 constexpr char CIPHER_LIST[] = "ALL:!ADH:!LOW:!EXP:!MD5:@STRENGTH";
 constexpr int VERIFICATION_DEPTH = 9;
 
-std::string mailCode(const char* key) {
-    return std::string(Const::MAIL) + "." + key;
-}
-
 std::string base64Line(const std::string& bytes) {
     std::ostringstream out;
     Poco::Base64Encoder encoder(out);
@@ -86,15 +82,15 @@ SmtpMailer::SmtpMailer() : systemService_(&ServiceManager::getInstance().getSyst
 SmtpMailer::~SmtpMailer() = default;
 
 std::string SmtpMailer::getHost() const {
-    return systemService_->getValue(mailCode(Const::SMTP_HOST));
+    return systemService_->getValue(detail::mailCode(Const::SMTP_HOST));
 }
 
 uint16_t SmtpMailer::getPort() const {
-    return detail::portOf(systemService_->getValue(mailCode(Const::SMTP_PORT)));
+    return detail::portOf(systemService_->getValue(detail::mailCode(Const::SMTP_PORT)));
 }
 
 int32_t SmtpMailer::getAuthMethod() const {
-    return detail::authMethodOf(systemService_->getValue(mailCode(Const::SMTP_AUTH)));
+    return detail::authMethodOf(systemService_->getValue(detail::mailCode(Const::SMTP_AUTH)));
 }
 
 std::string SmtpMailer::getAuthMethodName() const {
@@ -105,14 +101,14 @@ std::string SmtpMailer::getUsername() const {
     if (getAuthMethod() == Poco::Net::SMTPClientSession::AUTH_NONE) {
         return std::string();
     }
-    return systemService_->getValue(mailCode(Const::SMTP_USERNAME));
+    return systemService_->getValue(detail::mailCode(Const::SMTP_USERNAME));
 }
 
 std::string SmtpMailer::getPassword() const {
     if (getAuthMethod() == Poco::Net::SMTPClientSession::AUTH_NONE) {
         return std::string();
     }
-    const std::string stored = systemService_->getValue(mailCode(Const::SMTP_PASSWORD));
+    const std::string stored = systemService_->getValue(detail::mailCode(Const::SMTP_PASSWORD));
     const std::string plain = readIniValue(PathResolver::getPath(PathType::INI_FILE), Const::MAIL,
                                            Const::SMTP_PASSWORD, std::string());
     if (stored.empty() || stored == plain) {
@@ -127,7 +123,7 @@ std::string SmtpMailer::getPasswordKey() {
 }
 
 bool SmtpMailer::isTls() const {
-    return detail::isFlagOn(systemService_->getValue(mailCode(Const::SMTP_TLS)));
+    return detail::isFlagOn(systemService_->getValue(detail::mailCode(Const::SMTP_TLS)));
 }
 
 std::string SmtpMailer::encodeSubject(const std::string& subject) {

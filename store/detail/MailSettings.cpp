@@ -6,6 +6,8 @@
 #include <cctype>
 #include <limits>
 
+#include "runtime/Constants.h"
+
 namespace Qmsy::Service::detail {
 
 namespace {
@@ -25,6 +27,10 @@ bool isBlank(char c) {
 constexpr uint16_t DEFAULT_PORT = 25;
 
 }  // namespace
+
+std::string mailCode(const char* key) {
+    return std::string(Const::MAIL) + "." + key;
+}
 
 bool isFlagOn(const std::string& value) {
     const std::string upper = upperCase(value);

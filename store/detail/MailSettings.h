@@ -6,6 +6,9 @@
 
 namespace Qmsy::Service::detail {
 
+// The system service's code of a key of section "MAIL": "MAIL." followed by the key.
+std::string mailCode(const char* key);
+
 // True when `value`, upper-cased byte by byte, is exactly "TRUE", "YES" or "Y" (nothing is
 // trimmed, so " Y" and "1" are off).
 bool isFlagOn(const std::string& value);

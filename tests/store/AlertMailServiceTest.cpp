@@ -51,18 +51,19 @@ class AlertMailServiceTest : public QmsyTest::MailTest {
     std::unique_ptr<SmtpTestServer> server_;
 };
 
-TEST_F(AlertMailServiceTest, AlertFlag) {
+TEST_F(AlertMailServiceTest, FlagsAreOnOnlyForTrueYesOrYInAnyCase) {
     const struct {
         const char* value;
         bool on;
     } cases[] = {
-        {"y", true},   {"Yes", true}, {"TRUE", true}, {"1", false},
-        {"ON", false}, {" Y", false}, {"", false},
+        {"TRUE", true}, {"true", true}, {"Yes", true},   {"y", true},   {"Y", true}, {"1", false},
+        {"ON", false},  {" Y", false},  {"YES ", false}, {"no", false}, {"", false},
     };
     AlertMailService service;
     for (const auto& c : cases) {
-        setMail("ALERT_ENABLE", c.value);
+        setMail({{"ALERT_ENABLE", c.value}, {"SMTP_TLS", c.value}});
         EXPECT_EQ(c.on, service.isAlertEnabled()) << "[" << c.value << "]";
+        EXPECT_EQ(c.on, service.isSmtpTls()) << "[" << c.value << "]";
     }
 }
 

@@ -96,21 +96,6 @@ TEST_F(SmtpMailerTest, AuthenticationMethodByNameInAnyCase) {
     }
 }
 
-TEST_F(SmtpMailerTest, TlsFlag) {
-    const struct {
-        const char* value;
-        bool on;
-    } cases[] = {
-        {"TRUE", true}, {"true", true}, {"Yes", true},   {"y", true},   {"Y", true}, {"1", false},
-        {"ON", false},  {" Y", false},  {"YES ", false}, {"no", false}, {"", false},
-    };
-    SmtpMailer mailer;
-    for (const auto& c : cases) {
-        setMail("SMTP_TLS", c.value);
-        EXPECT_EQ(c.on, mailer.isTls()) << "[" << c.value << "]";
-    }
-}
-
 TEST_F(SmtpMailerTest, NoMethodLeavesUserNameAndPasswordEmpty) {
     setMail({{"SMTP_USERNAME", "alice"},
              {"SMTP_PASSWORD", encryptString("secret", DEFAULT_KEY, true)},

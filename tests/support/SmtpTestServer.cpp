@@ -1,6 +1,5 @@
 #include "tests/support/SmtpTestServer.h"
 
-#include <fcntl.h>
 #include <picojson.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+
+#include "tests/support/ChildProcess.h"
 
 namespace QmsyTest {
 
@@ -89,46 +90,17 @@ SmtpTestServer::SmtpTestServer(const Options& options) {
     if (!options.user.empty()) {
         args.insert(args.end(), {"--user", options.user, "--password", options.password});
     }
-    std::vector<char*> argv;
-    for (auto& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
     const std::string log = work_.file("server.log");
-
-    int toChild[2];
-    int fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
-    pid_ = fork();
-    if (pid_ < 0) {
-        throw std::runtime_error("fork failed");
-    }
-    if (pid_ == 0) {
-        const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(toChild[0], STDIN_FILENO);
-        dup2(fromChild[1], STDOUT_FILENO);
-        if (logFd >= 0) {
-            dup2(logFd, STDERR_FILENO);
-        }
-        close(toChild[0]);
-        close(toChild[1]);
-        close(fromChild[0]);
-        close(fromChild[1]);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    input_ = toChild[1];
+    const PipedChild child = startPipedChild(args, log);
+    pid_ = child.pid;
+    input_ = child.input;
 
     std::string line;
     char c = 0;
-    while (read(fromChild[0], &c, 1) == 1 && c != '\n') {
+    while (read(child.output, &c, 1) == 1 && c != '\n') {
         line += c;
     }
-    close(fromChild[0]);
+    close(child.output);
     picojson::value info;
     const std::string error = picojson::parse(info, line);
     if (!error.empty() || !info.is<picojson::object>()) {
