@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "store/UserService.h"
 #include "store/LogService.h"
 #include "store/SystemService.h"
 #include "store/SessionService.h"
@@ -31,7 +32,9 @@ class ServiceManager {
     // The process name; empty before setBase.
     std::string getProcessName() const;
 
-    // The services: the members themselves, the same object on every call.
+    // The services: the members themselves, the same object on every call, valid as long as
+    // the process.
+    UserService& getUserService() noexcept { return userService_; }
     LogService& getLogService() noexcept { return logService_; }
     SystemService& getSystemService() noexcept { return systemService_; }
     SessionService& getSessionService() noexcept { return sessionService_; }
@@ -41,6 +44,7 @@ class ServiceManager {
 
     std::string basePath_;
     std::string processName_;
+    UserService userService_;
     LogService logService_;
     SystemService systemService_;
     SessionService sessionService_;

@@ -43,7 +43,7 @@ class AlertMailServiceTest : public QmsyTest::MailTest {
                  {"SMTP_PORT", std::to_string(server_->port())},
                  {"SMTP_AUTH", method},
                  {"SMTP_USERNAME", USER},
-                 {"SMTP_PASSWORD", encryptString(PASSWORD, SmtpMailer::getPasswordKey(), true)},
+                 {"SMTP_PASSWORD", encryptForStorage(PASSWORD, SmtpMailer::getPasswordKey())},
                  {"SMTP_TLS", tls ? "TRUE" : "FALSE"},
                  {"ALERT_ENABLE", "Yes"}});
     }
@@ -74,7 +74,7 @@ TEST_F(AlertMailServiceTest, GettersReadTheSettingsAfresh) {
              {"SMTP_PORT", " 587 "},
              {"SMTP_AUTH", "cram-sha1"},
              {"SMTP_USERNAME", USER},
-             {"SMTP_PASSWORD", encryptString(PASSWORD, SmtpMailer::getPasswordKey(), true)},
+             {"SMTP_PASSWORD", encryptForStorage(PASSWORD, SmtpMailer::getPasswordKey())},
              {"SMTP_TLS", "y"},
              {"ALERT_FROM", "robot@example.com"},
              {"ALERT_TO", "root@example.com"}});

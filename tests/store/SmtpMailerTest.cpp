@@ -98,7 +98,7 @@ TEST_F(SmtpMailerTest, AuthenticationMethodByNameInAnyCase) {
 
 TEST_F(SmtpMailerTest, NoMethodLeavesUserNameAndPasswordEmpty) {
     setMail({{"SMTP_USERNAME", "alice"},
-             {"SMTP_PASSWORD", encryptString("secret", DEFAULT_KEY, true)},
+             {"SMTP_PASSWORD", encryptForStorage("secret", DEFAULT_KEY)},
              {"SMTP_AUTH", "XOAUTH2"}});
     SmtpMailer mailer;
     EXPECT_EQ("", mailer.getUsername());
@@ -117,12 +117,12 @@ TEST_F(SmtpMailerTest, StoredPasswordIsDecipheredUnlessItIsTheIniFilesOwn) {
     setMail("SMTP_PASSWORD", "typed by hand");
     EXPECT_EQ("typed by hand", mailer.getPassword());
 
-    const std::string stored = encryptString("p@ss wörd", DEFAULT_KEY, true);
+    const std::string stored = encryptForStorage("p@ss wörd", DEFAULT_KEY);
     setMail("SMTP_PASSWORD", stored);
     EXPECT_EQ("p@ss wörd", mailer.getPassword());
 
     // A value enciphered under another key deciphers to other bytes.
-    setMail("SMTP_PASSWORD", encryptString("p@ss wörd", "another key of 16+ bytes", true));
+    setMail("SMTP_PASSWORD", encryptForStorage("p@ss wörd", "another key of 16+ bytes"));
     EXPECT_NE("p@ss wörd", mailer.getPassword());
 }
 
@@ -135,7 +135,7 @@ TEST_F(SmtpMailerTest, PasswordKeyIsReadFromTheIniFileAlone) {
 
     writeIni({"SMTP_AUTH=PLAIN", "SMTP_PASSWORD_KEY=0123456789abcdefXYZ"});
     EXPECT_EQ("0123456789abcdefXYZ", SmtpMailer::getPasswordKey());
-    setMail("SMTP_PASSWORD", encryptString("secret", "0123456789abcdef", true));
+    setMail("SMTP_PASSWORD", encryptForStorage("secret", "0123456789abcdef"));
     EXPECT_EQ("secret", SmtpMailer().getPassword());
 }
 
@@ -194,7 +194,7 @@ class SmtpMailerDeliveryTest : public SmtpMailerTest {
                  {"SMTP_PORT", std::to_string(server_->port())},
                  {"SMTP_AUTH", "LOGIN"},
                  {"SMTP_USERNAME", "alert-user"},
-                 {"SMTP_PASSWORD", encryptString(PASSWORD, DEFAULT_KEY, true)},
+                 {"SMTP_PASSWORD", encryptForStorage(PASSWORD, DEFAULT_KEY)},
                  {"SMTP_TLS", "Y"}});
     }
     static SmtpTestServer::Options tlsOptions(SmtpTestServer::Certificate certificate) {
@@ -265,13 +265,13 @@ TEST_F(SmtpMailerDeliveryTest, RefusedStartTlsIsLoggedAndFailsWithoutFallingBack
 
 TEST_F(SmtpMailerDeliveryTest, SettingsAreLoggedForEveryDeliveryButNeverThePassword) {
     startServer(tlsOptions(SmtpTestServer::Certificate::LOCALHOST));
-    const std::string stored = encryptString(PASSWORD, DEFAULT_KEY, true);
+    const std::string stored = encryptForStorage(PASSWORD, DEFAULT_KEY);
     {
         TrustedAuthority trust(server_->caFile(), server_->emptyCertDir());
         SmtpMailer().deliver(*message());
     }
     // A refused login and a refused connection are logged the same way.
-    setMail("SMTP_PASSWORD", encryptString("Wr0ng-Pa55", DEFAULT_KEY, true));
+    setMail("SMTP_PASSWORD", encryptForStorage("Wr0ng-Pa55", DEFAULT_KEY));
     {
         TrustedAuthority trust(server_->caFile(), server_->emptyCertDir());
         EXPECT_THROW(SmtpMailer().deliver(*message()), Poco::Net::SMTPException);
