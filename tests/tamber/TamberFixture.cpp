@@ -2,15 +2,16 @@
 
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPResponse.h>
-#include <Poco/Pipe.h>
-#include <Poco/PipeStream.h>
-#include <Poco/Process.h>
 #include <Poco/StreamCopier.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <sstream>
 
 #include "runtime/Logger.h"
 #include "store/ServiceManager.h"
+#include "tests/support/ChildProcess.h"
 
 namespace QmsyTest {
 
@@ -23,14 +24,22 @@ std::string seedPath() {
 }  // namespace
 
 ToolResult runTool(const std::vector<std::string>& arguments) {
-    Poco::Pipe out;
-    Poco::ProcessHandle handle = Poco::Process::launch(
-        arguments.front(), std::vector<std::string>(arguments.begin() + 1, arguments.end()),
-        nullptr, &out, nullptr);
-    Poco::PipeInputStream stream(out);
+    const PipedChild child = startPipedChild(arguments);
+    close(child.input);
     std::string output;
-    Poco::StreamCopier::copyToString(stream, output);
-    return ToolResult{handle.wait(), output};
+    char buffer[4096];
+    for (ssize_t n; (n = read(child.output, buffer, sizeof buffer)) != 0;) {
+        if (n > 0) {
+            output.append(buffer, static_cast<size_t>(n));
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    close(child.output);
+    int status = 0;
+    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return ToolResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
 std::string seedTool(const std::vector<std::string>& arguments) {
