@@ -58,6 +58,7 @@ inline constexpr char SMTP_AUTH[] = "SMTP_AUTH";
 inline constexpr char SMTP_USERNAME[] = "SMTP_USERNAME";
 inline constexpr char SMTP_PASSWORD[] = "SMTP_PASSWORD";
 inline constexpr char SMTP_TLS[] = "SMTP_TLS";
+inline constexpr char SMTP_PASSWORD_KEY[] = "SMTP_PASSWORD_KEY";
 inline constexpr char ALERT_ENABLE[] = "ALERT_ENABLE";
 inline constexpr char ALERT_FROM[] = "ALERT_FROM";
 inline constexpr char ALERT_TO[] = "ALERT_TO";

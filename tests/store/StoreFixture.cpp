@@ -11,6 +11,7 @@
 #include "store/Clock.h"
 #include "store/RetryRule.h"
 #include "store/ServiceManager.h"
+#include "tests/support/ChildProcess.h"
 
 namespace QmsyTest {
 
@@ -77,29 +78,10 @@ std::string OtherConnection::text(const std::string& sql) {
 }
 
 SqliteChild::SqliteChild(const std::string& path) {
-    int toChild[2];
-    int fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
-    pid_ = fork();
-    if (pid_ < 0) {
-        throw std::runtime_error("fork failed");
-    }
-    if (pid_ == 0) {
-        dup2(toChild[0], STDIN_FILENO);
-        dup2(fromChild[1], STDOUT_FILENO);
-        close(toChild[0]);
-        close(toChild[1]);
-        close(fromChild[0]);
-        close(fromChild[1]);
-        execlp("sqlite3", "sqlite3", "-bail", path.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    input_ = toChild[1];
-    output_ = fromChild[0];
+    const PipedChild child = startPipedChild({"sqlite3", "-bail", path});
+    pid_ = child.pid;
+    input_ = child.input;
+    output_ = child.output;
 }
 
 SqliteChild::~SqliteChild() {

@@ -1,0 +1,318 @@
+#include "client/tamber/HvTAPIClient.h"
+
+#include <Poco/Net/Context.h>
+#include <Poco/Net/HTTPSClientSession.h>
+#include <Poco/Net/RejectCertificateHandler.h>
+#include <Poco/Net/SSLManager.h>
+#include <Poco/Timespan.h>
+
+#include <boost/lexical_cast.hpp>
+#include <boost/regex.hpp>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <sstream>
+
+#include "client/tamber/HvTLocalSession.h"
+#include "runtime/Constants.h"
+#include "runtime/IniReader.h"
+#include "runtime/Logger.h"
+#include "store/Clock.h"
+#include "store/PathResolver.h"
+#include "store/ServiceManager.h"
+
+namespace Qmsy::API {
+
+namespace {
+
+namespace Const = Qmsy::Const;
+
+const char* const VERSION_KEY = "trelxversion";
+const char* const DEFAULT_VERSION_TEXT = "1.0";
+const char* const ACCESS_METHOD = "ACCESS_METHOD";
+const char* const ACCESS_METHOD_LOCAL = "local";
+const char* const HOST_URI = "HOST_URI";
+const char* const DEFAULT_HOST_URI = "http://localhost";
+const char* const BASIC_AUTH_USER = "BASIC_AUTH_USER";
+const char* const BASIC_AUTH_PASSWORD = "BASIC_AUTH_PASSWORD";
+const char* const API_WAIT = "API_WAIT";
+const char* const API_LOOP_NUM = "API_LOOP_NUM";
+const char* const API_TIMEOUT = "API_TIMEOUT";
+const char* const HV_PROXY_URI = "HV_PROXY_URI";
+const char* const HV_PROXY_USER = "HV_PROXY_USER";
+const char* const HV_PROXY_PASSWORD = "HV_PROXY_PASSWORD";
+const char* const HV_PROXY_HOST = "HV_PROXY_HOST";
+const char* const HV_PROXY_PORT = "HV_PROXY_PORT";
+const char* const CIPHER_LIST = "ALL:!ADH:!LOW:!EXP:!MD5:@STRENGTH";
+
+constexpr int32_t MULTICMD_BATCH_SIZE = 30;
+constexpr int32_t DEFAULT_API_WAIT = 0;
+constexpr int32_t MAX_API_WAIT = 3000;
+constexpr int32_t DEFAULT_API_LOOP_NUM = 200;
+constexpr int32_t DEFAULT_API_TIMEOUT = 60;
+constexpr int32_t DEFAULT_PROXY_PORT = 8080;
+constexpr int VERIFICATION_DEPTH = 9;
+constexpr int32_t DEFAULT_MONTHS_BACK = 1;
+constexpr int32_t DEFAULT_MONTHS_AHEAD = 3;
+
+// The keys of one end of the synchronisation period; the second of each pair is read when
+// the first gives nothing.
+struct PeriodKeys {
+    const char* days;
+    const char* daysAlternative;
+    const char* months;
+    const char* monthsAlternative;
+    int32_t defaultMonths;
+};
+
+const PeriodKeys BEGIN_KEYS = {Const::SYNCHRONIZE_PERIOD_DAY_BEGIN,
+                               Const::SYNCRONIZE_PERIOD_DAY_BEGIN, Const::SYNCHRONIZE_PERIOD_BEGIN,
+                               Const::SYNCRONIZE_PERIOD_BEGIN, DEFAULT_MONTHS_BACK};
+const PeriodKeys END_KEYS = {Const::SYNCHRONIZE_PERIOD_DAY_END, Const::SYNCRONIZE_PERIOD_DAY_END,
+                             Const::SYNCHRONIZE_PERIOD_END, Const::SYNCRONIZE_PERIOD_END,
+                             DEFAULT_MONTHS_AHEAD};
+
+std::string setting(const std::string& iniPath, const char* key) {
+    return readIniValue(iniPath, Const::SETTINGS, key, std::string());
+}
+
+// The whole text as a decimal number (leading white space and a sign allowed, out-of-range
+// values saturated to 32 bits); `fallback` for an empty text or one with anything left over.
+int32_t wholeNumber(const std::string& text, int32_t fallback) {
+    if (text.empty()) {
+        return fallback;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0') {
+        return fallback;
+    }
+    if (value > std::numeric_limits<int32_t>::max()) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (value < std::numeric_limits<int32_t>::min()) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(value);
+}
+
+std::string decimal(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+// The current time in UTC, from the data store's clock when a test has replaced it.
+iCal::CICalendarDateTime currentUtc() {
+    if (!Qmsy::DB::Clock::isReplaced()) {
+        return iCal::CICalendarDateTime::nowUtc();
+    }
+    const std::time_t now = static_cast<std::time_t>(Qmsy::DB::Clock::nowMillis() / 1000);
+    std::tm utcTime{};
+    gmtime_r(&now, &utcTime);
+    iCal::CICalendarDateTime result(utcTime.tm_year + 1900, utcTime.tm_mon + 1, utcTime.tm_mday,
+                                    utcTime.tm_hour, utcTime.tm_min, utcTime.tm_sec);
+    result.timezone.utc = true;
+    result.timezone.tzid.clear();
+    return result;
+}
+
+// The setting of `key`: system table first, then the INI file.
+std::string periodSetting(const char* key) {
+    return Qmsy::Service::ServiceManager::getInstance().getSystemService().getValue(
+        std::string(Const::SETTINGS) + "." + key);
+}
+
+std::string firstOf(const char* key, const char* alternative) {
+    const std::string value = periodSetting(key);
+    return value.empty() ? periodSetting(alternative) : value;
+}
+
+// `field` moved by `sign` times the setting's number. Throws boost::bad_lexical_cast when the
+// setting is not a whole number or moves the field beyond what a date can hold.
+void shift(int32_t& field, int32_t sign, const std::string& setting) {
+    const int64_t moved = static_cast<int64_t>(field) +
+                          sign * static_cast<int64_t>(boost::lexical_cast<int32_t>(setting));
+    if (moved > std::numeric_limits<int32_t>::max() ||
+        moved < std::numeric_limits<int32_t>::min()) {
+        boost::throw_exception(boost::bad_lexical_cast(typeid(std::string), typeid(int32_t)));
+    }
+    field = static_cast<int32_t>(moved);
+}
+
+// Today (UTC) moved by the days setting, else by the months setting or its default.
+iCal::CICalendarDateTime periodEnd(const PeriodKeys& keys, int32_t sign) {
+    iCal::CICalendarDateTime date = currentUtc();
+    const std::string days = firstOf(keys.days, keys.daysAlternative);
+    if (!days.empty()) {
+        shift(date.day, sign, days);
+    } else {
+        const std::string months = firstOf(keys.months, keys.monthsAlternative);
+        shift(date.month, sign, months.empty() ? std::to_string(keys.defaultMonths) : months);
+    }
+    date.normalize();
+    date.hours = 0;
+    date.minutes = 0;
+    date.seconds = 0;
+    date.dateOnly = true;
+    date.normalize();
+    return date;
+}
+
+int32_t dateNumber(const iCal::CICalendarDateTime& date) {
+    return date.year * 10000 + date.month * 100 + date.day;
+}
+
+// A client TLS context that trusts the system's authorities (SSL_CERT_FILE and
+// SSL_CERT_DIR included) and checks the chain and the server's name, localhost included.
+// Certificates that fail are refused, never offered to anyone for acceptance.
+Poco::Net::Context::Ptr clientContext() {
+    static const bool sslReady = [] {
+        Poco::Net::initializeSSL();
+        return true;
+    }();
+    (void)sslReady;
+    Poco::Net::Context::Ptr context = new Poco::Net::Context(Poco::Net::Context::CLIENT_USE, "", "",
+                                                             "", Poco::Net::Context::VERIFY_STRICT,
+                                                             VERIFICATION_DEPTH, true, CIPHER_LIST);
+    static const Poco::SharedPtr<Poco::Net::InvalidCertificateHandler> rejecting =
+        new Poco::Net::RejectCertificateHandler(false);
+    Poco::Net::SSLManager::instance().initializeClient(nullptr, rejecting, context);
+    return context;
+}
+
+}  // namespace
+
+HvTAPIClient::HvTAPIClient() {
+    readVersion();
+    const std::string iniPath = PathResolver::getPath(PathType::INI_FILE);
+    openTransport(iniPath);
+    session_->setKeepAlive(true);
+
+    basicAuthUser_ = setting(iniPath, BASIC_AUTH_USER);
+    basicAuthPassword_ = setting(iniPath, BASIC_AUTH_PASSWORD);
+    multicmdBatchSize_ = MULTICMD_BATCH_SIZE;
+
+    apiWait_ = std::min(wholeNumber(setting(iniPath, API_WAIT), DEFAULT_API_WAIT), MAX_API_WAIT);
+    Logger::debug("API_WAIT : " + std::to_string(apiWait_));
+    apiLoopNum_ = wholeNumber(setting(iniPath, API_LOOP_NUM), DEFAULT_API_LOOP_NUM);
+    Logger::debug("API_LOOP_NUM : " + std::to_string(apiLoopNum_));
+    const int32_t timeout = wholeNumber(setting(iniPath, API_TIMEOUT), DEFAULT_API_TIMEOUT);
+    Logger::debug("API_TIMEOUT : " + std::to_string(timeout));
+    session_->setTimeout(Poco::Timespan(timeout, 0));
+
+    const std::string proxyUri = setting(iniPath, HV_PROXY_URI);
+    const std::string proxyUser = setting(iniPath, HV_PROXY_USER);
+    const std::string proxyPassword = setting(iniPath, HV_PROXY_PASSWORD);
+    if (!proxyUri.empty()) {
+        setProxyUri(proxyUri, proxyUser, proxyPassword);
+    } else {
+        setProxy(setting(iniPath, HV_PROXY_HOST),
+                 readIniInt(iniPath, Const::SETTINGS, HV_PROXY_PORT, DEFAULT_PROXY_PORT), proxyUser,
+                 proxyPassword);
+    }
+
+    initPeriodBegin();
+    initPeriodEnd();
+}
+
+HvTAPIClient::~HvTAPIClient() = default;
+
+void HvTAPIClient::readVersion() {
+    const std::string path = PathResolver::getPath(PathType::GROUPWARE_VERSION_FILE);
+    Logger::debug("halvern's version file : " + path);
+    const std::string text = readIniValue(path, std::string(), VERSION_KEY, std::string());
+    Logger::debug("halvern's trelxversion : " + text);
+
+    static const boost::regex VERSION("V(.*)\\sR(.*)");
+    boost::smatch match;
+    if (!boost::regex_search(text, match, VERSION)) {
+        version_ = 1.0;
+        revision_ = DEFAULT_VERSION_TEXT;
+        return;
+    }
+    const std::string number = match[1].str();
+    char* end = nullptr;
+    const double value = std::strtod(number.c_str(), &end);
+    version_ = *end == '\0' ? value : 1.0;
+    revision_ = match[2].str();
+    Logger::debug("halvern's version : " + decimal(version_));
+    Logger::debug("halvern's revision : " + revision_);
+}
+
+void HvTAPIClient::openTransport(const std::string& iniPath) {
+    const std::string method = setting(iniPath, ACCESS_METHOD);
+    Logger::debug(std::string("qmsy.ini [SETTINGS]ACCESS_METHOD: ") + method);
+    if (method == ACCESS_METHOD_LOCAL) {
+        session_ = new HvTLocalSession();
+        return;
+    }
+    const std::string hostUri = setting(iniPath, HOST_URI);
+    Logger::debug("qmsy.ini [SETTINGS]HOST_URI: " + hostUri);
+    hostUri_ = Poco::URI(hostUri.empty() ? std::string(DEFAULT_HOST_URI) : hostUri);
+    if (hostUri_.getScheme() == "http") {
+        session_ = new Poco::Net::HTTPClientSession(hostUri_.getHost(), hostUri_.getPort());
+    } else if (hostUri_.getScheme() == "https") {
+        session_ = new Poco::Net::HTTPSClientSession(hostUri_.getHost(), hostUri_.getPort(),
+                                                     clientContext());
+    } else {
+        Logger::error("qmsy.ini [SETTINGS]HOST_URI is invalid. : " + hostUri);
+    }
+}
+
+void HvTAPIClient::setProxy(const std::string& host, int32_t port, const std::string& user,
+                            const std::string& password) {
+    if (!host.empty() && port >= 0 && port <= 65535) {
+        session_->setProxy(host, static_cast<Poco::UInt16>(port));
+        if (!user.empty()) {
+            session_->setProxyCredentials(user, password);
+        }
+    }
+    proxyHost_ = host;
+    proxyPort_ = port;
+    proxyUser_ = user;
+    proxyPassword_ = password;
+}
+
+void HvTAPIClient::setProxyUri(const std::string& uri, const std::string& user,
+                               const std::string& password) {
+    if (uri.empty()) {
+        return;
+    }
+    const Poco::URI proxy(uri);
+    setProxy(proxy.getHost(), proxy.getPort(), user, password);
+}
+
+void HvTAPIClient::initPeriodBegin() {
+    periodBegin_ = periodEnd(BEGIN_KEYS, -1);
+    periodBeginDate_ = dateNumber(periodBegin_);
+}
+
+void HvTAPIClient::initPeriodEnd() {
+    periodEnd_ = periodEnd(END_KEYS, 1);
+    periodEndDate_ = dateNumber(periodEnd_);
+}
+
+iCal::CICalendarDateTime HvTAPIClient::getPeriodBegin() const {
+    return periodBegin_;
+}
+
+iCal::CICalendarDateTime HvTAPIClient::getPeriodEnd() const {
+    return periodEnd_;
+}
+
+bool HvTAPIClient::overlapsPeriod(const std::string& startDate, const std::string& endDate) const {
+    const int32_t start = boost::lexical_cast<int32_t>(startDate);
+    const int32_t end = boost::lexical_cast<int32_t>(endDate);
+    return end >= periodBeginDate_ && start <= periodEndDate_;
+}
+
+bool HvTAPIClient::isInPeriod(const std::string& date) const {
+    const int32_t number = boost::lexical_cast<int32_t>(date);
+    return periodBeginDate_ <= number && number <= periodEndDate_;
+}
+
+}  // namespace Qmsy::API

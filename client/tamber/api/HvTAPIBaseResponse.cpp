@@ -1,0 +1,74 @@
+#include "client/tamber/api/HvTAPIBaseResponse.h"
+
+#include <boost/format.hpp>
+#include <boost/regex.hpp>
+
+#include "client/tamber/api/HvTAPIConstants.h"
+#include "runtime/Ms932.h"
+
+namespace Qmsy::API {
+
+namespace {
+
+// The error text of an "ng" reply: error number and message, MS932.
+const std::string ERROR_CODE_FORMAT = toMs932("エラーコード %s：%s");
+const char* const ROOT_NOT_OBJECT = "root is not object.";
+const char* const STATUS_NOT_FOUND = "status is not found.";
+
+}  // namespace
+
+HvTAPIBaseResponse::HvTAPIBaseResponse() = default;
+
+HvTAPIBaseResponse::~HvTAPIBaseResponse() = default;
+
+void HvTAPIBaseResponse::parse(const std::string& body) {
+    body_ = body;
+}
+
+std::string HvTAPIBaseResponse::stripLineBreakTags(const std::string& text) {
+    static const boost::regex LINE_BREAK("<[bB][rR][ \\t\\r\\n]*/?>");
+    return boost::regex_replace(text, LINE_BREAK, "", boost::regex_constants::format_literal);
+}
+
+bool HvTAPIBaseResponse::readReply(picojson::value& root) {
+    const std::string error = picojson::parse(root, body_);
+    if (!error.empty()) {
+        errorMessage_ = error;
+        return false;
+    }
+    if (!root.is<picojson::object>()) {
+        errorMessage_ = ROOT_NOT_OBJECT;
+        return false;
+    }
+    const picojson::object& reply = root.get<picojson::object>();
+    if (!readMember(reply, "status", status_)) {
+        errorMessage_ = STATUS_NOT_FOUND;
+        return false;
+    }
+    if (status_ == HvTAPIConstants::STATUS_NG) {
+        const auto number = reply.find("errorno");
+        const auto message = reply.find("errormessage");
+        if (number != reply.end() && message != reply.end()) {
+            errorMessage_ = (boost::format(ERROR_CODE_FORMAT) % textOf(number->second) %
+                             toMs932(stripLineBreakTags(textOf(message->second))))
+                                .str();
+        }
+    }
+    return status_ == HvTAPIConstants::STATUS_OK;
+}
+
+std::string HvTAPIBaseResponse::textOf(const picojson::value& value) {
+    return value.to_str();
+}
+
+bool HvTAPIBaseResponse::readMember(const picojson::object& object, const std::string& name,
+                                    std::string& target) {
+    const auto found = object.find(name);
+    if (found == object.end()) {
+        return false;
+    }
+    target = textOf(found->second);
+    return true;
+}
+
+}  // namespace Qmsy::API

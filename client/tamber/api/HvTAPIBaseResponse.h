@@ -1,0 +1,61 @@
+// What every reply of the groupware holds: the raw body, its status and its error text.
+#pragma once
+
+#include <Poco/Net/HTTPResponse.h>
+
+#include <picojson.h>
+
+#include <string>
+
+namespace Qmsy::API {
+
+// The HTTP status, reason and headers (filled in by the transport) plus the reply's body,
+// status text and error text. `getStatus` and `setStatus` here are the reply's status text;
+// the HTTP status is the base class's (reach it through a Poco::Net::HTTPResponse
+// reference). Subclasses override `parse`: they call the base's and then read their members
+// after readReply. Nothing here throws on a bad reply; the error text says what went wrong
+// and the status text stays empty.
+class HvTAPIBaseResponse : public Poco::Net::HTTPResponse {
+  public:
+    HvTAPIBaseResponse();
+    ~HvTAPIBaseResponse() override;
+
+    // Keeps the raw body of an HTTP 200 reply.
+    virtual void parse(const std::string& body);
+
+    const std::string& getBody() const { return body_; }
+    // MS932, except the part of a JSON syntax-error text that repeats the reply's own bytes.
+    const std::string& getErrorMessage() const { return errorMessage_; }
+    // "ok", "ng", another status text, or empty when none was read.
+    const std::string& getStatus() const { return status_; }
+    using Poco::Net::HTTPResponse::setStatus;
+    void setStatus(const std::string& status) { status_ = status; }
+    // REQUIRES: `errorMessage` is MS932.
+    void setErrorMessage(const std::string& errorMessage) { errorMessage_ = errorMessage; }
+
+    // `text` without its line-break tags (br in any case, optional white space and slash).
+    static std::string stripLineBreakTags(const std::string& text);
+
+  protected:
+    // Reads the kept body: parses it as JSON into `root` and sets the status text and, for an
+    // "ng" reply with "errorno" and "errormessage", the error text "エラーコード N：message"
+    // (MS932, line-break tags removed). A body that is not JSON, not an object or has no
+    // "status" sets the error text instead. True only for status "ok"; then `root` holds the
+    // reply object for the subclass to read.
+    bool readReply(picojson::value& root);
+
+    // The JSON library's text form of a value: "null", "true", integral numbers without
+    // decimals, strings as their UTF-8 content, "array", "object".
+    static std::string textOf(const picojson::value& value);
+    // Sets `target` to the text form of member `name` of `object` when it is present;
+    // true when it was.
+    static bool readMember(const picojson::object& object, const std::string& name,
+                           std::string& target);
+
+  private:
+    std::string body_;
+    std::string errorMessage_;
+    std::string status_;
+};
+
+}  // namespace Qmsy::API

@@ -1,0 +1,29 @@
+// One run of a CGI program as a child process, fed its input and drained of its output.
+#pragma once
+
+#include <Poco/Timespan.h>
+
+#include <map>
+#include <string>
+
+namespace Qmsy::API::detail {
+
+// What the program wrote, byte for byte.
+struct CgiOutput {
+    std::string output;
+    std::string errors;
+};
+
+// Starts `path` without arguments in the process's environment with `environment` set on
+// top, writes `input` to its standard input while reading its standard output and standard
+// error together, and returns both once the program has closed them. A program that stops
+// reading early only shortens what it receives. The child is always waited for: one that
+// is still running when `timeout` has passed since the start is killed first; a time-out of
+// 0 or less sets no limit.
+// Throws Poco::SystemException when a pipe or the process cannot be made (a program that
+// cannot be executed ends without output instead), and Poco::TimeoutException when the
+// program has not closed its outputs within `timeout`.
+CgiOutput runCgi(const std::string& path, const std::map<std::string, std::string>& environment,
+                 const std::string& input, const Poco::Timespan& timeout);
+
+}  // namespace Qmsy::API::detail

@@ -1,0 +1,98 @@
+#include "client/tamber/entity/HvTUser.h"
+
+#include "runtime/Logger.h"
+#include "runtime/Ms932.h"
+#include "store/FormatInt.h"
+#include "store/ServiceManager.h"
+#include "store/Users.h"
+
+namespace Qmsy::Entity {
+
+namespace {
+
+// The users row or the stored groupware account is missing.
+const std::string ACCOUNT_NOT_FOUND = toMs932("USERSID[%d] ユーザアカウントの取得が失敗しました");
+// The users row's status is being saved.
+const std::string UPDATING_STATUS = toMs932("USERSID[%d] DB の users の status を更新");
+// The new session is being stored in the groupware account.
+const std::string UPDATING_SESSION =
+    toMs932("USERSID[%d] DB の halvernsuser の rssId, sToken を最新の情報に更新");
+
+Qmsy::Service::UserService& userService() {
+    return Qmsy::Service::ServiceManager::getInstance().getUserService();
+}
+
+}  // namespace
+
+HvTUser::HvTUser() = default;
+
+HvTUser::~HvTUser() = default;
+
+bool HvTUser::hasUsersRow() const {
+    return syncUsersId_ > 0;
+}
+
+std::shared_ptr<Qmsy::DB::Users> HvTUser::findUsersRow() const {
+    const auto row = userService().findUsersById(syncUsersId_);
+    if (row->getId() == 0) {
+        Logger::error(formatInt(ACCOUNT_NOT_FOUND, syncUsersId_));
+        return nullptr;
+    }
+    return row;
+}
+
+bool HvTUser::isUsersStatus(int32_t status) const {
+    if (!hasUsersRow()) {
+        return false;
+    }
+    const auto row = findUsersRow();
+    return row && row->getStatus() == status;
+}
+
+bool HvTUser::updateUsersStatus(int32_t status) const {
+    if (!hasUsersRow()) {
+        return false;
+    }
+    const auto row = findUsersRow();
+    if (!row) {
+        return false;
+    }
+    row->setStatus(status);
+    Logger::trace(formatInt(UPDATING_STATUS, syncUsersId_));
+    userService().saveUsers(*row);
+    return true;
+}
+
+bool HvTUser::setAuthErrorStatus() const {
+    return updateUsersStatus(Qmsy::DB::Users::STATUS_AUTH_ERROR);
+}
+
+bool HvTUser::setSyncEnabledStatus() const {
+    return updateUsersStatus(Qmsy::DB::Users::STATUS_SYNC_ON);
+}
+
+bool HvTUser::storeAuthInfo() const {
+    if (!hasUsersRow()) {
+        return false;
+    }
+    updateUsersStatus(Qmsy::DB::Users::STATUS_SYNC_ON);
+    const auto account = userService().findHalvernsUser(syncUsersId_);
+    if (account->getId() == 0) {
+        Logger::error(formatInt(ACCOUNT_NOT_FOUND, syncUsersId_));
+        return false;
+    }
+    account->setRssId(rssId_);
+    account->setStoken(sToken_);
+    Logger::trace(formatInt(UPDATING_SESSION, syncUsersId_));
+    userService().saveHalvernsUser(*account);
+    return true;
+}
+
+std::ostream& operator<<(std::ostream& os, const HvTUser& user) {
+    return os << "{id=" << user.getId() << ", syncUsersId=" << user.getSyncUsersId()
+              << ", loginId=" << user.getLoginId() << ", name=" << toMs932(user.getName())
+              << ", accessAdd=" << user.getAccessAdd() << ", unit=" << user.getUnit()
+              << ", openPerm=" << user.getOpenPerm() << ", level=" << user.getLevel() << "}";
+}
+
+}  // namespace Qmsy::Entity

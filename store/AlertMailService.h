@@ -1,0 +1,52 @@
+// Alert mails to the administrator over SMTP with the settings of section "MAIL".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Qmsy::Service {
+
+class SmtpMailer;
+class SystemService;
+
+// Each caller builds one for a single use. Every getter reads its setting afresh through
+// the system service (the system table first, then the INI file); the SMTP exchange itself
+// is the mailer's.
+class AlertMailService {
+  public:
+    // Builds the mailer over the system service of the global ServiceManager; reads nothing.
+    AlertMailService();
+    ~AlertMailService();
+    AlertMailService(const AlertMailService&) = delete;
+    AlertMailService& operator=(const AlertMailService&) = delete;
+
+    std::string getSmtpHost() const;
+    uint16_t getSmtpPort() const;
+    // Method code 0 to 4 (none, CRAM-MD5, CRAM-SHA1, LOGIN, PLAIN) and its name.
+    int32_t getSmtpAuth() const;
+    std::string getSmtpAuthName() const;
+    std::string getSmtpUsername() const;
+    // The password in the clear.
+    std::string getSmtpPassword() const;
+    bool isSmtpTls() const;
+    // MAIL.ALERT_ENABLE as a flag ("TRUE", "YES" or "Y" in any case).
+    bool isAlertEnabled() const;
+    std::string getAlertFrom() const;
+    std::string getAlertTo() const;
+
+    // Sends one mail from MAIL.ALERT_FROM to the one address `to` when alerts are enabled;
+    // otherwise returns at once, sending and logging nothing. `subject` and `body` are MS932;
+    // they go out in UTF-8, the subject as encoded words, the body in Base64.
+    // Throws Poco::InvalidArgumentException, before connecting, when the sender, `to` or
+    // the subject holds a control character; else what SmtpMailer::deliver throws.
+    void send(const std::string& to, const std::string& subject, const std::string& body);
+    // send() to MAIL.ALERT_TO.
+    void sendAlert(const std::string& subject, const std::string& body);
+
+  private:
+    std::shared_ptr<SmtpMailer> mailer_;
+    SystemService* systemService_;
+};
+
+}  // namespace Qmsy::Service

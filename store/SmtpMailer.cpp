@@ -1,0 +1,183 @@
+#include "store/SmtpMailer.h"
+
+#include <Poco/Base64Encoder.h>
+#include <Poco/Net/Context.h>
+#include <Poco/Net/MailMessage.h>
+#include <Poco/Net/NetException.h>
+#include <Poco/Net/RejectCertificateHandler.h>
+#include <Poco/Net/SMTPClientSession.h>
+#include <Poco/Net/SSLManager.h>
+#include <Poco/Net/SecureSMTPClientSession.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "runtime/Cipher.h"
+#include "runtime/Constants.h"
+#include "runtime/IniReader.h"
+#include "runtime/Logger.h"
+#include "store/PathResolver.h"
+#include "store/ServiceManager.h"
+#include "store/SystemService.h"
+#include "store/detail/MailSettings.h"
+
+namespace Qmsy::Service {
+
+namespace {
+
+// Used when the INI file gives no MAIL.SMTP_PASSWORD_KEY; 32 characters, of which the
+// cipher takes the first 16.
+constexpr char DEFAULT_PASSWORD_KEY[] = "Wq8eNf3KsZr5VbT2mYh6Lc9GxJp4Ud7A";
+
+constexpr char WORD_START[] = "=?UTF-8?B?";
+constexpr char WORD_END[] = "?=";
+constexpr size_t FIRST_WORD_LIMIT = 39;
+constexpr size_t LATER_WORD_LIMIT = 45;
+
+constexpr char CIPHER_LIST[] = "ALL:!ADH:!LOW:!EXP:!MD5:@STRENGTH";
+constexpr int VERIFICATION_DEPTH = 9;
+
+std::string base64Line(const std::string& bytes) {
+    std::ostringstream out;
+    Poco::Base64Encoder encoder(out);
+    encoder.rdbuf()->setLineLength(0);
+    encoder << bytes;
+    encoder.close();
+    return out.str();
+}
+
+size_t characterLength(unsigned char first) {
+    if (first < 0x80) {
+        return 1;
+    }
+    if (first < 0xE0) {
+        return 2;
+    }
+    if (first < 0xF0) {
+        return 3;
+    }
+    return 4;
+}
+
+// The process-wide client side of the TLS manager: the system's authorities, the chain and
+// the server's name verified strictly (also for a loopback host), invalid certificates
+// rejected, no client certificate and no pass phrase.
+void configureTlsClient() {
+    Poco::Net::Context::Params params;
+    params.verificationMode = Poco::Net::Context::VERIFY_STRICT;
+    params.verificationDepth = VERIFICATION_DEPTH;
+    params.loadDefaultCAs = true;
+    params.cipherList = CIPHER_LIST;
+    Poco::Net::Context::Ptr context =
+        new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, params);
+    Poco::Net::SSLManager::InvalidCertificateHandlerPtr rejecting =
+        new Poco::Net::RejectCertificateHandler(false);
+    Poco::Net::SSLManager::instance().initializeClient(nullptr, rejecting, context);
+}
+
+}  // namespace
+
+SmtpMailer::SmtpMailer() : systemService_(&ServiceManager::getInstance().getSystemService()) {}
+
+SmtpMailer::~SmtpMailer() = default;
+
+std::string SmtpMailer::getHost() const {
+    return systemService_->getValue(detail::mailCode(Const::SMTP_HOST));
+}
+
+uint16_t SmtpMailer::getPort() const {
+    return detail::portOf(systemService_->getValue(detail::mailCode(Const::SMTP_PORT)));
+}
+
+int32_t SmtpMailer::getAuthMethod() const {
+    return detail::authMethodOf(systemService_->getValue(detail::mailCode(Const::SMTP_AUTH)));
+}
+
+std::string SmtpMailer::getAuthMethodName() const {
+    return detail::authMethodName(getAuthMethod());
+}
+
+std::string SmtpMailer::getUsername() const {
+    if (getAuthMethod() == Poco::Net::SMTPClientSession::AUTH_NONE) {
+        return std::string();
+    }
+    return systemService_->getValue(detail::mailCode(Const::SMTP_USERNAME));
+}
+
+std::string SmtpMailer::getPassword() const {
+    if (getAuthMethod() == Poco::Net::SMTPClientSession::AUTH_NONE) {
+        return std::string();
+    }
+    const std::string stored = systemService_->getValue(detail::mailCode(Const::SMTP_PASSWORD));
+    const std::string plain = readIniValue(PathResolver::getPath(PathType::INI_FILE), Const::MAIL,
+                                           Const::SMTP_PASSWORD, std::string());
+    if (stored.empty() || stored == plain) {
+        return stored;
+    }
+    return decryptString(stored, getPasswordKey(), true);
+}
+
+std::string SmtpMailer::getPasswordKey() {
+    return readIniValue(PathResolver::getPath(PathType::INI_FILE), Const::MAIL,
+                        Const::SMTP_PASSWORD_KEY, DEFAULT_PASSWORD_KEY);
+}
+
+bool SmtpMailer::isTls() const {
+    return detail::isFlagOn(systemService_->getValue(detail::mailCode(Const::SMTP_TLS)));
+}
+
+std::string SmtpMailer::encodeSubject(const std::string& subject) {
+    std::string encoded = WORD_START;
+    std::string word;
+    size_t limit = FIRST_WORD_LIMIT;
+    for (size_t i = 0; i < subject.size();) {
+        const size_t length =
+            std::min(characterLength(static_cast<unsigned char>(subject[i])), subject.size() - i);
+        if (word.size() + length > limit) {
+            encoded += base64Line(word) + WORD_END + "\r\n " + WORD_START;
+            word.clear();
+            limit = LATER_WORD_LIMIT;
+        }
+        word.append(subject, i, length);
+        i += length;
+    }
+    return encoded + base64Line(word) + WORD_END;
+}
+
+void SmtpMailer::deliver(const Poco::Net::MailMessage& message) {
+    Logger::trace("SmtpMailer::deliver()");
+    const std::string host = getHost();
+    const uint16_t port = getPort();
+    const auto method = static_cast<Poco::Net::SMTPClientSession::LoginMethod>(getAuthMethod());
+    const std::string username = getUsername();
+    const std::string password = getPassword();
+    const bool tls = isTls();
+
+    Logger::debug("SMTP_HOST    : " + host);
+    Logger::debug("SMTP_PORT    : " + std::to_string(port));
+    Logger::debug("SMTP_AUTH    : " + detail::authMethodName(method));
+    Logger::debug("SMTP_USERNAME: " + username);
+    Logger::debug(std::string("SMTP_TLS     : ") + (tls ? "Y" : "N"));
+
+    // Each session's destructor closes its connection when an exception leaves.
+    if (!tls) {
+        Poco::Net::SMTPClientSession session(host, port);
+        session.login(method, username, password);
+        session.sendMessage(message);
+        session.close();
+        return;
+    }
+    Poco::Net::SecureSMTPClientSession session(host, port);
+    session.login();
+    configureTlsClient();
+    if (!session.startTLS()) {
+        Logger::error("Failed to STARTTLS.");
+        session.close();
+        throw Poco::Net::SMTPException("Failed to STARTTLS.");
+    }
+    session.login(method, username, password);
+    session.sendMessage(message);
+    session.close();
+}
+
+}  // namespace Qmsy::Service

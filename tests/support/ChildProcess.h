@@ -1,0 +1,23 @@
+// Starting a program as a child process joined to the test by pipes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace QmsyTest {
+
+struct PipedChild {
+    pid_t pid = -1;
+    int input = -1;   // the child's standard input; the caller closes it
+    int output = -1;  // the child's standard output; the caller closes it
+};
+
+// Runs `argv` (the program looked up on PATH unless it holds a slash) with its standard input
+// and output on pipes; its standard error goes to the file `errorLog` when one is named, else
+// stays the test's. Throws std::runtime_error when the pipes or the process cannot be made.
+PipedChild startPipedChild(const std::vector<std::string>& argv,
+                           const std::string& errorLog = std::string());
+
+}  // namespace QmsyTest

@@ -1,0 +1,200 @@
+#include "tests/tamber/TamberFixture.h"
+
+#include <Poco/Net/HTTPClientSession.h>
+#include <Poco/Net/HTTPResponse.h>
+#include <Poco/StreamCopier.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <sstream>
+
+#include "runtime/Logger.h"
+#include "store/ServiceManager.h"
+#include "tests/support/ChildProcess.h"
+
+namespace QmsyTest {
+
+namespace {
+
+std::string seedPath() {
+    return std::string(QMSY_STANDIN_DIR) + "/seed.py";
+}
+
+}  // namespace
+
+ToolResult runTool(const std::vector<std::string>& arguments) {
+    const PipedChild child = startPipedChild(arguments);
+    close(child.input);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n; (n = read(child.output, buffer, sizeof buffer)) != 0;) {
+        if (n > 0) {
+            output.append(buffer, static_cast<size_t>(n));
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    close(child.output);
+    int status = 0;
+    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return ToolResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+std::string seedTool(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {QMSY_PYTHON, seedPath()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const ToolResult result = runTool(command);
+    EXPECT_EQ(0, result.status) << "seed.py " << arguments.front();
+    return result.output;
+}
+
+std::string standardSeed(const std::string& extra) {
+    return R"({"users": [)"
+           R"({"login": "admin", "password": "pw", "name": "管理 花子", "admin": true},)"
+           R"({"login": "taro", "password": "pw", "name": "山田 太郎"}])" +
+           (extra.empty() ? std::string() : "," + extra) + "}";
+}
+
+std::vector<picojson::object> readRequestLog(const std::string& stateDir) {
+    std::vector<picojson::object> entries;
+    std::istringstream in(TempDir::read(stateDir + "/requests.log"));
+    for (std::string line; std::getline(in, line);) {
+        picojson::value value;
+        const std::string error = picojson::parse(value, line);
+        EXPECT_TRUE(error.empty()) << error;
+        if (value.is<picojson::object>()) {
+            entries.push_back(value.get<picojson::object>());
+        }
+    }
+    return entries;
+}
+
+void TamberTest::SetUp() {
+    Logger::resetForTesting();
+    Qmsy::Service::ServiceManager::setBase(dir_.path(), "zezoda.did");
+}
+
+void TamberTest::TearDown() {
+    Logger::resetForTesting();
+}
+
+void TamberTest::writeIni(const std::string& settingsLines) {
+    const std::string ini =
+        dir_.write("qmsy/bin/qmsy.ini",
+                   "LOG_LEVEL=TRACE\nFILE_PATH=client.log\n[SETTINGS]\n" + settingsLines + "\n");
+    if (!loggerConfigured_) {
+        Logger::configure(ini, "test");
+        loggerConfigured_ = true;
+    }
+}
+
+std::string TamberTest::logText() const {
+    return TempDir::read(dir_.file("qmsy/bin/client.log"));
+}
+
+void TamberTest::installStandin(const std::string& seed) {
+    const std::string seedFile = dir_.write("seed.json", seed);
+    seedTool({"init", "--root", dir_.path(), "--seed", seedFile});
+}
+
+StandinServer::StandinServer(const std::string& stateDir, const std::string& workDir, bool https)
+    : workDir_(workDir) {
+    std::vector<std::string> command = {QMSY_PYTHON, std::string(QMSY_STANDIN_DIR) + "/serve.py",
+                                        "start",     "--dir",
+                                        stateDir,    "--work",
+                                        workDir,     "--daemon"};
+    if (https) {
+        command.push_back("--https");
+    }
+    const ToolResult result = runTool(command);
+    if (result.status != 0) {
+        throw std::runtime_error("serve.py start failed");
+    }
+    picojson::value info;
+    const std::string error = picojson::parse(info, result.output);
+    if (!error.empty() || !info.is<picojson::object>()) {
+        throw std::runtime_error("serve.py printed " + result.output);
+    }
+    const picojson::object& object = info.get<picojson::object>();
+    port_ = static_cast<int>(object.at("port").get<double>());
+    if (object.count("caFile") && object.at("caFile").is<std::string>()) {
+        caFile_ = object.at("caFile").get<std::string>();
+    }
+}
+
+StandinServer::~StandinServer() {
+    runTool({QMSY_PYTHON, std::string(QMSY_STANDIN_DIR) + "/serve.py", "stop", "--work", workDir_});
+}
+
+CertifyRequest::CertifyRequest() : HvTAPIBaseRequest("/hvtmr.cgi") {}
+
+std::string CertifyRequest::buildBody(const std::string& loginId, const std::string& password) {
+    std::string body = "cmd=certify";
+    appendParam(body, "UserID", loginId);
+    appendParam(body, "_word", password);
+    return finishBody(body);
+}
+
+UserInfoRequest::UserInfoRequest() : HvTAPIBaseRequest("/wmconf.cgi") {}
+
+std::string UserInfoRequest::buildBody(const std::string& sessionId, const std::string& token,
+                                       const std::string& userId) {
+    setSessionCookie(sessionId);
+    std::string body = "cmd=constructmsetcmduserinfo" + sessionSuffix(sessionId, token);
+    appendParam(body, "id", userId);
+    return finishBody(body);
+}
+
+MembersResponse::MembersResponse(std::vector<std::string> names) : names_(std::move(names)) {}
+
+void MembersResponse::parse(const std::string& body) {
+    HvTAPIBaseResponse::parse(body);
+    picojson::value root;
+    if (!readReply(root)) {
+        return;
+    }
+    for (const std::string& name : names_) {
+        std::string value;
+        if (readMember(root.get<picojson::object>(), name, value)) {
+            read_.emplace_back(name, value);
+        }
+    }
+}
+
+std::string MembersResponse::member(const std::string& name) const {
+    for (const auto& entry : read_) {
+        if (entry.first == name) {
+            return entry.second;
+        }
+    }
+    return std::string();
+}
+
+std::string exchange(Poco::Net::HTTPClientSession& session, Qmsy::API::HvTAPIBaseRequest& request,
+                     const std::string& body, Qmsy::API::HvTAPIBaseResponse& response) {
+    std::ostream& out = session.sendRequest(request);
+    out << body;
+    std::istream& in = session.receiveResponse(response);
+    std::string reply;
+    Poco::StreamCopier::copyToString(in, reply);
+    if (static_cast<Poco::Net::HTTPResponse&>(response).getStatus() ==
+        Poco::Net::HTTPResponse::HTTP_OK) {
+        response.parse(reply);
+    }
+    return reply;
+}
+
+void logIn(Poco::Net::HTTPClientSession& session, std::string& sessionId, std::string& token,
+           std::string& userId) {
+    CertifyRequest request;
+    MembersResponse response;
+    exchange(session, request, request.buildBody("admin", "pw"), response);
+    ASSERT_EQ("ok", response.getStatus()) << response.getErrorMessage();
+    sessionId = response.member("rssid");
+    token = response.member("STOKEN");
+    userId = response.member("id");
+}
+
+}  // namespace QmsyTest

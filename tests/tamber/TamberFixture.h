@@ -1,0 +1,121 @@
+// Fixtures of the groupware client's tests: an install root with the INI file and the log,
+// the groupware stand-in seeded into it or served by lighttpd, and its request log.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <picojson.h>
+
+#include <string>
+#include <vector>
+
+#include "client/tamber/api/HvTAPIBaseRequest.h"
+#include "client/tamber/api/HvTAPIBaseResponse.h"
+#include "tests/support/TempDir.h"
+
+namespace Poco::Net {
+class HTTPClientSession;
+}
+
+namespace QmsyTest {
+
+// A program's exit status and standard output.
+struct ToolResult {
+    int status;
+    std::string output;
+};
+
+// Runs `arguments` (the program first) and waits for it; standard error is inherited.
+ToolResult runTool(const std::vector<std::string>& arguments);
+
+// Runs the stand-in's seed.py with `arguments`; fails the test on a non-zero exit.
+std::string seedTool(const std::vector<std::string>& arguments);
+
+// A seed with an administrator "admin" and a user "taro" (password "pw" each), and `extra`
+// members ("faults", "options") spliced in as JSON text.
+std::string standardSeed(const std::string& extra = std::string());
+
+// The lines of a request log as JSON objects.
+std::vector<picojson::object> readRequestLog(const std::string& stateDir);
+
+// A fresh install root set on the ServiceManager, with the logger writing every level to
+// client.log beside the INI file; the logger is reset at both ends.
+class TamberTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes qmsy/bin/qmsy.ini: `settingsLines` under [SETTINGS] and the logger's keys, and
+    // configures the logger from it on the first call.
+    void writeIni(const std::string& settingsLines);
+    // Everything logged so far.
+    std::string logText() const;
+    // Seeds the stand-in's state in data/standin and installs its programs and version file
+    // into the install root.
+    void installStandin(const std::string& seed = standardSeed());
+    std::string stateDir() const { return dir_.file("data/standin"); }
+    std::vector<picojson::object> requestLog() const { return readRequestLog(stateDir()); }
+
+    TempDir dir_;
+    bool loggerConfigured_ = false;
+};
+
+// lighttpd serving the stand-in over HTTP or HTTPS on 127.0.0.1, stopped at the end.
+class StandinServer {
+  public:
+    StandinServer(const std::string& stateDir, const std::string& workDir, bool https);
+    ~StandinServer();
+    StandinServer(const StandinServer&) = delete;
+    StandinServer& operator=(const StandinServer&) = delete;
+
+    int port() const { return port_; }
+    // The test authority's certificate (HTTPS only).
+    const std::string& caFile() const { return caFile_; }
+
+  private:
+    std::string workDir_;
+    int port_ = 0;
+    std::string caFile_;
+};
+
+// The login request of the groupware, as the login operation frames it.
+class CertifyRequest : public Qmsy::API::HvTAPIBaseRequest {
+  public:
+    CertifyRequest();
+    std::string buildBody(const std::string& loginId, const std::string& password);
+};
+
+// The user-information request, a request that carries the session.
+class UserInfoRequest : public Qmsy::API::HvTAPIBaseRequest {
+  public:
+    UserInfoRequest();
+    std::string buildBody(const std::string& sessionId, const std::string& token,
+                          const std::string& userId);
+};
+
+// A reply reader that keeps the members it is asked for.
+class MembersResponse : public Qmsy::API::HvTAPIBaseResponse {
+  public:
+    explicit MembersResponse(std::vector<std::string> names = {"id", "rssid", "STOKEN", "Name"});
+    void parse(const std::string& body) override;
+    // The member's text form; empty when it was not read.
+    std::string member(const std::string& name) const;
+    int httpStatus() const {
+        return static_cast<const Poco::Net::HTTPResponse&>(*this).getStatus();
+    }
+
+  private:
+    std::vector<std::string> names_;
+    std::vector<std::pair<std::string, std::string>> read_;
+};
+
+// Sends `body` with `request` on `session`, receives into `response` and hands an HTTP 200
+// body to its parse; returns the raw reply body.
+std::string exchange(Poco::Net::HTTPClientSession& session, Qmsy::API::HvTAPIBaseRequest& request,
+                     const std::string& body, Qmsy::API::HvTAPIBaseResponse& response);
+
+// Logs "admin" in through `session`; fills the session id and token.
+void logIn(Poco::Net::HTTPClientSession& session, std::string& sessionId, std::string& token,
+           std::string& userId);
+
+}  // namespace QmsyTest
