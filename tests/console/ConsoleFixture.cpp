@@ -5,7 +5,12 @@
 
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
+#include "store/HalvernsUser.h"
 #include "store/ServiceManager.h"
+#include "store/Session.h"
+#include "store/SessionService.h"
+#include "store/UserService.h"
+#include "store/Users.h"
 
 namespace QmsyTest {
 
@@ -24,6 +29,38 @@ void ConsoleTest::TearDown() {
 
 std::string ConsoleTest::logText() const {
     return TempDir::read(root_.file("qmsy/bin/logger.log"));
+}
+
+std::string ConsoleTest::seedAccount(int32_t hvUserId, bool administrator, int32_t status) {
+    auto& manager = Qmsy::Service::ServiceManager::getInstance();
+    Qmsy::Service::UserService& users = manager.getUserService();
+    Qmsy::DB::Users row;
+    row.setHvUserId(hvUserId);
+    row.setStatus(status);
+    users.saveUsers(row);
+    const int32_t usersId = users.findUsersByHvUserId(hvUserId)->getId();
+
+    Qmsy::DB::HalvernsUser account;
+    account.setUsersId(usersId);
+    account.setHvUserId(hvUserId);
+    account.setLoginId("user" + std::to_string(hvUserId));
+    account.setPassword("secret");
+    account.setName("利用者");
+    account.setAuthority(administrator ? Qmsy::DB::HalvernsUser::AUTHORITY_ADMINISTRATOR
+                                       : Qmsy::DB::HalvernsUser::AUTHORITY_USER);
+    users.saveHalvernsUser(account);
+
+    Qmsy::Service::SessionService& sessions = manager.getSessionService();
+    Qmsy::DB::Session session;
+    session.setUsersId(usersId);
+    session.generateSessionId();
+    sessions.saveSession(session);
+    return session.getSessionId();
+}
+
+std::shared_ptr<Qmsy::DB::Users> ConsoleTest::usersRow(int32_t hvUserId) {
+    return Qmsy::Service::ServiceManager::getInstance().getUserService().findUsersByHvUserId(
+        hvUserId);
 }
 
 void ConsoleTest::installTemplates(const std::string& pageDir) {

@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/TempDir.h"
+
+namespace Qmsy::DB {
+class Users;
+}
 
 namespace QmsyTest {
 
@@ -22,6 +28,11 @@ class ConsoleTest : public ::testing::Test {
 
     // The log written so far.
     std::string logText() const;
+    // A users row for the groupware user number with `status`, its stored groupware account
+    // (authority 2 for an administrator, 1 otherwise) and a session; returns the session id.
+    std::string seedAccount(int32_t hvUserId, bool administrator, int32_t status = 10);
+    // The users row of the groupware user number; id 0 when there is none.
+    static std::shared_ptr<Qmsy::DB::Users> usersRow(int32_t hvUserId);
     // Copies the build's templates into `pageDir`.
     static void installTemplates(const std::string& pageDir);
 

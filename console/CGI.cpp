@@ -1,0 +1,260 @@
+#include "console/CGI.h"
+
+#include <unistd.h>
+#include <climits>
+#include <iostream>
+
+#include <boost/filesystem/path.hpp>
+
+#include "console/Controller.h"
+#include "console/Messages.h"
+#include "console/PageController.h"
+#include "console/PageOutput.h"
+#include "console/pages/Error.h"
+#include "runtime/Exception.h"
+#include "runtime/Logger.h"
+#include "store/PathResolver.h"
+#include "store/ServiceManager.h"
+
+namespace Qmsy::CGI {
+
+namespace {
+
+constexpr char PAGE_PARAM[] = "page";
+constexpr char LOGIN_PAGE[] = "login";
+constexpr char ADMIN_START_PAGE[] = "am";
+constexpr char USER_START_PAGE[] = "cs";
+constexpr char SESSION_COOKIE[] = "sync_session";
+
+// The text as HTML character data or a quoted attribute value. MS932 passes unchanged: no
+// byte of a two-byte character is one of the escaped ones.
+std::string escapeHtml(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            case '\'':
+                escaped += "&#39;";
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// The answer when even the error page cannot be rendered.
+std::string builtInErrorPage(const std::string& message) {
+    return "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"Shift_JIS\">\n<title>" +
+           escapeHtml(Message::PAGE_TITLE) + "</title>\n</head>\n<body>\n<p>" +
+           escapeHtml(message) + "</p>\n</body>\n</html>";
+}
+
+// The running program's own path, or false when it cannot be read whole.
+bool readOwnPath(std::string& path) {
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof buffer) {
+        return false;
+    }
+    path.assign(buffer, static_cast<std::size_t>(length));
+    return true;
+}
+
+}  // namespace
+
+CGI::CGI() = default;
+
+CGI::~CGI() = default;
+
+bool CGI::initialize(const std::string& programPath) {
+    return initialize(programPath, std::cin);
+}
+
+bool CGI::initialize(const std::string& programPath, std::istream& body) {
+    std::string path = programPath;
+    std::string root = parentDirectory(path);
+    if (root.empty()) {
+        if (!readOwnPath(path)) {
+            return false;
+        }
+        root = parentDirectory(path);
+    }
+    Service::ServiceManager::setBase(root, CGI_NAME);
+    const std::string iniPath = PathResolver::getPath(PathType::INI_FILE);
+    Logger::configure(iniPath, CGI_NAME);
+    Logger::trace("CGI::initialize()");
+    Logger::debug("cgiFilePath: " + path);
+    Logger::debug("basePath: " + root);
+    Logger::debug("iniPath: " + iniPath);
+    request_.parse(body);
+    return true;
+}
+
+void CGI::run() {
+    run(std::cout);
+}
+
+void CGI::run(std::ostream& out) {
+    try {
+        if (request_.isBodyTooLarge()) {
+            throw Exception(Message::BODY_TOO_LARGE, 0);
+        }
+        std::string page = pickupPageParam();
+        if (page == LOGIN_PAGE) {
+            login();
+            page = loginUser_.isAdmin() ? ADMIN_START_PAGE : USER_START_PAGE;
+        } else {
+            loginUser_.loadSession(request_);
+            if (page.empty()) {
+                page = loginUser_.isAdmin() ? ADMIN_START_PAGE : USER_START_PAGE;
+            }
+        }
+        executePage(Controller::decideController(*this, page));
+    } catch (const Exception& e) {
+        Logger::error("page error: " + e.message());
+        answerError(e.message());
+    } catch (const std::exception& e) {
+        Logger::error(std::string("unexpected error: ") + e.what());
+        answerError(Message::UNEXPECTED_ERROR);
+    } catch (...) {
+        Logger::error("unexpected error of an unknown kind.");
+        answerError(Message::UNEXPECTED_ERROR);
+    }
+    printResponse(out);
+}
+
+std::string CGI::pickupPageParam() {
+    Logger::trace("CGI::pickupPageParam()");
+    std::string page;
+    if (request_.isGet()) {
+        page = request_.getGetParam(PAGE_PARAM);
+    } else if (request_.isPost()) {
+        page = request_.getPostParam(PAGE_PARAM);
+    }
+    Logger::debug("page: " + page);
+    return page;
+}
+
+void CGI::executePage(const std::shared_ptr<PageController>& page) {
+    page->setContext(this, &request_);
+    page->execute();
+    page->render();
+    response_.addHeader(page->getHeader());
+    response_.setBody(page->getBody());
+}
+
+std::string CGI::parentDirectory(const std::string& path) {
+    return boost::filesystem::path(path).parent_path().string();
+}
+
+void CGI::printResponse(std::ostream& out) {
+    response_.write(out);
+}
+
+void CGI::login() {
+    Logger::trace("CGI::login()");
+    std::string message;
+    if (checkPostLoginParams(message)) {
+        Logger::trace("CGI::login() - post login");
+        loginUser_.login(request_.getPostParam("uid"), request_.getPostParam("pass"));
+    } else if (checkGetLoginParams(message)) {
+        Logger::trace("CGI::login() - option menu login");
+        loginUser_.login(request_.getGetParam("uid"), request_.getGetParam("pass"));
+    } else {
+        Logger::error("Login params is invalid.");
+        throw Exception(message.empty() ? Message::LOGIN_PARAMS_MISSING : message, 0);
+    }
+    loginUser_.saveSession();
+    std::string cookie = std::string("Set-Cookie: ") + SESSION_COOKIE + "=" +
+                         loginUser_.getSessionId() + "; HttpOnly; SameSite=Lax";
+    if (request_.isHttps()) {
+        cookie += "; Secure";
+    }
+    response_.addHeader(cookie);
+}
+
+bool CGI::checkPostLoginParams(std::string& message) {
+    if (!request_.isPost()) {
+        return false;
+    }
+    if (request_.getPostParam("uid").empty()) {
+        Logger::debug("uid (POST) is not defined.");
+        message = Message::LOGIN_ID_MISSING;
+        return false;
+    }
+    if (!request_.hasPostParam("pass")) {
+        Logger::debug("pass (POST) is not defined.");
+        return false;
+    }
+    return true;
+}
+
+bool CGI::checkGetLoginParams(std::string& message) {
+    if (!request_.isGet()) {
+        return false;
+    }
+    if (request_.getGetParam("uid").empty()) {
+        Logger::error("uid is not defined.");
+        message = Message::LOGIN_ID_MISSING;
+        return false;
+    }
+    if (!request_.hasGetParam("pass")) {
+        Logger::error("pass is not defined.");
+        return false;
+    }
+    return true;
+}
+
+void CGI::loadSession() {
+    loginUser_.loadSession(request_);
+}
+
+bool CGI::checkGroupwareCookies() {
+    if (request_.getCookie("hvqSid").empty()) {
+        Logger::error("hvqSid is not defined in cookie.");
+        return false;
+    }
+    if (request_.getCookie("hvqToken").empty()) {
+        Logger::error("hvqStoken is not defined in cookie.");
+        return false;
+    }
+    return true;
+}
+
+void CGI::answerError(const std::string& message) noexcept {
+    try {
+        Page::Error page;
+        page.setMessage(message);
+        page.render();
+        if (!page.getBody().empty()) {
+            response_.addHeader(page.getHeader());
+            response_.setBody(page.getBody());
+            return;
+        }
+        Logger::error("error page is empty; answering the built-in page.");
+    } catch (const std::exception& e) {
+        Logger::error(std::string("error page failed: ") + e.what());
+    } catch (...) {
+        Logger::error("error page failed.");
+    }
+    try {
+        response_.addHeader(htmlContentType());
+        response_.setBody(builtInErrorPage(message));
+    } catch (...) {
+        // Out of memory: what was written stays; nothing more can be done.
+    }
+}
+
+}  // namespace Qmsy::CGI

@@ -1,0 +1,72 @@
+// The request controller: start-up, the request flow and the answer of one CGI request.
+#pragma once
+
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "console/CgiRequest.h"
+#include "console/CgiResponse.h"
+#include "console/LoginUser.h"
+
+namespace Qmsy::CGI {
+
+class PageController;
+
+// One per process, built by main. initialize finds the install tree, configures the logger
+// and parses the request; run logs the user in or loads the session, runs the page and
+// writes the answer. The login user comes first: the pages reach it through this object.
+class CGI {
+  public:
+    CGI();
+    ~CGI();
+    CGI(const CGI&) = delete;
+    CGI& operator=(const CGI&) = delete;
+
+    // Start-up with argv[0]: the install root is the program's directory (the real path of
+    // the running program when argv[0] names none), the process name and log tag
+    // "zezoda.did", then the request from the environment and `body`. Returns false when the
+    // program's own path cannot be read whole; the process must then end with status 1 and
+    // write nothing.
+    bool initialize(const std::string& programPath, std::istream& body);
+    bool initialize(const std::string& programPath);
+    // The request flow; a failure answers the error page. Writes the answer to `out`.
+    void run(std::ostream& out);
+    void run();
+
+    // The "page" parameter of a GET or a POST; the empty text for any other method.
+    std::string pickupPageParam();
+    // setContext, execute, render, then the page's header and body into the response.
+    void executePage(const std::shared_ptr<PageController>& page);
+    // Everything before the last "/": the empty text for a bare name, "/" directly under
+    // the root.
+    static std::string parentDirectory(const std::string& path);
+    void printResponse(std::ostream& out);
+
+    // The login of the request's "uid" and "pass" (form or query), then the cookie line.
+    // Throws Qmsy::Exception.
+    void login();
+    // True for a POST (GET) with a non-empty "uid" and a "pass"; a missing or empty "uid"
+    // sets `message` to the text asking for the login id.
+    bool checkPostLoginParams(std::string& message);
+    bool checkGetLoginParams(std::string& message);
+    void loadSession();
+    // True when both groupware cookies "hvqSid" and "hvqToken" are set and not empty.
+    bool checkGroupwareCookies();
+
+    LoginUser& getLoginUser() { return loginUser_; }
+    CgiRequest& getRequest() { return request_; }
+    CgiResponse& getResponse() { return response_; }
+
+    // Adds the error page with `message` (MS932) to the response; never throws. When that
+    // page cannot be rendered or comes out empty, a built-in page carries the message.
+    void answerError(const std::string& message) noexcept;
+
+  private:
+    LoginUser loginUser_;
+    CgiRequest request_;
+    CgiResponse response_;
+};
+
+}  // namespace Qmsy::CGI

@@ -1,0 +1,235 @@
+#include "console/LoginUser.h"
+
+#include <boost/lexical_cast.hpp>
+
+#include "console/CgiAPIClient.h"
+#include "console/CgiRequest.h"
+#include "console/Messages.h"
+#include "console/UserStatusManager.h"
+#include "console/model/User.h"
+#include "runtime/Exception.h"
+#include "runtime/Logger.h"
+#include "store/HalvernsUser.h"
+#include "store/ServiceManager.h"
+#include "store/Session.h"
+#include "store/SessionService.h"
+#include "store/UserService.h"
+#include "store/Users.h"
+
+namespace Qmsy::CGI {
+
+namespace {
+
+constexpr char SESSION_COOKIE[] = "sync_session";
+constexpr char ADMINISTRATOR_LEVEL[] = "1";
+
+// The format with its "%s" replaced by `text`.
+std::string fillText(const std::string& format, const std::string& text) {
+    std::string filled = format;
+    const std::size_t at = filled.find("%s");
+    if (at != std::string::npos) {
+        filled.replace(at, 2, text);
+    }
+    return filled;
+}
+
+[[noreturn]] void failSession(const char* logLine) {
+    Logger::error(logLine);
+    throw Exception(Message::SESSION_INVALID, 0);
+}
+
+}  // namespace
+
+LoginUser::LoginUser() = default;
+
+LoginUser::~LoginUser() = default;
+
+void LoginUser::login(const std::string& loginId, const std::string& password) {
+    Logger::trace("LoginUser::login()");
+    Logger::debug("loginId : " + loginId);
+
+    const std::shared_ptr<CgiAPIClient> client = createCgiAPIClient();
+    client->setAccount(loginId, password);
+    const Entity::HvTUser& authenticated = client->authenticate();
+    Logger::debug("authenticated user id : " + authenticated.getId());
+    int32_t hvUserId = 0;
+    try {
+        hvUserId = boost::lexical_cast<int32_t>(authenticated.getId());
+    } catch (const boost::bad_lexical_cast& e) {
+        Logger::error(std::string("obtained data in api is incorrect. : ") + e.what());
+        throw Exception(fillText(Message::SYSTEM_ERROR_FORMAT, e.what()), 0);
+    }
+    Logger::debug("hvUserId : " + std::to_string(hvUserId));
+    const std::string rssId = authenticated.getRssId();
+    const std::string sToken = authenticated.getSToken();
+
+    const Entity::HvTUser info = client->getUserInfo(hvUserId);
+    const bool administrator = info.getLevel() == ADMINISTRATOR_LEVEL;
+    if (administrator) {
+        syncUsers(*client, hvUserId);
+    }
+
+    Logger::trace("update halvern's info");
+    halvernsUser_ = loadHalvernsUser(hvUserId);
+    halvernsUser_->setLoginId(loginId);
+    halvernsUser_->setPassword(password);
+    halvernsUser_->setName(info.getName());
+    halvernsUser_->setRssId(rssId);
+    halvernsUser_->setStoken(sToken);
+    halvernsUser_->setAuthority(administrator ? DB::HalvernsUser::AUTHORITY_ADMINISTRATOR
+                                              : DB::HalvernsUser::AUTHORITY_USER);
+    getUserService().saveHalvernsUser(*halvernsUser_);
+
+    Logger::trace("load session");
+    Service::SessionService& sessions = getSessionService();
+    session_ = sessions.findByUsersId(halvernsUser_->getUsersId());
+    if (session_->getId() == 0) {
+        sessions.saveSession(*session_);
+        session_ = sessions.findByUsersId(halvernsUser_->getUsersId());
+    }
+
+    Logger::trace("save session");
+    session_->generateSessionId();
+    sessions.saveSession(*session_);
+}
+
+void LoginUser::syncUsers(CgiAPIClient& client, int32_t administratorId) {
+    const std::vector<Entity::HvTUser> users = client.getAllUsers();
+    Logger::debug("total user: " + std::to_string(users.size()));
+    {
+        UserStatusManager manager;
+        manager.registerUsers(users);
+    }
+    // A list without the administrator who is logging in is no sound picture of the
+    // groupware's users: nobody is disabled on its account.
+    if (!isListed(administratorId, users)) {
+        Logger::warn("user list of the groupware lacks the administrator; no user is disabled.");
+        return;
+    }
+    UserStatusManager manager;
+    const auto enabled = manager.listUsers(true);
+    for (Model::User& user : *enabled) {
+        if (!isListed(user.getHvUserId(), users)) {
+            user.setStatus(DB::Users::STATUS_DISABLED);
+            user.save();
+        }
+    }
+}
+
+bool LoginUser::isListed(int32_t hvUserId, const std::vector<Entity::HvTUser>& users) {
+    for (const Entity::HvTUser& user : users) {
+        int32_t id = 0;
+        if (boost::conversion::try_lexical_convert(user.getId(), id) && id == hvUserId) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::shared_ptr<DB::HalvernsUser> LoginUser::loadHalvernsUser(int32_t hvUserId) {
+    Service::UserService& service = getUserService();
+    const std::shared_ptr<DB::Users> users = service.findUsersByHvUserId(hvUserId);
+    if (users->getId() == 0) {
+        Logger::error("administrator has not authenticated.");
+        throw Exception(Message::ADMINISTRATOR_NOT_AUTHENTICATED, 0);
+    }
+    std::shared_ptr<DB::HalvernsUser> account = service.findHalvernsUser(users->getId());
+    if (account->getHvUserId() == 0) {
+        account->setHvUserId(hvUserId);
+    }
+    return account;
+}
+
+void LoginUser::loadSession(const CgiRequest& request) {
+    Logger::trace("LoginUser::loadSession()");
+    if (!request.hasCookie(SESSION_COOKIE)) {
+        failSession("User don't have session cookie.");
+    }
+    session_ = getSessionService().findBySessionId(request.getCookie(SESSION_COOKIE));
+    if (session_->getId() == 0) {
+        failSession("User have invalid session cookie.");
+    }
+    Logger::debug("usersId : " + std::to_string(session_->getUsersId()));
+    halvernsUser_ = getUserService().findHalvernsUser(session_->getUsersId());
+    if (halvernsUser_->getId() == 0) {
+        failSession("No halvern's cache.");
+    }
+}
+
+bool LoginUser::isAdmin() const {
+    return halvernsUser_ && halvernsUser_->isAdministrator();
+}
+
+std::string LoginUser::getLoginId() const {
+    return halvernsUser_->getLoginId();
+}
+
+std::string LoginUser::getPassword() const {
+    return halvernsUser_->getPassword();
+}
+
+std::string LoginUser::getRssId() const {
+    return halvernsUser_->getRssId();
+}
+
+std::string LoginUser::getStoken() const {
+    return halvernsUser_->getStoken();
+}
+
+int32_t LoginUser::getHvUserId() const {
+    return halvernsUser_->getHvUserId();
+}
+
+std::string LoginUser::getSessionId() const {
+    return session_->getSessionId();
+}
+
+void LoginUser::setSessionValue(const std::string& key, const std::string& value) {
+    session_->setContent(key, value);
+}
+
+std::string LoginUser::getSessionValue(const std::string& key) const {
+    return session_->getContent(key);
+}
+
+bool LoginUser::hasSessionValue(const std::string& key) const {
+    return session_->hasContent(key);
+}
+
+void LoginUser::saveSession() {
+    getSessionService().saveSession(*session_);
+}
+
+void LoginUser::saveHalvernsUser() {
+    getUserService().saveHalvernsUser(*halvernsUser_);
+}
+
+void LoginUser::logout() {
+    if (session_ && session_->getId() != 0) {
+        getSessionService().removeSession(session_->getId());
+        session_.reset();
+    }
+}
+
+bool LoginUser::checkSession(const CgiRequest& request) {
+    try {
+        loadSession(request);
+        const std::shared_ptr<CgiAPIClient> client = createCgiAPIClient();
+        client->setAccount(getLoginId(), getPassword());
+        client->authenticate();
+        return true;
+    } catch (const std::exception& e) {
+        Logger::debug(std::string("session check failed: ") + e.what());
+        return false;
+    }
+}
+
+Service::SessionService& LoginUser::getSessionService() {
+    return Service::ServiceManager::getInstance().getSessionService();
+}
+
+Service::UserService& LoginUser::getUserService() {
+    return Service::ServiceManager::getInstance().getUserService();
+}
+
+}  // namespace Qmsy::CGI

@@ -1,0 +1,83 @@
+// The logged-in user of one request: the session row and the stored groupware account.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/tamber/entity/HvTUser.h"
+
+namespace Qmsy::DB {
+class HalvernsUser;
+class Session;
+}  // namespace Qmsy::DB
+
+namespace Qmsy::Service {
+class SessionService;
+class UserService;
+}  // namespace Qmsy::Service
+
+namespace Qmsy::CGI {
+
+class CgiAPIClient;
+class CgiRequest;
+
+// Filled by login (page "login") or loadSession (every other page) before any page runs.
+// A user has one session row; each login gives it a new random id, so the older cookie
+// stops working. Sessions do not expire.
+class LoginUser {
+  public:
+    LoginUser();
+    ~LoginUser();
+    LoginUser(const LoginUser&) = delete;
+    LoginUser& operator=(const LoginUser&) = delete;
+
+    // Logs in at the groupware, registers the groupware's users for an administrator,
+    // stores the groupware account and gives the session row a new id. Throws
+    // Qmsy::Exception with the message for the person; the data layer's exceptions pass.
+    void login(const std::string& loginId, const std::string& password);
+    // The session named by the cookie "sync_session" and its user's stored account.
+    // Throws Qmsy::Exception when there is no cookie, no such session or no account.
+    void loadSession(const CgiRequest& request);
+    // True when a session was loaded by the request and the stored account is a groupware
+    // administrator's.
+    bool isAdmin() const;
+
+    // Fields of the stored account. REQUIRES: login or loadSession succeeded.
+    std::string getLoginId() const;
+    std::string getPassword() const;
+    std::string getRssId() const;
+    std::string getStoken() const;
+    int32_t getHvUserId() const;
+    // The cookie value. REQUIRES: login succeeded.
+    std::string getSessionId() const;
+
+    // The session contents, kept in memory until saveSession.
+    void setSessionValue(const std::string& key, const std::string& value);
+    // Throws std::out_of_range for a key that hasSessionValue denies.
+    std::string getSessionValue(const std::string& key) const;
+    bool hasSessionValue(const std::string& key) const;
+    void saveSession();
+    void saveHalvernsUser();
+    // Removes the session row, when one is held.
+    void logout();
+    // loadSession, then a login at the groupware with the stored account; false on any
+    // failure.
+    bool checkSession(const CgiRequest& request);
+
+    Service::SessionService& getSessionService();
+    Service::UserService& getUserService();
+
+  private:
+    void syncUsers(CgiAPIClient& client, int32_t administratorId);
+    std::shared_ptr<DB::HalvernsUser> loadHalvernsUser(int32_t hvUserId);
+    // Whether the groupware user number is among the users' ids; ids that are no number
+    // are passed over.
+    static bool isListed(int32_t hvUserId, const std::vector<Entity::HvTUser>& users);
+
+    std::shared_ptr<DB::Session> session_;
+    std::shared_ptr<DB::HalvernsUser> halvernsUser_;
+};
+
+}  // namespace Qmsy::CGI

@@ -1,0 +1,113 @@
+#include "console/UserStatusManager.h"
+
+#include <boost/lexical_cast.hpp>
+
+#include "console/Messages.h"
+#include "runtime/Exception.h"
+#include "runtime/Logger.h"
+#include "store/ServiceManager.h"
+#include "store/User.h"
+#include "store/UserLockGuard.h"
+#include "store/UserService.h"
+
+namespace Qmsy::CGI {
+
+void UserStatusManager::registerUsers(const std::vector<Entity::HvTUser>& users) {
+    Service::UserService& service = getUserService();
+    for (const Entity::HvTUser& user : users) {
+        int32_t hvUserId = 0;
+        if (!boost::conversion::try_lexical_convert(user.getId(), hvUserId)) {
+            Logger::warn("user id of the groupware is not a number; the user is skipped: " +
+                         user.getId());
+            continue;
+        }
+        std::shared_ptr<DB::Users> row = service.findUsersByHvUserId(hvUserId);
+        if (row->getId() == 0) {
+            row = createUsersRow(hvUserId);
+            openCalendarFiles(row->getId());
+            if (service.findUser(row->getId())->getId() == 0) {
+                createUserRow(row->getId());
+            }
+            service.findHalvernsUser(row->getId());
+        }
+        row->setUserName(user.getName());
+        users_.push_back(*row);
+    }
+}
+
+void UserStatusManager::setEnabled(DB::Users& row, int32_t requested) {
+    int32_t status = 0;
+    if (row.isEnabled()) {
+        if (requested != 0) {
+            return;
+        }
+        status = DB::Users::STATUS_DISABLED;
+    } else {
+        if (requested == 0) {
+            return;
+        }
+        status = DB::Users::STATUS_ENABLED;
+    }
+    row.setStatus(status);
+    Logger::debug("HvUserId: " + std::to_string(row.getHvUserId()) +
+                  ", status: " + std::to_string(status));
+    getUserService().saveUsers(row);
+}
+
+void UserStatusManager::applyStatuses(const std::map<int32_t, int32_t>& requested) {
+    bool skipped = false;
+    for (DB::Users& row : users_) {
+        const auto found = requested.find(row.getHvUserId());
+        if (found == requested.end()) {
+            continue;
+        }
+        UserLockGuard lock(row.getId(), Service::UserService::LOCK_CONSOLE);
+        if (!lock.isAcquired()) {
+            skipped = true;
+            continue;
+        }
+        setEnabled(row, found->second);
+    }
+    if (skipped) {
+        throw Exception(Message::USER_BUSY, 0);
+    }
+}
+
+std::shared_ptr<UserStatusManager::UserList> UserStatusManager::listUsers(bool enabledOnly) {
+    const auto rows = getUserService().listUsers(enabledOnly ? DB::Users::STATUS_ENABLED : 0, 0, 0);
+    auto list = std::make_shared<UserList>();
+    for (const auto& row : *rows) {
+        list->push_back(new Model::User(row.getId()));
+    }
+    return list;
+}
+
+std::shared_ptr<DB::Users> UserStatusManager::createUsersRow(int32_t hvUserId) {
+    Service::UserService& service = getUserService();
+    DB::Users row;
+    row.setStatus(DB::Users::STATUS_DISABLED);
+    row.setHvUserId(hvUserId);
+    service.saveUsers(row);
+    return service.findUsersByHvUserId(hvUserId);
+}
+
+std::shared_ptr<DB::User> UserStatusManager::createUserRow(int32_t usersId) {
+    Service::UserService& service = getUserService();
+    DB::User row;
+    row.setStatus(DB::User::STATUS_CURRENT);
+    row.setUsersId(usersId);
+    service.saveUser(row);
+    return service.findUser(usersId);
+}
+
+void UserStatusManager::openCalendarFiles(int32_t usersId) {
+    Service::UserService& service = getUserService();
+    service.getCalendarDao(usersId);
+    service.getCalendarLinkDao(usersId);
+}
+
+Service::UserService& UserStatusManager::getUserService() {
+    return Service::ServiceManager::getInstance().getUserService();
+}
+
+}  // namespace Qmsy::CGI

@@ -1,0 +1,29 @@
+// The console's entry: one CGI request per process.
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+#include "console/CGI.h"
+#include "console/Messages.h"
+#include "runtime/Logger.h"
+
+int main(int argc, char** argv) {
+    // Standard output carries the answer; echoed log lines go to standard error.
+    Logger::setEchoStream(stderr);
+    Qmsy::CGI::CGI cgi;
+    try {
+        if (!cgi.initialize(argc > 0 && argv[0] != nullptr ? argv[0] : "")) {
+            return 1;
+        }
+        cgi.run();
+    } catch (const std::exception& e) {
+        Logger::error(std::string("start-up failed: ") + e.what());
+        cgi.answerError(Qmsy::CGI::Message::UNEXPECTED_ERROR);
+        cgi.printResponse(std::cout);
+    } catch (...) {
+        Logger::error("start-up failed.");
+        cgi.answerError(Qmsy::CGI::Message::UNEXPECTED_ERROR);
+        cgi.printResponse(std::cout);
+    }
+    return 0;
+}

@@ -1,0 +1,32 @@
+// The console program run as a child process, the way a web server starts it.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace QmsyTest {
+
+// What one run of the program gave.
+struct CgiResult {
+    // The exit status, or -1 when the program was ended by a signal or the time-out.
+    int status = -1;
+    bool timedOut = false;
+    std::string out;
+    std::string err;
+};
+
+// The path of the built console program.
+std::string consoleBinary();
+
+// Runs `binary` (the console's) with `argv0` as its argv[0] (which decides its install
+// root), exactly the given environment (plus PATH and the sanitizers' settings of the
+// test's own), and `input` on standard input.
+CgiResult runCgi(const std::string& argv0, const std::map<std::string, std::string>& env,
+                 const std::string& input = "", const std::string& binary = consoleBinary());
+
+// As runCgi, with a standard input that stays open and never delivers a byte: a program
+// that reads it would wait until `seconds` pass and then be ended.
+CgiResult runCgiWithSilentInput(const std::string& argv0,
+                                const std::map<std::string, std::string>& env, int seconds);
+
+}  // namespace QmsyTest

@@ -1,0 +1,230 @@
+// The console program run as a child process with the environment and standard input of
+// one request, as a web server runs it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "console/CgiRequest.h"
+#include "console/pages/Error.h"
+#include "store/ServiceManager.h"
+#include "store/Session.h"
+#include "store/SessionService.h"
+#include "tests/console/CgiProcess.h"
+#include "tests/console/ConsoleFixture.h"
+
+namespace {
+
+using QmsyTest::CgiResult;
+using QmsyTest::sjis;
+using Env = std::map<std::string, std::string>;
+
+const std::string HTML_HEADER = "Content-Type: text/html; charset=Shift_JIS\n";
+
+class CgiRunTest : public QmsyTest::ConsoleTest {
+  protected:
+    std::string program() const { return root_.file("zezoda.did"); }
+
+    CgiResult run(const Env& env, const std::string& input = "") {
+        CgiResult result = QmsyTest::runCgi(program(), env, input);
+        EXPECT_EQ(0, result.status) << result.err;
+        EXPECT_EQ("", result.err);
+        return result;
+    }
+
+    // The exact answer of the error page with `message`, rendered in this process from the
+    // same templates.
+    std::string errorAnswer(const std::string& message, const std::string& headers = "") {
+        Qmsy::CGI::Page::Error page;
+        page.setMessage(message);
+        page.render();
+        return headers + page.getHeader() + "\n\n" + page.getBody() + "\n";
+    }
+
+    std::string cookieOf(const std::string& sessionId) { return "sync_session=" + sessionId; }
+};
+
+TEST_F(CgiRunTest, NoSessionAnswersTheErrorPageExactly) {
+    const std::string message =
+        sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。");
+    const CgiResult result = run({{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=am"}});
+    EXPECT_EQ(errorAnswer(message), result.out);
+    EXPECT_EQ(0u, result.out.find(HTML_HEADER + "\n<!DOCTYPE html>"));
+    EXPECT_NE(std::string::npos, result.out.find(message));
+    EXPECT_EQ(std::string::npos, result.out.find("page=")) << "the error page has no button";
+    const std::string log = logText();
+    EXPECT_NE(std::string::npos, log.find("User don't have session cookie."));
+    EXPECT_NE(std::string::npos, log.find("page error: " + message));
+    EXPECT_NE(std::string::npos, log.find("basePath: " + root_.path()));
+}
+
+TEST_F(CgiRunTest, SessionFailuresTable) {
+    const std::string option =
+        sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。");
+    // A session whose user has no stored account.
+    Qmsy::DB::Session orphan;
+    orphan.setUsersId(77);
+    orphan.generateSessionId();
+    Qmsy::Service::ServiceManager::getInstance().getSessionService().saveSession(orphan);
+
+    const struct {
+        const char* cookie;  // nullptr: no cookie header
+        std::string message;
+        const char* logLine;
+    } cases[] = {
+        {nullptr, option, "User don't have session cookie."},
+        {"other=1", option, "User don't have session cookie."},
+        {"sync_session=0000-no-such-session", option, "User have invalid session cookie."},
+        {"sync_session=", sjis("システムエラーが発生しました。時間を置いて再度お試しください。"),
+         "unexpected error: session_id is empty."},
+    };
+    for (const auto& c : cases) {
+        Env env = {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=am"}};
+        if (c.cookie != nullptr) {
+            env["HTTP_COOKIE"] = c.cookie;
+        }
+        EXPECT_EQ(errorAnswer(c.message), run(env).out) << (c.cookie ? c.cookie : "(none)");
+        EXPECT_NE(std::string::npos, logText().find(c.logLine)) << c.logLine;
+    }
+    const CgiResult noAccount =
+        run({{"REQUEST_METHOD", "GET"}, {"HTTP_COOKIE", cookieOf(orphan.getSessionId())}});
+    EXPECT_EQ(errorAnswer(option), noAccount.out);
+    EXPECT_NE(std::string::npos, logText().find("No halvern's cache."));
+}
+
+TEST_F(CgiRunTest, PagesByCodeAndRight) {
+    const std::string admin = cookieOf(seedAccount(1, true));
+    const std::string user = cookieOf(seedAccount(2, false));
+    const std::string noContent = sjis("表示できるコンテンツがありません。");
+    const std::string notAdmin = sjis("管理者でなければ表示できません。");
+    const struct {
+        std::string cookie;
+        const char* query;
+        std::string message;  // empty: the menu
+    } cases[] = {
+        {admin, "page=am", ""},
+        {admin, "", ""},
+        {admin, "page=am&page_no=3", ""},
+        {admin, "page=xyz", noContent},
+        {admin, "page=AM", noContent},
+        {user, "page=am", notAdmin},
+        {user, "", noContent},  // a user lands on "cs", not served by this console yet
+        {user, "page=xyz", noContent},
+    };
+    for (const auto& c : cases) {
+        const CgiResult result =
+            run({{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", c.query}, {"HTTP_COOKIE", c.cookie}});
+        if (c.message.empty()) {
+            EXPECT_EQ(0u, result.out.find(HTML_HEADER + "\n")) << c.query;
+            EXPECT_NE(std::string::npos, result.out.find("zezoda.did?page=aul")) << c.query;
+        } else {
+            EXPECT_EQ(errorAnswer(c.message), result.out) << c.query;
+        }
+    }
+    const std::string log = logText();
+    EXPECT_NE(std::string::npos, log.find("page is unknown."));
+    EXPECT_NE(std::string::npos, log.find("Don't have permission to view page."));
+    EXPECT_NE(std::string::npos, log.find("page: cs"));
+}
+
+TEST_F(CgiRunTest, MethodsAndBodies) {
+    const std::string admin = cookieOf(seedAccount(1, true));
+    const std::string noContent = sjis("表示できるコンテンツがありません。");
+    const struct {
+        Env env;
+        std::string input;
+        bool menu;
+    } cases[] = {
+        // A POST's query string is not read: no page, so the administrator's start page.
+        {{{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "page=xyz"}, {"CONTENT_LENGTH", "7"}},
+         "other=1",
+         true},
+        {{{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "8"}}, "page=xyz", false},
+        {{{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "20"}}, "page=xyz", false},
+        {{{"REQUEST_METHOD", "POST"}}, "page=xyz", true},
+        {{{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "many"}}, "page=xyz", true},
+        {{{"REQUEST_METHOD", "HEAD"}, {"QUERY_STRING", "page=xyz"}}, "", true},
+        {{{"QUERY_STRING", "page=xyz"}}, "", true},
+        // A GET's body is not read.
+        {{{"REQUEST_METHOD", "GET"}, {"CONTENT_LENGTH", "8"}}, "page=xyz", true},
+    };
+    for (const auto& c : cases) {
+        Env env = c.env;
+        env["HTTP_COOKIE"] = admin;
+        const CgiResult result = run(env, c.input);
+        if (c.menu) {
+            EXPECT_NE(std::string::npos, result.out.find("zezoda.did?page=aul")) << c.input;
+        } else {
+            EXPECT_EQ(errorAnswer(noContent), result.out) << c.input;
+        }
+    }
+}
+
+TEST_F(CgiRunTest, StandardInputIsNotReadWithoutAPositiveLength) {
+    const std::string admin = cookieOf(seedAccount(1, true));
+    for (const char* length : {"", "0", "-12", "letters"}) {
+        const CgiResult result = QmsyTest::runCgiWithSilentInput(
+            program(),
+            {{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", length}, {"HTTP_COOKIE", admin}}, 30);
+        EXPECT_FALSE(result.timedOut) << length;
+        EXPECT_NE(std::string::npos, result.out.find("zezoda.did?page=aul")) << length;
+    }
+}
+
+TEST_F(CgiRunTest, OversizedBodyIsRefusedUnread) {
+    const std::string admin = cookieOf(seedAccount(1, true));
+    ASSERT_EQ(1048576, Qmsy::CGI::CgiRequest::MAX_BODY_LENGTH);
+    for (const char* length : {"1048577", "99999999999"}) {
+        const CgiResult result = QmsyTest::runCgiWithSilentInput(
+            program(),
+            {{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", length}, {"HTTP_COOKIE", admin}}, 30);
+        EXPECT_FALSE(result.timedOut) << length;
+        EXPECT_EQ(errorAnswer(sjis("リクエストが大きすぎます。")), result.out) << length;
+    }
+}
+
+TEST_F(CgiRunTest, LoginParametersThatAreMissing) {
+    const std::string missing = sjis("ログイン情報が不足しています。");
+    const std::string noId = sjis("Halvern's Tamber でログインIDを指定してください");
+    const struct {
+        Env env;
+        std::string input;
+        std::string message;
+    } cases[] = {
+        {{{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "20"}}, "page=login&uid=taro", missing},
+        {{{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "25"}}, "page=login&uid=&pass=x", noId},
+        {{{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "17"}}, "page=login&pass=x", noId},
+        {{{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=login&pass=x"}}, "", noId},
+        {{{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=login&uid=taro"}}, "", missing},
+        {{{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=login"}}, "", noId},
+    };
+    for (const auto& c : cases) {
+        const CgiResult result = run(c.env, c.input);
+        EXPECT_EQ(errorAnswer(c.message), result.out) << c.input;
+        EXPECT_EQ(std::string::npos, result.out.find("Set-Cookie"));
+    }
+    EXPECT_NE(std::string::npos, logText().find("Login params is invalid."));
+}
+
+TEST_F(CgiRunTest, ProgramWithoutDirectoryFindsItsOwnPath) {
+    std::filesystem::copy_file(QmsyTest::consoleBinary(), program());
+    std::filesystem::permissions(program(), std::filesystem::perms::owner_all);
+    const CgiResult result =
+        QmsyTest::runCgi("zezoda.did", {{"REQUEST_METHOD", "GET"}}, "", program());
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ(
+        errorAnswer(sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。")),
+        result.out);
+    EXPECT_NE(std::string::npos, logText().find("cgiFilePath: " + program()));
+}
+
+TEST_F(CgiRunTest, BrokenTemplatesStillAnswer) {
+    std::filesystem::remove_all(root_.file("qmsy/page"));
+    const CgiResult result = QmsyTest::runCgi(program(), {{"REQUEST_METHOD", "GET"}});
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ(0u, result.out.find(HTML_HEADER + "\n<!DOCTYPE html>"));
+    EXPECT_NE(std::string::npos,
+              result.out.find(
+                  sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。")));
+}
+
+}  // namespace

@@ -1,0 +1,318 @@
+#include "console/LoginUser.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include "console/CGI.h"
+#include "console/CgiRequest.h"
+#include "runtime/Exception.h"
+#include "store/HalvernsUser.h"
+#include "store/PathResolver.h"
+#include "store/ServiceManager.h"
+#include "store/Session.h"
+#include "store/SessionService.h"
+#include "store/SqliteException.h"
+#include "store/UserService.h"
+#include "store/Users.h"
+#include "tests/console/ConsoleFixture.h"
+#include "tests/console/FakeCgiAPIClient.h"
+
+namespace {
+
+using Qmsy::CGI::LoginUser;
+using QmsyTest::sjis;
+using Env = std::map<std::string, std::string>;
+
+Qmsy::Service::UserService& userService() {
+    return Qmsy::Service::ServiceManager::getInstance().getUserService();
+}
+
+Qmsy::Service::SessionService& sessionService() {
+    return Qmsy::Service::ServiceManager::getInstance().getSessionService();
+}
+
+class LoginUserTest : public QmsyTest::ConsoleTest {
+  protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        groupware_.accounts = {
+            {"admin", "admin-pass", "1", "管理 花子", true},
+            {"taro", "taro-pass", "2", "山田 太郎", false},
+            {"hanako", "", "3", "佐藤 花子", false},
+        };
+        groupware_.install();
+    }
+
+    // The message of the Qmsy::Exception that `login` throws; "" when it throws none.
+    std::string loginFailure(const std::string& loginId, const std::string& password) {
+        LoginUser user;
+        try {
+            user.login(loginId, password);
+        } catch (const Qmsy::Exception& e) {
+            return e.message();
+        }
+        return "";
+    }
+
+    // A whole request through the request controller; returns what it writes.
+    std::string request(const Env& env, const std::string& body = "") {
+        QmsyTest::ScopedCgiEnv scoped(env);
+        std::istringstream in(body);
+        Qmsy::CGI::CGI cgi;
+        EXPECT_TRUE(cgi.initialize(root_.file("zezoda.did"), in));
+        std::ostringstream out;
+        cgi.run(out);
+        return out.str();
+    }
+
+    static std::string loginQuery(const std::string& loginId, const std::string& password) {
+        return "page=login&uid=" + loginId + "&pass=" + password;
+    }
+
+    // The session id of the Set-Cookie line; fails the test unless there is exactly one.
+    static std::string cookieOf(const std::string& answer) {
+        static const std::regex line("(^|\n)Set-Cookie: sync_session=([^;\n]*)[^\n]*");
+        auto begin = std::sregex_iterator(answer.begin(), answer.end(), line);
+        EXPECT_EQ(1, std::distance(begin, std::sregex_iterator())) << answer;
+        return begin == std::sregex_iterator() ? "" : (*begin)[2].str();
+    }
+
+    QmsyTest::FakeGroupware groupware_;
+};
+
+TEST_F(LoginUserTest, AdministratorsLoginRegistersEveryGroupwareUser) {
+    LoginUser user;
+    user.login("admin", "admin-pass");
+    EXPECT_TRUE(user.isAdmin());
+
+    for (int hvUserId : {1, 2, 3}) {
+        const auto row = usersRow(hvUserId);
+        ASSERT_NE(0, row->getId()) << hvUserId;
+        EXPECT_EQ(0, row->getStatus()) << hvUserId;
+        const std::string part = std::to_string(row->getId());
+        for (int32_t type : {PathType::CALENDAR_DB, PathType::CALENDAR_LINK_DB,
+                             PathType::HALVERNS_USER_DB, PathType::USER_DB}) {
+            EXPECT_TRUE(std::filesystem::exists(PathResolver::getPartPath(type, part)))
+                << hvUserId << " / " << type;
+        }
+        EXPECT_EQ(10, userService().findUser(row->getId())->getStatus());
+    }
+    EXPECT_EQ(0, userService().findHalvernsUser(usersRow(2)->getId())->getId())
+        << "registration writes no account row";
+
+    const auto account = userService().findHalvernsUser(usersRow(1)->getId());
+    EXPECT_EQ(1, account->getHvUserId());
+    EXPECT_EQ("admin", account->getLoginId());
+    EXPECT_EQ("admin-pass", account->getPassword());
+    EXPECT_EQ("管理 花子", account->getName());
+    EXPECT_EQ("rss-1-1", account->getRssId());
+    EXPECT_EQ("token-1", account->getStoken());
+    EXPECT_TRUE(account->isAdministrator());
+
+    EXPECT_EQ(36u, user.getSessionId().size());
+    const auto session = sessionService().findBySessionId(user.getSessionId());
+    EXPECT_NE(0, session->getId());
+    EXPECT_EQ(usersRow(1)->getId(), session->getUsersId());
+    EXPECT_EQ(1, groupware_.clientsBuilt) << "one client serves the whole login";
+    EXPECT_EQ(std::string::npos, logText().find("admin-pass"));
+}
+
+TEST_F(LoginUserTest, UsersLogInOnlyWithAUsersRow) {
+    EXPECT_EQ(sjis("管理者の認証が完了していません。"), loginFailure("taro", "taro-pass"));
+    EXPECT_NE(std::string::npos, logText().find("administrator has not authenticated."));
+
+    LoginUser admin;
+    admin.login("admin", "admin-pass");
+    LoginUser taro;
+    taro.login("taro", "taro-pass");  // its row is disabled (status 0) and it still logs in
+    EXPECT_FALSE(taro.isAdmin());
+    EXPECT_EQ(0, usersRow(2)->getStatus());
+    const auto account = userService().findHalvernsUser(usersRow(2)->getId());
+    EXPECT_EQ(Qmsy::DB::HalvernsUser::AUTHORITY_USER, account->getAuthority());
+    EXPECT_EQ(2, taro.getHvUserId());
+}
+
+TEST_F(LoginUserTest, SecondLoginEndsTheFirstCookieAndKeepsTheRow) {
+    LoginUser first;
+    first.login("admin", "admin-pass");
+    first.setSessionValue("groupInfo", "[]");
+    first.saveSession();
+    const int32_t rowId = sessionService().findBySessionId(first.getSessionId())->getId();
+
+    LoginUser second;
+    second.login("admin", "admin-pass");
+    EXPECT_NE(first.getSessionId(), second.getSessionId());
+    EXPECT_EQ(0, sessionService().findBySessionId(first.getSessionId())->getId());
+    const auto row = sessionService().findBySessionId(second.getSessionId());
+    EXPECT_EQ(rowId, row->getId());
+    EXPECT_EQ("[]", row->getContent("groupInfo"));
+}
+
+TEST_F(LoginUserTest, AdministratorsLoginDisablesEnabledRowsOfVanishedUsers) {
+    seedAccount(2, false, 10);  // listed: stays as it is
+    seedAccount(5, false, 10);
+    seedAccount(6, false, 20);
+    seedAccount(7, false, 21);
+    seedAccount(8, false, 0);
+    seedAccount(9, false, 5);
+    const std::string before9 = usersRow(9)->getUpdateDatetime();
+
+    LoginUser admin;
+    admin.login("admin", "admin-pass");
+    const std::pair<int, int> expected[] = {{2, 10}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 5}};
+    for (const auto& [hvUserId, status] : expected) {
+        EXPECT_EQ(status, usersRow(hvUserId)->getStatus()) << hvUserId;
+    }
+    EXPECT_EQ(before9, usersRow(9)->getUpdateDatetime()) << "disabled rows are not written";
+}
+
+TEST_F(LoginUserTest, ListWithoutTheAdministratorDisablesNobody) {
+    seedAccount(1, true, 10);
+    seedAccount(5, false, 20);
+    groupware_.listing = std::vector<std::pair<std::string, std::string>>{{"2", "山田 太郎"}};
+    LoginUser admin;
+    admin.login("admin", "admin-pass");
+    EXPECT_EQ(20, usersRow(5)->getStatus());
+    EXPECT_NE(0, usersRow(2)->getId()) << "the listed users are still registered";
+    EXPECT_NE(std::string::npos, logText().find("lacks the administrator"));
+}
+
+TEST_F(LoginUserTest, UsersWhoseIdIsNoNumberAreSkipped) {
+    seedAccount(5, false, 20);
+    groupware_.listing = std::vector<std::pair<std::string, std::string>>{
+        {"1", "管理 花子"}, {"x7", "壊れた"}, {"", "空"}, {"2", "山田 太郎"}};
+    LoginUser admin;
+    admin.login("admin", "admin-pass");
+    EXPECT_NE(0, usersRow(2)->getId());
+    EXPECT_EQ(0, usersRow(5)->getStatus());
+    EXPECT_NE(std::string::npos, logText().find("user is skipped: x7"));
+}
+
+TEST_F(LoginUserTest, LoginFailures) {
+    seedAccount(2, false);
+    const struct {
+        const char* label;
+        std::function<void(QmsyTest::FakeGroupware&)> arrange;
+        const char* loginId;
+        const char* password;
+        std::string expected;  // a prefix of the message
+    } cases[] = {
+        {"wrong password", {}, "taro", "nope", sjis("認証に失敗しました。")},
+        {"unknown login id", {}, "nobody", "x", sjis("認証に失敗しました。")},
+        {"id no number", [](auto& g) { g.authenticatedId = "12x"; }, "taro", "taro-pass",
+         sjis("システムエラー : ") + "bad lexical cast"},
+        {"id out of range", [](auto& g) { g.authenticatedId = "99999999999"; }, "taro", "taro-pass",
+         sjis("システムエラー : ")},
+        {"user information", [](auto& g) { g.userInfoFailure = "info failed"; }, "taro",
+         "taro-pass", "info failed"},
+        {"all users", [](auto& g) { g.allUsersFailure = "listing failed"; }, "admin", "admin-pass",
+         "listing failed"},
+    };
+    for (const auto& c : cases) {
+        groupware_.authenticatedId.reset();
+        groupware_.userInfoFailure.reset();
+        groupware_.allUsersFailure.reset();
+        if (c.arrange) {
+            c.arrange(groupware_);
+        }
+        const std::string message = loginFailure(c.loginId, c.password);
+        EXPECT_EQ(0u, message.find(c.expected)) << c.label << ": " << message;
+    }
+    EXPECT_NE(std::string::npos, logText().find("obtained data in api is incorrect. : "));
+    EXPECT_EQ("user2", userService().findHalvernsUser(usersRow(2)->getId())->getLoginId())
+        << "no failed login stored the account";
+}
+
+TEST_F(LoginUserTest, SessionIsLoadedByItsCookie) {
+    const std::string cookie = seedAccount(2, false);
+    QmsyTest::ScopedCgiEnv env(
+        {{"REQUEST_METHOD", "GET"}, {"HTTP_COOKIE", "x=1; sync_session=" + cookie + " "}});
+    Qmsy::CGI::CgiRequest request;
+    std::istringstream none;
+    request.parse(none);
+    LoginUser user;
+    user.loadSession(request);
+    EXPECT_FALSE(user.isAdmin());
+    EXPECT_EQ(2, user.getHvUserId());
+    EXPECT_EQ("user2", user.getLoginId());
+    EXPECT_EQ("secret", user.getPassword());
+    EXPECT_FALSE(user.hasSessionValue("groupInfo"));
+    EXPECT_THROW(user.getSessionValue("groupInfo"), std::out_of_range);
+    EXPECT_EQ(std::string::npos, logText().find(cookie)) << "the session id is never logged";
+}
+
+TEST_F(LoginUserTest, EmptySessionCookieIsRefusedByTheDataLayer) {
+    QmsyTest::ScopedCgiEnv env({{"REQUEST_METHOD", "GET"}, {"HTTP_COOKIE", "sync_session="}});
+    Qmsy::CGI::CgiRequest request;
+    std::istringstream none;
+    request.parse(none);
+    LoginUser user;
+    EXPECT_THROW(user.loadSession(request), Qmsy::DB::SelectException);
+    EXPECT_FALSE(user.isAdmin());
+}
+
+TEST_F(LoginUserTest, CheckSessionAndLogout) {
+    LoginUser admin;
+    admin.login("admin", "admin-pass");
+    const std::string cookie = admin.getSessionId();
+    {
+        QmsyTest::ScopedCgiEnv env(
+            {{"REQUEST_METHOD", "GET"}, {"HTTP_COOKIE", "sync_session=" + cookie}});
+        Qmsy::CGI::CgiRequest request;
+        std::istringstream none;
+        request.parse(none);
+        LoginUser check;
+        EXPECT_TRUE(check.checkSession(request));
+        groupware_.accounts[0].password = "changed";
+        EXPECT_FALSE(check.checkSession(request));
+        check.logout();
+    }
+    EXPECT_EQ(0, sessionService().findBySessionId(cookie)->getId());
+}
+
+TEST_F(LoginUserTest, LoginRequestsLandOnTheStartPages) {
+    const std::string menu =
+        request({{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", loginQuery("admin", "admin-pass")}});
+    const std::string cookie = cookieOf(menu);
+    EXPECT_EQ(36u, cookie.size());
+    EXPECT_EQ(0u, menu.find("Set-Cookie: sync_session=" + cookie +
+                            "; HttpOnly; SameSite=Lax\n"
+                            "Content-Type: text/html; charset=Shift_JIS\n\n"))
+        << menu;
+    EXPECT_NE(std::string::npos, menu.find("zezoda.did?page=aul"));
+
+    // The form's POST, over HTTPS; the user lands on "cs", which this console does not
+    // serve yet: the cookie still comes first.
+    const std::string body = loginQuery("taro", "taro-pass");
+    const std::string user = request({{"REQUEST_METHOD", "POST"},
+                                      {"CONTENT_LENGTH", std::to_string(body.size())},
+                                      {"HTTPS", "on"}},
+                                     body);
+    const std::string userCookie = cookieOf(user);
+    EXPECT_EQ(0u, user.find("Set-Cookie: sync_session=" + userCookie +
+                            "; HttpOnly; SameSite=Lax; Secure\n"
+                            "Content-Type: text/html; charset=Shift_JIS\n\n"))
+        << user;
+    EXPECT_NE(std::string::npos, logText().find("page: cs"));
+
+    // The administrator's cookie still opens the menu; a later request without a page too.
+    const std::string again =
+        request({{"REQUEST_METHOD", "GET"}, {"HTTP_COOKIE", "sync_session=" + cookie}});
+    EXPECT_EQ(std::string::npos, again.find("Set-Cookie"));
+    EXPECT_NE(std::string::npos, again.find("zezoda.did?page=aul"));
+}
+
+TEST_F(LoginUserTest, EmptyPasswordGoesToTheGroupware) {
+    LoginUser admin;
+    admin.login("admin", "admin-pass");
+    const std::string body = "page=login&uid=hanako&pass=";
+    const std::string answer = request(
+        {{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", std::to_string(body.size())}}, body);
+    EXPECT_EQ(36u, cookieOf(answer).size());
+    EXPECT_EQ("", groupware_.passwordsSeen.back());
+}
+
+}  // namespace
