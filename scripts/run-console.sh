@@ -1,7 +1,43 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release tree and starts the console.
+# Installs what is missing, builds the release tree, lays out an install tree under ./run/
+# (the console beside the groupware stand-in, seeded with an administrator and users) and
+# serves it through lighttpd on 127.0.0.1. Prints the address of the stand-in's option
+# menu, whose links and forms log in to the console.
+#
+#   bash scripts/run-console.sh [--port N]   (re)start; port 8080 unless told otherwise
+#   bash scripts/run-console.sh stop         stop lighttpd and every CGI it started
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+work="$top/run"
+server="$top/scripts/console_server.py"
+
+if [ "${1:-}" = "stop" ]; then
+  python3 "$server" stop --work "$work"
+  exit 0
+fi
+
+port=${QMSY_PORT:-8080}
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --port) port=$2; shift 2 ;;
+    --port=*) port=${1#--port=}; shift ;;
+    *) echo "usage: $0 [--port N] | stop" >&2; exit 2 ;;
+  esac
+done
+
 build=$(bash "$top/scripts/build-release.sh")
-echo "Built the libraries in $build."
-echo "The console program is not built yet: only the runtime library stands so far."
+info=$(python3 "$server" start --work "$work" --binary "$build/console/zezoda.did" \
+  --pages "$build/page" --seed "$top/scripts/console-seed.json" --port "$port")
+field() { python3 -c 'import json,sys; print(json.load(sys.stdin)[sys.argv[1]])' "$1" <<<"$info"; }
+
+cat <<TEXT
+The console runs on $(field url) (lighttpd, pid $(field pid)).
+Option menu of the groupware stand-in:  $(field menu)
+Console:                                $(field console)
+Install root:                           $(field root)
+Console log:                            $(field log)
+Seeded accounts (login / password): admin / admin-pass (administrator), taro / taro-pass,
+hanako / hanako-pass, ichiro / ichiro-pass, misaki / misaki-pass, smith / smith-pass.
+Log in as the administrator first: it registers the groupware's users.
+Stop with: bash scripts/run-console.sh stop
+TEXT

@@ -1,0 +1,332 @@
+#!/usr/bin/env python3
+"""Lays out an install tree of the console beside the groupware stand-in and
+serves both through lighttpd on 127.0.0.1.
+
+  start  --work DIR --binary ZEZODA --pages DIR [--seed FILE] [--port N]
+         [--access http|local] [--link] [--log-level LEVEL]
+  layout the same options as start: only writes the tree (no server)
+  stop   --work DIR
+
+`start` empties WORK, then writes:
+
+  WORK/www/                      lighttpd's document root
+  WORK/www/cgi-bin/hvtm/         the groupware's CGI directory = the console's
+                                 install root: zezoda.did, hvtmr.cgi,
+                                 wmconf.cgi, data/version (and the stand-in's
+                                 state in data/standin), qmsy/bin/qmsy.ini,
+                                 qmsy/page/*.tpl, qmsy/data/
+  WORK/www/optionmenu/index.html the stand-in's option menu: a link and a
+                                 form per seeded user that log in to the
+                                 console
+  WORK/lighttpd.conf, WORK/log/  the server's configuration and logs
+
+Only the two programs of the CGI directory are served from it; its data,
+settings and templates are refused. lighttpd runs in a session of its own;
+once it listens, one JSON line is printed and written to WORK/server.json
+(url, port, root, menu, pid). `stop` ends lighttpd and its CGI children
+through WORK/lighttpd.pid and waits until they are gone.
+"""
+
+import argparse
+import contextlib
+import html
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import time
+import urllib.parse
+
+sys.dont_write_bytecode = True
+TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+STANDIN = os.path.join(TOP, "standin", "groupware")
+sys.path.insert(0, STANDIN)
+
+from tamber_standin import server as standin_server  # noqa: E402
+
+BASE_PATH = "/cgi-bin/hvtm"
+HOST = "127.0.0.1"
+PID_FILE = "lighttpd.pid"
+INFO_FILE = "server.json"
+START_TIMEOUT = 10.0
+
+LIGHTTPD_CONFIG = """server.modules = ("mod_access", "mod_cgi", "mod_setenv")
+server.document-root = {docroot}
+server.bind = "{host}"
+server.port = {port}
+server.errorlog = {errorlog}
+index-file.names = ("index.html")
+mimetype.assign = (".html" => "text/html; charset=UTF-8")
+static-file.exclude-extensions = (".cgi", ".did")
+cgi.assign = (".cgi" => "", ".did" => "")
+setenv.add-environment = ({environment})
+$HTTP["url"] =~ "^{base}/" {{
+  $HTTP["url"] !~ "^{base}/[A-Za-z0-9_-]+[.](cgi|did)$" {{
+    url.access-deny = ("")
+  }}
+}}
+"""
+
+INI_TEMPLATE = """; Settings of the console; the logger's keys are read without regard to sections.
+[SETTINGS]
+ACCESS_METHOD={access}
+HOST_URI=http://{host}:{port}
+BASE_PATH={base}
+LOG_LEVEL={log_level}
+FILE_PATH=./logger.log
+LOTATE_SIZE=10485760
+LOTATE_GENERATION=3
+"""
+
+MENU_TEMPLATE = """<!DOCTYPE html>
+<html lang="ja">
+<head>
+<meta charset="UTF-8">
+<title>オプションメニュー - Halvern's Tamber (stand-in)</title>
+<style>
+body {{ font-family: sans-serif; margin: 2em; }}
+table {{ border-collapse: collapse; }}
+td, th {{ border: 1px solid #ccc; padding: 0.3em 0.8em; text-align: left; }}
+</style>
+</head>
+<body>
+<h1>オプションメニュー</h1>
+<p>カレンダー同期の設定画面へ移動します。</p>
+<table>
+<tr><th>ユーザー</th><th>ログインID</th><th>リンク (GET)</th><th>フォーム (POST)</th></tr>
+{rows}
+</table>
+<h2>ログインIDとパスワードを入力して移動</h2>
+<form method="post" action="{console}" accept-charset="Shift_JIS">
+<input type="hidden" name="page" value="login">
+<label>ログインID <input name="uid"></label>
+<label>パスワード <input name="pass" type="password"></label>
+<button type="submit">カレンダー同期へ</button>
+</form>
+</body>
+</html>
+"""
+
+ROW_TEMPLATE = """<tr><td>{name}{role}</td><td>{login}</td>
+<td><a href="{link}">カレンダー同期</a></td>
+<td><form method="post" action="{console}" accept-charset="Shift_JIS">
+<input type="hidden" name="page" value="login"><input type="hidden" name="uid" value="{login}">
+<input type="hidden" name="pass" value="{password}"><button type="submit">カレンダー同期</button>
+</form></td></tr>"""
+
+
+class ConsoleServerError(Exception):
+    pass
+
+
+def quote(text):
+    if '"' in text or "\\" in text:
+        raise ConsoleServerError("unsupported character in %r" % text)
+    return '"%s"' % text
+
+
+def console_path():
+    return BASE_PATH + "/zezoda.did"
+
+
+def menu_page(seed):
+    rows = []
+    for user in seed.get("users", []):
+        query = urllib.parse.urlencode(
+            {"page": "login", "uid": user["login"], "pass": user["password"]})
+        rows.append(ROW_TEMPLATE.format(
+            name=html.escape(user.get("name", user["login"])),
+            role="（管理者）" if user.get("admin") else "",
+            login=html.escape(user["login"]),
+            password=html.escape(user["password"]),
+            link=html.escape(console_path() + "?" + query),
+            console=html.escape(console_path()),
+        ))
+    return MENU_TEMPLATE.format(rows="\n".join(rows), console=html.escape(console_path()))
+
+
+def run_seed(root, seed_file):
+    """Empties the stand-in's state, loads the seed file (when given) and installs the
+    stand-in's programs and version file into `root`."""
+    command = [sys.executable, os.path.join(STANDIN, "seed.py"), "init", "--root", root]
+    if seed_file:
+        command += ["--seed", seed_file]
+    done = subprocess.run(
+        command,
+        stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
+    if done.returncode != 0:
+        raise ConsoleServerError("seeding failed: " + done.stderr.decode("utf-8", "replace"))
+    return json.loads(done.stdout.decode("utf-8"))
+
+
+def lay_out(args, port):
+    """Writes the tree and the configuration for `port`; returns the install root."""
+    work = os.path.abspath(args.work)
+    www = os.path.join(work, "www")
+    root = www + BASE_PATH
+    os.makedirs(root, exist_ok=True)
+    os.makedirs(os.path.join(work, "log"), exist_ok=True)
+
+    target = os.path.join(root, "zezoda.did")
+    with contextlib.suppress(FileNotFoundError):
+        os.remove(target)
+    if args.link:
+        os.symlink(os.path.abspath(args.binary), target)
+    else:
+        shutil.copy2(args.binary, target)
+        os.chmod(target, 0o755)
+
+    pages = os.path.join(root, "qmsy", "page")
+    os.makedirs(pages, exist_ok=True)
+    for name in sorted(os.listdir(args.pages)):
+        if name.endswith(".tpl"):
+            shutil.copy2(os.path.join(args.pages, name), os.path.join(pages, name))
+    os.makedirs(os.path.join(root, "qmsy", "data"), exist_ok=True)
+    os.makedirs(os.path.join(root, "qmsy", "bin"), exist_ok=True)
+    with open(os.path.join(root, "qmsy", "bin", "qmsy.ini"), "w", encoding="utf-8") as handle:
+        handle.write(INI_TEMPLATE.format(access=args.access, host=HOST, port=port,
+                                         base=BASE_PATH, log_level=args.log_level))
+
+    seed = {}
+    if args.seed:
+        with open(args.seed, encoding="utf-8") as handle:
+            seed = json.load(handle)
+    run_seed(root, os.path.abspath(args.seed) if args.seed else None)
+
+    menu = os.path.join(www, "optionmenu")
+    os.makedirs(menu, exist_ok=True)
+    with open(os.path.join(menu, "index.html"), "w", encoding="utf-8") as handle:
+        handle.write(menu_page(seed))
+
+    environment = ['"%s" => %s' % (name, quote(value)) for name, value in sorted(os.environ.items())
+                   if name.startswith(("ASAN_", "UBSAN_", "LSAN_"))]
+    with open(os.path.join(work, "lighttpd.conf"), "w", encoding="utf-8") as handle:
+        handle.write(LIGHTTPD_CONFIG.format(
+            docroot=quote(www), host=HOST, port=port,
+            errorlog=quote(os.path.join(work, "log", "error.log")),
+            environment=", ".join(environment), base=BASE_PATH))
+    return root
+
+
+def launch(work, port):
+    """Starts lighttpd; returns its process once it listens on `port`, else None."""
+    errorlog = os.path.join(work, "log", "error.log")
+    offset = os.path.getsize(errorlog) if os.path.exists(errorlog) else 0
+    with open(os.path.join(work, "log", "lighttpd.out"), "ab") as out:
+        process = subprocess.Popen(
+            ["lighttpd", "-D", "-f", os.path.join(work, "lighttpd.conf")],
+            stdin=subprocess.DEVNULL, stdout=out, stderr=out, start_new_session=True)
+    deadline = time.monotonic() + START_TIMEOUT
+    while time.monotonic() < deadline:
+        if process.poll() is not None:
+            return None
+        try:
+            with open(errorlog, "rb") as handle:
+                handle.seek(offset)
+                started = b"server started" in handle.read()
+        except FileNotFoundError:
+            started = False
+        if started:
+            with contextlib.suppress(OSError), socket.create_connection((HOST, port), 0.2):
+                return process
+        time.sleep(0.02)
+    standin_server.stop_pid(process.pid)
+    return None
+
+
+def cmd_start(args):
+    work = os.path.abspath(args.work)
+    stop(work)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    tries = 8 if args.port == 0 else 1
+    for _ in range(tries):
+        port = args.port or standin_server.free_port(HOST)
+        root = lay_out(args, port)
+        process = launch(work, port)
+        if process is None:
+            continue
+        with open(os.path.join(work, PID_FILE), "w", encoding="ascii") as handle:
+            handle.write("%d\n" % process.pid)
+        url = "http://%s:%d" % (HOST, port)
+        info = {
+            "url": url,
+            "port": port,
+            "pid": process.pid,
+            "root": root,
+            "console": url + console_path(),
+            "menu": url + "/optionmenu/",
+            "log": os.path.join(root, "qmsy", "bin", "logger.log"),
+            "stateDir": os.path.join(root, "data", "standin"),
+            "workDir": work,
+        }
+        with open(os.path.join(work, INFO_FILE), "w", encoding="utf-8") as handle:
+            json.dump(info, handle, indent=1)
+        print(json.dumps(info), flush=True)
+        return 0
+    raise ConsoleServerError("lighttpd did not start; see %s" % os.path.join(work, "log"))
+
+
+def cmd_layout(args):
+    work = os.path.abspath(args.work)
+    stop(work)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    root = lay_out(args, args.port or 8080)
+    print(json.dumps({"root": root, "console": os.path.join(root, "zezoda.did"),
+                      "log": os.path.join(root, "qmsy", "bin", "logger.log"),
+                      "workDir": work}), flush=True)
+    return 0
+
+
+def stop(work):
+    """Ends the lighttpd of `work` with its CGI children; False when none ran."""
+    pid_file = os.path.join(work, PID_FILE)
+    try:
+        with open(pid_file, encoding="ascii") as handle:
+            pid = int(handle.read().strip())
+    except (FileNotFoundError, ValueError):
+        return False
+    if not standin_server.process_gone(pid):
+        standin_server.stop_pid(pid)
+    os.remove(pid_file)
+    return True
+
+
+def cmd_stop(args):
+    stopped = stop(os.path.abspath(args.work))
+    print("stopped" if stopped else "not running", flush=True)
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    commands = parser.add_subparsers(dest="command", required=True)
+    for name, run in (("start", cmd_start), ("layout", cmd_layout)):
+        start = commands.add_parser(name)
+        start.add_argument("--work", required=True)
+        start.add_argument("--binary", required=True)
+        start.add_argument("--pages", required=True)
+        start.add_argument("--seed")
+        start.add_argument("--port", type=int, default=0)
+        start.add_argument("--access", choices=("http", "local"), default="http")
+        start.add_argument("--link", action="store_true",
+                           help="link the binary instead of copying it")
+        start.add_argument("--log-level", default="DEBUG")
+        start.set_defaults(run=run)
+    stop_parser = commands.add_parser("stop")
+    stop_parser.add_argument("--work", required=True)
+    stop_parser.set_defaults(run=cmd_stop)
+    args = parser.parse_args()
+    try:
+        return args.run(args)
+    except (ConsoleServerError, standin_server.ServerError) as error:
+        print("console_server: %s" % error, file=sys.stderr)
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
