@@ -61,6 +61,24 @@ std::string builtInErrorPage(const std::string& message) {
            escapeHtml(message) + "</p>\n</body>\n</html>";
 }
 
+using LogLine = void (*)(const std::string&, const std::string&, int32_t) noexcept;
+
+// A non-empty login id and a password field (perhaps empty); `message` asks for the login id
+// when that is missing.
+bool checkLoginFields(const std::string& uid, bool hasPass, LogLine log, const char* noUid,
+                      const char* noPass, std::string& message) {
+    if (uid.empty()) {
+        log(noUid, "", 0);
+        message = Message::LOGIN_ID_MISSING;
+        return false;
+    }
+    if (!hasPass) {
+        log(noPass, "", 0);
+        return false;
+    }
+    return true;
+}
+
 // The running program's own path, or false when it cannot be read whole.
 bool readOwnPath(std::string& path) {
     char buffer[PATH_MAX];
@@ -186,35 +204,16 @@ void CGI::login() {
 }
 
 bool CGI::checkPostLoginParams(std::string& message) {
-    if (!request_.isPost()) {
-        return false;
-    }
-    if (request_.getPostParam("uid").empty()) {
-        Logger::debug("uid (POST) is not defined.");
-        message = Message::LOGIN_ID_MISSING;
-        return false;
-    }
-    if (!request_.hasPostParam("pass")) {
-        Logger::debug("pass (POST) is not defined.");
-        return false;
-    }
-    return true;
+    return request_.isPost() &&
+           checkLoginFields(request_.getPostParam("uid"), request_.hasPostParam("pass"),
+                            &Logger::debug, "uid (POST) is not defined.",
+                            "pass (POST) is not defined.", message);
 }
 
 bool CGI::checkGetLoginParams(std::string& message) {
-    if (!request_.isGet()) {
-        return false;
-    }
-    if (request_.getGetParam("uid").empty()) {
-        Logger::error("uid is not defined.");
-        message = Message::LOGIN_ID_MISSING;
-        return false;
-    }
-    if (!request_.hasGetParam("pass")) {
-        Logger::error("pass is not defined.");
-        return false;
-    }
-    return true;
+    return request_.isGet() &&
+           checkLoginFields(request_.getGetParam("uid"), request_.hasGetParam("pass"),
+                            &Logger::error, "uid is not defined.", "pass is not defined.", message);
 }
 
 void CGI::loadSession() {

@@ -282,17 +282,23 @@ def cmd_layout(args):
 
 
 def stop(work):
-    """Ends the lighttpd of `work` with its CGI children; False when none ran."""
+    """Ends the lighttpd of `work` with its CGI children; False when none ran. A pid file
+    whose process is gone, or is no longer this work directory's lighttpd, is only removed."""
     pid_file = os.path.join(work, PID_FILE)
     try:
         with open(pid_file, encoding="ascii") as handle:
             pid = int(handle.read().strip())
     except (FileNotFoundError, ValueError):
         return False
-    if not standin_server.process_gone(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as handle:
+            ours = os.path.join(work, "lighttpd.conf").encode() in handle.read().split(b"\0")
+    except OSError:
+        ours = False
+    if ours:
         standin_server.stop_pid(pid)
     os.remove(pid_file)
-    return True
+    return ours
 
 
 def cmd_stop(args):

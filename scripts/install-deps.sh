@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   python3 python3-aiosmtpd openssl
   lighttpd lighttpd-mod-openssl
+  hyperfine
 )
 
 missing=()

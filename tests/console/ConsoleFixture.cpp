@@ -34,11 +34,7 @@ std::string ConsoleTest::logText() const {
 std::string ConsoleTest::seedAccount(int32_t hvUserId, bool administrator, int32_t status) {
     auto& manager = Qmsy::Service::ServiceManager::getInstance();
     Qmsy::Service::UserService& users = manager.getUserService();
-    Qmsy::DB::Users row;
-    row.setHvUserId(hvUserId);
-    row.setStatus(status);
-    users.saveUsers(row);
-    const int32_t usersId = users.findUsersByHvUserId(hvUserId)->getId();
+    const int32_t usersId = addUsersRow(hvUserId, status);
 
     Qmsy::DB::HalvernsUser account;
     account.setUsersId(usersId);
@@ -56,6 +52,16 @@ std::string ConsoleTest::seedAccount(int32_t hvUserId, bool administrator, int32
     session.generateSessionId();
     sessions.saveSession(session);
     return session.getSessionId();
+}
+
+int32_t ConsoleTest::addUsersRow(int32_t hvUserId, int32_t status) {
+    Qmsy::Service::UserService& users =
+        Qmsy::Service::ServiceManager::getInstance().getUserService();
+    Qmsy::DB::Users row;
+    row.setHvUserId(hvUserId);
+    row.setStatus(status);
+    users.saveUsers(row);
+    return users.findUsersByHvUserId(hvUserId)->getId();
 }
 
 std::shared_ptr<Qmsy::DB::Users> ConsoleTest::usersRow(int32_t hvUserId) {

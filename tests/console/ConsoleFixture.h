@@ -31,6 +31,8 @@ class ConsoleTest : public ::testing::Test {
     // A users row for the groupware user number with `status`, its stored groupware account
     // (authority 2 for an administrator, 1 otherwise) and a session; returns the session id.
     std::string seedAccount(int32_t hvUserId, bool administrator, int32_t status = 10);
+    // A users row for the groupware user number with `status`; returns its id.
+    static int32_t addUsersRow(int32_t hvUserId, int32_t status);
     // The users row of the groupware user number; id 0 when there is none.
     static std::shared_ptr<Qmsy::DB::Users> usersRow(int32_t hvUserId);
     // Copies the build's templates into `pageDir`.

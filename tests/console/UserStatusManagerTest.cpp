@@ -33,15 +33,6 @@ std::vector<HvTUser> groupwareUsers(const std::vector<std::pair<std::string, std
     return users;
 }
 
-// A users row with that status; returns its id.
-int32_t usersRowWith(int32_t hvUserId, int32_t status) {
-    Qmsy::DB::Users row;
-    row.setHvUserId(hvUserId);
-    row.setStatus(status);
-    userService().saveUsers(row);
-    return userService().findUsersByHvUserId(hvUserId)->getId();
-}
-
 class UserStatusManagerTest : public QmsyTest::ConsoleTest {};
 
 TEST_F(UserStatusManagerTest, RegistrationCreatesDisabledRowsAndFilesOnce) {
@@ -72,7 +63,7 @@ TEST_F(UserStatusManagerTest, RegistrationCreatesDisabledRowsAndFilesOnce) {
 }
 
 TEST_F(UserStatusManagerTest, ExistingRowsAreCollectedUnchanged) {
-    const int32_t id = usersRowWith(20, 21);
+    const int32_t id = addUsersRow(20, 21);
     UserStatusManager manager;
     manager.registerUsers(groupwareUsers({{"20", "高橋 美咲"}}));
     ASSERT_EQ(1u, manager.getUsers().size());
@@ -103,7 +94,7 @@ TEST_F(UserStatusManagerTest, EnablingAndDisabling) {
     int32_t hvUserId = 100;
     for (const auto& c : cases) {
         ++hvUserId;
-        usersRowWith(hvUserId, c.status);
+        addUsersRow(hvUserId, c.status);
         auto row = userService().findUsersByHvUserId(hvUserId);
         const std::string logBefore = logText();
         UserStatusManager manager;
@@ -150,7 +141,7 @@ TEST_F(UserStatusManagerTest, BusyUsersAreSkippedAndReportedAfterTheOthers) {
 TEST_F(UserStatusManagerTest, ListingAllOrEnabledRows) {
     for (const auto& [hvUserId, status] :
          std::vector<std::pair<int, int>>{{1, 0}, {2, 9}, {3, 10}, {4, 20}, {5, 21}}) {
-        usersRowWith(hvUserId, status);
+        addUsersRow(hvUserId, status);
     }
     UserStatusManager manager;
     const auto enabled = manager.listUsers(true);
@@ -165,7 +156,7 @@ TEST_F(UserStatusManagerTest, ListingAllOrEnabledRows) {
 }
 
 TEST_F(UserStatusManagerTest, ModelUserSavesItsStatus) {
-    const int32_t id = usersRowWith(7, 20);
+    const int32_t id = addUsersRow(7, 20);
     Qmsy::CGI::Model::User user(id);
     EXPECT_TRUE(user.isEnabled());
     user.setStatus(0);
