@@ -13,6 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -130,6 +133,21 @@ CgiResult runCgi(const std::string& argv0, const std::map<std::string, std::stri
 CgiResult runCgiWithSilentInput(const std::string& argv0,
                                 const std::map<std::string, std::string>& env, int seconds) {
     return spawn(consoleBinary(), argv0, env, nullptr, seconds);
+}
+
+std::string runTool(const std::vector<std::string>& argv) {
+    PipedChild child = startPipedChild(argv);
+    close(child.input);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n; (n = read(child.output, buffer, sizeof buffer)) > 0;) {
+        output.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(child.output);
+    int status = 0;
+    waitpid(child.pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << argv[0] << ": " << output;
+    return output;
 }
 
 }  // namespace QmsyTest

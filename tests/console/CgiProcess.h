@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace QmsyTest {
 
@@ -28,5 +29,9 @@ CgiResult runCgi(const std::string& argv0, const std::map<std::string, std::stri
 // that reads it would wait until `seconds` pass and then be ended.
 CgiResult runCgiWithSilentInput(const std::string& argv0,
                                 const std::map<std::string, std::string>& env, int seconds);
+
+// Runs a tool (`argv`, looked up on PATH unless it holds a slash) to its end with nothing on
+// its standard input; returns its standard output and fails the test unless it exits 0.
+std::string runTool(const std::vector<std::string>& argv);
 
 }  // namespace QmsyTest
