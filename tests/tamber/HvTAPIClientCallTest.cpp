@@ -18,6 +18,7 @@ using Qmsy::API::HvTAPIClient;
 using Qmsy::API::HvTAPIUserInfoRequest;
 using Qmsy::API::HvTAPIUserInfoResponse;
 using Qmsy::Entity::HvTUser;
+using QmsyTest::occurrences;
 using QmsyTest::ScriptedHttpServer;
 
 const char* const ADMIN_PASSWORD = "Admin-Pass-1";
@@ -34,14 +35,6 @@ HvTUser account(const std::string& loginId, const std::string& password) {
     user.setLoginId(loginId);
     user.setPassword(password);
     return user;
-}
-
-size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++n;
-    }
-    return n;
 }
 
 // "cmd:http" of each request the stand-in logged.
@@ -78,7 +71,7 @@ class HvTAPIClientCallTest : public QmsyTest::StandinClientTest {
         return admin;
     }
     void clearRecords() {
-        QmsyTest::seedTool({"log", "--clear", "--dir", stateDir()});
+        clearRequestLog();
         takePauses();
     }
     void clearFaults() { QmsyTest::seedTool({"faults", "--clear", "--dir", stateDir()}); }
@@ -106,10 +99,11 @@ TEST_P(HvTAPIClientCallTest, AuthenticateAcceptsAndRefuses) {
     EXPECT_EQ("", sessionCookie(log[0]));
 
     const std::string text = logText();
-    EXPECT_EQ(2u,
-              count(text, "[D][test] - USERSID[-1] " +
+    EXPECT_EQ(
+        2u,
+        occurrences(text, "[D][test] - USERSID[-1] " +
                               toMs932("▼ユーザ認証API問い合わせ開始 - /cgi-bin/hvtm/hvtmr.cgi\n")));
-    EXPECT_EQ(2u, count(text, "[D][test] - USERSID[-1] status : 200\n"));
+    EXPECT_EQ(2u, occurrences(text, "[D][test] - USERSID[-1] status : 200\n"));
     EXPECT_NE(std::string::npos, text.find("USERSID[-1] content-type : application/json"));
     EXPECT_NE(std::string::npos, text.find("[T][test] - sleep 25 msec\n"));
     EXPECT_NE(std::string::npos,
@@ -220,9 +214,9 @@ TEST_P(HvTAPIClientCallTest, LostSessionGivesOneReloginAndOneResend) {
     EXPECT_NE(std::string::npos,
               text.find("[I][test] - USERSID[-1] " +
                         toMs932("アクセスできません status : 403 reason : Forbidden\n")));
-    EXPECT_EQ(2u,
-              count(text, "USERSID[-1] " + toMs932("認証情報の期限切れのため再認証処理を実行\n")));
-    EXPECT_EQ(2u, count(text, "USERSID[-1] " + toMs932("再認証処理成功\n")));
+    EXPECT_EQ(2u, occurrences(text, "USERSID[-1] " +
+                                        toMs932("認証情報の期限切れのため再認証処理を実行\n")));
+    EXPECT_EQ(2u, occurrences(text, "USERSID[-1] " + toMs932("再認証処理成功\n")));
 }
 
 TEST_P(HvTAPIClientCallTest, SecondLossGivesUpAfterTwoSendsAndThreeLogins) {

@@ -12,6 +12,7 @@ namespace {
 using Qmsy::API::HvTAPIClient;
 using Qmsy::Entity::HvTGroup;
 using Qmsy::Entity::HvTUser;
+using QmsyTest::occurrences;
 using QmsyTest::ScriptedHttpServer;
 
 // Five groups over three levels, seven users (ids 1 to 7 in this order).
@@ -62,14 +63,6 @@ std::string ids(const std::vector<HvTUser>& users) {
     return text;
 }
 
-size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++n;
-    }
-    return n;
-}
-
 class HvTAPIClientDirectoryTest : public QmsyTest::StandinClientTest {
   protected:
     // The requests of command `cmd` in the request log, as "field=value" of `fields` (form
@@ -92,7 +85,6 @@ class HvTAPIClientDirectoryTest : public QmsyTest::StandinClientTest {
         }
         return result;
     }
-    void clearLog() const { QmsyTest::seedTool({"log", "--clear", "--dir", stateDir()}); }
 };
 
 TEST_P(HvTAPIClientDirectoryTest, GroupTreeNestsWithOneRequestPerGroupAndOneMore) {
@@ -121,12 +113,13 @@ TEST_P(HvTAPIClientDirectoryTest, GroupTreeNestsWithOneRequestPerGroupAndOneMore
     // Every group below level 200 has its sub-groups asked for, depth first.
     const size_t perLevel[] = {1, 2, 2, 1, 0};
     for (int level = 1; level <= 5; ++level) {
-        EXPECT_EQ(perLevel[level - 1], count(text, toMs932("▼組織情報取得API問い合わせ開始(階層:" +
-                                                           std::to_string(level) + ")")))
+        EXPECT_EQ(perLevel[level - 1],
+                  occurrences(text, toMs932("▼組織情報取得API問い合わせ開始(階層:" +
+                                            std::to_string(level) + ")")))
             << level;
     }
-    EXPECT_EQ(6u, count(text, toMs932("組織情報取得API問い合わせが成功")));
-    EXPECT_EQ(6u, count(text, toMs932("▲組織情報取得API問い合わせ終了")));
+    EXPECT_EQ(6u, occurrences(text, toMs932("組織情報取得API問い合わせが成功")));
+    EXPECT_EQ(6u, occurrences(text, toMs932("▲組織情報取得API問い合わせ終了")));
     EXPECT_TRUE(takePauses().empty()) << "listings pass no wait";
 }
 
@@ -149,9 +142,9 @@ TEST_P(HvTAPIClientDirectoryTest, AllUsersArePagedThroughFromTheFirstTotal) {
         text.find("USERSID[-1] " + toMs932("ユーザ一覧情報取得API問い合わせ (num=2,row=6)\n")));
     EXPECT_NE(std::string::npos,
               text.find("USERSID[-1] " + toMs932("ユーザ一覧情報取得API問い合わせ 件数：7\n")));
-    EXPECT_EQ(3u, count(text, "[D][test] - USERSID[-1] APIStatus : ok\n"));
-    EXPECT_EQ(1u, count(text, toMs932("ユーザ一覧情報取得API問い合わせが成功")));
-    EXPECT_EQ(1u, count(text, toMs932("▲ユーザ一覧情報取得API問い合わせ終了")));
+    EXPECT_EQ(3u, occurrences(text, "[D][test] - USERSID[-1] APIStatus : ok\n"));
+    EXPECT_EQ(1u, occurrences(text, toMs932("ユーザ一覧情報取得API問い合わせが成功")));
+    EXPECT_EQ(1u, occurrences(text, toMs932("▲ユーザ一覧情報取得API問い合わせ終了")));
 }
 
 TEST_P(HvTAPIClientDirectoryTest, UsersOfAGroupAreAskedForInSlices) {
@@ -178,7 +171,7 @@ TEST_P(HvTAPIClientDirectoryTest, UsersOfAGroupAreAskedForInSlices) {
     HvTUser user = admin();
     client.authenticate(user);
     for (const auto& c : cases) {
-        clearLog();
+        clearRequestLog();
         EXPECT_EQ(c.ids, ids(client.getUsers(user, c.group, c.offset, c.count)))
             << c.group << " " << c.offset << " " << c.count;
         EXPECT_EQ(c.pages, requests("setcmdusers", {"num", "row"}))
@@ -208,7 +201,7 @@ TEST_P(HvTAPIClientDirectoryTest, UserCountReadsTheTotal) {
               text.find("[E][test] - USERSID[-1] " +
                         toMs932("ユーザ一覧情報取得API問い合わせ（件数取得）が失敗\n\n")))
         << "an ng reply to a listing carries no error text";
-    EXPECT_EQ(4u, count(text, toMs932("▲ユーザ一覧情報取得API問い合わせ（件数取得）終了")));
+    EXPECT_EQ(4u, occurrences(text, toMs932("▲ユーザ一覧情報取得API問い合わせ（件数取得）終了")));
 }
 
 TEST_P(HvTAPIClientDirectoryTest, UserInformationGivesNameAndLevel) {
@@ -237,7 +230,7 @@ TEST_P(HvTAPIClientDirectoryTest, UserInformationGivesNameAndLevel) {
         EXPECT_EQ(0, e.code());
         EXPECT_NE(std::string::npos, logText().find("[E][test] - " + line + "\n"));
     }
-    EXPECT_EQ(2u, count(logText(), toMs932("▲ユーザ情報取得API問い合わせ終了\n")))
+    EXPECT_EQ(2u, occurrences(logText(), toMs932("▲ユーザ情報取得API問い合わせ終了\n")))
         << "no end line after a failure";
 
     HvTUser own = admin();
@@ -284,7 +277,7 @@ TEST_P(HvTAPIClientDirectoryTest, AFailedPageFailsTheListing) {
         const std::string line =
             "USERSID[-1] " + toMs932("組織情報取得API問い合わせが失敗(階層:3)\nng");
         EXPECT_EQ(line, e.message());
-        EXPECT_EQ(1u, count(logText(), toMs932("組織情報取得API問い合わせが失敗")));
+        EXPECT_EQ(1u, occurrences(logText(), toMs932("組織情報取得API問い合わせが失敗")));
     }
 }
 
@@ -293,7 +286,7 @@ TEST_P(HvTAPIClientDirectoryTest, PageSizesAndLevelsAtTheirLimits) {
     HvTAPIClient client;
     HvTUser user = admin();
     client.authenticate(user);
-    clearLog();
+    clearRequestLog();
     const std::string before = logText();
     EXPECT_TRUE(client.getSubGroups(user, "10", 201).empty());
     EXPECT_TRUE(requestLog().empty());

@@ -171,7 +171,7 @@ TEST_P(HvTAPIClientNoticeTest, RefusedStoredLoginNotifiesByMailAndMemoOnce) {
                                                 toMs932("伝言登録API問い合わせが成功\n")));
 
     // The row is marked: the next refusal notifies nobody.
-    QmsyTest::seedTool({"log", "--clear", "--dir", stateDir()});
+    clearRequestLog();
     HvTUser again = taro(taroId, "old-pw");
     call(again);
     EXPECT_EQ(21, statusOf(taroId));

@@ -94,13 +94,6 @@ class HvTUserRowTest : public QmsyTest::TamberTest {
         service().saveHalvernsUser(account);
     }
     int32_t statusOf(int32_t usersId) { return service().findUsersById(usersId)->getStatus(); }
-    static size_t count(const std::string& text, const std::string& part) {
-        size_t n = 0;
-        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-            ++n;
-        }
-        return n;
-    }
 };
 
 TEST_F(HvTUserRowTest, UserWithoutUsersRowTouchesNothing) {
@@ -127,8 +120,9 @@ TEST_F(HvTUserRowTest, StatusOfTheUsersRow) {
     EXPECT_EQ(21, statusOf(user.getSyncUsersId()));
     EXPECT_TRUE(user.setAuthErrorStatus()) << "saved again though unchanged";
     EXPECT_TRUE(user.isUsersStatus(21));
-    EXPECT_EQ(2u, count(logText(), "[T][test] - USERSID[" + std::to_string(user.getSyncUsersId()) +
-                                       "] " + toMs932("DB の users の status を更新")));
+    EXPECT_EQ(2u, QmsyTest::occurrences(
+                      logText(), "[T][test] - USERSID[" + std::to_string(user.getSyncUsersId()) +
+                                     "] " + toMs932("DB の users の status を更新")));
     EXPECT_TRUE(user.setSyncEnabledStatus());
     EXPECT_EQ(20, statusOf(user.getSyncUsersId()));
 }
@@ -139,8 +133,9 @@ TEST_F(HvTUserRowTest, MissingUsersRowIsLogged) {
     user.setSyncUsersId(99);
     EXPECT_FALSE(user.isUsersStatus(0));
     EXPECT_FALSE(user.updateUsersStatus(20));
-    EXPECT_EQ(2u, count(logText(), "[E][test] - USERSID[99] " +
-                                       toMs932("ユーザアカウントの取得が失敗しました")));
+    EXPECT_EQ(
+        2u, QmsyTest::occurrences(logText(), "[E][test] - USERSID[99] " +
+                                                 toMs932("ユーザアカウントの取得が失敗しました")));
 }
 
 TEST_F(HvTUserRowTest, StoreAuthInfoWritesTheNewSession) {

@@ -58,6 +58,14 @@ std::string standardSeed(const std::string& extra) {
            (extra.empty() ? std::string() : "," + extra) + "}";
 }
 
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
 std::vector<picojson::object> readRequestLog(const std::string& stateDir) {
     std::vector<picojson::object> entries;
     std::istringstream in(TempDir::read(stateDir + "/requests.log"));
@@ -98,6 +106,10 @@ std::string TamberTest::logText() const {
 void TamberTest::installStandin(const std::string& seed) {
     const std::string seedFile = dir_.write("seed.json", seed);
     seedTool({"init", "--root", dir_.path(), "--seed", seedFile});
+}
+
+void TamberTest::clearRequestLog() const {
+    seedTool({"log", "--clear", "--dir", stateDir()});
 }
 
 void TamberTest::addFault(const std::vector<std::string>& arguments) const {

@@ -39,6 +39,9 @@ std::string seedTool(const std::vector<std::string>& arguments);
 // members ("faults", "options") spliced in as JSON text.
 std::string standardSeed(const std::string& extra = std::string());
 
+// How many times `part` occurs in `text`.
+size_t occurrences(const std::string& text, const std::string& part);
+
 // The lines of a request log as JSON objects.
 std::vector<picojson::object> readRequestLog(const std::string& stateDir);
 
@@ -59,6 +62,7 @@ class TamberTest : public ::testing::Test {
     void installStandin(const std::string& seed = standardSeed());
     std::string stateDir() const { return dir_.file("data/standin"); }
     std::vector<picojson::object> requestLog() const { return readRequestLog(stateDir()); }
+    void clearRequestLog() const;
     // Adds a fault rule: `arguments` are seed.py fault's (the kind first).
     void addFault(const std::vector<std::string>& arguments) const;
     // The memos entered so far, oldest first.
