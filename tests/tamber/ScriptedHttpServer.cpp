@@ -91,11 +91,14 @@ void ScriptedHttpServer::run() {
         }
         Poco::Net::StreamSocket socket = listener_.acceptConnection();
         const bool goOn = serve(socket);
-        socket.close();
         if (!goOn) {
+            // Stop listening before the client sees the close, so that a reconnect is refused
+            // rather than accepted into the backlog and reset.
             listener_.close();
+            socket.close();
             return;
         }
+        socket.close();
     }
 }
 
