@@ -8,14 +8,13 @@
 
 #include <boost/lexical_cast.hpp>
 #include <boost/regex.hpp>
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <sstream>
 
 #include "client/tamber/HvTLocalSession.h"
+#include "client/tamber/detail/WholeNumber.h"
 #include "runtime/Constants.h"
 #include "runtime/IniReader.h"
 #include "runtime/Logger.h"
@@ -78,25 +77,11 @@ std::string setting(const std::string& iniPath, const char* key) {
     return readIniValue(iniPath, Const::SETTINGS, key, std::string());
 }
 
-// The whole text as a decimal number (leading white space and a sign allowed, out-of-range
-// values saturated to 32 bits); `fallback` for an empty text or one with anything left over.
+// The whole text as a decimal number, `fallback` when it is none.
 int32_t wholeNumber(const std::string& text, int32_t fallback) {
-    if (text.empty()) {
-        return fallback;
-    }
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != '\0') {
-        return fallback;
-    }
-    if (value > std::numeric_limits<int32_t>::max()) {
-        return std::numeric_limits<int32_t>::max();
-    }
-    if (value < std::numeric_limits<int32_t>::min()) {
-        return std::numeric_limits<int32_t>::min();
-    }
-    return static_cast<int32_t>(value);
+    int32_t value = fallback;
+    detail::readWholeNumber(text, value);
+    return value;
 }
 
 std::string decimal(double value) {

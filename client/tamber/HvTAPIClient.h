@@ -1,5 +1,6 @@
-// The client of the groupware's CGI/JSON interface: construction, settings, transport and
-// the synchronisation period.
+// The client of the groupware's CGI/JSON interface: construction, settings, transport, the
+// synchronisation period, login and the call cycle, the login-failure notice and the
+// directory operations.
 #pragma once
 
 #include <Poco/Net/HTTPClientSession.h>
@@ -7,11 +8,18 @@
 #include <Poco/URI.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "client/tamber/api/HvTAPIBaseRequest.h"
+#include "client/tamber/api/HvTAPIBaseResponse.h"
+#include "client/tamber/entity/HvTGroup.h"
+#include "client/tamber/entity/HvTMemo.h"
 #include "client/tamber/entity/HvTSchUser.h"
+#include "client/tamber/entity/HvTUser.h"
 #include "runtime/CICalendarDateTime.h"
 
 namespace Qmsy::API {
@@ -20,8 +28,12 @@ namespace Qmsy::API {
 // and the connection settings (section SETTINGS of the INI file), opens the transport (HTTP,
 // HTTPS verified against the system's trusted authorities, or the locally started CGI
 // program) and computes the synchronisation period from the settings (system table first).
-// The client then acts for whichever user each operation is given. Neither copied nor
-// assigned; it owns its transport.
+// The client then acts for whichever user each operation is given: it logs that user in
+// when the user has no groupware session, keeps the session in the user, and logs in again
+// once when the groupware has dropped it. A refused login of a user with a users row marks
+// the row and notifies the administrator (alert mail) and the user (groupware memo). Log
+// lines of the operations begin "USERSID[<users-row id>] " and never hold a password,
+// session id or token. Neither copied nor assigned; it owns its transport.
 class HvTAPIClient {
   public:
     // Throws Poco::NullPointerException after logging the error line when HOST_URI has a
@@ -51,6 +63,58 @@ class HvTAPIClient {
     // Throws boost::bad_lexical_cast for a text that is not a whole number.
     bool isInPeriod(const std::string& date) const;
 
+    // Logs `user` in with its login id and password, pausing API_WAIT milliseconds between
+    // sending and receiving. On success sets the user's id, session id and token and gives
+    // false; gives true when the groupware refuses the login or the exchange fails (network
+    // library). Throws Qmsy::Exception (MS932 message, code 0) when the groupware answers
+    // with an HTTP status other than 200, and what the local transport throws.
+    bool authenticate(Qmsy::Entity::HvTUser& user);
+
+    // Sends `request` with `body` (as its builder returned it) for `user`, pausing `wait`
+    // milliseconds after sending (none for 0 or less). Logs the user in first when it has
+    // no session, and once more after each reply that is HTTP 403 or empty, sending at most
+    // twice; a login rewrites a copy of the body and the cookie for the new session. The
+    // outcome is in `response`: status "ok" or "ng" from a parsed HTTP 200 reply; "ng" with
+    // the error text "認証エラー" (refused login), "認証通信エラー" (the first login answered
+    // with an HTTP error) or "再認証通信エラー" (the same for a later login); otherwise the
+    // status stays as it was. A refused login of a user whose users row has synchronisation
+    // on, and is not already marked, marks it 21 and, unless the request is a memo entry,
+    // sends the login-failure notice. Failures of the exchange other than a connection
+    // closed without an answer are logged and rethrown, as are the data store's.
+    void callAPI(Qmsy::Entity::HvTUser& user, HvTAPIBaseRequest& request,
+                 HvTAPIBaseResponse& response, const std::string& body, int32_t wait);
+
+    // Directory operations for `user`. Each page of a listing is one request of API_LOOP_NUM
+    // rows (200 when that setting is 0 or less); the total comes from the first reply. A
+    // failed page fails the whole operation: the operations that hand back data then throw
+    // Qmsy::Exception (code 0) whose message is the logged failure line (MS932), and let the
+    // data store's exceptions and the local transport's pass. Names are UTF-8.
+    //
+    // The top-level groups, each with its subtree (read down to level 200).
+    std::vector<Qmsy::Entity::HvTGroup> getGroups(Qmsy::Entity::HvTUser& user);
+    // The groups under `parentId` ("" for the top) at `level` (1 for the top), each with its
+    // subtree; empty, without a request, above level 200.
+    std::vector<Qmsy::Entity::HvTGroup> getSubGroups(Qmsy::Entity::HvTUser& user,
+                                                     const std::string& parentId, int32_t level);
+    // Every user of the groupware, with id and name.
+    std::vector<Qmsy::Entity::HvTUser> getAllUsers(Qmsy::Entity::HvTUser& user);
+    // At most `count` users of the group from position `offset` (0-based), with id and name.
+    std::vector<Qmsy::Entity::HvTUser> getUsers(Qmsy::Entity::HvTUser& user,
+                                                const std::string& groupId, int32_t offset,
+                                                int32_t count);
+    // The number of users of the group ("all": every user); 0, logged, when the call fails.
+    int32_t getUsersCount(Qmsy::Entity::HvTUser& user, const std::string& groupId);
+    // A new user holding only the name and level ("1": administrator) of groupware user
+    // `userId`.
+    Qmsy::Entity::HvTUser getUserInfo(Qmsy::Entity::HvTUser& user, int32_t userId);
+    // Sets the user's own name and level; true, logged, when the call fails.
+    bool loadUserInfo(Qmsy::Entity::HvTUser& user);
+
+    // Replaces the pause after sending (milliseconds, always above 0) for tests; an empty
+    // function restores sleeping. Process-wide.
+    using Sleeper = std::function<void(int32_t milliseconds)>;
+    static void setSleeperForTesting(Sleeper sleeper);
+
   protected:
     // What the constructor settled, for the client's operations and its tests.
     const Poco::SharedPtr<Poco::Net::HTTPClientSession>& getSession() const { return session_; }
@@ -69,7 +133,32 @@ class HvTAPIClient {
     double getVersion() const { return version_; }
     const std::string& getRevision() const { return revision_; }
 
+    // The login-failure notice for `user`: an alert mail to the administrator (a failed
+    // delivery is logged, not thrown) and a memo to the user entered under the best
+    // administrator account of the users table. True when no administrator account
+    // qualifies or the memo was not entered. The data store's exceptions pass.
+    bool notifyAuthError(Qmsy::Entity::HvTUser& user);
+    // Fills `admin` from the users row, other than `excludedUsersId`, whose stored groupware
+    // account is an administrator's and that has a calendar account and a status other than
+    // 11: the highest status wins, the first in table order among equals, and a row already
+    // refused (21) only when no other qualifies. True when none qualifies.
+    bool findAdminAccount(Qmsy::Entity::HvTUser& admin, int32_t excludedUsersId);
+    // Enters `memo` as `sender`; on success sets the memo's id and gives false.
+    bool entryMemo(Qmsy::Entity::HvTUser& sender, Qmsy::Entity::HvTMemo& memo);
+
   private:
+    // Pauses `milliseconds` when above 0.
+    static void pause(int32_t milliseconds);
+    // API_LOOP_NUM, or 200 with a warning line when it is 0 or less.
+    int32_t pageSize(const Qmsy::Entity::HvTUser& user) const;
+    // A login inside callAPI (`again` after a lost session): true when it succeeded, the
+    // session is stored and `body` and the request's cookie are rewritten for it; false when
+    // the call ends here, with `response` set to "ng".
+    bool logInForCall(Qmsy::Entity::HvTUser& user, HvTAPIBaseRequest& request,
+                      HvTAPIBaseResponse& response, std::string& body, bool again);
+    // Marks a refused stored login and sends the notice (see callAPI).
+    void handleLoginFailure(Qmsy::Entity::HvTUser& user, const HvTAPIBaseRequest& request);
+
     void readVersion();
     void openTransport(const std::string& iniPath);
     void initPeriodBegin();

@@ -94,13 +94,6 @@ class HvTUserRowTest : public QmsyTest::TamberTest {
         service().saveHalvernsUser(account);
     }
     int32_t statusOf(int32_t usersId) { return service().findUsersById(usersId)->getStatus(); }
-    static size_t count(const std::string& text, const std::string& part) {
-        size_t n = 0;
-        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-            ++n;
-        }
-        return n;
-    }
 };
 
 TEST_F(HvTUserRowTest, UserWithoutUsersRowTouchesNothing) {
@@ -127,8 +120,9 @@ TEST_F(HvTUserRowTest, StatusOfTheUsersRow) {
     EXPECT_EQ(21, statusOf(user.getSyncUsersId()));
     EXPECT_TRUE(user.setAuthErrorStatus()) << "saved again though unchanged";
     EXPECT_TRUE(user.isUsersStatus(21));
-    EXPECT_EQ(2u, count(logText(), "[T][test] - USERSID[" + std::to_string(user.getSyncUsersId()) +
-                                       "] " + toMs932("DB の users の status を更新")));
+    EXPECT_EQ(2u, QmsyTest::occurrences(
+                      logText(), "[T][test] - USERSID[" + std::to_string(user.getSyncUsersId()) +
+                                     "] " + toMs932("DB の users の status を更新")));
     EXPECT_TRUE(user.setSyncEnabledStatus());
     EXPECT_EQ(20, statusOf(user.getSyncUsersId()));
 }
@@ -139,8 +133,9 @@ TEST_F(HvTUserRowTest, MissingUsersRowIsLogged) {
     user.setSyncUsersId(99);
     EXPECT_FALSE(user.isUsersStatus(0));
     EXPECT_FALSE(user.updateUsersStatus(20));
-    EXPECT_EQ(2u, count(logText(), "[E][test] - USERSID[99] " +
-                                       toMs932("ユーザアカウントの取得が失敗しました")));
+    EXPECT_EQ(
+        2u, QmsyTest::occurrences(logText(), "[E][test] - USERSID[99] " +
+                                                 toMs932("ユーザアカウントの取得が失敗しました")));
 }
 
 TEST_F(HvTUserRowTest, StoreAuthInfoWritesTheNewSession) {
@@ -164,9 +159,26 @@ TEST_F(HvTUserRowTest, StoreAuthInfoWritesTheNewSession) {
     EXPECT_EQ(std::string::npos, log.find("new-token"));
 }
 
-TEST_F(HvTUserRowTest, StoreAuthInfoWithoutAccountStillSetsTheStatus) {
+// A login turns only a refused row (21) back into synchronisation on; any other status stays.
+TEST_F(HvTUserRowTest, StoreAuthInfoTurnsOnlyARefusedRowBackOn) {
+    const struct {
+        int32_t before;
+        int32_t after;
+    } cases[] = {{0, 0}, {10, 10}, {11, 11}, {20, 20}, {21, 20}, {22, 22}};
+    int32_t hvUserId = 600;
+    for (const auto& c : cases) {
+        HvTUser user;
+        user.setSyncUsersId(addUsersRow(++hvUserId, c.before));
+        addAccount(user.getSyncUsersId());
+        user.setRssId("s");
+        EXPECT_TRUE(user.storeAuthInfo()) << c.before;
+        EXPECT_EQ(c.after, statusOf(user.getSyncUsersId())) << c.before;
+    }
+}
+
+TEST_F(HvTUserRowTest, StoreAuthInfoWithoutAccountStillTurnsTheRowBackOn) {
     HvTUser user;
-    user.setSyncUsersId(addUsersRow(501, 10));
+    user.setSyncUsersId(addUsersRow(501, 21));
     user.setRssId("s");
     EXPECT_FALSE(user.storeAuthInfo());
     EXPECT_EQ(20, statusOf(user.getSyncUsersId()));
@@ -174,6 +186,24 @@ TEST_F(HvTUserRowTest, StoreAuthInfoWithoutAccountStillSetsTheStatus) {
     EXPECT_NE(std::string::npos,
               logText().find("[E][test] - USERSID[" + std::to_string(user.getSyncUsersId()) + "] " +
                              toMs932("ユーザアカウントの取得が失敗しました")));
+}
+
+TEST_F(HvTUserRowTest, SynchronisationOnFromStatus20) {
+    const struct {
+        int32_t status;
+        bool on;
+    } cases[] = {{0, false}, {10, false}, {19, false}, {20, true}, {21, true}, {30, true}};
+    int32_t hvUserId = 700;
+    for (const auto& c : cases) {
+        HvTUser user;
+        user.setSyncUsersId(addUsersRow(++hvUserId, c.status));
+        EXPECT_EQ(c.on, user.isUsersSyncOn()) << c.status;
+    }
+    HvTUser missing;
+    missing.setSyncUsersId(99);
+    EXPECT_FALSE(missing.isUsersSyncOn());
+    HvTUser none;
+    EXPECT_FALSE(none.isUsersSyncOn());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <sstream>
 
+#include "client/tamber/HvTAPIClient.h"
 #include "runtime/Logger.h"
 #include "store/ServiceManager.h"
 #include "tests/support/ChildProcess.h"
@@ -57,6 +58,14 @@ std::string standardSeed(const std::string& extra) {
            (extra.empty() ? std::string() : "," + extra) + "}";
 }
 
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
 std::vector<picojson::object> readRequestLog(const std::string& stateDir) {
     std::vector<picojson::object> entries;
     std::istringstream in(TempDir::read(stateDir + "/requests.log"));
@@ -99,6 +108,64 @@ void TamberTest::installStandin(const std::string& seed) {
     seedTool({"init", "--root", dir_.path(), "--seed", seedFile});
 }
 
+void TamberTest::clearRequestLog() const {
+    seedTool({"log", "--clear", "--dir", stateDir()});
+}
+
+void TamberTest::addFault(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> command = {"fault", "--dir", stateDir()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    seedTool(command);
+}
+
+std::vector<picojson::object> TamberTest::memos() const {
+    std::vector<picojson::object> result;
+    picojson::value state;
+    const std::string error = picojson::parse(state, TempDir::read(stateDir() + "/memos.json"));
+    if (!error.empty() || !state.is<picojson::object>() ||
+        !state.get<picojson::object>().count("memos")) {
+        return result;
+    }
+    for (const picojson::value& memo :
+         state.get<picojson::object>().at("memos").get<picojson::array>()) {
+        result.push_back(memo.get<picojson::object>());
+    }
+    return result;
+}
+
+std::string StandinClientTest::transportName(const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "Http" : "LocalChild";
+}
+
+void StandinClientTest::SetUp() {
+    TamberTest::SetUp();
+    Qmsy::API::HvTAPIClient::setSleeperForTesting(
+        [this](int32_t milliseconds) { pauses_.push_back(milliseconds); });
+}
+
+void StandinClientTest::TearDown() {
+    server_.reset();
+    Qmsy::API::HvTAPIClient::setSleeperForTesting({});
+    TamberTest::TearDown();
+}
+
+void StandinClientTest::useStandin(const std::string& seed, const std::string& settingsLines) {
+    installStandin(seed);
+    if (overHttp()) {
+        server_ = std::make_unique<StandinServer>(stateDir(), dir_.file("srv"), false);
+        writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server_->port()) + "\n" +
+                 settingsLines);
+    } else {
+        writeIni("ACCESS_METHOD=local\n" + settingsLines);
+    }
+}
+
+std::vector<int32_t> StandinClientTest::takePauses() {
+    std::vector<int32_t> taken;
+    taken.swap(pauses_);
+    return taken;
+}
+
 StandinServer::StandinServer(const std::string& stateDir, const std::string& workDir, bool https)
     : workDir_(workDir) {
     std::vector<std::string> command = {QMSY_PYTHON, std::string(QMSY_STANDIN_DIR) + "/serve.py",
@@ -126,25 +193,6 @@ StandinServer::StandinServer(const std::string& stateDir, const std::string& wor
 
 StandinServer::~StandinServer() {
     runTool({QMSY_PYTHON, std::string(QMSY_STANDIN_DIR) + "/serve.py", "stop", "--work", workDir_});
-}
-
-CertifyRequest::CertifyRequest() : HvTAPIBaseRequest("/hvtmr.cgi") {}
-
-std::string CertifyRequest::buildBody(const std::string& loginId, const std::string& password) {
-    std::string body = "cmd=certify";
-    appendParam(body, "UserID", loginId);
-    appendParam(body, "_word", password);
-    return finishBody(body);
-}
-
-UserInfoRequest::UserInfoRequest() : HvTAPIBaseRequest("/wmconf.cgi") {}
-
-std::string UserInfoRequest::buildBody(const std::string& sessionId, const std::string& token,
-                                       const std::string& userId) {
-    setSessionCookie(sessionId);
-    std::string body = "cmd=constructmsetcmduserinfo" + sessionSuffix(sessionId, token);
-    appendParam(body, "id", userId);
-    return finishBody(body);
 }
 
 MembersResponse::MembersResponse(std::vector<std::string> names) : names_(std::move(names)) {}

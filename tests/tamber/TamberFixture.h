@@ -6,11 +6,15 @@
 
 #include <picojson.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "client/tamber/api/HvTAPIAuthRequest.h"
 #include "client/tamber/api/HvTAPIBaseRequest.h"
 #include "client/tamber/api/HvTAPIBaseResponse.h"
+#include "client/tamber/api/HvTAPIUserInfoRequest.h"
 #include "tests/support/TempDir.h"
 
 namespace Poco::Net {
@@ -35,6 +39,9 @@ std::string seedTool(const std::vector<std::string>& arguments);
 // members ("faults", "options") spliced in as JSON text.
 std::string standardSeed(const std::string& extra = std::string());
 
+// How many times `part` occurs in `text`.
+size_t occurrences(const std::string& text, const std::string& part);
+
 // The lines of a request log as JSON objects.
 std::vector<picojson::object> readRequestLog(const std::string& stateDir);
 
@@ -55,6 +62,11 @@ class TamberTest : public ::testing::Test {
     void installStandin(const std::string& seed = standardSeed());
     std::string stateDir() const { return dir_.file("data/standin"); }
     std::vector<picojson::object> requestLog() const { return readRequestLog(stateDir()); }
+    void clearRequestLog() const;
+    // Adds a fault rule: `arguments` are seed.py fault's (the kind first).
+    void addFault(const std::vector<std::string>& arguments) const;
+    // The memos entered so far, oldest first.
+    std::vector<picojson::object> memos() const;
 
     TempDir dir_;
     bool loggerConfigured_ = false;
@@ -78,20 +90,34 @@ class StandinServer {
     std::string caFile_;
 };
 
-// The login request of the groupware, as the login operation frames it.
-class CertifyRequest : public Qmsy::API::HvTAPIBaseRequest {
+// A groupware client test run once as a local child (ACCESS_METHOD local) and once over HTTP
+// (lighttpd), the parameter telling which; the client's pauses are recorded, not slept.
+class StandinClientTest : public TamberTest, public ::testing::WithParamInterface<bool> {
   public:
-    CertifyRequest();
-    std::string buildBody(const std::string& loginId, const std::string& password);
+    // The test-name suffix of a parameter.
+    static std::string transportName(const ::testing::TestParamInfo<bool>& info);
+
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    bool overHttp() const { return GetParam(); }
+    // Seeds the stand-in, serves it when over HTTP, and writes the INI file pointing at it
+    // with `settingsLines` added.
+    void useStandin(const std::string& seed = standardSeed(),
+                    const std::string& settingsLines = std::string());
+    // The pauses the client asked for since the last call, in milliseconds.
+    std::vector<int32_t> takePauses();
+
+    std::vector<int32_t> pauses_;
+
+  private:
+    std::unique_ptr<StandinServer> server_;
 };
 
-// The user-information request, a request that carries the session.
-class UserInfoRequest : public Qmsy::API::HvTAPIBaseRequest {
-  public:
-    UserInfoRequest();
-    std::string buildBody(const std::string& sessionId, const std::string& token,
-                          const std::string& userId);
-};
+// The login request and the user-information request, a request that carries the session.
+using CertifyRequest = Qmsy::API::HvTAPIAuthRequest;
+using UserInfoRequest = Qmsy::API::HvTAPIUserInfoRequest;
 
 // A reply reader that keeps the members it is asked for.
 class MembersResponse : public Qmsy::API::HvTAPIBaseResponse {

@@ -4,6 +4,7 @@
 #include <boost/regex.hpp>
 
 #include "client/tamber/api/HvTAPIConstants.h"
+#include "client/tamber/detail/WholeNumber.h"
 #include "runtime/Ms932.h"
 
 namespace Qmsy::API {
@@ -30,22 +31,16 @@ std::string HvTAPIBaseResponse::stripLineBreakTags(const std::string& text) {
     return boost::regex_replace(text, LINE_BREAK, "", boost::regex_constants::format_literal);
 }
 
+bool HvTAPIBaseResponse::readStatus(picojson::value& root) {
+    return readStatusMember(root) && status_ == HvTAPIConstants::STATUS_OK;
+}
+
 bool HvTAPIBaseResponse::readReply(picojson::value& root) {
-    const std::string error = picojson::parse(root, body_);
-    if (!error.empty()) {
-        errorMessage_ = error;
-        return false;
-    }
-    if (!root.is<picojson::object>()) {
-        errorMessage_ = ROOT_NOT_OBJECT;
-        return false;
-    }
-    const picojson::object& reply = root.get<picojson::object>();
-    if (!readMember(reply, "status", status_)) {
-        errorMessage_ = STATUS_NOT_FOUND;
+    if (!readStatusMember(root)) {
         return false;
     }
     if (status_ == HvTAPIConstants::STATUS_NG) {
+        const picojson::object& reply = root.get<picojson::object>();
         const auto number = reply.find("errorno");
         const auto message = reply.find("errormessage");
         if (number != reply.end() && message != reply.end()) {
@@ -55,6 +50,23 @@ bool HvTAPIBaseResponse::readReply(picojson::value& root) {
         }
     }
     return status_ == HvTAPIConstants::STATUS_OK;
+}
+
+bool HvTAPIBaseResponse::readStatusMember(picojson::value& root) {
+    const std::string error = picojson::parse(root, body_);
+    if (!error.empty()) {
+        errorMessage_ = error;
+        return false;
+    }
+    if (!root.is<picojson::object>()) {
+        errorMessage_ = ROOT_NOT_OBJECT;
+        return false;
+    }
+    if (!readMember(root.get<picojson::object>(), "status", status_)) {
+        errorMessage_ = STATUS_NOT_FOUND;
+        return false;
+    }
+    return true;
 }
 
 std::string HvTAPIBaseResponse::textOf(const picojson::value& value) {
@@ -69,6 +81,35 @@ bool HvTAPIBaseResponse::readMember(const picojson::object& object, const std::s
     }
     target = textOf(found->second);
     return true;
+}
+
+bool HvTAPIBaseResponse::readNumber(const picojson::object& object, const std::string& name,
+                                    int32_t& target) {
+    std::string text;
+    return readMember(object, name, text) && detail::readWholeNumber(text, target);
+}
+
+std::vector<const picojson::object*> HvTAPIBaseResponse::listItems(const picojson::object& reply) {
+    std::vector<const picojson::object*> items;
+    const auto list = reply.find("list");
+    if (list == reply.end() || !list->second.is<picojson::object>()) {
+        return items;
+    }
+    const picojson::object& members = list->second.get<picojson::object>();
+    const auto item = members.find("item");
+    if (item == members.end()) {
+        return items;
+    }
+    if (item->second.is<picojson::object>()) {
+        items.push_back(&item->second.get<picojson::object>());
+    } else if (item->second.is<picojson::array>()) {
+        for (const picojson::value& element : item->second.get<picojson::array>()) {
+            if (element.is<picojson::object>()) {
+                items.push_back(&element.get<picojson::object>());
+            }
+        }
+    }
+    return items;
 }
 
 }  // namespace Qmsy::API

@@ -5,7 +5,9 @@
 
 #include <picojson.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Qmsy::API {
 
@@ -43,6 +45,9 @@ class HvTAPIBaseResponse : public Poco::Net::HTTPResponse {
     // "status" sets the error text instead. True only for status "ok"; then `root` holds the
     // reply object for the subclass to read.
     bool readReply(picojson::value& root);
+    // readReply without the error text of an "ng" reply: the error text is set only for a
+    // body that is not JSON, not an object or has no "status".
+    bool readStatus(picojson::value& root);
 
     // The JSON library's text form of a value: "null", "true", integral numbers without
     // decimals, strings as their UTF-8 content, "array", "object".
@@ -51,8 +56,21 @@ class HvTAPIBaseResponse : public Poco::Net::HTTPResponse {
     // true when it was.
     static bool readMember(const picojson::object& object, const std::string& name,
                            std::string& target);
+    // Sets `target` to member `name` of `object` read as a whole base-10 number from its text
+    // form (leading white space and a sign allowed, nothing left over, saturated to 32 bits);
+    // true when it was. A missing member or another text leaves `target` alone.
+    static bool readNumber(const picojson::object& object, const std::string& name,
+                           int32_t& target);
+    // The entries of a listing reply: the objects of member "item" of the reply's member
+    // "list" (itself an object), one for an object, each object element in order for an
+    // array; none otherwise. The pointers point into `reply`.
+    static std::vector<const picojson::object*> listItems(const picojson::object& reply);
 
   private:
+    // Parses the kept body and reads its status; false, with the error text set, when the
+    // body is not JSON, not an object or has no "status".
+    bool readStatusMember(picojson::value& root);
+
     std::string body_;
     std::string errorMessage_;
     std::string status_;

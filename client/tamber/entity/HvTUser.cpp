@@ -49,6 +49,14 @@ bool HvTUser::isUsersStatus(int32_t status) const {
     return row && row->getStatus() == status;
 }
 
+bool HvTUser::isUsersSyncOn() const {
+    if (!hasUsersRow()) {
+        return false;
+    }
+    const auto row = findUsersRow();
+    return row && row->isSyncOn();
+}
+
 bool HvTUser::updateUsersStatus(int32_t status) const {
     if (!hasUsersRow()) {
         return false;
@@ -75,7 +83,9 @@ bool HvTUser::storeAuthInfo() const {
     if (!hasUsersRow()) {
         return false;
     }
-    updateUsersStatus(Qmsy::DB::Users::STATUS_SYNC_ON);
+    if (isUsersStatus(Qmsy::DB::Users::STATUS_AUTH_ERROR)) {
+        updateUsersStatus(Qmsy::DB::Users::STATUS_SYNC_ON);
+    }
     const auto account = userService().findHalvernsUser(syncUsersId_);
     if (account->getId() == 0) {
         Logger::error(formatInt(ACCOUNT_NOT_FOUND, syncUsersId_));

@@ -61,6 +61,9 @@ class HvTUser {
     //
     // True when the users row exists and has `status`; a missing row is logged.
     bool isUsersStatus(int32_t status) const;
+    // True when the users row exists and its synchronisation is on (status 20 and above); a
+    // missing row is logged.
+    bool isUsersSyncOn() const;
     // Sets the users row's status, whatever it was, and saves the row; false (logged) when
     // the row is missing.
     bool updateUsersStatus(int32_t status) const;
@@ -68,8 +71,9 @@ class HvTUser {
     bool setAuthErrorStatus() const;
     // updateUsersStatus with 20: synchronisation on.
     bool setSyncEnabledStatus() const;
-    // After a login: status 20, and the session id and token into the stored groupware
-    // account, no other column changed. False (logged) when there is no account row.
+    // After a login: a users row marked 21 (login refused) goes back to 20, any other status
+    // stays; the session id and token go into the stored groupware account, no other column
+    // changed. False (logged) when there is no account row.
     bool storeAuthInfo() const;
 
   private:

@@ -1,0 +1,266 @@
+// The client's login and call cycle, and what a refused login sets off.
+#include <Poco/Exception.h>
+#include <Poco/Net/HTTPBasicCredentials.h>
+#include <Poco/Net/NetException.h>
+#include <Poco/StreamCopier.h>
+
+#include <boost/core/demangle.hpp>
+#include <chrono>
+#include <thread>
+#include <typeinfo>
+
+#include "client/tamber/HvTAPIClient.h"
+#include "client/tamber/api/HvTAPIAuthRequest.h"
+#include "client/tamber/api/HvTAPIAuthResponse.h"
+#include "client/tamber/api/HvTAPIConstants.h"
+#include "client/tamber/api/HvTAPIMemoEntryRequest.h"
+#include "client/tamber/detail/LogLine.h"
+#include "client/tamber/detail/Stopwatch.h"
+#include "runtime/Exception.h"
+#include "runtime/Logger.h"
+#include "runtime/Ms932.h"
+#include "store/FormatInt.h"
+#include "store/Users.h"
+
+namespace Qmsy::API {
+
+namespace {
+
+using detail::formatLine;
+using Qmsy::Entity::HvTUser;
+
+// Login: start (request URI), reply, success, refusal (error text), HTTP error (status,
+// reason), library failure (message, code), end (elapsed milliseconds).
+const std::string AUTH_START = toMs932("USERSID[%d] ▼ユーザ認証API問い合わせ開始 - %s");
+const char* const AUTH_SLEEP = "sleep %d msec";
+const char* const AUTH_HTTP_STATUS = "USERSID[%d] status : %s";
+const char* const AUTH_HTTP_REASON = "USERSID[%d] reason : %s";
+const char* const AUTH_CONTENT_TYPE = "USERSID[%d] content-type : %s";
+const char* const AUTH_PARSE = "parse response body.";
+const std::string AUTH_SUCCEEDED = toMs932("USERSID[%d] ユーザ認証API問い合わせが成功");
+const std::string AUTH_REFUSED = toMs932("USERSID[%d] ユーザ認証API問い合わせが失敗\n%s");
+const std::string AUTH_ERROR_RESPONSE =
+    toMs932("USERSID[%d] 認証APIアクセス時にエラーレスポンスが返却されました。");
+const std::string AUTH_LIBRARY_FAILURE =
+    toMs932("USERSID[%d] ユーザ認証API問い合わせが失敗\n%s(%d)");
+const std::string AUTH_END = toMs932("USERSID[%d] ▲ユーザ認証API問い合わせ終了 (%s msec)");
+// An HTTP status other than 200 (status, reason).
+const std::string NOT_ACCESSIBLE =
+    toMs932("USERSID[%d] アクセスできません status : %s reason : %s");
+
+// The call cycle's logins.
+const std::string NOT_LOGGED_IN = toMs932("USERSID[%d] 未認証状態のため認証処理を実行");
+const std::string LOGIN_FAILED = toMs932("USERSID[%d] 認証処理失敗");
+const std::string LOGIN_SUCCEEDED = toMs932("USERSID[%d] 認証処理成功");
+const std::string SESSION_EXPIRED = toMs932("USERSID[%d] 認証情報の期限切れのため再認証処理を実行");
+const std::string RELOGIN_THREW = toMs932("USERSID[%d] 再認証処理失敗");
+const std::string RELOGIN_SUCCEEDED = toMs932("USERSID[%d] 再認証処理成功");
+const std::string RELOGIN_FAILED = toMs932("USERSID[%d] 再認証処理が失敗しました");
+const std::string SESSION_NOT_STORED =
+    toMs932("USERSID[%d] ユーザの認証情報の更新処理が失敗しました");
+const std::string STATUS_NOT_SET =
+    toMs932("USERSID[%d] ユーザのステータスの更新処理が失敗しました");
+const std::string NOTICE_FAILED = toMs932("USERSID[%d] 通知処理が失敗しました");
+
+// The call cycle's exchange.
+const char* const SEND_REQUEST = "USERSID[%d] Send request [SIZE:%d]";
+const char* const WAIT_RESPONSE = "USERSID[%d] Wait response";
+const char* const REPLY_STATUS = "USERSID[%d] status : %s, reason : %s";
+const char* const REPLY_CONTENT_TYPE = "USERSID[%d] content-type : %s";
+const char* const REPLY_PARSE = "USERSID[%d] parse response body.";
+// A failure of the exchange: the request's class, the failure's text.
+const char* const EXCHANGE_FAILURE = "USERSID[%d] %s : %s";
+
+// Error texts the call cycle gives a response: the login was refused; the first login, or
+// a later one, was answered with an HTTP error.
+const std::string AUTH_ERROR = toMs932("認証エラー");
+const std::string AUTH_COMMUNICATION_ERROR = toMs932("認証通信エラー");
+const std::string REAUTH_COMMUNICATION_ERROR = toMs932("再認証通信エラー");
+
+HvTAPIClient::Sleeper& sleeper() {
+    static HvTAPIClient::Sleeper instance;
+    return instance;
+}
+
+void addBasicAuthorization(Poco::Net::HTTPRequest& request, const std::string& user,
+                           const std::string& password) {
+    if (!user.empty()) {
+        Poco::Net::HTTPBasicCredentials(user, password).authenticate(request);
+    }
+}
+
+int httpStatusOf(const Poco::Net::HTTPResponse& response) {
+    return static_cast<int>(response.getStatus());
+}
+
+// Stores the new session of a user with a users row; a missing account row is logged.
+void storeSession(const HvTUser& user) {
+    if (user.hasUsersRow() && !user.storeAuthInfo()) {
+        Logger::error(formatInt(SESSION_NOT_STORED, user.getSyncUsersId()));
+    }
+}
+
+}  // namespace
+
+void HvTAPIClient::setSleeperForTesting(Sleeper replacement) {
+    sleeper() = std::move(replacement);
+}
+
+void HvTAPIClient::pause(int32_t milliseconds) {
+    if (milliseconds <= 0) {
+        return;
+    }
+    if (sleeper()) {
+        sleeper()(milliseconds);
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+}
+
+bool HvTAPIClient::authenticate(HvTUser& user) {
+    const detail::Stopwatch stopwatch;
+    const int32_t usersId = user.getSyncUsersId();
+    HvTAPIAuthRequest request;
+    Logger::debug(formatLine(AUTH_START, usersId, request.getURI()));
+    const std::string body = request.buildBody(user.getLoginId(), user.getPassword());
+    addBasicAuthorization(request, basicAuthUser_, basicAuthPassword_);
+
+    HvTAPIAuthResponse response;
+    bool failed = true;
+    try {
+        session_->sendRequest(request) << body;
+        Logger::trace(formatInt(AUTH_SLEEP, apiWait_));
+        pause(apiWait_);
+        std::istream& in = session_->receiveResponse(response);
+        const Poco::Net::HTTPResponse& http = response;
+        const std::string status = std::to_string(httpStatusOf(http));
+        Logger::debug(formatLine(AUTH_HTTP_STATUS, usersId, status));
+        Logger::debug(formatLine(AUTH_HTTP_REASON, usersId, http.getReason()));
+        Logger::debug(formatLine(AUTH_CONTENT_TYPE, usersId, http.getContentType()));
+        // The whole reply is read whatever its status, so that the kept-alive connection
+        // starts clean for the next request.
+        std::string reply;
+        Poco::StreamCopier::copyToString(in, reply);
+        if (http.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
+            Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, http.getReason()));
+            throw Qmsy::Exception(formatInt(AUTH_ERROR_RESPONSE, usersId), 0);
+        }
+        Logger::trace(AUTH_PARSE);
+        response.parse(reply);
+        if (response.getStatus() == HvTAPIConstants::STATUS_OK) {
+            Logger::debug(formatInt(AUTH_SUCCEEDED, usersId));
+            user.setId(response.getId());
+            user.setRssId(response.getRssId());
+            user.setSToken(response.getSToken());
+            failed = false;
+        } else {
+            Logger::error(formatLine(AUTH_REFUSED, usersId, response.getErrorMessage()));
+        }
+    } catch (const Poco::Exception& e) {
+        Logger::error(formatLine(AUTH_LIBRARY_FAILURE, usersId, e.message(), e.code()));
+        failed = true;
+    }
+    Logger::debug(formatLine(AUTH_END, usersId, stopwatch.millisText()));
+    return failed;
+}
+
+void HvTAPIClient::callAPI(HvTUser& user, HvTAPIBaseRequest& request, HvTAPIBaseResponse& response,
+                           const std::string& body, int32_t wait) {
+    const int32_t usersId = user.getSyncUsersId();
+    std::string sent = body;
+    if (user.getRssId().empty() || user.getSToken().empty()) {
+        Logger::debug(formatInt(NOT_LOGGED_IN, usersId));
+        if (!logInForCall(user, request, response, sent, false)) {
+            return;
+        }
+    }
+    addBasicAuthorization(request, basicAuthUser_, basicAuthPassword_);
+
+    const std::string requestClass = boost::core::demangle(typeid(request).name());
+    for (int sends = 1; sends <= 2; ++sends) {
+        try {
+            Logger::debug(formatLine(SEND_REQUEST, usersId,
+                                     static_cast<int64_t>(request.getContentLength())));
+            session_->sendRequest(request) << sent;
+            Logger::trace(formatInt(WAIT_RESPONSE, usersId));
+            pause(wait);
+            std::istream& in = session_->receiveResponse(response);
+            const Poco::Net::HTTPResponse& http = response;
+            const std::string status = std::to_string(httpStatusOf(http));
+            Logger::debug(formatLine(REPLY_STATUS, usersId, status, http.getReason()));
+            Logger::trace(formatLine(REPLY_CONTENT_TYPE, usersId, http.getContentType()));
+            if (http.getStatus() == Poco::Net::HTTPResponse::HTTP_FORBIDDEN) {
+                Logger::info(formatLine(NOT_ACCESSIBLE, usersId, status, http.getReason()));
+            } else if (http.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
+                Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, http.getReason()));
+            }
+            std::string reply;
+            Poco::StreamCopier::copyToString(in, reply);
+
+            if (reply.empty() || http.getStatus() == Poco::Net::HTTPResponse::HTTP_FORBIDDEN) {
+                Logger::debug(formatInt(SESSION_EXPIRED, usersId));
+                if (!logInForCall(user, request, response, sent, true)) {
+                    return;
+                }
+                continue;
+            }
+            if (http.getStatus() == Poco::Net::HTTPResponse::HTTP_OK) {
+                Logger::trace(formatInt(REPLY_PARSE, usersId));
+                response.parse(reply);
+            }
+            return;
+        } catch (const Poco::Net::NoMessageException& e) {
+            Logger::warn(formatLine(EXCHANGE_FAILURE, usersId, requestClass, e.displayText()));
+        } catch (const std::exception& e) {
+            Logger::error(formatLine(EXCHANGE_FAILURE, usersId, requestClass, e.what()));
+            throw;
+        }
+    }
+}
+
+bool HvTAPIClient::logInForCall(HvTUser& user, HvTAPIBaseRequest& request,
+                                HvTAPIBaseResponse& response, std::string& body, bool again) {
+    const int32_t usersId = user.getSyncUsersId();
+    bool failed = true;
+    try {
+        failed = authenticate(user);
+    } catch (const Qmsy::Exception&) {
+        Logger::error(formatInt(again ? RELOGIN_THREW : LOGIN_FAILED, usersId));
+        response.setStatus(HvTAPIConstants::STATUS_NG);
+        response.setErrorMessage(again ? REAUTH_COMMUNICATION_ERROR : AUTH_COMMUNICATION_ERROR);
+        return false;
+    }
+    if (failed) {
+        Logger::error(formatInt(again ? RELOGIN_FAILED : LOGIN_FAILED, usersId));
+        response.setStatus(HvTAPIConstants::STATUS_NG);
+        response.setErrorMessage(AUTH_ERROR);
+        handleLoginFailure(user, request);
+        return false;
+    }
+    Logger::debug(formatInt(again ? RELOGIN_SUCCEEDED : LOGIN_SUCCEEDED, usersId));
+    storeSession(user);
+    body = request.refreshSession(user.getRssId(), user.getSToken(), body);
+    return true;
+}
+
+void HvTAPIClient::handleLoginFailure(HvTUser& user, const HvTAPIBaseRequest& request) {
+    // Only a row whose synchronisation is on is marked, and one already marked is left
+    // alone, so that a user hears of a refused password once and an administrator's row
+    // borrowed for the notice keeps its status.
+    if (!user.hasUsersRow() || !user.isUsersSyncOn() ||
+        user.isUsersStatus(Qmsy::DB::Users::STATUS_AUTH_ERROR)) {
+        return;
+    }
+    if (!user.setAuthErrorStatus()) {
+        Logger::error(formatInt(STATUS_NOT_SET, user.getSyncUsersId()));
+        return;
+    }
+    if (dynamic_cast<const HvTAPIMemoEntryRequest*>(&request) != nullptr) {
+        return;
+    }
+    if (notifyAuthError(user)) {
+        Logger::error(formatInt(NOTICE_FAILED, user.getSyncUsersId()));
+    }
+}
+
+}  // namespace Qmsy::API

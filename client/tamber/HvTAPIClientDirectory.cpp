@@ -1,0 +1,306 @@
+// The client's directory operations: the group tree, user listings, user counts and user
+// information.
+#include <Poco/Exception.h>
+
+#include <algorithm>
+
+#include "client/tamber/HvTAPIClient.h"
+#include "client/tamber/api/HvTAPIConstants.h"
+#include "client/tamber/api/HvTAPIGroupsInfoRequest.h"
+#include "client/tamber/api/HvTAPIGroupsInfoResponse.h"
+#include "client/tamber/api/HvTAPIUserInfoRequest.h"
+#include "client/tamber/api/HvTAPIUserInfoResponse.h"
+#include "client/tamber/api/HvTAPIUsersCountRequest.h"
+#include "client/tamber/api/HvTAPIUsersCountResponse.h"
+#include "client/tamber/api/HvTAPIUsersInfoRequest.h"
+#include "client/tamber/api/HvTAPIUsersInfoResponse.h"
+#include "client/tamber/detail/LogLine.h"
+#include "client/tamber/detail/Stopwatch.h"
+#include "runtime/Exception.h"
+#include "runtime/Logger.h"
+#include "runtime/Ms932.h"
+#include "store/FormatInt.h"
+
+namespace Qmsy::API {
+
+namespace {
+
+using detail::formatLine;
+using Qmsy::Entity::HvTGroup;
+using Qmsy::Entity::HvTUser;
+
+constexpr int32_t MAX_GROUP_LEVEL = 200;
+constexpr int32_t FALLBACK_PAGE_SIZE = 200;
+const char* const PAGE_SIZE_REPLACED = "USERSID[%d] API_LOOP_NUM : %d is no page size; %d is used";
+
+// The group tree, each line with the level: start, page (size, start row), total, success,
+// failure (status), library failure (message, code), end.
+const std::string GROUPS_START = toMs932("USERSID[%d] ▼組織情報取得API問い合わせ開始(階層:%d)");
+const std::string GROUPS_PAGE =
+    toMs932("USERSID[%d] 組織情報取得API問い合わせ(階層:%d) (num=%d,row=%d)");
+const std::string GROUPS_COUNT = toMs932("USERSID[%d] 組織情報取得API問い合わせ(階層:%d) 件数：%d");
+const std::string GROUPS_SUCCEEDED =
+    toMs932("USERSID[%d] 組織情報取得API問い合わせが成功(階層:%d)");
+const std::string GROUPS_FAILED =
+    toMs932("USERSID[%d] 組織情報取得API問い合わせが失敗(階層:%d)\n%s");
+const std::string GROUPS_LIBRARY_FAILURE =
+    toMs932("USERSID[%d] 組織情報取得API問い合わせが失敗(階層:%d)\n%s(%d)");
+const std::string GROUPS_END = toMs932("USERSID[%d] ▲組織情報取得API問い合わせ終了(階層:%d)");
+
+// The user listings: start, page (number asked for, start row), total, status of a further
+// page, success, failure (status), library failure (message, code), end.
+const std::string USERS_START = toMs932("USERSID[%d] ▼ユーザ一覧情報取得API問い合わせ開始");
+const std::string USERS_PAGE =
+    toMs932("USERSID[%d] ユーザ一覧情報取得API問い合わせ (num=%d,row=%d)");
+const std::string USERS_COUNT = toMs932("USERSID[%d] ユーザ一覧情報取得API問い合わせ 件数：%d");
+const char* const USERS_PAGE_STATUS = "USERSID[%d] APIStatus : %s";
+const std::string USERS_SUCCEEDED = toMs932("USERSID[%d] ユーザ一覧情報取得API問い合わせが成功");
+const std::string USERS_FAILED = toMs932("USERSID[%d] ユーザ一覧情報取得API問い合わせが失敗\n%s");
+const std::string USERS_LIBRARY_FAILURE =
+    toMs932("USERSID[%d] ユーザ一覧情報取得API問い合わせが失敗\n%s(%d)");
+const std::string USERS_END = toMs932("USERSID[%d] ▲ユーザ一覧情報取得API問い合わせ終了");
+
+// The user count: start, success (count), failure (error text), library failure, end.
+const std::string COUNT_START =
+    toMs932("USERSID[%d] ▼ユーザ一覧情報取得API問い合わせ（件数取得）開始");
+const std::string COUNT_SUCCEEDED =
+    toMs932("USERSID[%d] ユーザ一覧情報取得API問い合わせ（件数取得）が成功 件数：%d");
+const std::string COUNT_FAILED =
+    toMs932("USERSID[%d] ユーザ一覧情報取得API問い合わせ（件数取得）が失敗\n%s");
+const std::string COUNT_LIBRARY_FAILURE =
+    toMs932("USERSID[%d] ユーザ一覧情報取得API問い合わせ（件数取得）が失敗\n%s(%d)");
+const std::string COUNT_END =
+    toMs932("USERSID[%d] ▲ユーザ一覧情報取得API問い合わせ（件数取得）終了");
+
+// The user information: start, success, failure (error text), library failure, end, and the
+// end with the elapsed milliseconds.
+const std::string INFO_START = toMs932("USERSID[%d] ▼ユーザ情報取得API問い合わせ開始");
+const std::string INFO_SUCCEEDED = toMs932("USERSID[%d] ユーザ情報取得API問い合わせが成功");
+const std::string INFO_FAILED = toMs932("USERSID[%d] ユーザ情報取得API問い合わせが失敗\n%s");
+const std::string INFO_LIBRARY_FAILURE =
+    toMs932("USERSID[%d] ユーザ情報取得API問い合わせが失敗\n%s(%d)");
+const std::string INFO_END = toMs932("USERSID[%d] ▲ユーザ情報取得API問い合わせ終了");
+const std::string INFO_END_TIMED =
+    toMs932("USERSID[%d] ▲ユーザ情報取得API問い合わせ終了 (%s msec)");
+
+// Logs `line` at error level and throws it.
+[[noreturn]] void fail(const std::string& line) {
+    Logger::error(line);
+    throw Qmsy::Exception(line, 0);
+}
+
+// Starts a further page: what an earlier page left in the shared response must not pass
+// for this page's outcome.
+void clearOutcome(HvTAPIBaseResponse& response) {
+    response.setStatus(std::string());
+    response.setErrorMessage(std::string());
+}
+
+bool isOk(const HvTAPIBaseResponse& response) {
+    return response.getStatus() == HvTAPIConstants::STATUS_OK;
+}
+
+}  // namespace
+
+int32_t HvTAPIClient::pageSize(const HvTUser& user) const {
+    if (apiLoopNum_ > 0) {
+        return apiLoopNum_;
+    }
+    Logger::warn(
+        formatLine(PAGE_SIZE_REPLACED, user.getSyncUsersId(), apiLoopNum_, FALLBACK_PAGE_SIZE));
+    return FALLBACK_PAGE_SIZE;
+}
+
+std::vector<HvTGroup> HvTAPIClient::getGroups(HvTUser& user) {
+    return getSubGroups(user, HvTAPIConstants::ROOT_GROUP_ID, 1);
+}
+
+std::vector<HvTGroup> HvTAPIClient::getSubGroups(HvTUser& user, const std::string& parentId,
+                                                 int32_t level) {
+    if (level > MAX_GROUP_LEVEL) {
+        return {};
+    }
+    const int32_t usersId = user.getSyncUsersId();
+    Logger::debug(formatLine(GROUPS_START, usersId, level));
+    const int32_t size = pageSize(user);
+    HvTAPIGroupsInfoResponse response;
+    try {
+        int32_t total = 0;
+        for (int64_t row = 0; row == 0 || row < total; row += size) {
+            if (row > 0) {
+                clearOutcome(response);
+            }
+            HvTAPIGroupsInfoRequest request;
+            const std::string body = request.buildBody(user.getRssId(), user.getSToken(), size,
+                                                       static_cast<int32_t>(row), parentId);
+            Logger::debug(formatLine(GROUPS_PAGE, usersId, level, size, row));
+            callAPI(user, request, response, body, 0);
+            if (!isOk(response)) {
+                fail(formatLine(GROUPS_FAILED, usersId, level, response.getStatus()));
+            }
+            if (row == 0) {
+                total = response.getAllCount();
+                Logger::debug(formatLine(GROUPS_COUNT, usersId, level, total));
+            }
+        }
+    } catch (const Poco::Exception& e) {
+        fail(formatLine(GROUPS_LIBRARY_FAILURE, usersId, level, e.message(), e.code()));
+    }
+    Logger::debug(formatLine(GROUPS_SUCCEEDED, usersId, level));
+
+    std::vector<HvTGroup> groups = response.getGroups();
+    for (HvTGroup& group : groups) {
+        std::vector<HvTGroup> children = getSubGroups(user, group.getId(), level + 1);
+        std::move(children.begin(), children.end(), std::back_inserter(group.getSubGroups()));
+    }
+    Logger::debug(formatLine(GROUPS_END, usersId, level));
+    return groups;
+}
+
+std::vector<HvTUser> HvTAPIClient::getAllUsers(HvTUser& user) {
+    const int32_t usersId = user.getSyncUsersId();
+    Logger::debug(formatInt(USERS_START, usersId));
+    const int32_t size = pageSize(user);
+    HvTAPIUsersInfoResponse response;
+    try {
+        int32_t total = 0;
+        for (int64_t row = 0; row == 0 || row < total; row += size) {
+            if (row > 0) {
+                clearOutcome(response);
+            }
+            HvTAPIUsersInfoRequest request;
+            const std::string body = request.buildBody(
+                user.getRssId(), user.getSToken(), size, static_cast<int32_t>(row),
+                HvTAPIConstants::GROUP_ID_ALL, HvTAPIConstants::SORT_FIELD_SEQNO,
+                HvTAPIConstants::SORT_ORDER_ASC);
+            Logger::debug(formatLine(USERS_PAGE, usersId, size, row));
+            callAPI(user, request, response, body, 0);
+            if (row > 0) {
+                Logger::debug(formatLine(USERS_PAGE_STATUS, usersId, response.getStatus()));
+            }
+            if (!isOk(response)) {
+                fail(formatLine(USERS_FAILED, usersId, response.getStatus()));
+            }
+            if (row == 0) {
+                total = response.getAllCount();
+                Logger::debug(formatLine(USERS_COUNT, usersId, total));
+            }
+        }
+    } catch (const Poco::Exception& e) {
+        fail(formatLine(USERS_LIBRARY_FAILURE, usersId, e.message(), e.code()));
+    }
+    Logger::debug(formatInt(USERS_SUCCEEDED, usersId));
+    Logger::debug(formatInt(USERS_END, usersId));
+    return response.getUsers();
+}
+
+std::vector<HvTUser> HvTAPIClient::getUsers(HvTUser& user, const std::string& groupId,
+                                            int32_t offset, int32_t count) {
+    const int32_t usersId = user.getSyncUsersId();
+    Logger::debug(formatInt(USERS_START, usersId));
+    const int32_t size = std::min(pageSize(user), count);
+    HvTAPIUsersInfoResponse response;
+    try {
+        int32_t total = 0;
+        int64_t row = offset;
+        int64_t remaining = count;
+        for (bool first = true; first || (row < total && remaining > 0); first = false) {
+            if (!first) {
+                clearOutcome(response);
+            }
+            const auto asked = static_cast<int32_t>(std::min<int64_t>(size, remaining));
+            HvTAPIUsersInfoRequest request;
+            const std::string body = request.buildBody(
+                user.getRssId(), user.getSToken(), asked, static_cast<int32_t>(row), groupId,
+                HvTAPIConstants::SORT_FIELD_SEQNO, HvTAPIConstants::SORT_ORDER_ASC);
+            Logger::debug(formatLine(USERS_PAGE, usersId, asked, row));
+            callAPI(user, request, response, body, 0);
+            if (!isOk(response)) {
+                fail(formatLine(USERS_FAILED, usersId, response.getStatus()));
+            }
+            if (first) {
+                total = response.getAllCount();
+                Logger::debug(formatLine(USERS_COUNT, usersId, total));
+            }
+            row += size;
+            remaining -= size;
+        }
+    } catch (const Poco::Exception& e) {
+        fail(formatLine(USERS_LIBRARY_FAILURE, usersId, e.message(), e.code()));
+    }
+    Logger::debug(formatInt(USERS_SUCCEEDED, usersId));
+    Logger::debug(formatInt(USERS_END, usersId));
+    return response.getUsers();
+}
+
+int32_t HvTAPIClient::getUsersCount(HvTUser& user, const std::string& groupId) {
+    const int32_t usersId = user.getSyncUsersId();
+    int32_t count = 0;
+    Logger::debug(formatInt(COUNT_START, usersId));
+    try {
+        HvTAPIUsersCountRequest request;
+        HvTAPIUsersCountResponse response;
+        const std::string body = request.buildBody(user.getRssId(), user.getSToken(), groupId);
+        callAPI(user, request, response, body, 0);
+        if (isOk(response)) {
+            count = response.getCount();
+            Logger::debug(formatLine(COUNT_SUCCEEDED, usersId, count));
+        } else {
+            Logger::error(formatLine(COUNT_FAILED, usersId, response.getErrorMessage()));
+        }
+    } catch (const Poco::Exception& e) {
+        Logger::error(formatLine(COUNT_LIBRARY_FAILURE, usersId, e.message(), e.code()));
+    }
+    Logger::debug(formatInt(COUNT_END, usersId));
+    return count;
+}
+
+HvTUser HvTAPIClient::getUserInfo(HvTUser& user, int32_t userId) {
+    const int32_t usersId = user.getSyncUsersId();
+    HvTUser result;
+    Logger::debug(formatInt(INFO_START, usersId));
+    try {
+        HvTAPIUserInfoRequest request;
+        HvTAPIUserInfoResponse response;
+        const std::string body =
+            request.buildBody(user.getRssId(), user.getSToken(), formatInt("%d", userId));
+        callAPI(user, request, response, body, apiWait_);
+        if (!isOk(response)) {
+            fail(formatLine(INFO_FAILED, usersId, response.getErrorMessage()));
+        }
+        Logger::debug(formatInt(INFO_SUCCEEDED, usersId));
+        result.setName(response.getName());
+        result.setLevel(response.getLevel());
+    } catch (const Poco::Exception& e) {
+        fail(formatLine(INFO_LIBRARY_FAILURE, usersId, e.message(), e.code()));
+    }
+    Logger::debug(formatInt(INFO_END, usersId));
+    return result;
+}
+
+bool HvTAPIClient::loadUserInfo(HvTUser& user) {
+    const detail::Stopwatch stopwatch;
+    const int32_t usersId = user.getSyncUsersId();
+    Logger::debug(formatInt(INFO_START, usersId));
+    bool failed = true;
+    try {
+        HvTAPIUserInfoRequest request;
+        HvTAPIUserInfoResponse response;
+        const std::string body = request.buildBody(user.getRssId(), user.getSToken(), user.getId());
+        callAPI(user, request, response, body, apiWait_);
+        if (isOk(response)) {
+            Logger::debug(formatInt(INFO_SUCCEEDED, usersId));
+            user.setName(response.getName());
+            user.setLevel(response.getLevel());
+            failed = false;
+        } else {
+            Logger::error(formatLine(INFO_FAILED, usersId, response.getErrorMessage()));
+        }
+    } catch (const Poco::Exception& e) {
+        Logger::error(formatLine(INFO_LIBRARY_FAILURE, usersId, e.message(), e.code()));
+    }
+    Logger::debug(formatLine(INFO_END_TIMED, usersId, stopwatch.millisText()));
+    return failed;
+}
+
+}  // namespace Qmsy::API

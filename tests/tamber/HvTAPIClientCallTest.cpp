@@ -1,0 +1,373 @@
+#include <Poco/Net/NetException.h>
+
+#include <cerrno>
+#include <memory>
+#include <regex>
+
+#include "client/tamber/HvTAPIClient.h"
+#include "client/tamber/api/HvTAPIUserInfoRequest.h"
+#include "client/tamber/api/HvTAPIUserInfoResponse.h"
+#include "runtime/Exception.h"
+#include "runtime/Ms932.h"
+#include "tests/tamber/ScriptedHttpServer.h"
+#include "tests/tamber/TamberFixture.h"
+
+namespace {
+
+using Qmsy::API::HvTAPIClient;
+using Qmsy::API::HvTAPIUserInfoRequest;
+using Qmsy::API::HvTAPIUserInfoResponse;
+using Qmsy::Entity::HvTUser;
+using QmsyTest::occurrences;
+using QmsyTest::ScriptedHttpServer;
+
+const char* const ADMIN_PASSWORD = "Admin-Pass-1";
+const char* const INFO = "constructmsetcmduserinfo";
+
+std::string seed() {
+    return std::string(R"({"users": [)") + R"({"login": "admin", "password": ")" + ADMIN_PASSWORD +
+           R"(", "name": "管理 花子", "admin": true},)"
+           R"({"login": "taro", "password": "Taro-Pass-1", "name": "山田 太郎"}]})";
+}
+
+HvTUser account(const std::string& loginId, const std::string& password) {
+    HvTUser user;
+    user.setLoginId(loginId);
+    user.setPassword(password);
+    return user;
+}
+
+// "cmd:http" of each request the stand-in logged.
+std::vector<std::string> exchanges(const std::vector<picojson::object>& log) {
+    std::vector<std::string> result;
+    for (const auto& entry : log) {
+        result.push_back(entry.at("cmd").to_str() + ":" + entry.at("http").to_str());
+    }
+    return result;
+}
+
+// The session cookie the stand-in received; empty without one.
+std::string sessionCookie(const picojson::object& entry) {
+    const picojson::object& cookies = entry.at("cookies").get<picojson::object>();
+    const auto found = cookies.find("hvqSid");
+    return found == cookies.end() ? std::string() : found->second.to_str();
+}
+
+class HvTAPIClientCallTest : public QmsyTest::StandinClientTest {
+  protected:
+    // Sends the user-information request for groupware user 1 as `user`.
+    HvTAPIUserInfoResponse askUserInfo(HvTAPIClient& client, HvTUser& user, int32_t wait = 0) {
+        HvTAPIUserInfoRequest request;
+        HvTAPIUserInfoResponse response;
+        const std::string body = request.buildBody(user.getRssId(), user.getSToken(), "1");
+        client.callAPI(user, request, response, body, wait);
+        return response;
+    }
+    // The administrator, logged in; the request log and the pauses start empty after it.
+    HvTUser loggedInAdmin(HvTAPIClient& client) {
+        HvTUser admin = account("admin", ADMIN_PASSWORD);
+        EXPECT_FALSE(client.authenticate(admin));
+        clearRecords();
+        return admin;
+    }
+    void clearRecords() {
+        clearRequestLog();
+        takePauses();
+    }
+    void clearFaults() { QmsyTest::seedTool({"faults", "--clear", "--dir", stateDir()}); }
+};
+
+TEST_P(HvTAPIClientCallTest, AuthenticateAcceptsAndRefuses) {
+    useStandin(seed(), "API_WAIT=25");
+    HvTAPIClient client;
+    HvTUser admin = account("admin", ADMIN_PASSWORD);
+    EXPECT_FALSE(client.authenticate(admin));
+    EXPECT_EQ("1", admin.getId());
+    EXPECT_FALSE(admin.getRssId().empty());
+    EXPECT_FALSE(admin.getSToken().empty());
+
+    HvTUser refused = account("taro", "wrong-Pass");
+    EXPECT_TRUE(client.authenticate(refused));
+    EXPECT_EQ("", refused.getId());
+    EXPECT_EQ("", refused.getRssId());
+    EXPECT_EQ("", refused.getSToken());
+    EXPECT_EQ((std::vector<int32_t>{25, 25}), takePauses()) << "every login pauses API_WAIT";
+
+    const auto log = requestLog();
+    ASSERT_EQ(2u, log.size());
+    EXPECT_EQ("cmd=certify&UserID=admin&_word=********", log[0].at("body").to_str());
+    EXPECT_EQ("", sessionCookie(log[0]));
+
+    const std::string text = logText();
+    EXPECT_EQ(
+        2u,
+        occurrences(text, "[D][test] - USERSID[-1] " +
+                              toMs932("▼ユーザ認証API問い合わせ開始 - /cgi-bin/hvtm/hvtmr.cgi\n")));
+    EXPECT_EQ(2u, occurrences(text, "[D][test] - USERSID[-1] status : 200\n"));
+    EXPECT_NE(std::string::npos, text.find("USERSID[-1] content-type : application/json"));
+    EXPECT_NE(std::string::npos, text.find("[T][test] - sleep 25 msec\n"));
+    EXPECT_NE(std::string::npos,
+              text.find("[D][test] - USERSID[-1] " + toMs932("ユーザ認証API問い合わせが成功\n")));
+    EXPECT_NE(std::string::npos,
+              text.find("[E][test] - USERSID[-1] " +
+                        toMs932("ユーザ認証API問い合わせが失敗\nエラーコード -12：ログインIDまたは"
+                                "パスワードが正しくありません。入力内容を確認してください。")));
+    const std::regex end("USERSID\\[-1\\] " + toMs932("▲ユーザ認証API問い合わせ終了") +
+                         " \\([0-9]+ msec\\)\n");
+    EXPECT_EQ(2, std::distance(std::sregex_iterator(text.begin(), text.end(), end),
+                               std::sregex_iterator()));
+    for (const std::string& secret : {std::string(ADMIN_PASSWORD), std::string("wrong-Pass"),
+                                      admin.getRssId(), admin.getSToken()}) {
+        EXPECT_EQ(std::string::npos, text.find(secret)) << secret;
+    }
+}
+
+TEST_P(HvTAPIClientCallTest, AuthenticateThrowsWhenTheLoginIsAnsweredWithAnHttpError) {
+    useStandin(seed());
+    addFault({"status", "--cmd", "certify", "--status", "502", "--reason", "Bad Gateway"});
+    HvTAPIClient client;
+    HvTUser admin = account("admin", ADMIN_PASSWORD);
+    try {
+        client.authenticate(admin);
+        FAIL() << "no exception";
+    } catch (const Qmsy::Exception& e) {
+        EXPECT_EQ(toMs932("USERSID[-1] 認証APIアクセス時にエラーレスポンスが返却されました。"),
+                  e.message());
+        EXPECT_EQ(0, e.code());
+    }
+    const std::string text = logText();
+    EXPECT_NE(std::string::npos,
+              text.find("[E][test] - USERSID[-1] " +
+                        toMs932("アクセスできません status : 502 reason : Bad Gateway\n")));
+    EXPECT_EQ(std::string::npos, text.find(toMs932("▲ユーザ認証API問い合わせ終了")));
+}
+
+TEST_P(HvTAPIClientCallTest, UserWithASessionSendsOnceAndPausesTheGivenWait) {
+    useStandin(seed(), "API_WAIT=25");
+    HvTAPIClient client;
+    HvTUser admin = loggedInAdmin(client);
+    const HvTAPIUserInfoResponse first = askUserInfo(client, admin, 40);
+    EXPECT_EQ("ok", first.getStatus()) << first.getErrorMessage();
+    EXPECT_EQ("管理 花子", first.getName());
+    EXPECT_EQ((std::vector<int32_t>{40}), takePauses());
+    EXPECT_EQ("ok", askUserInfo(client, admin, 0).getStatus());
+    EXPECT_EQ("ok", askUserInfo(client, admin, -5).getStatus());
+    EXPECT_TRUE(takePauses().empty()) << "no pause for a wait of 0 or less";
+    EXPECT_EQ(
+        (std::vector<std::string>{"constructmsetcmduserinfo:200", "constructmsetcmduserinfo:200",
+                                  "constructmsetcmduserinfo:200"}),
+        exchanges(requestLog()));
+    const std::string text = logText();
+    EXPECT_NE(std::string::npos, text.find("[T][test] - USERSID[-1] Wait response\n"));
+    EXPECT_NE(std::string::npos, text.find("[D][test] - USERSID[-1] status : 200, reason : "));
+    EXPECT_NE(std::string::npos, text.find("[T][test] - USERSID[-1] parse response body.\n"));
+    const std::regex size("USERSID\\[-1\\] Send request \\[SIZE:([0-9]+)\\]\n");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(text, match, size));
+    EXPECT_EQ(requestLog().front().at("contentLength").to_str(), match[1].str());
+}
+
+TEST_P(HvTAPIClientCallTest, UserWithoutATokenLogsInFirstAndSendsTheNewSession) {
+    useStandin(seed());
+    HvTAPIClient client;
+    HvTUser admin = account("admin", ADMIN_PASSWORD);
+    admin.setRssId("stale-session");
+    HvTAPIUserInfoRequest request;
+    HvTAPIUserInfoResponse response;
+    const std::string body = request.buildBody(admin.getRssId(), admin.getSToken(), "1");
+    const std::string original = body;
+    client.callAPI(admin, request, response, body, 0);
+    EXPECT_EQ("ok", response.getStatus()) << response.getErrorMessage();
+    EXPECT_EQ(original, body);
+    EXPECT_NE("stale-session", admin.getRssId());
+
+    const auto log = requestLog();
+    ASSERT_EQ((std::vector<std::string>{"certify:200", "constructmsetcmduserinfo:200"}),
+              exchanges(log));
+    EXPECT_EQ("cmd=constructmsetcmduserinfo&rssid=" + admin.getRssId() + "&" + admin.getSToken() +
+                  "=1&id=1",
+              log[1].at("body").to_str());
+    EXPECT_EQ(admin.getRssId(), sessionCookie(log[1]));
+    EXPECT_NE(std::string::npos,
+              logText().find("USERSID[-1] " + toMs932("未認証状態のため認証処理を実行\n")));
+    EXPECT_NE(std::string::npos, logText().find("USERSID[-1] " + toMs932("認証処理成功\n")));
+}
+
+TEST_P(HvTAPIClientCallTest, LostSessionGivesOneReloginAndOneResend) {
+    useStandin(seed());
+    for (const char* kind : {"expire", "empty"}) {
+        HvTAPIClient client;
+        HvTUser admin = loggedInAdmin(client);
+        const std::string before = admin.getRssId();
+        addFault({kind, "--cmd", INFO, "--count", "1"});
+        const HvTAPIUserInfoResponse response = askUserInfo(client, admin);
+        EXPECT_EQ("ok", response.getStatus()) << kind;
+        EXPECT_NE(before, admin.getRssId()) << kind;
+        const std::string lost =
+            std::string(INFO) + (std::string(kind) == "expire" ? ":403" : ":200");
+        EXPECT_EQ((std::vector<std::string>{lost, "certify:200", "constructmsetcmduserinfo:200"}),
+                  exchanges(requestLog()))
+            << kind;
+        EXPECT_EQ(admin.getRssId(), sessionCookie(requestLog().back())) << kind;
+    }
+    const std::string text = logText();
+    EXPECT_NE(std::string::npos,
+              text.find("[I][test] - USERSID[-1] " +
+                        toMs932("アクセスできません status : 403 reason : Forbidden\n")));
+    EXPECT_EQ(2u, occurrences(text, "USERSID[-1] " +
+                                        toMs932("認証情報の期限切れのため再認証処理を実行\n")));
+    EXPECT_EQ(2u, occurrences(text, "USERSID[-1] " + toMs932("再認証処理成功\n")));
+}
+
+TEST_P(HvTAPIClientCallTest, SecondLossGivesUpAfterTwoSendsAndThreeLogins) {
+    useStandin(seed());
+    addFault({"expire", "--cmd", INFO});
+    HvTAPIClient client;
+    HvTUser admin = account("admin", ADMIN_PASSWORD);
+    const HvTAPIUserInfoResponse response = askUserInfo(client, admin);
+    EXPECT_EQ("", response.getStatus());
+    EXPECT_EQ("", response.getErrorMessage());
+    EXPECT_EQ(
+        (std::vector<std::string>{"certify:200", "constructmsetcmduserinfo:403", "certify:200",
+                                  "constructmsetcmduserinfo:403", "certify:200"}),
+        exchanges(requestLog()));
+}
+
+// The login before sending or after a lost session fails: the response's status and text.
+TEST_P(HvTAPIClientCallTest, FailedLoginsGiveTheirErrorTexts) {
+    const struct {
+        bool loggedIn;  // false: the call logs in first
+        std::vector<std::string> loginFault;
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {false, {"refuse"}, "認証エラー", "認証処理失敗"},
+        {false, {"status", "--cmd", "certify"}, "認証通信エラー", "認証処理失敗"},
+        {true, {"refuse"}, "認証エラー", "再認証処理が失敗しました"},
+        {true, {"status", "--cmd", "certify"}, "再認証通信エラー", "再認証処理失敗"},
+    };
+    useStandin(seed());
+    for (const auto& c : cases) {
+        clearFaults();
+        HvTAPIClient client;
+        HvTUser admin = c.loggedIn ? loggedInAdmin(client) : account("admin", ADMIN_PASSWORD);
+        clearRecords();
+        if (c.loggedIn) {
+            addFault({"expire", "--cmd", INFO, "--count", "1"});
+        }
+        addFault(c.loginFault);
+        const HvTAPIUserInfoResponse response = askUserInfo(client, admin);
+        EXPECT_EQ("ng", response.getStatus()) << c.text;
+        EXPECT_EQ(toMs932(c.text), response.getErrorMessage()) << c.text;
+        EXPECT_EQ(c.loggedIn ? 2u : 1u, requestLog().size()) << c.text;
+        EXPECT_NE(std::string::npos,
+                  logText().find("[E][test] - USERSID[-1] " + toMs932(c.line) + "\n"))
+            << c.text;
+    }
+}
+
+TEST_P(HvTAPIClientCallTest, OtherHttpStatusIsNeitherParsedNorRetried) {
+    useStandin(seed());
+    HvTAPIClient client;
+    HvTUser admin = loggedInAdmin(client);
+    addFault({"status", "--cmd", INFO, "--status", "500", "--reason", "Oops", "--body",
+              "{\"status\":\"ok\"}"});
+    const HvTAPIUserInfoResponse response = askUserInfo(client, admin);
+    EXPECT_EQ("", response.getStatus());
+    EXPECT_EQ("", response.getBody());
+    EXPECT_EQ((std::vector<std::string>{"constructmsetcmduserinfo:500"}), exchanges(requestLog()));
+    EXPECT_NE(std::string::npos,
+              logText().find("[E][test] - USERSID[-1] " +
+                             toMs932("アクセスできません status : 500 reason : ")));
+}
+
+TEST_P(HvTAPIClientCallTest, BasicAuthorizationGoesWithEveryRequestAndIsNeverLogged) {
+    if (!overHttp()) {
+        GTEST_SKIP() << "the local child gets no HTTP headers";
+    }
+    useStandin(seed(), "BASIC_AUTH_USER=gate\nBASIC_AUTH_PASSWORD=Gate-Secret-9");
+    HvTAPIClient client;
+    HvTUser admin = account("admin", ADMIN_PASSWORD);
+    EXPECT_EQ("ok", askUserInfo(client, admin).getStatus());
+    const auto log = requestLog();
+    ASSERT_EQ(2u, log.size());
+    for (const auto& entry : log) {
+        EXPECT_EQ("Basic gate:********",
+                  entry.at("headers").get<picojson::object>().at("Authorization").to_str());
+    }
+    EXPECT_EQ(std::string::npos, logText().find("Gate-Secret-9"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, HvTAPIClientCallTest, ::testing::Bool(),
+                         QmsyTest::StandinClientTest::transportName);
+
+// Exchanges the stand-in cannot produce, against a scripted server.
+class HvTAPIClientScriptedTest : public QmsyTest::TamberTest {
+  protected:
+    void TearDown() override {
+        HvTAPIClient::setSleeperForTesting({});
+        TamberTest::TearDown();
+    }
+    // A user with a session, so that no login comes first.
+    static HvTUser sessionUser() {
+        HvTUser user;
+        user.setRssId("sid");
+        user.setSToken("tok");
+        return user;
+    }
+    static HvTAPIUserInfoResponse ask(HvTAPIClient& client, HvTUser& user) {
+        HvTAPIUserInfoRequest request;
+        HvTAPIUserInfoResponse response;
+        client.callAPI(user, request, response,
+                       request.buildBody(user.getRssId(), user.getSToken(), "1"), 0);
+        return response;
+    }
+};
+
+TEST_F(HvTAPIClientScriptedTest, ConnectionClosedWithoutAnAnswerIsSentOnceMore) {
+    ScriptedHttpServer server({ScriptedHttpServer::close(),
+                               ScriptedHttpServer::reply(200, R"({"status":"ok","Name":"A"})")});
+    writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
+    HvTAPIClient client;
+    HvTUser user = sessionUser();
+    const HvTAPIUserInfoResponse response = ask(client, user);
+    EXPECT_EQ("ok", response.getStatus());
+    EXPECT_EQ("A", response.getName());
+    EXPECT_EQ(2u, server.bodies().size());
+    EXPECT_EQ(server.bodies()[0], server.bodies()[1]);
+    EXPECT_NE(std::string::npos,
+              logText().find("[W][test] - USERSID[-1] Qmsy::API::HvTAPIUserInfoRequest : "));
+}
+
+TEST_F(HvTAPIClientScriptedTest, TwoConnectionsClosedWithoutAnAnswerGiveUp) {
+    ScriptedHttpServer server({ScriptedHttpServer::close(), ScriptedHttpServer::close(),
+                               ScriptedHttpServer::reply(200, R"({"status":"ok"})")});
+    writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
+    HvTAPIClient client;
+    HvTUser user = sessionUser();
+    EXPECT_EQ("", ask(client, user).getStatus());
+    EXPECT_EQ(2u, server.bodies().size());
+}
+
+TEST_F(HvTAPIClientScriptedTest, OtherFailuresOfTheExchangeAreLoggedAndRethrown) {
+    int port = 0;
+    {
+        const ScriptedHttpServer gone({});
+        port = gone.port();
+    }
+    writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(port));
+    HvTAPIClient client;
+    HvTUser user = sessionUser();
+    EXPECT_THROW(ask(client, user), Poco::Net::ConnectionRefusedException);
+    EXPECT_NE(std::string::npos,
+              logText().find("[E][test] - USERSID[-1] Qmsy::API::HvTAPIUserInfoRequest : "));
+
+    HvTUser login = account("admin", ADMIN_PASSWORD);
+    EXPECT_TRUE(client.authenticate(login)) << "a library failure of the login is a failed login";
+    EXPECT_NE(std::string::npos, logText().find("[E][test] - USERSID[-1] " +
+                                                toMs932("ユーザ認証API問い合わせが失敗\n(") +
+                                                std::to_string(ECONNREFUSED) + ")\n"))
+        << "the message, empty here, and the code";
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+#include "tests/tamber/ScriptedHttpServer.h"
+
+#include <Poco/Exception.h>
+#include <Poco/Net/SocketAddress.h>
+#include <Poco/Net/StreamSocket.h>
+#include <Poco/Timespan.h>
+
+#include <strings.h>
+#include <cstdlib>
+
+namespace QmsyTest {
+
+namespace {
+
+const Poco::Timespan POLL_INTERVAL(0, 50 * 1000);
+
+// Reads one request from `socket` into `body`; false when the peer closed first.
+bool readRequest(Poco::Net::StreamSocket& socket, std::string& pending, std::string& body,
+                 const std::atomic<bool>& stopping) {
+    char buffer[4096];
+    auto fill = [&]() {
+        while (!stopping) {
+            if (!socket.poll(POLL_INTERVAL, Poco::Net::Socket::SELECT_READ)) {
+                continue;
+            }
+            const int n = socket.receiveBytes(buffer, sizeof buffer);
+            if (n <= 0) {
+                return false;
+            }
+            pending.append(buffer, static_cast<size_t>(n));
+            return true;
+        }
+        return false;
+    };
+    std::string::size_type end;
+    while ((end = pending.find("\r\n\r\n")) == std::string::npos) {
+        if (!fill()) {
+            return false;
+        }
+    }
+    size_t length = 0;
+    const std::string headers = pending.substr(0, end);
+    for (std::string::size_type at = headers.find("\r\n"); at != std::string::npos;
+         at = headers.find("\r\n", at + 2)) {
+        const std::string line = headers.substr(at + 2, headers.find("\r\n", at + 2) - at - 2);
+        if (strncasecmp(line.c_str(), "Content-Length:", 15) == 0) {
+            length = std::strtoul(line.c_str() + 15, nullptr, 10);
+        }
+    }
+    pending.erase(0, end + 4);
+    while (pending.size() < length) {
+        if (!fill()) {
+            return false;
+        }
+    }
+    body = pending.substr(0, length);
+    pending.erase(0, length);
+    return true;
+}
+
+void writeReply(Poco::Net::StreamSocket& socket, int status, const std::string& body) {
+    const std::string reply = "HTTP/1.1 " + std::to_string(status) +
+                              " Scripted\r\nContent-Type: application/json\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\nConnection: Keep-Alive\r\n\r\n" +
+                              body;
+    socket.sendBytes(reply.data(), static_cast<int>(reply.size()));
+}
+
+}  // namespace
+
+ScriptedHttpServer::ScriptedHttpServer(std::vector<Step> steps)
+    : steps_(std::move(steps)), listener_(Poco::Net::SocketAddress("127.0.0.1", 0)) {
+    port_ = listener_.address().port();
+    thread_ = std::thread([this] { run(); });
+}
+
+ScriptedHttpServer::~ScriptedHttpServer() {
+    stopping_ = true;
+    thread_.join();
+}
+
+std::vector<std::string> ScriptedHttpServer::bodies() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bodies_;
+}
+
+void ScriptedHttpServer::run() {
+    while (!stopping_) {
+        if (!listener_.poll(POLL_INTERVAL, Poco::Net::Socket::SELECT_READ)) {
+            continue;
+        }
+        Poco::Net::StreamSocket socket = listener_.acceptConnection();
+        const bool goOn = serve(socket);
+        if (!goOn) {
+            // Stop listening before the client sees the close, so that a reconnect is refused
+            // rather than accepted into the backlog and reset.
+            listener_.close();
+            socket.close();
+            return;
+        }
+        socket.close();
+    }
+}
+
+bool ScriptedHttpServer::serve(Poco::Net::StreamSocket& socket) {
+    std::string pending;
+    std::string body;
+    while (readRequest(socket, pending, body, stopping_)) {
+        Step step{Step::Kind::REPLY, 500, "{}"};
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            bodies_.push_back(body);
+            if (next_ < steps_.size()) {
+                step = steps_[next_++];
+            }
+        }
+        if (step.kind == Step::Kind::CLOSE) {
+            return true;
+        }
+        if (step.kind == Step::Kind::CLOSE_AND_STOP) {
+            return false;
+        }
+        try {
+            writeReply(socket, step.status, step.body);
+        } catch (const Poco::Exception&) {
+            return true;
+        }
+    }
+    return true;
+}
+
+}  // namespace QmsyTest

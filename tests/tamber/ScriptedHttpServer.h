@@ -1,0 +1,57 @@
+// An HTTP server on 127.0.0.1 that answers requests from a script, for exchanges the
+// groupware stand-in cannot produce (a connection closed without an answer).
+#pragma once
+
+#include <Poco/Net/ServerSocket.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace QmsyTest {
+
+// Each request it reads takes the next step of the script, on whatever connection it came;
+// requests beyond the script get HTTP 500. Replies keep the connection alive.
+class ScriptedHttpServer {
+  public:
+    struct Step {
+        enum class Kind { REPLY, CLOSE, CLOSE_AND_STOP } kind;
+        int status;
+        std::string body;
+    };
+    // HTTP `status` with a JSON `body`.
+    static Step reply(int status, const std::string& body) {
+        return {Step::Kind::REPLY, status, body};
+    }
+    // The connection is closed without an answer.
+    static Step close() { return {Step::Kind::CLOSE, 0, std::string()}; }
+    // The connection is closed without an answer and no further connection is accepted.
+    static Step closeAndStop() { return {Step::Kind::CLOSE_AND_STOP, 0, std::string()}; }
+
+    explicit ScriptedHttpServer(std::vector<Step> steps);
+    ~ScriptedHttpServer();
+    ScriptedHttpServer(const ScriptedHttpServer&) = delete;
+    ScriptedHttpServer& operator=(const ScriptedHttpServer&) = delete;
+
+    int port() const { return port_; }
+    // The bodies of the requests read so far, in order.
+    std::vector<std::string> bodies() const;
+
+  private:
+    void run();
+    // Serves one connection; false when the script asks to stop.
+    bool serve(Poco::Net::StreamSocket& socket);
+
+    std::vector<Step> steps_;
+    size_t next_ = 0;
+    Poco::Net::ServerSocket listener_;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    mutable std::mutex mutex_;
+    std::vector<std::string> bodies_;
+    std::thread thread_;
+};
+
+}  // namespace QmsyTest
