@@ -1,8 +1,6 @@
 #include "console/CgiAPIClient.h"
 
-#include "console/Messages.h"
-#include "runtime/Exception.h"
-#include "runtime/Logger.h"
+#include "console/HvTCgiAPIClient.h"
 
 namespace Qmsy::CGI {
 
@@ -19,8 +17,7 @@ std::shared_ptr<CgiAPIClient> createCgiAPIClient() {
     if (factoryForTesting()) {
         return factoryForTesting()();
     }
-    Logger::error("groupware client is not available.");
-    throw Exception(Message::AUTHENTICATION_FAILED, 0);
+    return std::make_shared<HvTCgiAPIClient>();
 }
 
 void setCgiAPIClientFactoryForTesting(std::function<std::shared_ptr<CgiAPIClient>()> factory) {

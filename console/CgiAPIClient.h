@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "client/tamber/entity/HvTGroup.h"
 #include "client/tamber/entity/HvTUser.h"
 
 namespace Qmsy::CGI {
@@ -40,9 +41,11 @@ class CgiAPIClient {
                                                   int count) = 0;
     // The user with name (UTF-8) and level ("1": administrator). Throws as above.
     virtual Entity::HvTUser getUserInfo(int hvUserId) = 0;
+    // The top-level groups with their sub-groups. Throws as above.
+    virtual std::vector<Entity::HvTGroup> getGroups() = 0;
 };
 
-// A new groupware client. Throws what building the client throws.
+// A new groupware client (HvTCgiAPIClient). Throws what building the client throws.
 std::shared_ptr<CgiAPIClient> createCgiAPIClient();
 
 // Makes createCgiAPIClient call `factory` instead; an empty function restores the groupware

@@ -93,4 +93,8 @@ Qmsy::Entity::HvTUser FakeCgiAPIClient::getUserInfo(int hvUserId) {
     throw Qmsy::Exception("no such user", 0);
 }
 
+std::vector<Qmsy::Entity::HvTGroup> FakeCgiAPIClient::getGroups() {
+    return {};
+}
+
 }  // namespace QmsyTest

@@ -50,6 +50,7 @@ class FakeCgiAPIClient : public Qmsy::CGI::CgiAPIClient {
     std::vector<Qmsy::Entity::HvTUser> getUsers(const std::string& groupId, int offset,
                                                 int count) override;
     Qmsy::Entity::HvTUser getUserInfo(int hvUserId) override;
+    std::vector<Qmsy::Entity::HvTGroup> getGroups() override;
 
   private:
     FakeGroupware& groupware_;

@@ -1,0 +1,204 @@
+// The console under lighttpd beside the groupware stand-in, reached over HTTP as a browser
+// reaches it.
+#include <gtest/gtest.h>
+#include <picojson.h>
+
+#include <Poco/Net/HTTPClientSession.h>
+#include <Poco/Net/HTTPRequest.h>
+#include <Poco/Net/HTTPResponse.h>
+#include <Poco/StreamCopier.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "store/PathResolver.h"
+#include "store/ServiceManager.h"
+#include "store/UserService.h"
+#include "store/Users.h"
+#include "tests/console/CgiProcess.h"
+#include "tests/console/ConsoleFixture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using QmsyTest::sjis;
+
+constexpr char SEED[] = R"({
+  "groups": [{"key": "hq", "name": "本社", "children": [{"key": "sales", "name": "営業部"}]}],
+  "users": [
+    {"login": "admin", "password": "admin-pass", "name": "管理 花子", "admin": true, "groups": ["hq"]},
+    {"login": "taro", "password": "taro-pass", "name": "山田 太郎", "groups": ["sales"]},
+    {"login": "hanako", "password": "hanako-pass", "name": "佐藤 花子"},
+    {"login": "ichiro", "password": "ichiro-pass", "name": "鈴木 一郎", "groups": ["sales"]}
+  ]
+})";
+
+struct Answer {
+    int status = 0;
+    std::vector<std::string> cookies;  // the Set-Cookie header values
+    std::string body;
+};
+
+class ConsoleServerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string seed = work_.write("seed.json", SEED);
+        const std::string line =
+            QmsyTest::runTool({QMSY_PYTHON, QMSY_CONSOLE_SERVER, "start", "--work",
+                               work_.file("srv"), "--binary", QmsyTest::consoleBinary(), "--pages",
+                               QMSY_PAGE_DIR, "--seed", seed, "--link", "--log-level", "DEBUG"});
+        picojson::value info;
+        ASSERT_EQ("", picojson::parse(info, line)) << line;
+        port_ = static_cast<Poco::UInt16>(info.get("port").get<double>());
+        root_ = info.get("root").to_str();
+        log_ = info.get("log").to_str();
+        Qmsy::Service::ServiceManager::setBase(root_, "zezoda.did");
+    }
+
+    void TearDown() override {
+        QmsyTest::runTool({QMSY_PYTHON, QMSY_CONSOLE_SERVER, "stop", "--work", work_.file("srv")});
+    }
+
+    Answer exchange(const std::string& method, const std::string& uri, const std::string& cookie,
+                    const std::string& body = "") {
+        Poco::Net::HTTPClientSession session("127.0.0.1", port_);
+        Poco::Net::HTTPRequest request(method, uri, Poco::Net::HTTPMessage::HTTP_1_1);
+        if (!cookie.empty()) {
+            request.set("Cookie", "sync_session=" + cookie);
+        }
+        if (method == Poco::Net::HTTPRequest::HTTP_POST) {
+            request.setContentType("application/x-www-form-urlencoded");
+            request.setContentLength(static_cast<std::streamsize>(body.size()));
+        }
+        session.sendRequest(request) << body;
+        Poco::Net::HTTPResponse response;
+        std::istream& in = session.receiveResponse(response);
+        Answer answer;
+        answer.status = response.getStatus();
+        for (auto it = response.find("Set-Cookie");
+             it != response.end() && it->first == "Set-Cookie"; ++it) {
+            answer.cookies.push_back(it->second);
+        }
+        Poco::StreamCopier::copyToString(in, answer.body);
+        return answer;
+    }
+
+    Answer get(const std::string& query, const std::string& cookie = "") {
+        return exchange("GET", "/cgi-bin/hvtm/zezoda.did" + query, cookie);
+    }
+
+    // Logs in through the option menu's link (GET) or its form (POST); returns the answer and
+    // checks its one cookie line.
+    Answer login(const std::string& loginId, const std::string& password, bool form,
+                 std::string& cookie) {
+        const std::string fields = "page=login&uid=" + loginId + "&pass=" + password;
+        Answer answer =
+            form ? exchange("POST", "/cgi-bin/hvtm/zezoda.did", "", fields) : get("?" + fields);
+        EXPECT_EQ(200, answer.status);
+        EXPECT_EQ(1u, answer.cookies.size()) << answer.body;
+        static const std::regex line("sync_session=([0-9a-f-]{36}); HttpOnly; SameSite=Lax");
+        std::smatch match;
+        if (!answer.cookies.empty() && std::regex_match(answer.cookies[0], match, line)) {
+            cookie = match[1].str();
+        } else {
+            ADD_FAILURE() << (answer.cookies.empty() ? "(no cookie)" : answer.cookies[0]);
+        }
+        return answer;
+    }
+
+    std::string log() const { return QmsyTest::TempDir::read(log_); }
+
+    QmsyTest::TempDir work_;
+    Poco::UInt16 port_ = 0;
+    std::string root_;
+    std::string log_;
+};
+
+bool isMenu(const Answer& answer) {
+    return answer.body.find("zezoda.did?page=aul") != std::string::npos;
+}
+
+TEST_F(ConsoleServerTest, AdministratorsFirstLoginRegistersEveryUserAndShowsTheMenu) {
+    std::string cookie;
+    const Answer menu = login("admin", "admin-pass", false, cookie);
+    EXPECT_TRUE(isMenu(menu)) << menu.body;
+
+    auto& users = Qmsy::Service::ServiceManager::getInstance().getUserService();
+    const auto rows = users.listUsers(0, 0, 0);
+    ASSERT_EQ(4u, rows->size());
+    for (const Qmsy::DB::Users& row : *rows) {
+        EXPECT_EQ(0, row.getStatus()) << row.getHvUserId();
+        for (int32_t type : {PathType::CALENDAR_DB, PathType::CALENDAR_LINK_DB,
+                             PathType::HALVERNS_USER_DB, PathType::USER_DB}) {
+            EXPECT_TRUE(std::filesystem::exists(
+                PathResolver::getPartPath(type, std::to_string(row.getId()))));
+        }
+    }
+    // Without a page the administrator lands on the menu again.
+    EXPECT_TRUE(isMenu(get("", cookie)));
+}
+
+TEST_F(ConsoleServerTest, UsersLandOnTheirPageAndLaterLoginsEndEarlierCookies) {
+    std::string admin;
+    login("admin", "admin-pass", false, admin);
+    std::string first;
+    const Answer user = login("taro", "taro-pass", true, first);
+    EXPECT_FALSE(isMenu(user));
+    EXPECT_NE(std::string::npos, log().find("page: cs"));
+
+    const Answer refused = get("?page=am", first);
+    EXPECT_NE(std::string::npos, refused.body.find(sjis("管理者でなければ表示できません。")));
+    EXPECT_TRUE(refused.cookies.empty());
+
+    std::string second;
+    login("taro", "taro-pass", false, second);
+    EXPECT_NE(first, second);
+    const Answer stale = get("?page=am", first);
+    EXPECT_NE(std::string::npos,
+              stale.body.find(
+                  sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。")));
+    EXPECT_NE(std::string::npos, get("?page=am", second).body.find(sjis("管理者でなければ")));
+    EXPECT_TRUE(isMenu(get("?page=am", admin))) << "other users' sessions stay";
+}
+
+TEST_F(ConsoleServerTest, RequestsWithoutSessionOrWithWrongPassword) {
+    const Answer none = get("?page=am");
+    EXPECT_EQ(200, none.status);
+    EXPECT_TRUE(none.cookies.empty());
+    EXPECT_NE(
+        std::string::npos,
+        none.body.find(sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。")));
+
+    const Answer refused = get("?page=login&uid=admin&pass=wrong");
+    EXPECT_TRUE(refused.cookies.empty());
+    EXPECT_NE(std::string::npos, refused.body.find(sjis("認証に失敗しました。")));
+    EXPECT_EQ(std::string::npos, log().find("wrong")) << "no password reaches the log";
+}
+
+TEST_F(ConsoleServerTest, OptionMenuLinksLogIn) {
+    Poco::Net::HTTPClientSession session("127.0.0.1", port_);
+    Poco::Net::HTTPRequest request("GET", "/optionmenu/", Poco::Net::HTTPMessage::HTTP_1_1);
+    session.sendRequest(request);
+    Poco::Net::HTTPResponse response;
+    std::string page;
+    Poco::StreamCopier::copyToString(session.receiveResponse(response), page);
+    std::smatch link;
+    ASSERT_TRUE(std::regex_search(
+        page, link,
+        std::regex("href=\"(/cgi-bin/hvtm/zezoda.did\\?page=login&amp;uid=admin[^\"]*)\"")))
+        << page;
+    const std::string uri = std::regex_replace(link[1].str(), std::regex("&amp;"), "&");
+    const Answer answer = exchange("GET", uri, "");
+    EXPECT_EQ(1u, answer.cookies.size());
+    EXPECT_TRUE(isMenu(answer));
+}
+
+TEST_F(ConsoleServerTest, InstallTreeIsNotServed) {
+    for (const char* path :
+         {"/cgi-bin/hvtm/qmsy/bin/qmsy.ini", "/cgi-bin/hvtm/data/version",
+          "/cgi-bin/hvtm/qmsy/page/revevu_html.tpl", "/cgi-bin/hvtm/data/standin/directory.json"}) {
+        EXPECT_EQ(403, exchange("GET", path, "").status) << path;
+    }
+}
+
+}  // namespace
