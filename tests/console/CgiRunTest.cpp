@@ -217,6 +217,16 @@ TEST_F(CgiRunTest, ProgramWithoutDirectoryFindsItsOwnPath) {
     EXPECT_NE(std::string::npos, logText().find("cgiFilePath: " + program()));
 }
 
+TEST_F(CgiRunTest, EchoedLogLinesGoToStandardError) {
+    root_.write("qmsy/bin/qmsy.ini", "LOG_LEVEL=DEBUG\nFILE_PATH=./logger.log\nLOG_DISPLAY=true\n");
+    const CgiResult result = QmsyTest::runCgi(program(), {{"REQUEST_METHOD", "GET"}});
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ(
+        errorAnswer(sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。")),
+        result.out);
+    EXPECT_NE(std::string::npos, result.err.find("User don't have session cookie."));
+}
+
 TEST_F(CgiRunTest, BrokenTemplatesStillAnswer) {
     std::filesystem::remove_all(root_.file("qmsy/page"));
     const CgiResult result = QmsyTest::runCgi(program(), {{"REQUEST_METHOD", "GET"}});
