@@ -4,6 +4,7 @@
 #include <climits>
 #include <iostream>
 
+#include <Poco/Exception.h>
 #include <boost/filesystem/path.hpp>
 
 #include "console/Controller.h"
@@ -24,7 +25,6 @@ constexpr char PAGE_PARAM[] = "page";
 constexpr char LOGIN_PAGE[] = "login";
 constexpr char ADMIN_START_PAGE[] = "am";
 constexpr char USER_START_PAGE[] = "cs";
-constexpr char SESSION_COOKIE[] = "sync_session";
 
 // The text as HTML character data or a quoted attribute value. MS932 passes unchanged: no
 // byte of a two-byte character is one of the escaped ones.
@@ -143,6 +143,9 @@ void CGI::run(std::ostream& out) {
     } catch (const Exception& e) {
         Logger::error("page error: " + e.message());
         answerError(e.message());
+    } catch (const Poco::Exception& e) {
+        Logger::error("unexpected error: " + e.displayText());
+        answerError(Message::UNEXPECTED_ERROR);
     } catch (const std::exception& e) {
         Logger::error(std::string("unexpected error: ") + e.what());
         answerError(Message::UNEXPECTED_ERROR);
@@ -195,7 +198,7 @@ void CGI::login() {
         throw Exception(message.empty() ? Message::LOGIN_PARAMS_MISSING : message, 0);
     }
     loginUser_.saveSession();
-    std::string cookie = std::string("Set-Cookie: ") + SESSION_COOKIE + "=" +
+    std::string cookie = std::string("Set-Cookie: ") + LoginUser::SESSION_COOKIE + "=" +
                          loginUser_.getSessionId() + "; HttpOnly; SameSite=Lax";
     if (request_.isHttps()) {
         cookie += "; Secure";

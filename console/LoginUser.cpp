@@ -20,7 +20,6 @@ namespace Qmsy::CGI {
 
 namespace {
 
-constexpr char SESSION_COOKIE[] = "sync_session";
 constexpr char ADMINISTRATOR_LEVEL[] = "1";
 
 // The format with its "%s" replaced by `text`.

@@ -28,6 +28,9 @@ class CgiRequest;
 // stops working. Sessions do not expire.
 class LoginUser {
   public:
+    // The cookie that carries the session id.
+    static constexpr char SESSION_COOKIE[] = "sync_session";
+
     LoginUser();
     ~LoginUser();
     LoginUser(const LoginUser&) = delete;

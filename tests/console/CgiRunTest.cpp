@@ -217,6 +217,17 @@ TEST_F(CgiRunTest, ProgramWithoutDirectoryFindsItsOwnPath) {
     EXPECT_NE(std::string::npos, logText().find("cgiFilePath: " + program()));
 }
 
+TEST_F(CgiRunTest, LibraryFailuresAnswerTheFixedText) {
+    // A groupware address of an unknown scheme: building the client fails in the HTTP library.
+    root_.write("qmsy/bin/qmsy.ini",
+                "LOG_LEVEL=DEBUG\nFILE_PATH=./logger.log\n[SETTINGS]\nHOST_URI=ftp://127.0.0.1/\n");
+    const CgiResult result =
+        run({{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=login&uid=admin&pass=pw"}});
+    EXPECT_EQ(errorAnswer(sjis("システムエラーが発生しました。時間を置いて再度お試しください。")),
+              result.out);
+    EXPECT_NE(std::string::npos, logText().find("unexpected error: Null pointer"));
+}
+
 TEST_F(CgiRunTest, EchoedLogLinesGoToStandardError) {
     root_.write("qmsy/bin/qmsy.ini", "LOG_LEVEL=DEBUG\nFILE_PATH=./logger.log\nLOG_DISPLAY=true\n");
     const CgiResult result = QmsyTest::runCgi(program(), {{"REQUEST_METHOD", "GET"}});
