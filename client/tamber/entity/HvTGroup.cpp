@@ -1,7 +1,6 @@
 #include "client/tamber/entity/HvTGroup.h"
 
-#include <cstdio>
-
+#include "runtime/JsonText.h"
 #include "runtime/Ms932.h"
 
 namespace Qmsy::Entity {
@@ -10,22 +9,7 @@ namespace {
 
 // `text` (UTF-8) as the inside of a JSON string, then in MS932.
 std::string jsonText(const std::string& text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            escaped += '\\';
-            escaped += c;
-        } else if (byte < 0x20 || byte == 0x7F || c == '<' || c == '>' || c == '&') {
-            char unit[8];
-            std::snprintf(unit, sizeof unit, "\\u%04x", byte);
-            escaped += unit;
-        } else {
-            escaped += c;
-        }
-    }
-    return toMs932(escaped);
+    return toMs932(escapeJsonText(text));
 }
 
 }  // namespace
