@@ -33,11 +33,7 @@ class AuthDAOTest : public QmsyTest::StoreTest {
         dao_.open(path_);
     }
 
-    void save(const Auth& row) {
-        Qmsy::DB::WriteTransaction transaction(dao_);
-        dao_.save(row);
-        transaction.end();
-    }
+    void save(const Auth& row) { QmsyTest::saveCommitted(dao_, row); }
     static Auth tokens(int32_t usersId, const std::string& access) {
         Auth row;
         row.setUsersId(usersId);

@@ -34,11 +34,7 @@ class CalendarDAOTest : public QmsyTest::StoreTest {
         dao_.open(path_);
     }
 
-    void save(const Calendar& row) {
-        Qmsy::DB::WriteTransaction transaction(dao_);
-        dao_.save(row);
-        transaction.end();
-    }
+    void save(const Calendar& row) { QmsyTest::saveCommitted(dao_, row); }
     static Calendar calendar(int32_t usersId, const std::string& data) {
         Calendar row;
         row.setStatus(3);

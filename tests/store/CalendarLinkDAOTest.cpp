@@ -43,11 +43,7 @@ class CalendarLinkDAOTest : public QmsyTest::StoreTest {
         dao_.open(path_);
     }
 
-    void save(const CalendarLink& row) {
-        Qmsy::DB::WriteTransaction transaction(dao_);
-        dao_.save(row);
-        transaction.end();
-    }
+    void save(const CalendarLink& row) { QmsyTest::saveCommitted(dao_, row); }
     void link(const std::string& linkId, const std::string& linkType, const std::string& pearId,
               const std::string& startTz = "20140101T000000", int32_t usersId = 1) {
         CalendarLink row;

@@ -51,9 +51,7 @@ class HalvernsUserDAOTest : public QmsyTest::StoreTest {
 
     void save(const HalvernsUser& row) {
         dao_.open(path_);
-        Qmsy::DB::WriteTransaction transaction(dao_);
-        dao_.save(row);
-        transaction.end();
+        QmsyTest::saveCommitted(dao_, row);
     }
     std::string storedPassword(int32_t id) {
         OtherConnection other(path_);

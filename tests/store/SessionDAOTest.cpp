@@ -50,11 +50,7 @@ class SessionDAOTest : public QmsyTest::StoreTest {
         StoreTest::TearDown();
     }
 
-    void save(const Session& row) {
-        Qmsy::DB::WriteTransaction transaction(dao_);
-        dao_.save(row);
-        transaction.end();
-    }
+    void save(const Session& row) { QmsyTest::saveCommitted(dao_, row); }
     // Stores a row as another program would; a missing `contents` is NULL.
     void insertRaw(int32_t id, int32_t usersId, const std::string& sessionColumn,
                    const std::optional<std::string>& contents) {

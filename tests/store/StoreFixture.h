@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "store/WriteTransaction.h"
 #include "tests/support/TempDir.h"
 
 struct sqlite3;
@@ -18,6 +19,14 @@ namespace QmsyTest {
 // A fresh temporary install root set on the ServiceManager, a retry rule whose pauses
 // are counted instead of slept (pauseAction, when set, runs at each pause), and the
 // system clock again at the end.
+// Saves `row` through `dao` inside one write transaction, as the services do.
+template <typename Dao, typename Row>
+void saveCommitted(Dao& dao, const Row& row) {
+    Qmsy::DB::WriteTransaction transaction(dao);
+    dao.save(row);
+    transaction.end();
+}
+
 class StoreTest : public ::testing::Test {
   protected:
     void SetUp() override;

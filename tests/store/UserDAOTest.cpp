@@ -35,11 +35,7 @@ class UserDAOTest : public QmsyTest::StoreTest {
         dao_.open(path_);
     }
 
-    void save(const User& row) {
-        Qmsy::DB::WriteTransaction transaction(dao_);
-        dao_.save(row);
-        transaction.end();
-    }
+    void save(const User& row) { QmsyTest::saveCommitted(dao_, row); }
     static User account(int32_t status, const std::string& url) {
         User row;
         row.setStatus(status);

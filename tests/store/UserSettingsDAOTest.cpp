@@ -24,11 +24,7 @@ class UserSettingsDAOTest : public QmsyTest::StoreTest {
         dao_.open(path_);
     }
 
-    void save(const UserSettings& row) {
-        Qmsy::DB::WriteTransaction transaction(dao_);
-        dao_.save(row);
-        transaction.end();
-    }
+    void save(const UserSettings& row) { QmsyTest::saveCommitted(dao_, row); }
     static UserSettings settings(int32_t usersId, const std::string& zone) {
         UserSettings row;
         row.setUsersId(usersId);

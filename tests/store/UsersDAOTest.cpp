@@ -45,9 +45,7 @@ class UsersDAOTest : public QmsyTest::StoreTest {
     }
     void save(const Users& row) {
         dao_.open(path_);
-        Qmsy::DB::WriteTransaction transaction(dao_);
-        dao_.save(row);
-        transaction.end();
+        QmsyTest::saveCommitted(dao_, row);
     }
     std::shared_ptr<Users> byId(int32_t id) {
         dao_.open(path_);
