@@ -118,8 +118,8 @@ std::string SmtpMailer::getPassword() const {
 }
 
 std::string SmtpMailer::getPasswordKey() {
-    return readIniValue(PathResolver::getPath(PathType::INI_FILE), Const::MAIL,
-                        Const::SMTP_PASSWORD_KEY, DEFAULT_PASSWORD_KEY);
+    return readIniValueOrFail(PathResolver::getPath(PathType::INI_FILE), Const::MAIL,
+                              Const::SMTP_PASSWORD_KEY, DEFAULT_PASSWORD_KEY);
 }
 
 bool SmtpMailer::isTls() const {

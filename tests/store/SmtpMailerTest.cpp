@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/Cipher.h"
+#include "runtime/Exception.h"
 #include "tests/store/MailFixture.h"
 #include "tests/support/SmtpTestServer.h"
 
@@ -137,6 +138,11 @@ TEST_F(SmtpMailerTest, PasswordKeyIsReadFromTheIniFileAlone) {
     EXPECT_EQ("0123456789abcdefXYZ", SmtpMailer::getPasswordKey());
     setMail("SMTP_PASSWORD", encryptForStorage("secret", "0123456789abcdef"));
     EXPECT_EQ("secret", SmtpMailer().getPassword());
+
+    // A file the parser refuses (a duplicated line) never falls back to the built-in key.
+    writeIni({"SMTP_AUTH=PLAIN", "SMTP_PASSWORD_KEY=0123456789abcdefXYZ",
+              "SMTP_PASSWORD_KEY=0123456789abcdefXYZ"});
+    EXPECT_THROW(SmtpMailer().getPassword(), Qmsy::QmsyException);
 }
 
 // The expected header text for words given as their UTF-8 contents.
