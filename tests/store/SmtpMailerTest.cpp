@@ -140,8 +140,8 @@ TEST_F(SmtpMailerTest, PasswordKeyIsReadFromTheIniFileAlone) {
     EXPECT_EQ("secret", SmtpMailer().getPassword());
 
     // A file the parser refuses (a duplicated line) never falls back to the built-in key.
-    writeIni({"SMTP_AUTH=PLAIN", "SMTP_PASSWORD_KEY=0123456789abcdefXYZ",
-              "SMTP_PASSWORD_KEY=0123456789abcdefXYZ"});
+    setMail("SMTP_AUTH", "PLAIN");
+    writeIni({"SMTP_PASSWORD_KEY=0123456789abcdefXYZ", "SMTP_PASSWORD_KEY=0123456789abcdefXYZ"});
     EXPECT_THROW(SmtpMailer().getPassword(), Qmsy::QmsyException);
 }
 
