@@ -1,6 +1,7 @@
 // The console program run as a child process with the environment and standard input of
 // one request, as a web server runs it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -236,6 +237,27 @@ TEST_F(CgiRunTest, EchoedLogLinesGoToStandardError) {
         errorAnswer(sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。")),
         result.out);
     EXPECT_NE(std::string::npos, result.err.find("User don't have session cookie."));
+}
+
+TEST_F(CgiRunTest, CreatedFilesAreClosedToOtherAccounts) {
+    std::filesystem::remove(root_.file("qmsy/bin/logger.log"));
+    const mode_t previous = ::umask(0);  // the most open a web server could start it with
+    run({{"REQUEST_METHOD", "GET"}, {"HTTP_COOKIE", cookieOf("no-such-session")}});
+    ::umask(previous);
+    const struct {
+        const char* path;
+        unsigned mode;
+    } cases[] = {
+        {"qmsy/data", 0750},
+        {"qmsy/data/users", 0750},
+        {"qmsy/data/users/session", 0640},
+        {"qmsy/bin/logger.log", 0640},
+    };
+    for (const auto& c : cases) {
+        struct stat status {};
+        ASSERT_EQ(0, ::stat(root_.file(c.path).c_str(), &status)) << c.path;
+        EXPECT_EQ(c.mode, status.st_mode & 07777u) << c.path;
+    }
 }
 
 TEST_F(CgiRunTest, BrokenTemplatesStillAnswer) {
