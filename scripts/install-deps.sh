@@ -13,6 +13,7 @@ PACKAGES=(
   python3 python3-aiosmtpd openssl
   lighttpd lighttpd-mod-openssl
   hyperfine
+  clang libclang-rt-14-dev
 )
 
 missing=()

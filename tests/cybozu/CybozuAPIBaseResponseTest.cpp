@@ -108,8 +108,8 @@ TEST(CybozuAPIBaseResponseTableTest, RepliesGiveStatusMessageAndFaultCode) {
 }
 
 TEST(CybozuAPIBaseResponseTableTest, MalformedReplyThrowsThePocoExceptionAndChangesNothing) {
-    for (const std::string text : {HEAD + "<soap:Body>", std::string("not xml"), std::string(),
-                                   reply("<a>&undeclared;</a>")}) {
+    for (const std::string& text : {HEAD + "<soap:Body>", std::string("not xml"), std::string(),
+                                    reply("<a>&undeclared;</a>")}) {
         ScriptedResponse response;
         EXPECT_THROW(response.parseEnvelope(text), Poco::Exception) << text;
         EXPECT_EQ("ng", response.getStatus());
