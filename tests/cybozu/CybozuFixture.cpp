@@ -38,27 +38,6 @@ namespace {
 
 const std::string STANDIN = QMSY_CYBOZU_STANDIN_DIR;
 
-// Everything `fd` delivers until its end.
-std::string readAll(int fd) {
-    std::string output;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
-        if (n > 0) {
-            output.append(buffer, static_cast<size_t>(n));
-        } else if (errno != EINTR) {
-            break;
-        }
-    }
-    return output;
-}
-
-int waitFor(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 }  // namespace
 
 Qmsy::Entity::HvTUser cybozuUser(const std::string& loginUtf8, const std::string& passwordUtf8) {
@@ -74,11 +53,7 @@ SoapStandin::SoapStandin(const std::string& stateDir) : stateDir_(stateDir) {
         startPipedChild({QMSY_PYTHON, STANDIN + "/serve.py", "--dir", stateDir_});
     close(child.input);
     pid_ = child.pid;
-    std::string line;
-    char c = 0;
-    while (read(child.output, &c, 1) == 1 && c != '\n') {
-        line += c;
-    }
+    const std::string line = readLine(child.output);
     close(child.output);
     picojson::value info;
     if (!picojson::parse(info, line).empty() || !info.is<picojson::object>()) {
@@ -90,7 +65,8 @@ SoapStandin::SoapStandin(const std::string& stateDir) : stateDir_(stateDir) {
 SoapStandin::~SoapStandin() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
-        waitFor(pid_);
+        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
     }
 }
 
@@ -107,14 +83,11 @@ std::string SoapStandin::tool(const std::vector<std::string>& arguments) const {
     std::vector<std::string> command = {QMSY_PYTHON, STANDIN + "/seed.py"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     command.insert(command.end(), {"--dir", stateDir_});
-    const PipedChild child = startPipedChild(command);
-    close(child.input);
-    const std::string output = readAll(child.output);
-    close(child.output);
-    if (waitFor(child.pid) != 0) {
+    const ChildResult result = runChild(command);
+    if (result.status != 0) {
         throw std::runtime_error("seed.py " + arguments.front() + " failed");
     }
-    return output;
+    return result.output;
 }
 
 std::vector<picojson::object> SoapStandin::requestLog() const {

@@ -8,11 +8,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "client/tamber/api/HvTAPIBaseRequest.h"
 #include "client/tamber/api/HvTAPIConstants.h"
-#include "runtime/Constants.h"
-#include "runtime/IniReader.h"
 #include "runtime/Ms932.h"
-#include "store/PathResolver.h"
 
 namespace Qmsy::API {
 
@@ -47,28 +45,12 @@ const char* const SECURITY_NAMESPACE = "http://schemas.xmlsoap.org/ws/2002/12/se
 const char* const UTILITY_NAMESPACE = "http://schemas.xmlsoap.org/ws/2002/07/utility";
 const char* const ADDRESSING_NAMESPACE = "http://schemas.xmlsoap.org/ws/2003/03/addressing";
 
-const char* const BASE_PATH_KEY = "BASE_PATH";
 const char* const DEFAULT_BASE_PATH = "/cgi-bin/cbag";
 const char* const TIMESTAMP_FORMAT = "%Y-%m-%dT%H:%M:%SZ";
 const time_t EXPIRY_SECONDS = 86400;
 
 const std::string INVALID_ARGUMENT = toMs932("不正な引数が指定されています");
 const char* const BUFFER_OVERFLOW = "temporary buffer is overflow";
-
-std::string basePath() {
-    const std::string value = readIniValue(PathResolver::getPath(PathType::INI_FILE),
-                                           Qmsy::Const::SETTINGS, BASE_PATH_KEY, std::string());
-    return value.empty() ? std::string(DEFAULT_BASE_PATH) : value;
-}
-
-std::string userAgent() {
-    std::string agent = HvTAPIConstants::USER_AGENT_FORMAT;
-    const std::string::size_type at = agent.find("%s");
-    if (at != std::string::npos) {
-        agent.replace(at, 2, PROGRAM_VERSION);
-    }
-    return agent;
-}
 
 // `instant` in UTC as TIMESTAMP_FORMAT.
 std::string utcTimestamp(time_t instant) {
@@ -136,7 +118,7 @@ std::string CybozuAPIBaseRequest::fromMs932(const std::string& text) {
 }
 
 void CybozuAPIBaseRequest::build() {
-    const std::string path = basePath();
+    const std::string path = HvTAPIBaseRequest::basePath(DEFAULT_BASE_PATH);
     const std::string& page = pageName();
     setURI(path + HvTAPIConstants::CGI_CYBOZU + "?page=" + page);
     setMethod(Poco::Net::HTTPRequest::HTTP_POST);
@@ -145,7 +127,7 @@ void CybozuAPIBaseRequest::build() {
     set("Cache-Control", "no-cache");
     set("Content-Type", "application/soap+xml");
     set("Pragma", "no-cache");
-    set("User-Agent", userAgent());
+    set("User-Agent", HvTAPIBaseRequest::userAgent());
     set("action", action);
     set("charset", "utf-8");
     setKeepAlive(true);

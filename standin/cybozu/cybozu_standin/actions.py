@@ -131,22 +131,22 @@ def users_by_id(ctx):
     return returns
 
 
+def _versions(ctx, kind, item):
+    returns = _returns()
+    for entry in ctx.data(store.DIRECTORY_FILE)[kind]:
+        ET.SubElement(returns, item,
+                      {"id": entry["id"], "version": entry["version"], "operation": "add"})
+    return returns
+
+
 @action("PApiBase", "BaseGetUserVersions")
 def user_versions(ctx):
-    returns = _returns()
-    for user in ctx.data(store.DIRECTORY_FILE)["users"]:
-        ET.SubElement(returns, "user_item",
-                      {"id": user["id"], "version": user["version"], "operation": "add"})
-    return returns
+    return _versions(ctx, "users", "user_item")
 
 
 @action("PApiBase", "BaseGetOrganizationVersions")
 def organization_versions(ctx):
-    returns = _returns()
-    for org in ctx.data(store.DIRECTORY_FILE)["organizations"]:
-        ET.SubElement(returns, "organization_item",
-                      {"id": org["id"], "version": org["version"], "operation": "add"})
-    return returns
+    return _versions(ctx, "organizations", "organization_item")
 
 
 @action("PApiBase", "BaseGetOrganizationsById")
