@@ -18,6 +18,7 @@ STATE_DIR_VARIABLE = "TAMBER_STANDIN_DIR"
 DIRECTORY_FILE = "directory.json"
 SESSIONS_FILE = "sessions.json"
 MEMOS_FILE = "memos.json"
+SCHEDULES_FILE = "schedules.json"
 CONTROL_FILE = "control.json"
 REQUEST_LOG_FILE = "requests.log"
 LOCK_FILE = ".lock"
@@ -148,6 +149,12 @@ class State:
     def save_memos(self, value):
         self._write(MEMOS_FILE, value)
 
+    def schedules(self):
+        return self._read(SCHEDULES_FILE, {"nextId": 1001, "schedules": [], "settings": {}})
+
+    def save_schedules(self, value):
+        self._write(SCHEDULES_FILE, value)
+
     def control(self):
         value = self._read(CONTROL_FILE, {})
         value.setdefault("faults", [])
@@ -174,7 +181,8 @@ class State:
 
     def reset(self):
         """Removes every state file; the directory itself stays."""
-        for name in (DIRECTORY_FILE, SESSIONS_FILE, MEMOS_FILE, CONTROL_FILE, REQUEST_LOG_FILE):
+        for name in (DIRECTORY_FILE, SESSIONS_FILE, MEMOS_FILE, SCHEDULES_FILE, CONTROL_FILE,
+                     REQUEST_LOG_FILE):
             with contextlib.suppress(FileNotFoundError):
                 os.remove(self.file(name))
 
