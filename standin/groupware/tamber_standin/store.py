@@ -95,6 +95,7 @@ class State:
 
     def __init__(self, path):
         self.path = os.path.abspath(path)
+        self._schedules = None
 
     def file(self, name):
         return os.path.join(self.path, name)
@@ -150,10 +151,17 @@ class State:
         self._write(MEMOS_FILE, value)
 
     def schedules(self):
-        return self._read(SCHEDULES_FILE, {"nextId": 1001, "schedules": [], "settings": {}})
+        """The schedule store, read once per State: a multicmd request reads it per command.
+
+        Callers that change it save it with save_schedules."""
+        if self._schedules is None:
+            self._schedules = self._read(
+                SCHEDULES_FILE, {"nextId": 1001, "schedules": [], "settings": {}})
+        return self._schedules
 
     def save_schedules(self, value):
         self._write(SCHEDULES_FILE, value)
+        self._schedules = value
 
     def control(self):
         value = self._read(CONTROL_FILE, {})
@@ -181,6 +189,7 @@ class State:
 
     def reset(self):
         """Removes every state file; the directory itself stays."""
+        self._schedules = None
         for name in (DIRECTORY_FILE, SESSIONS_FILE, MEMOS_FILE, SCHEDULES_FILE, CONTROL_FILE,
                      REQUEST_LOG_FILE):
             with contextlib.suppress(FileNotFoundError):
