@@ -72,9 +72,9 @@ std::string seedText() {
         const int hour = 8 + below(10);
         seed << (i == 0 ? "" : ",") << R"({"entry":"taro","detail":"予定 )" << i
              << R"(","startdate":")" << dateText(start) << R"(","enddate":")"
-             << dateText(start + (i % 10 == 0 ? 1 + below(3) : 0)) << R"(","starttime":")"
-             << hour << R"(:00","endtime":")" << hour + 1 << R"(:30","place":"会議室 )"
-             << below(9) << R"(","memo":"打ち合わせの内容 )" << i << R"("})";
+             << dateText(start + (i % 10 == 0 ? 1 + below(3) : 0)) << R"(","starttime":")" << hour
+             << R"(:00","endtime":")" << hour + 1 << R"(:30","place":"会議室 )" << below(9)
+             << R"(","memo":"打ち合わせの内容 )" << i << R"("})";
     }
     const char* const kinds[] = {"d", "w", "m", "mw", "y"};
     for (int i = 0; i < REPEATING; ++i) {
@@ -82,7 +82,10 @@ std::string seedText() {
         const bool decades = i % 5 == i / 10 % 5;
         seed << R"(,{"entry":"taro","detail":"定例 )" << i << R"(","starttime":"09:00",)"
              << R"("endtime":"09:30","repeat":")" << kind.substr(0, 1) << R"(","interval":")"
-             << (kind == "d" ? 1 + below(3) : kind == "w" ? 1 + below(2) : 1) << R"(",)";
+             << (kind == "d"   ? 1 + below(3)
+                 : kind == "w" ? 1 + below(2)
+                               : 1)
+             << R"(",)";
         if (decades) {
             seed << R"("startdate":"2020)" << dateText(below(28)).substr(4)
                  << R"(","enddate":"20991231",)";
@@ -111,8 +114,8 @@ double cpuMillis() {
 
 size_t lines(const std::string& path) {
     std::ifstream in(path);
-    return static_cast<size_t>(std::count(std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>(), '\n'));
+    return static_cast<size_t>(
+        std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
 }
 
 double median(std::vector<double> values) {
@@ -192,8 +195,9 @@ int main() {
     std::printf("schedules read: %zu (repeating %zu), repeat dates %zu, deletion dates %zu\n",
                 last.schedules.size(), last.repeatedScheduleIds.size(), repeatDates, deleteDates);
     std::printf("requests per read: %zu\n", requests);
-    std::printf("median of %d reads: %.1f ms in all, client %.1f ms (%.1f %%), stand-in and "
-                "exchanges %.1f ms\n",
-                RUNS, wall, cpu, 100.0 * cpu / wall, wall - cpu);
+    std::printf(
+        "median of %d reads: %.1f ms in all, client %.1f ms (%.1f %%), stand-in and "
+        "exchanges %.1f ms\n",
+        RUNS, wall, cpu, 100.0 * cpu / wall, wall - cpu);
     return 0;
 }
