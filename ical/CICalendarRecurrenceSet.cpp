@@ -32,34 +32,75 @@ int64_t sortKey(const CICalendarDateTime& t) {
     return midnight.getPosixSeconds();
 }
 
+// A date-time with its sort key and its kind: values of one kind (date only or not,
+// and the zone) compare field by field, so among them only equal keys compare equal.
 struct Keyed {
     int64_t key;
+    std::size_t kind;
     CICalendarDateTime value;
 };
 
-// Sorted by key (ties kept in their order), each value dropped that compares equal
-// to one kept before it.
-std::vector<Keyed> sortedUnique(const std::vector<CICalendarDateTime>& values) {
-    std::vector<Keyed> keyed;
-    keyed.reserve(values.size());
-    for (const CICalendarDateTime& value : values) {
-        keyed.push_back(Keyed{sortKey(value), value});
-    }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-    std::vector<Keyed> kept;
-    kept.reserve(keyed.size());
-    for (const Keyed& item : keyed) {
-        bool repeat = false;
-        for (auto it = kept.rbegin(); it != kept.rend() && it->key > item.key - EQUAL_KEY_WINDOW;
-             ++it) {
-            if (it->value.compare(item.value) == 0) {
-                repeat = true;
-                break;
+bool byKey(const Keyed& a, const Keyed& b) {
+    return a.key < b.key;
+}
+
+class Kinds {
+  public:
+    std::size_t of(const CICalendarDateTime& t) {
+        for (std::size_t i = 0; i < kinds_.size(); ++i) {
+            const CICalendarDateTime& k = kinds_[i];
+            if (k.dateOnly == t.dateOnly && k.timezone.utc == t.timezone.utc &&
+                k.timezone.tzid == t.timezone.tzid) {
+                return i;
             }
+        }
+        kinds_.push_back(t);
+        return kinds_.size() - 1;
+    }
+    std::size_t size() const { return kinds_.size(); }
+
+  private:
+    std::vector<CICalendarDateTime> kinds_;
+};
+
+std::vector<Keyed> keyed(const std::vector<CICalendarDateTime>& values, Kinds& kinds) {
+    std::vector<Keyed> result;
+    result.reserve(values.size());
+    for (const CICalendarDateTime& value : values) {
+        result.push_back(Keyed{sortKey(value), kinds.of(value), value});
+    }
+    std::stable_sort(result.begin(), result.end(), byKey);
+    return result;
+}
+
+// Whether `item` compares equal to an element of `sorted` (ascending by key).
+bool containsEqual(const std::vector<Keyed>& sorted, const Keyed& item, bool sameKind) {
+    const int64_t low = sameKind ? item.key : item.key - EQUAL_KEY_WINDOW + 1;
+    const int64_t high = sameKind ? item.key : item.key + EQUAL_KEY_WINDOW - 1;
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), low,
+                               [](const Keyed& k, int64_t key) { return k.key < key; });
+    for (; it != sorted.end() && it->key <= high; ++it) {
+        if (it->value.compare(item.value) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Sorted by key (ties kept in their order), each value dropped that compares equal to
+// one kept before it.
+std::vector<Keyed> sortedUnique(const std::vector<CICalendarDateTime>& values, Kinds& kinds) {
+    std::vector<Keyed> kept;
+    std::vector<std::vector<Keyed>> keptByKind;
+    for (const Keyed& item : keyed(values, kinds)) {
+        keptByKind.resize(kinds.size());
+        bool repeat = false;
+        for (std::size_t kind = 0; kind < keptByKind.size() && !repeat; ++kind) {
+            repeat = containsEqual(keptByKind[kind], item, kind == item.kind);
         }
         if (!repeat) {
             kept.push_back(item);
+            keptByKind[item.kind].push_back(item);
         }
     }
     return kept;
@@ -112,14 +153,9 @@ bool sameRules(const std::vector<CICalendarRecurrence>& a,
 }
 
 std::vector<CICalendarDateTime> sortedDates(const std::vector<CICalendarDateTime>& dates) {
-    std::vector<Keyed> keyed;
-    for (const CICalendarDateTime& date : dates) {
-        keyed.push_back(Keyed{sortKey(date), date});
-    }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    Kinds kinds;
     std::vector<CICalendarDateTime> sorted;
-    for (const Keyed& item : keyed) {
+    for (const Keyed& item : keyed(dates, kinds)) {
         sorted.push_back(item.value);
     }
     return sorted;
@@ -219,19 +255,17 @@ bool CICalendarRecurrenceSet::expand(const CICalendarDateTime& start, const CICa
     whole =
         collect(exclusionRules, exclusionDates, exclusionPeriods, start, range, excluded) && whole;
 
-    const std::vector<Keyed> in = sortedUnique(included);
-    const std::vector<Keyed> out = sortedUnique(excluded);
-    std::size_t low = 0;
+    Kinds kinds;
+    const std::vector<Keyed> in = sortedUnique(included, kinds);
+    std::vector<std::vector<Keyed>> outByKind(kinds.size());
+    for (const Keyed& item : sortedUnique(excluded, kinds)) {
+        outByKind.resize(kinds.size());
+        outByKind[item.kind].push_back(item);
+    }
     for (const Keyed& item : in) {
-        while (low < out.size() && out[low].key <= item.key - EQUAL_KEY_WINDOW) {
-            ++low;
-        }
         bool dropped = false;
-        for (std::size_t i = low; i < out.size() && out[i].key < item.key + EQUAL_KEY_WINDOW; ++i) {
-            if (out[i].value.compare(item.value) == 0) {
-                dropped = true;
-                break;
-            }
+        for (std::size_t kind = 0; kind < outByKind.size() && !dropped; ++kind) {
+            dropped = containsEqual(outByKind[kind], item, kind == item.kind);
         }
         if (!dropped) {
             items.push_back(item.value);
