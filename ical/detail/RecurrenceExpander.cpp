@@ -86,15 +86,15 @@ bool fieldsBefore(const CICalendarDateTime& a, const CICalendarDateTime& b) {
 }
 
 void sortUnique(std::vector<CICalendarDateTime>& items) {
-    std::stable_sort(items.begin(), items.end(), fieldsBefore);
-    std::vector<CICalendarDateTime> kept;
-    kept.reserve(items.size());
-    for (const CICalendarDateTime& item : items) {
-        if (kept.empty() || kept.back().compare(item) != 0) {
-            kept.push_back(item);
-        }
+    if (items.size() < 2) {
+        return;
     }
-    items.swap(kept);
+    std::sort(items.begin(), items.end(), fieldsBefore);
+    items.erase(std::unique(items.begin(), items.end(),
+                            [](const CICalendarDateTime& kept, const CICalendarDateTime& next) {
+                                return kept.compare(next) == 0;
+                            }),
+                items.end());
 }
 
 // Each candidate replaced by one per value, the field set to the value.
