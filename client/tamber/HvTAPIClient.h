@@ -1,6 +1,6 @@
 // The client of the groupware's CGI/JSON interface: construction, settings, transport, the
-// synchronisation period, login and the call cycle, the login-failure notice and the
-// directory operations.
+// synchronisation period, login and the call cycle, the login-failure notice, the
+// directory operations and the schedule reads.
 #pragma once
 
 #include <Poco/Net/HTTPClientSession.h>
@@ -16,9 +16,11 @@
 
 #include "client/tamber/api/HvTAPIBaseRequest.h"
 #include "client/tamber/api/HvTAPIBaseResponse.h"
+#include "client/tamber/api/HvTAPISchedulesInfoRequest.h"
 #include "client/tamber/entity/HvTGroup.h"
 #include "client/tamber/entity/HvTMemo.h"
 #include "client/tamber/entity/HvTSchUser.h"
+#include "client/tamber/entity/HvTSchedules.h"
 #include "client/tamber/entity/HvTUser.h"
 #include "runtime/CICalendarDateTime.h"
 
@@ -110,6 +112,56 @@ class HvTAPIClient {
     // Sets the user's own name and level; true, logged, when the call fails.
     bool loadUserInfo(Qmsy::Entity::HvTUser& user);
 
+    // Schedule reads for `user`, for the synchronisation side. Each request pauses API_WAIT
+    // milliseconds after sending. Repeating schedules come with the occurrence dates of their
+    // rule (repeatDates), kept to a window so that a series running for decades costs no
+    // more than the period asked about. Strings are UTF-8.
+    //
+    // The records of the schedules `ids`, in one request (plain for one id, multicmd
+    // otherwise), keyed by id; a schedule the groupware reports as not available to the user
+    // is missing. Occurrence dates are kept within the synchronisation period. Throws
+    // HvTAPIException "HvTAPIClient::getSchUsers api failed" when the reply is not "ok" and
+    // "... access failed" for a failure of the network library (code 0, logged); lets the
+    // data store's exceptions and the local transport's pass.
+    std::map<std::string, Qmsy::Entity::HvTSchUser> getSchUsers(Qmsy::Entity::HvTUser& user,
+                                                                const std::set<std::string>& ids);
+    // Copies the creation and update times of the schedule `schedule.getId()` from the
+    // groupware into `schedule`: 0 when they were copied, 1 (logged) when the reply was not
+    // "ok" or left the schedule out. Lets the network library's exceptions pass.
+    int32_t getScheduleCreTimeAndUpdTime(Qmsy::Entity::HvTUser& user,
+                                         Qmsy::Entity::HvTSchUser& schedule);
+
+    // The days from `begin` to `end` (both included; the time of day plays no part) as views
+    // of two weeks, then one week, then single days, keyed by their first day "yyyymmdd".
+    // Empty when `begin` lies after `end`.
+    static DateProcList toDateProcList(const iCal::CICalendarDateTime& begin,
+                                       const iCal::CICalendarDateTime& end);
+    // One schedule list request over `views` (at most a multicmd batch) on top of a copy of
+    // `base`: collecting new schedules (with their listed details when `readDetails`) or,
+    // with `deleteDatesMode`, striking listed dates out of the repeating schedules' deletion
+    // dates; with `withSettings` also the user's display settings (unit, openperm), which
+    // are stored in `user`. Throws HvTAPIException "HvTAPIClient::getSchedules failed"
+    // (code 0, logged) when the reply is not "ok" or the network library fails.
+    Qmsy::Entity::HvTSchedules getSchedules(const Qmsy::Entity::HvTSchedules& base,
+                                            Qmsy::Entity::HvTUser& user, const DateProcList& views,
+                                            bool withSettings, bool deleteDatesMode,
+                                            bool readDetails);
+    // The user's schedules from `begin` to `end` into `schedules`: listed in batches, read in
+    // full in batches (a schedule not returned drops out), the periodically repeating ones
+    // noted with their deletion dates (the dates of their rule within the period on which
+    // the groupware lists no occurrence), the date span of the records, the user's add
+    // permission; every record is also kept in the client's schedule cache. True (logged)
+    // when a request failed; `schedules` then holds what the requests before it gave.
+    bool getPersonalSchedules(Qmsy::Entity::HvTSchedules& schedules, Qmsy::Entity::HvTUser& user,
+                              const iCal::CICalendarDateTime& begin,
+                              const iCal::CICalendarDateTime& end);
+    // The user's schedules from `begin` to `end` into `schedules` as the list shows them
+    // (dates, times, detail and repeat kind of the first occurrence seen); 1 (logged) when a
+    // request failed, else 0.
+    int32_t getSchedulesForDump(Qmsy::Entity::HvTSchedules& schedules, Qmsy::Entity::HvTUser& user,
+                                const iCal::CICalendarDateTime& begin,
+                                const iCal::CICalendarDateTime& end);
+
     // Replaces the pause after sending (milliseconds, always above 0) for tests; an empty
     // function restores sleeping. Process-wide.
     using Sleeper = std::function<void(int32_t milliseconds)>;
@@ -132,6 +184,9 @@ class HvTAPIClient {
     int32_t getPeriodEndDate() const { return periodEndDate_; }
     double getVersion() const { return version_; }
     const std::string& getRevision() const { return revision_; }
+    const std::map<std::string, Qmsy::Entity::HvTSchUser>& getScheduleCache() const {
+        return scheduleCache_;
+    }
 
     // The login-failure notice for `user`: an alert mail to the administrator (a failed
     // delivery is logged, not thrown) and a memo to the user entered under the best
@@ -158,6 +213,11 @@ class HvTAPIClient {
                       HvTAPIBaseResponse& response, std::string& body, bool again);
     // Marks a refused stored login and sends the notice (see callAPI).
     void handleLoginFailure(Qmsy::Entity::HvTUser& user, const HvTAPIBaseRequest& request);
+    // getSchUsers with the occurrence dates kept within `first` .. `last` ("yyyymmdd").
+    std::map<std::string, Qmsy::Entity::HvTSchUser> readSchUsers(Qmsy::Entity::HvTUser& user,
+                                                                 const std::set<std::string>& ids,
+                                                                 const std::string& first,
+                                                                 const std::string& last);
 
     void readVersion();
     void openTransport(const std::string& iniPath);

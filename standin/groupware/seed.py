@@ -17,6 +17,7 @@ that take --root) "data/standin" under the install root. Run a command with
   expire   drop every session, or those of one login id
   log      print the request log (one JSON object a line), or --clear it
   memos    print the entered memos
+  occurrences  print each schedule's occurrence dates within --from .. --to
   show     print the directory (without password digests) and the sessions
 """
 
@@ -28,7 +29,7 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
 
-from tamber_standin import faults, install, seeding, store  # noqa: E402
+from tamber_standin import faults, install, repeat, schedules, seeding, store  # noqa: E402
 
 
 def state_of(args):
@@ -109,7 +110,7 @@ def number_or_text(text):
 
 def cmd_fault(args):
     rule = {"kind": args.kind}
-    for key in ("cgi", "cmd", "login", "skip", "count", "delay", "seconds", "reason", "body"):
+    for key in ("cgi", "cmd", "login", "sid", "skip", "count", "delay", "seconds", "reason", "body"):
         value = getattr(args, key)
         if value is not None:
             rule[key] = value
@@ -184,6 +185,24 @@ def cmd_memos(args):
         print_json(state.memos()["memos"])
 
 
+def cmd_occurrences(args):
+    first = repeat.parse_date(args.first)
+    last = repeat.parse_date(args.last)
+    if first is None or last is None:
+        raise store.StateError("--from and --to take yyyymmdd")
+    state = state_of(args)
+    with state.locked():
+        result = {}
+        for record in state.schedules()["schedules"]:
+            rule = repeat.rule_dates(record["fields"], first, last)
+            listed = schedules.occurrences(record, first, last)
+            result[record["id"]] = {
+                "rule": [repeat.date_text(d) for d in rule],
+                "listed": [repeat.date_text(start) for start, _ in listed],
+            }
+        print_json(result)
+
+
 def cmd_show(args):
     state = state_of(args)
     with state.locked():
@@ -248,6 +267,7 @@ def parser():
     p.add_argument("--cgi")
     p.add_argument("--cmd")
     p.add_argument("--login")
+    p.add_argument("--sid", help="schedule id (schref and multicmd commands)")
     p.add_argument("--skip", type=int)
     p.add_argument("--count", type=int)
     p.add_argument("--delay", type=float)
@@ -281,6 +301,11 @@ def parser():
 
     p = sub.add_parser("memos", help="print the entered memos")
     p.set_defaults(run=cmd_memos)
+
+    p = sub.add_parser("occurrences", help="print the schedules' occurrence dates")
+    p.add_argument("--from", dest="first", required=True, help="first day, yyyymmdd")
+    p.add_argument("--to", dest="last", required=True, help="last day, yyyymmdd")
+    p.set_defaults(run=cmd_occurrences)
 
     p = sub.add_parser("show", help="print directory, sessions and control")
     p.set_defaults(run=cmd_show)

@@ -39,17 +39,20 @@ bool HvTAPIBaseResponse::readReply(picojson::value& root) {
     if (!readStatusMember(root)) {
         return false;
     }
-    if (status_ == HvTAPIConstants::STATUS_NG) {
-        const picojson::object& reply = root.get<picojson::object>();
-        const auto number = reply.find("errorno");
-        const auto message = reply.find("errormessage");
-        if (number != reply.end() && message != reply.end()) {
-            errorMessage_ = (boost::format(ERROR_CODE_FORMAT) % textOf(number->second) %
-                             toMs932(stripLineBreakTags(textOf(message->second))))
-                                .str();
-        }
-    }
+    readErrorText(root.get<picojson::object>());
     return status_ == HvTAPIConstants::STATUS_OK;
+}
+
+void HvTAPIBaseResponse::readErrorText(const picojson::object& reply) {
+    if (status_ != HvTAPIConstants::STATUS_NG) {
+        return;
+    }
+    const auto number = reply.find("errorno");
+    const auto message = reply.find("errormessage");
+    if (number != reply.end() && message != reply.end()) {
+        errorMessage_ = errorCodeText(textOf(number->second),
+                                      toMs932(stripLineBreakTags(textOf(message->second))));
+    }
 }
 
 bool HvTAPIBaseResponse::readStatusMember(picojson::value& root) {
@@ -89,15 +92,24 @@ bool HvTAPIBaseResponse::readNumber(const picojson::object& object, const std::s
     return readMember(object, name, text) && detail::readWholeNumber(text, target);
 }
 
+std::string HvTAPIBaseResponse::errorCodeText(const std::string& number,
+                                              const std::string& message) {
+    return (boost::format(ERROR_CODE_FORMAT) % number % message).str();
+}
+
 std::vector<const picojson::object*> HvTAPIBaseResponse::listItems(const picojson::object& reply) {
-    std::vector<const picojson::object*> items;
     const auto list = reply.find("list");
     if (list == reply.end() || !list->second.is<picojson::object>()) {
-        return items;
+        return {};
     }
-    const picojson::object& members = list->second.get<picojson::object>();
-    const auto item = members.find("item");
-    if (item == members.end()) {
+    return itemObjects(list->second.get<picojson::object>());
+}
+
+std::vector<const picojson::object*> HvTAPIBaseResponse::itemObjects(
+    const picojson::object& container) {
+    std::vector<const picojson::object*> items;
+    const auto item = container.find("item");
+    if (item == container.end()) {
         return items;
     }
     if (item->second.is<picojson::object>()) {

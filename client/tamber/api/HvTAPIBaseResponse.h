@@ -65,12 +65,20 @@ class HvTAPIBaseResponse : public Poco::Net::HTTPResponse {
     // "list" (itself an object), one for an object, each object element in order for an
     // array; none otherwise. The pointers point into `reply`.
     static std::vector<const picojson::object*> listItems(const picojson::object& reply);
+    // The objects of member "item" of `container`: the object itself, or the object elements
+    // of an array in order; none for anything else. The pointers point into `container`.
+    static std::vector<const picojson::object*> itemObjects(const picojson::object& container);
+    // "エラーコード <number>：<message>" (MS932) of an "ng" reply; `message` is MS932.
+    static std::string errorCodeText(const std::string& number, const std::string& message);
 
-  private:
     // Parses the kept body and reads its status; false, with the error text set, when the
     // body is not JSON, not an object or has no "status".
     bool readStatusMember(picojson::value& root);
+    // When the status read is "ng" and `reply` has "errorno" and "errormessage", sets the
+    // error text "エラーコード N：message" (MS932, line-break tags removed).
+    void readErrorText(const picojson::object& reply);
 
+  private:
     std::string body_;
     std::string errorMessage_;
     std::string status_;

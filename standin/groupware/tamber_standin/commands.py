@@ -53,8 +53,10 @@ def bad_parameter(detail):
 class Fields:
     """The decoded form fields of a request, in the order they came."""
 
-    def __init__(self, pairs):
+    def __init__(self, pairs, raw=""):
         self.pairs = list(pairs)
+        # The body as it came, for fields that must be read before decoding (multicmd).
+        self.raw = raw
 
     def get(self, name, default=None):
         for key, value in self.pairs:

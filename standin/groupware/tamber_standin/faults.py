@@ -21,6 +21,12 @@ nothing left to skip, the first fires; one rule per request. Kinds and their own
   exit            the program ends at once with "exitCode" (default 0),
                   before it reads its input and without output; only the
                   "cgi" filter applies to it
+  root_ng         a multicmd request's root gets status "ng" with "errorno"
+                  and "errormessage" while its commands are answered as usual
+
+Inside a multicmd request a rule of kind "ng" whose "cmd" names one of its
+commands answers that command alone with "ng"; the filter "sid" narrows it (and
+a plain request) to one schedule id.
 """
 
 KINDS = (
@@ -34,9 +40,16 @@ KINDS = (
     "stderr",
     "no_blank_line",
     "exit",
+    "root_ng",
 )
 
-FILTERS = ("cgi", "cmd", "login")
+# Kinds that the multicmd command takes itself, never the request as a whole.
+INNER_KINDS = ("root_ng",)
+
+FILTERS = ("cgi", "cmd", "login", "sid")
+
+DEFAULT_ERRNO = -1
+DEFAULT_MESSAGE = "エラーが発生しました。"
 
 
 class FaultError(Exception):
@@ -81,19 +94,37 @@ def _matches(rule, request):
     return True
 
 
-def take(control, request, early=False):
+def ng_reply(rule):
+    """The "ng" reply of an "ng" or "root_ng" rule."""
+    return {
+        "status": "ng",
+        "errorno": rule.get("errorno", DEFAULT_ERRNO),
+        "errormessage": rule.get("errormessage", DEFAULT_MESSAGE),
+    }
+
+
+def _eligible(kind, early, kinds):
+    if kinds is not None:
+        return kind in kinds
+    if early:
+        return kind == "exit"
+    return kind != "exit" and kind not in INNER_KINDS
+
+
+def take(control, request, early=False, kinds=None):
     """Finds the rule that fires for `request` and updates the counters.
 
     `request` holds the filter values known so far. With `early` only the
-    "exit" rules are considered (the input has not been read yet); otherwise
-    only the others. Returns (the rule that fired or None, whether `control`
-    was changed in place and must be saved by the caller).
+    "exit" rules are considered (the input has not been read yet); with
+    `kinds` only the rules of those kinds; otherwise the others but the inner
+    kinds. Returns (the rule that fired or None, whether `control` was changed
+    in place and must be saved by the caller).
     """
     faults = control["faults"]
     fired = None
     changed = False
     for rule in faults:
-        if (rule["kind"] == "exit") != early or not _matches(rule, request):
+        if not _eligible(rule["kind"], early, kinds) or not _matches(rule, request):
             continue
         if rule.get("skip", 0) > 0:
             rule["skip"] -= 1

@@ -13,7 +13,7 @@ import sys
 import time
 import urllib.parse
 
-from . import commands, faults, store
+from . import commands, faults, schedules, store  # noqa: F401 (schedules registers its commands)
 
 SESSION_COOKIE = "hvqSid"
 SESSION_FIELD = "rssid"
@@ -164,7 +164,7 @@ class Request:
             self.raw = read_body(self.environ, stream).decode("utf-8", "replace")
         else:
             self.raw = self.environ.get("QUERY_STRING", "")
-        self.fields = commands.Fields(parse_form(self.raw))
+        self.fields = commands.Fields(parse_form(self.raw), self.raw)
         self.command = self.fields.get("cmd")
         if self.command is None and self.fields.get("multicmd") is not None:
             self.command = "multicmd"
@@ -193,6 +193,7 @@ class Request:
             "fields": fields,
             "fieldOrder": self.fields.names(),
             "body": mask_body(self.raw),
+            "commands": schedules.log_commands(self.raw) if self.command == "multicmd" else None,
         }
 
 
@@ -202,8 +203,7 @@ def _fault_output(rule, options):
         refusal = commands.refuse_login()
         return json_output(ng_reply(refusal.errorno, refusal.message), options)
     if kind == "ng":
-        reply = ng_reply(rule.get("errorno", -1), rule.get("errormessage", "エラーが発生しました。"))
-        return json_output(reply, options)
+        return json_output(faults.ng_reply(rule), options)
     if kind == "empty":
         return Output()
     if kind == "status":
@@ -229,7 +229,9 @@ def handle(request, state):
     if not certifying:
         user, why = check_session(directory, sessions, request.cookies, request.fields)
     login = request.fields.get("UserID") if certifying else (user or {}).get("login")
-    rule, changed = faults.take(control, {"cgi": request.cgi, "cmd": request.command, "login": login})
+    filters = {"cgi": request.cgi, "cmd": request.command, "login": login,
+               "sid": request.fields.get("sid")}
+    rule, changed = faults.take(control, filters)
     if changed:
         state.save_control(control)
     entry["fault"] = rule["kind"] if rule else None

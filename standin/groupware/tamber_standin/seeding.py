@@ -8,6 +8,7 @@
       "bulkUsers": [{"count": 250, "prefix": "user", "password": "password",
                      "namePrefix": "ユーザー", "groups": ["sales"], "admin": false}],
       "faults": [{"kind": "ng", "cmd": "setcmdusers", "errorno": -110}],
+      "schedules": [...], "scheduleSettings": {...}   (see schedules.py)
       "options": {"itemForm": "array"}
     }
 
@@ -17,7 +18,7 @@ free number; bulk users are named prefix1, prefix2, ... with the names
 namePrefix1, namePrefix2, ...
 """
 
-from . import faults, store
+from . import faults, schedules, store
 
 
 def _group_ids(keys, refs):
@@ -81,7 +82,8 @@ def load(state, seed_data):
     control["faults"].extend(rules)
     control["options"].update(store.validate_options(seed_data.get("options", {})))
 
+    schedule_keys = schedules.seed(state, seed_data, directory)
     state.save_directory(directory)
     if rules or "options" in seed_data:
         state.save_control(control)
-    return {"groups": keys, "users": users}
+    return {"groups": keys, "users": users, "schedules": schedule_keys}

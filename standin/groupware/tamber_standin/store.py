@@ -18,6 +18,7 @@ STATE_DIR_VARIABLE = "TAMBER_STANDIN_DIR"
 DIRECTORY_FILE = "directory.json"
 SESSIONS_FILE = "sessions.json"
 MEMOS_FILE = "memos.json"
+SCHEDULES_FILE = "schedules.json"
 CONTROL_FILE = "control.json"
 REQUEST_LOG_FILE = "requests.log"
 LOCK_FILE = ".lock"
@@ -94,6 +95,7 @@ class State:
 
     def __init__(self, path):
         self.path = os.path.abspath(path)
+        self._schedules = None
 
     def file(self, name):
         return os.path.join(self.path, name)
@@ -148,6 +150,19 @@ class State:
     def save_memos(self, value):
         self._write(MEMOS_FILE, value)
 
+    def schedules(self):
+        """The schedule store, read once per State: a multicmd request reads it per command.
+
+        Callers that change it save it with save_schedules."""
+        if self._schedules is None:
+            self._schedules = self._read(
+                SCHEDULES_FILE, {"nextId": 1001, "schedules": [], "settings": {}})
+        return self._schedules
+
+    def save_schedules(self, value):
+        self._write(SCHEDULES_FILE, value)
+        self._schedules = value
+
     def control(self):
         value = self._read(CONTROL_FILE, {})
         value.setdefault("faults", [])
@@ -174,7 +189,9 @@ class State:
 
     def reset(self):
         """Removes every state file; the directory itself stays."""
-        for name in (DIRECTORY_FILE, SESSIONS_FILE, MEMOS_FILE, CONTROL_FILE, REQUEST_LOG_FILE):
+        self._schedules = None
+        for name in (DIRECTORY_FILE, SESSIONS_FILE, MEMOS_FILE, SCHEDULES_FILE, CONTROL_FILE,
+                     REQUEST_LOG_FILE):
             with contextlib.suppress(FileNotFoundError):
                 os.remove(self.file(name))
 

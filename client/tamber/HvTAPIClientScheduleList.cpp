@@ -1,0 +1,268 @@
+// The client's schedule listings: a period cut into views, one list request, and a user's
+// schedules of a period in full or as the list shows them.
+#include <Poco/Exception.h>
+
+#include <algorithm>
+
+#include "client/tamber/HvTAPIClient.h"
+#include "client/tamber/api/HvTAPIConstants.h"
+#include "client/tamber/api/HvTAPIException.h"
+#include "client/tamber/api/HvTAPISchedulesInfoResponse.h"
+#include "client/tamber/detail/LogLine.h"
+#include "client/tamber/detail/RepeatDates.h"
+#include "client/tamber/detail/Stopwatch.h"
+#include "runtime/Logger.h"
+#include "runtime/Ms932.h"
+
+namespace Qmsy::API {
+
+namespace {
+
+using detail::formatLine;
+using iCal::CICalendarDateTime;
+using Qmsy::Entity::HvTSchedules;
+using Qmsy::Entity::HvTSchUser;
+using Qmsy::Entity::HvTUser;
+
+constexpr int32_t TWO_WEEKS = 14;
+constexpr int32_t ONE_WEEK = 7;
+
+// The period cut into views: start and end (both with the two ends' texts).
+const std::string SPLIT_START = toMs932("▼スケジュール取得期間を date と proc に変換開始 (%s-%s)");
+const std::string SPLIT_END = toMs932("▲スケジュール取得期間を date と proc に変換完了 (%s-%s)");
+
+// One list request, each line ending in the mode's label: start, failure (error text),
+// success, library failure (display text, code), end.
+const std::string DELETE_DATES_LABEL = toMs932("(削除日の算出)");
+const std::string LIST_START = toMs932("USERSID[%d] ▼個人スケジュール情報取得API問い合わせ開始%s");
+const std::string LIST_FAILED =
+    toMs932("USERSID[%d] 個人スケジュール情報取得API問い合わせが失敗%s\n%s");
+const std::string LIST_SUCCEEDED =
+    toMs932("USERSID[%d] 個人スケジュール情報取得API問い合わせが成功%s");
+const std::string LIST_LIBRARY_FAILURE =
+    toMs932("USERSID[%d] 個人スケジュール情報取得API問い合わせが失敗%s\n%s(%d)");
+const std::string LIST_END = toMs932("USERSID[%d] ▲個人スケジュール情報取得API問い合わせ終了%s");
+const char* const LIST_API_FAILED = "HvTAPIClient::getSchedules failed";
+
+// A user's schedules of a period: start (user id, period), the span listed for deletion
+// dates, end (elapsed milliseconds); the same for the dump; a failed step (class label).
+const std::string PERSONAL_START =
+    toMs932("USERSID[%d] ▼個人スケジュール情報取得開始（ユーザID=%s, 期間 %s - %s）");
+const std::string DELETE_DATES_SPAN = toMs932("USERSID[%d] スケジュールの除外日取得の期間:%s-%s");
+const std::string PERSONAL_END = toMs932("USERSID[%d] ▲個人スケジュール情報取得終了 (%s msec)");
+const std::string DUMP_START = toMs932(
+    "USERSID[%d] ▼個人スケジュール情報取得開始（ダンプ出力用）（ユーザID=%s, 期間 %s - %s）");
+const std::string DUMP_END =
+    toMs932("USERSID[%d] ▲個人スケジュール情報取得終了（ダンプ出力用） (%s msec)");
+const char* const STEP_FAILED = "ERROR[%s]";
+
+// The calendar day of `value`, date only.
+CICalendarDateTime dayOf(const CICalendarDateTime& value) {
+    CICalendarDateTime day(value.year, value.month, value.day, 0, 0, 0);
+    day.dateOnly = true;
+    day.normalize();
+    return day;
+}
+
+CICalendarDateTime parseDay(const std::string& text) {
+    CICalendarDateTime day;
+    day.dateOnly = true;
+    day.parse(text);
+    return day;
+}
+
+bool settingsKnown(const HvTUser& user) {
+    return !user.getUnit().empty() && !user.getOpenPerm().empty();
+}
+
+// `views` in batches of at most `size`, in order.
+std::vector<DateProcList> batchesOf(const DateProcList& views, size_t size) {
+    std::vector<DateProcList> batches;
+    for (const auto& view : views) {
+        if (batches.empty() || batches.back().size() >= size) {
+            batches.emplace_back();
+        }
+        batches.back().insert(view);
+    }
+    return batches;
+}
+
+}  // namespace
+
+DateProcList HvTAPIClient::toDateProcList(const CICalendarDateTime& begin,
+                                          const CICalendarDateTime& end) {
+    Logger::trace(formatLine(SPLIT_START, begin.toText(), end.toText()));
+    DateProcList views;
+    CICalendarDateTime cursor = dayOf(begin);
+    const CICalendarDateTime last = dayOf(end);
+    if (cursor.compare(last) <= 0) {
+        int64_t days =
+            static_cast<int64_t>(last.getDaysSinceEpoch()) - cursor.getDaysSinceEpoch() + 1;
+        const auto add = [&views, &cursor, &days](int32_t length, const std::string& proc) {
+            views.emplace(cursor.toText(), proc);
+            cursor.day += length;
+            cursor.normalize();
+            days -= length;
+        };
+        while (days >= TWO_WEEKS) {
+            add(TWO_WEEKS, HvTAPIConstants::PROC_TWO_WEEKS);
+        }
+        while (days >= ONE_WEEK) {
+            add(ONE_WEEK, HvTAPIConstants::PROC_WEEK);
+        }
+        while (days > 0) {
+            add(1, HvTAPIConstants::PROC_DAY);
+        }
+    }
+    Logger::trace(formatLine(SPLIT_END, begin.toText(), end.toText()));
+    return views;
+}
+
+HvTSchedules HvTAPIClient::getSchedules(const HvTSchedules& base, HvTUser& user,
+                                        const DateProcList& views, bool withSettings,
+                                        bool deleteDatesMode, bool readDetails) {
+    const int32_t usersId = user.getSyncUsersId();
+    const std::string label = deleteDatesMode ? DELETE_DATES_LABEL : std::string();
+    Logger::debug(formatLine(LIST_START, usersId, label));
+    HvTAPISchedulesInfoRequest request;
+    HvTAPISchedulesInfoResponse response;
+    response.setSchedules(base);
+    response.setMulticmd(views.size() != 1 || withSettings);
+    response.setWithSettings(withSettings);
+    response.setDeleteDatesMode(deleteDatesMode);
+    response.setReadDetails(readDetails);
+    const std::string body =
+        request.buildBody(user.getRssId(), user.getSToken(), user.getId(), views, withSettings);
+    try {
+        callAPI(user, request, response, body, apiWait_);
+        if (response.getStatus() != HvTAPIConstants::STATUS_OK) {
+            Logger::error(formatLine(LIST_FAILED, usersId, label, response.getErrorMessage()));
+            throw HvTAPIException(LIST_API_FAILED, 0);
+        }
+        Logger::debug(formatLine(LIST_SUCCEEDED, usersId, label));
+        if (withSettings) {
+            user.setUnit(response.getUnit());
+            user.setOpenPerm(response.getOpenPerm());
+        }
+    } catch (const Poco::Exception& e) {
+        Logger::error(formatLine(LIST_LIBRARY_FAILURE, usersId, label, e.displayText(), e.code()));
+        throw HvTAPIException(LIST_API_FAILED, 0);
+    }
+    Logger::debug(formatLine(LIST_END, usersId, label));
+    return response.getSchedules();
+}
+
+bool HvTAPIClient::getPersonalSchedules(HvTSchedules& schedules, HvTUser& user,
+                                        const CICalendarDateTime& begin,
+                                        const CICalendarDateTime& end) {
+    const detail::Stopwatch stopwatch;
+    const int32_t usersId = user.getSyncUsersId();
+    Logger::debug(formatLine(PERSONAL_START, usersId, user.getId(), begin.toText(), end.toText()));
+    // Occurrence dates, and so the deletion dates, are kept to the period asked about.
+    const std::string first = dayOf(begin).toText();
+    const std::string last = dayOf(end).toText();
+    const auto batchSize = static_cast<size_t>(multicmdBatchSize_);
+    bool failed = false;
+    try {
+        // List pass: the settings ride along with a batch until the user has them.
+        DateProcList batch;
+        const auto send = [&](bool withSettings) {
+            schedules = getSchedules(schedules, user, batch, withSettings, false, false);
+            batch.clear();
+        };
+        for (const auto& view : toDateProcList(begin, end)) {
+            const bool known = settingsKnown(user);
+            if (batch.size() >= (known ? batchSize : batchSize - 1)) {
+                send(!known);
+            }
+            batch.insert(view);
+        }
+        if (!batch.empty()) {
+            send(!settingsKnown(user));
+        }
+        user.setAccessAdd(schedules.getAccessAdd());
+
+        // Read pass: the full records, in batches of ids.
+        std::map<std::string, HvTSchUser> records;
+        std::set<std::string> ids;
+        const auto read = [&]() {
+            for (auto& [id, record] : readSchUsers(user, ids, first, last)) {
+                records.emplace(id, std::move(record));
+            }
+            ids.clear();
+        };
+        for (const auto& entry : schedules.schedules) {
+            ids.insert(entry.first);
+            if (ids.size() >= batchSize) {
+                read();
+            }
+        }
+        if (!ids.empty()) {
+            read();
+        }
+        for (const auto& [id, record] : records) {
+            if (record.isPeriodicRepeat()) {
+                schedules.repeatedScheduleIds.insert(id);
+            }
+            const std::string& start = record.getStartDate();
+            if (!start.empty() &&
+                (schedules.getStartDateMin().empty() || schedules.getStartDateMin() > start)) {
+                schedules.setStartDateMin(start);
+            }
+            const std::string& finish = record.getEndDate();
+            if (!finish.empty() &&
+                (schedules.getEndDateMax().empty() || schedules.getEndDateMax() < finish)) {
+                schedules.setEndDateMax(finish);
+            }
+        }
+        schedules.schedules = std::move(records);
+
+        // Deletion-date pass over the records' span, kept within the period like the
+        // occurrence dates it strikes out.
+        if (!schedules.repeatedScheduleIds.empty()) {
+            std::string low = first;
+            if (detail::isDateText(schedules.getStartDateMin())) {
+                low = std::max(low, schedules.getStartDateMin());
+            }
+            std::string high = last;
+            if (detail::isDateText(schedules.getEndDateMax())) {
+                high = std::min(high, schedules.getEndDateMax());
+            }
+            Logger::debug(formatLine(DELETE_DATES_SPAN, usersId, low, high));
+            for (const DateProcList& views :
+                 batchesOf(toDateProcList(parseDay(low), parseDay(high)), batchSize)) {
+                schedules = getSchedules(schedules, user, views, false, true, false);
+            }
+        }
+        for (const auto& [id, record] : schedules.schedules) {
+            scheduleCache_[id] = record;
+        }
+    } catch (const HvTAPIException& e) {
+        Logger::error(formatLine(STEP_FAILED, e.what()));
+        failed = true;
+    }
+    Logger::debug(formatLine(PERSONAL_END, usersId, stopwatch.millisText()));
+    return failed;
+}
+
+int32_t HvTAPIClient::getSchedulesForDump(HvTSchedules& schedules, HvTUser& user,
+                                          const CICalendarDateTime& begin,
+                                          const CICalendarDateTime& end) {
+    const detail::Stopwatch stopwatch;
+    const int32_t usersId = user.getSyncUsersId();
+    Logger::debug(formatLine(DUMP_START, usersId, user.getId(), begin.toText(), end.toText()));
+    int32_t result = 0;
+    try {
+        for (const DateProcList& views :
+             batchesOf(toDateProcList(begin, end), static_cast<size_t>(multicmdBatchSize_))) {
+            schedules = getSchedules(schedules, user, views, false, false, true);
+        }
+    } catch (const HvTAPIException& e) {
+        Logger::error(formatLine(STEP_FAILED, e.what()));
+        result = 1;
+    }
+    Logger::debug(formatLine(DUMP_END, usersId, stopwatch.millisText()));
+    return result;
+}
+
+}  // namespace Qmsy::API
