@@ -45,6 +45,19 @@ bool startsWithNoCase(const char* text, const char* word) {
     return true;
 }
 
+// Ends the token that begins at `token` at the first byte `isEnd` accepts, which becomes
+// NUL with the cursor moving past it; without one the cursor moves to the text's end.
+template <typename IsEnd>
+char* endToken(char* token, char*& cursor, IsEnd isEnd) {
+    char* end = token;
+    while (*end != '\0' && !isEnd(*end)) {
+        ++end;
+    }
+    cursor = *end != '\0' ? end + 1 : end;
+    *end = '\0';
+    return token;
+}
+
 CTextPtr copyOf(const char* begin, std::size_t length) {
     CTextPtr copy(new char[length + 1]);
     std::memcpy(copy.get(), begin, length);
@@ -336,17 +349,7 @@ char* nextTokenOf(char*& cursor, const char* delimiters) {
     while (isIn(*token, delimiters)) {
         ++token;
     }
-    char* end = token;
-    while (*end != '\0' && !isIn(*end, delimiters)) {
-        ++end;
-    }
-    if (*end != '\0') {
-        *end = '\0';
-        cursor = end + 1;
-    } else {
-        cursor = end;
-    }
-    return token;
+    return endToken(token, cursor, [delimiters](char c) { return isIn(c, delimiters); });
 }
 
 CTextPtr copyToken(char*& cursor, const char* delimiters) {
@@ -421,17 +424,7 @@ char* nextQuotedToken(char*& cursor, const char* delimiters, bool unescape) {
         }
         return p + 1;
     }
-    char* end = p;
-    while (*end != '\0' && !isIn(*end, delimiters)) {
-        ++end;
-    }
-    if (*end != '\0') {
-        *end = '\0';
-        cursor = end + 1;
-    } else {
-        cursor = end;
-    }
-    return p;
+    return endToken(p, cursor, [delimiters](char c) { return isIn(c, delimiters); });
 }
 
 char* nextQuotedTokenDefault(char*& cursor, bool unescape) {
@@ -502,17 +495,7 @@ char* nextBracketedOrWord(char*& cursor) {
         cursor = close + 1;
         return p + 1;
     }
-    char* end = p;
-    while (*end != '\0' && !isWordSeparator(*end)) {
-        ++end;
-    }
-    if (*end != '\0') {
-        *end = '\0';
-        cursor = end + 1;
-    } else {
-        cursor = end;
-    }
-    return p;
+    return endToken(p, cursor, isWordSeparator);
 }
 
 int matchWordAt(char*& cursor, const char* word) {

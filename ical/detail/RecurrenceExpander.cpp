@@ -60,6 +60,13 @@ void clearTime(CICalendarDateTime& t) {
     t.posixValid = false;
 }
 
+template <typename Keep>
+void keepIf(std::vector<CICalendarDateTime>& candidates, Keep keep) {
+    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                    [&keep](const CICalendarDateTime& c) { return !keep(c); }),
+                     candidates.end());
+}
+
 bool contains(const std::vector<int32_t>& values, int32_t value) {
     return std::find(values.begin(), values.end(), value) != values.end();
 }
@@ -120,11 +127,8 @@ void limitField(std::vector<CICalendarDateTime>& candidates, const std::vector<i
     if (values.empty()) {
         return;
     }
-    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
-                                    [&values, field](const CICalendarDateTime& c) {
-                                        return !contains(values, c.*field);
-                                    }),
-                     candidates.end());
+    keepIf(candidates,
+           [&values, field](const CICalendarDateTime& c) { return contains(values, c.*field); });
 }
 
 bool passesWeekNumber(const CICalendarDateTime& c, const std::vector<int32_t>& values) {
@@ -142,20 +146,14 @@ bool passesDayInMonth(const CICalendarDateTime& c,
 
 void limitWeekNumber(std::vector<CICalendarDateTime>& candidates,
                      const std::vector<int32_t>& values) {
-    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
-                                    [&values](const CICalendarDateTime& c) {
-                                        return !passesWeekNumber(c, values);
-                                    }),
-                     candidates.end());
+    keepIf(candidates,
+           [&values](const CICalendarDateTime& c) { return passesWeekNumber(c, values); });
 }
 
 void limitDayInMonth(std::vector<CICalendarDateTime>& candidates,
                      const std::vector<CICalendarRecurrence::WeekdayNum>& entries) {
-    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
-                                    [&entries](const CICalendarDateTime& c) {
-                                        return !passesDayInMonth(c, entries);
-                                    }),
-                     candidates.end());
+    keepIf(candidates,
+           [&entries](const CICalendarDateTime& c) { return passesDayInMonth(c, entries); });
 }
 
 // The n-th weekday of the candidate's year: counted from the year's start, or from
@@ -174,15 +172,12 @@ bool isDayOfWeekInYear(const CICalendarDateTime& c, int32_t n, int32_t weekday) 
 
 void limitDayInYear(std::vector<CICalendarDateTime>& candidates,
                     const std::vector<CICalendarRecurrence::WeekdayNum>& entries) {
-    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
-                                    [&entries](const CICalendarDateTime& c) {
-                                        return std::none_of(
-                                            entries.begin(), entries.end(),
-                                            [&c](const CICalendarRecurrence::WeekdayNum& e) {
-                                                return isDayOfWeekInYear(c, e.first, e.second);
-                                            });
-                                    }),
-                     candidates.end());
+    keepIf(candidates, [&entries](const CICalendarDateTime& c) {
+        return std::any_of(entries.begin(), entries.end(),
+                           [&c](const CICalendarRecurrence::WeekdayNum& e) {
+                               return isDayOfWeekInYear(c, e.first, e.second);
+                           });
+    });
 }
 
 void expandWeekNumber(std::vector<CICalendarDateTime>& candidates,
@@ -240,48 +235,32 @@ void expandAllMonths(std::vector<CICalendarDateTime>& candidates) {
     expandField(candidates, months, &CICalendarDateTime::month);
 }
 
-void expandDayInMonth(std::vector<CICalendarDateTime>& candidates,
-                      const std::vector<CICalendarRecurrence::WeekdayNum>& entries) {
+// Each candidate replaced by the n-th weekdays of its month, or of its year with
+// `inYear`: the one an entry's ordinal names, or for an every-weekday entry each of
+// them; a day that falls outside the candidate's month or year is not kept.
+void expandOrdinalDays(std::vector<CICalendarDateTime>& candidates,
+                       const std::vector<CICalendarRecurrence::WeekdayNum>& entries, bool inYear) {
     std::vector<CICalendarDateTime> expanded;
-    const auto keepInMonth = [&expanded](const CICalendarDateTime& from, int32_t n, int32_t wd) {
+    const auto keep = [&expanded, inYear](const CICalendarDateTime& from, int32_t n, int32_t wd) {
         CICalendarDateTime moved(from);
-        moved.setDayOfWeekInMonth(n, wd);
-        if (moved.year == from.year && moved.month == from.month) {
+        if (inYear) {
+            moved.setDayOfWeekInYear(n, wd);
+        } else {
+            moved.setDayOfWeekInMonth(n, wd);
+        }
+        if (moved.year == from.year && (inYear || moved.month == from.month)) {
             expanded.push_back(moved);
         }
     };
+    const int32_t weeks = inYear ? WEEKS_IN_YEAR : WEEKS_IN_MONTH;
     for (const CICalendarDateTime& candidate : candidates) {
         for (const CICalendarRecurrence::WeekdayNum& entry : entries) {
             if (entry.first != 0) {
-                keepInMonth(candidate, entry.first, entry.second);
+                keep(candidate, entry.first, entry.second);
                 continue;
             }
-            for (int32_t n = 1; n <= WEEKS_IN_MONTH; ++n) {
-                keepInMonth(candidate, n, entry.second);
-            }
-        }
-    }
-    candidates.swap(expanded);
-}
-
-void expandDayInYear(std::vector<CICalendarDateTime>& candidates,
-                     const std::vector<CICalendarRecurrence::WeekdayNum>& entries) {
-    std::vector<CICalendarDateTime> expanded;
-    const auto keepInYear = [&expanded](const CICalendarDateTime& from, int32_t n, int32_t wd) {
-        CICalendarDateTime moved(from);
-        moved.setDayOfWeekInYear(n, wd);
-        if (moved.year == from.year) {
-            expanded.push_back(moved);
-        }
-    };
-    for (const CICalendarDateTime& candidate : candidates) {
-        for (const CICalendarRecurrence::WeekdayNum& entry : entries) {
-            if (entry.first != 0) {
-                keepInYear(candidate, entry.first, entry.second);
-                continue;
-            }
-            for (int32_t n = 1; n <= WEEKS_IN_YEAR; ++n) {
-                keepInYear(candidate, n, entry.second);
+            for (int32_t n = 1; n <= weeks; ++n) {
+                keep(candidate, n, entry.second);
             }
         }
     }
@@ -522,7 +501,7 @@ void RecurrenceExpander::build(const CICalendarDateTime& base, Candidates& candi
                 if (!r.byMonthDay.empty() || !r.byYearDay.empty()) {
                     limitDayInMonth(candidates, r.byDay);
                 } else {
-                    expandDayInMonth(candidates, r.byDay);
+                    expandOrdinalDays(candidates, r.byDay, false);
                 }
             }
             break;
@@ -551,9 +530,9 @@ void RecurrenceExpander::build(const CICalendarDateTime& base, Candidates& candi
                 } else if (!r.byWeekNo.empty()) {
                     expandDayInWeek(candidates, r.byDay, r.weekStart);
                 } else if (r.byMonth.empty()) {
-                    expandDayInYear(candidates, r.byDay);
+                    expandOrdinalDays(candidates, r.byDay, true);
                 } else {
-                    expandDayInMonth(candidates, r.byDay);
+                    expandOrdinalDays(candidates, r.byDay, false);
                 }
             }
             break;
@@ -582,9 +561,7 @@ void RecurrenceExpander::build(const CICalendarDateTime& base, Candidates& candi
         expandField(candidates, r.byMinute, &CICalendarDateTime::minutes);
         expandField(candidates, r.bySecond, &CICalendarDateTime::seconds);
     }
-    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
-                                    [](const CICalendarDateTime& c) { return !exists(c); }),
-                     candidates.end());
+    keepIf(candidates, exists);
     sortUnique(candidates);
     applySetPositions(candidates, r.bySetPos);
 }

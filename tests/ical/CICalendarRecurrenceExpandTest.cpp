@@ -7,6 +7,7 @@
 
 #include "ical/CICalendarRecurrence.h"
 #include "runtime/Logger.h"
+#include "tests/ical/RecurrenceTestSupport.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -14,27 +15,9 @@ namespace {
 using iCal::CICalendarDateTime;
 using iCal::CICalendarPeriod;
 using iCal::CICalendarRecurrence;
-
-CICalendarDateTime at(const std::string& text) {
-    CICalendarDateTime value;
-    value.parse(text);
-    return value;
-}
-
-CICalendarPeriod range(const std::string& from, const std::string& to) {
-    CICalendarPeriod period;
-    period.start = at(from);
-    period.end = at(to);
-    return period;
-}
-
-std::string texts(const std::vector<CICalendarDateTime>& instances) {
-    std::string joined;
-    for (const CICalendarDateTime& instance : instances) {
-        joined += (joined.empty() ? "" : " ") + instance.toText();
-    }
-    return joined;
-}
+using QmsyTest::at;
+using QmsyTest::range;
+using QmsyTest::texts;
 
 std::string expand(CICalendarRecurrence& rule, const std::string& start, const std::string& from,
                    const std::string& to) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/CICalendarTimezoneStore.h"
+#include "tests/ical/RecurrenceTestSupport.h"
 
 namespace {
 
@@ -14,19 +15,9 @@ using iCal::CICalendarDateTime;
 using iCal::CICalendarPeriod;
 using iCal::CICalendarRecurrence;
 using iCal::CICalendarRecurrenceSet;
-
-CICalendarDateTime at(const std::string& text) {
-    CICalendarDateTime value;
-    value.parse(text);
-    return value;
-}
-
-CICalendarPeriod period(const std::string& from, const std::string& to) {
-    CICalendarPeriod result;
-    result.start = at(from);
-    result.end = at(to);
-    return result;
-}
+using QmsyTest::at;
+using QmsyTest::range;
+using QmsyTest::texts;
 
 CICalendarRecurrence rule(const std::string& text) {
     CICalendarRecurrence result;
@@ -37,12 +28,8 @@ CICalendarRecurrence rule(const std::string& text) {
 std::string expand(CICalendarRecurrenceSet& set, const std::string& start, const std::string& from,
                    const std::string& to) {
     std::vector<CICalendarDateTime> items;
-    EXPECT_TRUE(set.expand(at(start), period(from, to), items));
-    std::string joined;
-    for (const CICalendarDateTime& item : items) {
-        joined += (joined.empty() ? "" : " ") + item.toText();
-    }
-    return joined;
+    EXPECT_TRUE(set.expand(at(start), range(from, to), items));
+    return texts(items);
 }
 
 TEST(CICalendarRecurrenceSetTest, ExclusionsAloneStillRecur) {
@@ -64,7 +51,7 @@ TEST(CICalendarRecurrenceSetTest, MergesSortsAndExcludes) {
     set.dates.push_back(at("20240120T090000"));
     set.exclusionDates.push_back(at("20240103"));
     set.exclusionRules.push_back(rule("FREQ=DAILY;INTERVAL=4"));
-    set.exclusionPeriods.push_back(period("20240102T000000", "20240102T120000"));
+    set.exclusionPeriods.push_back(range("20240102T000000", "20240102T120000"));
     // 1-5 and 1, 3, 5 from the rules, 1 and 10 from the dates; EXDATE 3 (date only) drops
     // the timed 3rd; the exclusion rule drops 1 and 5, the exclusion period nothing (its
     // start is not an instance).
@@ -77,10 +64,10 @@ TEST(CICalendarRecurrenceSetTest, MergesSortsAndExcludes) {
 
 TEST(CICalendarRecurrenceSetTest, PeriodsCountByTheirStartWhenTheyOverlap) {
     CICalendarRecurrenceSet set;
-    set.periods.push_back(period("20231231T220000", "20240101T020000"));
-    set.periods.push_back(period("20231231T200000", "20240101T000000"));
-    set.periods.push_back(period("20240103T000000", "20240103T010000"));
-    set.periods.push_back(period("20240201T000000", "20240201T010000"));
+    set.periods.push_back(range("20231231T220000", "20240101T020000"));
+    set.periods.push_back(range("20231231T200000", "20240101T000000"));
+    set.periods.push_back(range("20240103T000000", "20240103T010000"));
+    set.periods.push_back(range("20240201T000000", "20240201T010000"));
     EXPECT_EQ("20231231T220000 20240103T000000",
               expand(set, "20240301T000000", "20240101T000000", "20240201T000000"));
 }
@@ -106,23 +93,19 @@ TEST(CICalendarRecurrenceSetTest, MixedZonesSortAndMatchByComparison) {
     set.exclusionDates = {at("20240102T000000Z")};
     std::vector<CICalendarDateTime> items;
     EXPECT_TRUE(
-        set.expand(at("20231201T000000Z"), period("20240101T000000Z", "20240201T000000Z"), items));
+        set.expand(at("20231201T000000Z"), range("20240101T000000Z", "20240201T000000Z"), items));
     iCal::setTimezoneStore(nullptr);
     // Tokyo 09:00 is 00:00Z, the instant excluded; the floating 01:00 sorts as 01:00Z; the
     // floating 10:00 of the 3rd equals the date-only 3rd that sorts before it.
-    std::string joined;
-    for (const CICalendarDateTime& item : items) {
-        joined += (joined.empty() ? "" : " ") + item.toText();
-    }
-    EXPECT_EQ("20240101T120000Z 20240102T010000 20240102T030000Z 20240103", joined);
+    EXPECT_EQ("20240101T120000Z 20240102T010000 20240102T030000Z 20240103", texts(items));
 }
 
 TEST(CICalendarRecurrenceSetTest, TruncatesRulesDatesAndPeriodsButNotExclusions) {
     CICalendarRecurrenceSet set;
     set.rules.push_back(rule("FREQ=DAILY"));
     set.dates = {at("20240105T090000"), at("20240103T090000"), at("20240104T090000")};
-    set.periods = {period("20240104T090000", "20240104T100000"),
-                   period("20240105T090000", "20240105T100000")};
+    set.periods = {range("20240104T090000", "20240104T100000"),
+                   range("20240105T090000", "20240105T100000")};
     set.exclusionDates = {at("20240110T090000")};
     set.exclusionRules.push_back(rule("FREQ=WEEKLY"));
     set.truncateBefore(at("20240101T090000"), at("20240104T090000"));
@@ -139,13 +122,13 @@ TEST(CICalendarRecurrenceSetTest, EqualityIgnoresOrder) {
     CICalendarRecurrenceSet a;
     a.rules = {rule("FREQ=DAILY"), rule("FREQ=WEEKLY;BYDAY=MO,TU")};
     a.dates = {at("20240101"), at("20240301T090000")};
-    a.periods = {period("20240101T000000", "20240101T010000"),
-                 period("20240101T000000", "20240101T020000")};
+    a.periods = {range("20240101T000000", "20240101T010000"),
+                 range("20240101T000000", "20240101T020000")};
     CICalendarRecurrenceSet b;
     b.rules = {rule("FREQ=WEEKLY;BYDAY=TU,MO"), rule("FREQ=DAILY")};
     b.dates = {at("20240301T090000"), at("20240101T120000")};
-    b.periods = {period("20240101T000000", "20240101T020000"),
-                 period("20240101T000000", "20240101T010000")};
+    b.periods = {range("20240101T000000", "20240101T020000"),
+                 range("20240101T000000", "20240101T010000")};
     EXPECT_TRUE(a.equals(b));
     EXPECT_TRUE(b.equals(a));
 
@@ -221,7 +204,7 @@ TEST(CICalendarRecurrenceSetTest, ReportsARuleCutByTheInstanceLimit) {
     set.rules.push_back(rule("FREQ=SECONDLY"));
     std::vector<CICalendarDateTime> items;
     EXPECT_FALSE(
-        set.expand(at("20240101T000000"), period("20240101T000000", "20240103T000000"), items));
+        set.expand(at("20240101T000000"), range("20240101T000000", "20240103T000000"), items));
     EXPECT_EQ(CICalendarRecurrence::MAX_INSTANCES, items.size());
 }
 
