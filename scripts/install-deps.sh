@@ -14,6 +14,7 @@ PACKAGES=(
   libical-dev
   lighttpd lighttpd-mod-openssl
   hyperfine
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -25,22 +25,8 @@ std::string seedPath() {
 }  // namespace
 
 ToolResult runTool(const std::vector<std::string>& arguments) {
-    const PipedChild child = startPipedChild(arguments);
-    close(child.input);
-    std::string output;
-    char buffer[4096];
-    for (ssize_t n; (n = read(child.output, buffer, sizeof buffer)) != 0;) {
-        if (n > 0) {
-            output.append(buffer, static_cast<size_t>(n));
-        } else if (errno != EINTR) {
-            break;
-        }
-    }
-    close(child.output);
-    int status = 0;
-    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return ToolResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    const ChildResult result = runChild(arguments);
+    return ToolResult{result.status, result.output};
 }
 
 std::string seedTool(const std::vector<std::string>& arguments) {
