@@ -86,7 +86,7 @@ class HvTAPIClient {
     // that cannot be read) gives "ng" with the communication error texts and records nothing.
     // A connection closed without an answer, and a failed write or read on a kept-alive
     // connection the server may have closed, count as no answer and the request is sent once
-    // more. Replies are read up to detail::MAX_REPLY_BYTES. Other failures of the exchange are
+    // more. Replies are read up to Net::MAX_REPLY_BYTES. Other failures of the exchange are
     // logged and rethrown, as are the data store's.
     void callAPI(Qmsy::Entity::HvTUser& user, HvTAPIBaseRequest& request,
                  HvTAPIBaseResponse& response, const std::string& body, int32_t wait);
@@ -168,11 +168,6 @@ class HvTAPIClient {
                                 const iCal::CICalendarDateTime& begin,
                                 const iCal::CICalendarDateTime& end);
 
-    // Replaces the pause after sending (milliseconds, always above 0) for tests; an empty
-    // function restores sleeping. Process-wide.
-    using Sleeper = std::function<void(int32_t milliseconds)>;
-    static void setSleeperForTesting(Sleeper sleeper);
-
   protected:
     // What the constructor settled, for the client's operations and its tests.
     const Poco::SharedPtr<Poco::Net::HTTPClientSession>& getSession() const { return session_; }
@@ -213,8 +208,6 @@ class HvTAPIClient {
     // read).
     enum class LoginOutcome { ACCEPTED, REFUSED, UNANSWERED };
 
-    // Pauses `milliseconds` when above 0.
-    static void pause(int32_t milliseconds);
     // The work of authenticate; throws as authenticate.
     LoginOutcome logIn(Qmsy::Entity::HvTUser& user);
     // API_LOOP_NUM, or 200 with a warning line when it is 0 or less.

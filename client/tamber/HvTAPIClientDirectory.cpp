@@ -14,8 +14,8 @@
 #include "client/tamber/api/HvTAPIUsersCountResponse.h"
 #include "client/tamber/api/HvTAPIUsersInfoRequest.h"
 #include "client/tamber/api/HvTAPIUsersInfoResponse.h"
-#include "client/tamber/detail/LogLine.h"
-#include "client/tamber/detail/Stopwatch.h"
+#include "net/LogLine.h"
+#include "net/Stopwatch.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
@@ -25,7 +25,7 @@ namespace Qmsy::API {
 
 namespace {
 
-using detail::formatLine;
+using Net::formatLine;
 using Qmsy::Entity::HvTGroup;
 using Qmsy::Entity::HvTUser;
 
@@ -297,7 +297,7 @@ HvTUser HvTAPIClient::getUserInfo(HvTUser& user, int32_t userId) {
 }
 
 bool HvTAPIClient::loadUserInfo(HvTUser& user) {
-    const detail::Stopwatch stopwatch;
+    const Net::Stopwatch stopwatch;
     const int32_t usersId = user.getSyncUsersId();
     Logger::debug(formatInt(INFO_START, usersId));
     bool failed = true;

@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "client/tamber/api/HvTAPIConstants.h"
-#include "client/tamber/detail/WholeNumber.h"
+#include "net/WholeNumber.h"
 #include "runtime/Ms932.h"
 
 namespace Qmsy::API {
@@ -97,7 +97,7 @@ bool HvTAPIBaseResponse::readMember(const picojson::object& object, const std::s
 bool HvTAPIBaseResponse::readNumber(const picojson::object& object, const std::string& name,
                                     int32_t& target) {
     std::string text;
-    return readMember(object, name, text) && detail::readWholeNumber(text, target);
+    return readMember(object, name, text) && Net::readWholeNumber(text, target);
 }
 
 std::string HvTAPIBaseResponse::errorCodeText(const std::string& number,
