@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -218,6 +219,12 @@ class HvTAPIClient {
     // user and notified; a login not answered is a communication error.
     bool logInForCall(Qmsy::Entity::HvTUser& user, HvTAPIBaseRequest& request,
                       HvTAPIBaseResponse& response, std::string& body, bool again);
+    // The users of group `groupId` from position `offset`, `size` to a page, at most `limit`
+    // (all without); throws as getUsers. Without a limit, every page after the first logs
+    // its status.
+    std::vector<Qmsy::Entity::HvTUser> listUsers(Qmsy::Entity::HvTUser& user,
+                                                 const std::string& groupId, int32_t offset,
+                                                 int32_t size, std::optional<int64_t> limit);
     // getSubGroups below the groups of `ancestors` (outermost first, the parent last).
     std::vector<Qmsy::Entity::HvTGroup> walkGroups(Qmsy::Entity::HvTUser& user,
                                                    std::vector<std::string>& ancestors,

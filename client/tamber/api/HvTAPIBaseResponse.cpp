@@ -94,6 +94,27 @@ bool HvTAPIBaseResponse::readMember(const picojson::object& object, const std::s
     return true;
 }
 
+std::string HvTAPIBaseResponse::memberText(const picojson::object& object,
+                                           const std::string& name) {
+    std::string text;
+    readMember(object, name, text);
+    return text;
+}
+
+bool HvTAPIBaseResponse::readListing(
+    int32_t& allCount, const std::function<void(const picojson::object& entry)>& readEntry) {
+    picojson::value root;
+    if (!readStatus(root)) {
+        return false;
+    }
+    const picojson::object& reply = root.get<picojson::object>();
+    readNumber(reply, "allcnt", allCount);
+    for (const picojson::object* entry : listItems(reply)) {
+        readEntry(*entry);
+    }
+    return true;
+}
+
 bool HvTAPIBaseResponse::readNumber(const picojson::object& object, const std::string& name,
                                     int32_t& target) {
     std::string text;
