@@ -1,0 +1,155 @@
+#include "ical/CICalendarComponentBase.h"
+
+#include "ical/CICalendarDateTimeValue.h"
+#include "ical/CICalendarDurationValue.h"
+#include "ical/CICalendarIntegerValue.h"
+#include "ical/CICalendarMultiValue.h"
+#include "ical/CICalendarPeriodValue.h"
+#include "ical/CICalendarPlainTextValue.h"
+#include "ical/CICalendarRecurrenceSet.h"
+#include "ical/CICalendarRecurrenceValue.h"
+#include "ical/CICalendarUTCOffsetValue.h"
+
+namespace iCal {
+
+CICalendarComponentBase::CICalendarComponentBase() = default;
+
+CICalendarComponentBase::CICalendarComponentBase(const CICalendarComponentBase& other) = default;
+
+CICalendarComponentBase& CICalendarComponentBase::operator=(const CICalendarComponentBase& other) =
+    default;
+
+CICalendarComponentBase::~CICalendarComponentBase() = default;
+
+CICalendarProperty* CICalendarComponentBase::firstProperty(const char* name) {
+    const auto found = properties_.find(name);
+    return found == properties_.end() ? nullptr : &found->second;
+}
+
+bool CICalendarComponentBase::loadInteger(const char* name, int& output, int type) {
+    CICalendarProperty* property = firstProperty(name);
+    if (property == nullptr) {
+        return false;
+    }
+    if (type == CICalendarValue::INTEGER) {
+        if (const CICalendarIntegerValue* value = property->getIntegerValue()) {
+            output = value->number;
+            return true;
+        }
+    } else if (type == CICalendarValue::UTC_OFFSET) {
+        if (const CICalendarUTCOffsetValue* value = property->getUTCOffsetValue()) {
+            output = value->offsetSeconds;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CICalendarComponentBase::loadText(const char* name, std::string& output) {
+    CICalendarProperty* property = firstProperty(name);
+    const CICalendarPlainTextValue* value =
+        property == nullptr ? nullptr : property->getTextValue();
+    if (value == nullptr) {
+        return false;
+    }
+    output = value->text;
+    return true;
+}
+
+bool CICalendarComponentBase::loadDateTime(const char* name, CICalendarDateTime& output) {
+    CICalendarProperty* property = firstProperty(name);
+    const CICalendarDateTimeValue* value =
+        property == nullptr ? nullptr : property->getDateTimeValue();
+    if (value == nullptr) {
+        return false;
+    }
+    output = value->dateTime;
+    return true;
+}
+
+bool CICalendarComponentBase::loadDuration(const char* name, CICalendarDuration& output) {
+    CICalendarProperty* property = firstProperty(name);
+    const CICalendarDurationValue* value =
+        property == nullptr ? nullptr : property->getDurationValue();
+    if (value == nullptr) {
+        return false;
+    }
+    output = value->duration;
+    return true;
+}
+
+bool CICalendarComponentBase::loadPeriod(const char* name, CICalendarPeriod& output) {
+    CICalendarProperty* property = firstProperty(name);
+    const CICalendarPeriodValue* value = property == nullptr ? nullptr : property->getPeriodValue();
+    if (value == nullptr) {
+        return false;
+    }
+    output = value->period;
+    return true;
+}
+
+bool CICalendarComponentBase::loadRecurrenceRules(const char* name, CICalendarRecurrenceSet& set,
+                                                  bool include) {
+    const auto range = properties_.equal_range(name);
+    if (range.first == range.second) {
+        return false;
+    }
+    std::vector<CICalendarRecurrence>& rules = include ? set.rules : set.exclusionRules;
+    for (auto it = range.first; it != range.second; ++it) {
+        if (const CICalendarRecurrenceValue* value = it->second.getRecurrenceValue()) {
+            rules.push_back(value->recurrence);
+        }
+    }
+    return true;
+}
+
+bool CICalendarComponentBase::loadRecurrenceDates(const char* name, CICalendarRecurrenceSet& set,
+                                                  bool include) {
+    const auto range = properties_.equal_range(name);
+    if (range.first == range.second) {
+        return false;
+    }
+    std::vector<CICalendarDateTime>& dates = include ? set.dates : set.exclusionDates;
+    for (auto it = range.first; it != range.second; ++it) {
+        CICalendarMultiValue* list = it->second.getMultiValue();
+        if (list == nullptr) {
+            continue;
+        }
+        const std::string tzid = it->second.getAttributeValue("TZID");
+        for (const auto& element : list->getElements()) {
+            if (auto* dateTime = dynamic_cast<CICalendarDateTimeValue*>(element.get())) {
+                if (!tzid.empty()) {
+                    dateTime->dateTime.timezone.tzid = tzid;
+                }
+                dates.push_back(dateTime->dateTime);
+            } else if (const auto* period = dynamic_cast<CICalendarPeriodValue*>(element.get())) {
+                dates.push_back(period->period.start);
+            }
+        }
+    }
+    return true;
+}
+
+void CICalendarComponentBase::addProperty(const CICalendarProperty& property) {
+    properties_.emplace(property.getName(), property);
+}
+
+std::size_t CICalendarComponentBase::removeProperties(const std::string& name) {
+    return properties_.erase(name);
+}
+
+bool CICalendarComponentBase::hasProperty(const std::string& name) const {
+    return properties_.count(name) != 0;
+}
+
+std::size_t CICalendarComponentBase::countProperty(const std::string& name) const {
+    return properties_.count(name);
+}
+
+void CICalendarComponentBase::generateProperties(std::ostream& os) {
+    for (auto& entry : properties_) {
+        entry.second.generate(os);
+    }
+}
+
+}  // namespace iCal
