@@ -22,17 +22,17 @@ const char* const TZID_PARAMETER = "TZID";
 
 // One token of a content line from `pos`: spaces skipped; a token that begins with
 // '"' runs to the next '"' and `pos` moves after it; any other token runs to the
-// first of `delimiters` (where `pos` stops) or to the end. False for an empty token
-// and for a quote that is never closed.
+// first of `delimiters` (where `pos` stops) or to the end. False for a quote that is
+// never closed, and for an empty token unless `emptyAllowed`.
 bool readToken(const std::string& line, std::size_t& pos, const char* delimiters,
-               std::string& token) {
+               std::string& token, bool emptyAllowed) {
     std::size_t start = pos;
     while (start < line.size() && line[start] == ' ') {
         ++start;
     }
     if (start < line.size() && line[start] == '"') {
         const std::size_t close = line.find('"', start + 1);
-        if (close == std::string::npos || close == start + 1) {
+        if (close == std::string::npos || (close == start + 1 && !emptyAllowed)) {
             return false;
         }
         token.assign(line, start + 1, close - start - 1);
@@ -43,7 +43,7 @@ bool readToken(const std::string& line, std::size_t& pos, const char* delimiters
     if (end == std::string::npos) {
         end = line.size();
     }
-    if (end == start) {
+    if (end == start && !emptyAllowed) {
         return false;
     }
     token.assign(line, start, end - start);
@@ -115,7 +115,7 @@ CICalendarProperty::~CICalendarProperty() = default;
 bool CICalendarProperty::parse(const std::string& line) {
     std::size_t pos = 0;
     std::string token;
-    if (!readToken(line, pos, ";:", token) || pos >= line.size()) {
+    if (!readToken(line, pos, ";:", token, false) || pos >= line.size()) {
         return false;
     }
     name_ = token;
@@ -133,11 +133,13 @@ bool CICalendarProperty::parse(const std::string& line) {
         }
         ++pos;
         std::string parameterName;
-        if (!readToken(line, pos, "=", parameterName) || pos >= line.size() || line[pos] != '=') {
+        if (!readToken(line, pos, "=", parameterName, false) || pos >= line.size() ||
+            line[pos] != '=') {
             return false;
         }
+        // A parameter value may be empty ("X-TITLE=" in RFC 5545's grammar).
         ++pos;
-        if (!readToken(line, pos, ":;,", token)) {
+        if (!readToken(line, pos, ":;,", token, true)) {
             return false;
         }
         const auto parameter = attributes_.emplace(
@@ -145,7 +147,7 @@ bool CICalendarProperty::parse(const std::string& line) {
             CICalendarAttribute(parameterName, CICalendarAttribute::decodeValue(token)));
         while (pos < line.size() && line[pos] == ',') {
             ++pos;
-            if (!readToken(line, pos, ":;,", token)) {
+            if (!readToken(line, pos, ":;,", token, true)) {
                 return false;
             }
             parameter->second.addValue(CICalendarAttribute::decodeValue(token));

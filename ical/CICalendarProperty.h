@@ -57,10 +57,10 @@ class CICalendarProperty {
 
     // Reads one unfolded content line without its line end. True when the property
     // holds a value afterwards. False for a line without a name, ending right after
-    // the name or before any ':', with a parameter lacking its name, its '=' or a
-    // value, with an unterminated quote, or with anything but ';', ':' or ','
-    // after a quoted value; what was read before the failure stays. Quoted
-    // parameter values are taken byte for byte up to the next '"'.
+    // the name or before any ':', with a parameter lacking its name or its '=', with
+    // an unterminated quote, or with anything but ';', ':' or ',' after a quoted
+    // value; what was read before the failure stays. Parameter values may be empty;
+    // quoted ones are taken byte for byte up to the next '"'.
     bool parse(const std::string& line);
     // Replaces the value by one made from `text`: the default type of the name
     // (TEXT when it has none), replaced by a known VALUE parameter's type; a

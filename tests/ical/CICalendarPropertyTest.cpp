@@ -69,6 +69,9 @@ TEST(CICalendarPropertyTest, ReadsAndWritesContentLines) {
         // Carets encode what a parameter value cannot hold (RFC 6868).
         {"X;CN=a^'b^nc^^d^x:v", "X;CN=a^'b^nc^^d^^x:v", CICalendarValue::TEXT},
         {"X;A=say\"hi:v", "X;A=say^'hi:v", CICalendarValue::TEXT},
+        // Empty parameter values (as one client writes "X-TITLE=").
+        {"X;A=:v", "X;A=:v", CICalendarValue::TEXT},
+        {"X;A=\"\";B=,:v", "X;A=;B=,:v", CICalendarValue::TEXT},
     };
     for (const Case& c : cases) {
         CICalendarProperty read;
@@ -126,9 +129,21 @@ TEST(CICalendarPropertyTest, ReadsParametersAndZones) {
 
 TEST(CICalendarPropertyTest, RefusesMalformedLines) {
     const char* lines[] = {
-        ":x",        "DTSTART",      "X;A=b",          "X;=b:v", "X;A=:v",     "X;A", "X;A:v",
-        "X;A=\"b:v", "X;A=\"b\"c:v", "X;A=b,:v",       "",       "X;A=\"\":v", "   ", "X;A=\"b\"",
-        "\"X\"c:v",  "X;A=b;",       "X;A=b,\"c\"d:v",
+        ":x",
+        "DTSTART",
+        "X;A=b",
+        "X;=b:v",
+        "X;A",
+        "X;A:v",
+        "X;A=\"b:v",
+        "X;A=\"b\"c:v",
+        "",
+        "   ",
+        "X;A=\"b\"",
+        "\"X\"c:v",
+        "X;A=b;",
+        "X;A=b,\"c\"d:v",
+        "X;A=\"b\",\"c:v",
     };
     for (const char* line : lines) {
         CICalendarProperty read;
