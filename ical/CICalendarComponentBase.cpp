@@ -26,66 +26,46 @@ CICalendarProperty* CICalendarComponentBase::firstProperty(const char* name) {
     return found == properties_.end() ? nullptr : &found->second;
 }
 
-bool CICalendarComponentBase::loadInteger(const char* name, int& output, int type) {
-    CICalendarProperty* property = firstProperty(name);
-    if (property == nullptr) {
+namespace {
+
+// Copies `field` of the property's value into `output` when the value is a `Value`.
+template <typename Value, typename Field>
+bool copyField(const CICalendarProperty* property, Field Value::*field, Field& output) {
+    const auto* value =
+        property == nullptr ? nullptr : dynamic_cast<const Value*>(property->getValue());
+    if (value == nullptr) {
         return false;
     }
+    output = value->*field;
+    return true;
+}
+
+}  // namespace
+
+bool CICalendarComponentBase::loadInteger(const char* name, int& output, int type) {
     if (type == CICalendarValue::INTEGER) {
-        if (const CICalendarIntegerValue* value = property->getIntegerValue()) {
-            output = value->number;
-            return true;
-        }
-    } else if (type == CICalendarValue::UTC_OFFSET) {
-        if (const CICalendarUTCOffsetValue* value = property->getUTCOffsetValue()) {
-            output = value->offsetSeconds;
-            return true;
-        }
+        return copyField(firstProperty(name), &CICalendarIntegerValue::number, output);
+    }
+    if (type == CICalendarValue::UTC_OFFSET) {
+        return copyField(firstProperty(name), &CICalendarUTCOffsetValue::offsetSeconds, output);
     }
     return false;
 }
 
 bool CICalendarComponentBase::loadText(const char* name, std::string& output) {
-    CICalendarProperty* property = firstProperty(name);
-    const CICalendarPlainTextValue* value =
-        property == nullptr ? nullptr : property->getTextValue();
-    if (value == nullptr) {
-        return false;
-    }
-    output = value->text;
-    return true;
+    return copyField(firstProperty(name), &CICalendarPlainTextValue::text, output);
 }
 
 bool CICalendarComponentBase::loadDateTime(const char* name, CICalendarDateTime& output) {
-    CICalendarProperty* property = firstProperty(name);
-    const CICalendarDateTimeValue* value =
-        property == nullptr ? nullptr : property->getDateTimeValue();
-    if (value == nullptr) {
-        return false;
-    }
-    output = value->dateTime;
-    return true;
+    return copyField(firstProperty(name), &CICalendarDateTimeValue::dateTime, output);
 }
 
 bool CICalendarComponentBase::loadDuration(const char* name, CICalendarDuration& output) {
-    CICalendarProperty* property = firstProperty(name);
-    const CICalendarDurationValue* value =
-        property == nullptr ? nullptr : property->getDurationValue();
-    if (value == nullptr) {
-        return false;
-    }
-    output = value->duration;
-    return true;
+    return copyField(firstProperty(name), &CICalendarDurationValue::duration, output);
 }
 
 bool CICalendarComponentBase::loadPeriod(const char* name, CICalendarPeriod& output) {
-    CICalendarProperty* property = firstProperty(name);
-    const CICalendarPeriodValue* value = property == nullptr ? nullptr : property->getPeriodValue();
-    if (value == nullptr) {
-        return false;
-    }
-    output = value->period;
-    return true;
+    return copyField(firstProperty(name), &CICalendarPeriodValue::period, output);
 }
 
 bool CICalendarComponentBase::loadRecurrenceRules(const char* name, CICalendarRecurrenceSet& set,
