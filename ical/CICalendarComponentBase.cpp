@@ -22,8 +22,9 @@ CICalendarComponentBase& CICalendarComponentBase::operator=(const CICalendarComp
 CICalendarComponentBase::~CICalendarComponentBase() = default;
 
 CICalendarProperty* CICalendarComponentBase::firstProperty(const char* name) {
-    const auto found = properties_.find(name);
-    return found == properties_.end() ? nullptr : &found->second;
+    // lower_bound, not find: among equal names the first inserted is wanted.
+    const auto found = properties_.lower_bound(name);
+    return found == properties_.end() || found->first != name ? nullptr : &found->second;
 }
 
 namespace {

@@ -294,8 +294,10 @@ std::size_t CICalendarProperty::countAttributes(const std::string& name) const {
 
 const std::string& CICalendarProperty::getAttributeValue(const std::string& name) const {
     static const std::string EMPTY;
-    const auto found = attributes_.find(name);
-    return found == attributes_.end() ? EMPTY : found->second.getFirstValue();
+    // lower_bound, not find: among equal names the first inserted is wanted.
+    const auto found = attributes_.lower_bound(name);
+    return found == attributes_.end() || found->first != name ? EMPTY
+                                                              : found->second.getFirstValue();
 }
 
 template <typename T>
