@@ -4,9 +4,8 @@
 #include "client/tamber/api/HvTAPIException.h"
 #include "runtime/Exception.h"
 #include "runtime/Ms932.h"
-#include "store/Clock.h"
+#include "tests/tamber/ScheduleTestSupport.h"
 #include "tests/tamber/ScriptedHttpServer.h"
-#include "tests/tamber/TamberFixture.h"
 
 namespace {
 
@@ -14,11 +13,10 @@ using Qmsy::API::HvTAPIClient;
 using Qmsy::API::HvTAPIException;
 using Qmsy::Entity::HvTSchUser;
 using Qmsy::Entity::HvTUser;
+using QmsyTest::joined;
+using QmsyTest::keys;
 using QmsyTest::occurrences;
 using QmsyTest::ScriptedHttpServer;
-
-// Today is 2024-04-15: the synchronisation period runs from 2024-03-15 to 2024-07-15.
-constexpr int64_t TODAY_MILLIS = 1713182400000;
 
 const char* const SCHEDULES = R"("schedules": [
   {"id": "12", "entry": "taro", "startdate": "20240410", "detail": "訪問",
@@ -31,80 +29,22 @@ const char* const SCHEDULES = R"("schedules": [
   {"id": "201", "entry": "admin", "startdate": "20240410"}],
   "scheduleSettings": {"taro": {"unit": "15", "openperm": "0"}})";
 
-HvTUser taro() {
-    HvTUser user;
-    user.setLoginId("taro");
-    user.setPassword("pw");
-    return user;
-}
-
-std::string keys(const std::map<std::string, HvTSchUser>& records) {
-    std::string text;
-    for (const auto& entry : records) {
-        text += "[" + entry.first + "]";
-    }
-    return text;
-}
-
-std::string joined(const std::set<std::string>& texts) {
-    std::string text;
-    for (const std::string& each : texts) {
-        text += (text.empty() ? "" : " ") + each;
-    }
-    return text;
-}
-
 class ReadingClient : public HvTAPIClient {
   public:
     using HvTAPIClient::getDeletedScheduleIds;
     using HvTAPIClient::getScheduleCache;
 };
 
-class HvTAPIClientScheduleByIdTest : public QmsyTest::StandinClientTest {
+class HvTAPIClientScheduleByIdTest : public QmsyTest::PinnedTodayTest {
   protected:
-    void SetUp() override {
-        StandinClientTest::SetUp();
-        Qmsy::DB::Clock::setSource([] { return TODAY_MILLIS; });
-    }
-    void TearDown() override {
-        Qmsy::DB::Clock::setSource({});
-        StandinClientTest::TearDown();
-    }
-
     void useSchedules() { useStandin(QmsyTest::standardSeed(SCHEDULES)); }
-
-    // Per request of the log since the last clear (logins left out): its commands with
-    // their "sid", joined by ",".
-    std::vector<std::string> requests() const {
-        std::vector<std::string> result;
-        for (const auto& entry : requestLog()) {
-            const std::string cmd = entry.at("cmd").to_str();
-            if (cmd == "certify") {
-                continue;
-            }
-            const auto describe = [](const picojson::object& fields) {
-                const auto sid = fields.find("sid");
-                return fields.at("cmd").to_str() +
-                       (sid == fields.end() ? std::string() : " " + sid->second.to_str());
-            };
-            std::string text;
-            if (cmd == "multicmd") {
-                for (const picojson::value& command : entry.at("commands").get<picojson::array>()) {
-                    text += (text.empty() ? "" : ",") + describe(command.get<picojson::object>());
-                }
-            } else {
-                text = describe(entry.at("fields").get<picojson::object>());
-            }
-            result.push_back(text);
-        }
-        return result;
-    }
+    std::vector<std::string> requests() const { return QmsyTest::scheduleRequests(requestLog()); }
 };
 
 TEST_P(HvTAPIClientScheduleByIdTest, ReadsThroughTheCacheWithDeletedDates) {
     useSchedules();
     ReadingClient client;
-    HvTUser user = taro();
+    HvTUser user = QmsyTest::seededUser("taro");
     std::map<std::string, HvTSchUser> records;
     EXPECT_FALSE(client.getSchedulesById(records, user, {"12", "103", "999"}));
     EXPECT_EQ("[103][12]", keys(records));
@@ -162,7 +102,7 @@ TEST_P(HvTAPIClientScheduleByIdTest, ReadsThroughTheCacheWithDeletedDates) {
 TEST_P(HvTAPIClientScheduleByIdTest, OneScheduleOrAnException) {
     useSchedules();
     ReadingClient client;
-    HvTUser user = taro();
+    HvTUser user = QmsyTest::seededUser("taro");
     HvTSchUser record;
     client.getSchedule(record, user, "12");
     EXPECT_EQ("訪問", record.getDetail());
@@ -188,7 +128,7 @@ TEST_P(HvTAPIClientScheduleByIdTest, OneScheduleOrAnException) {
 TEST_P(HvTAPIClientScheduleByIdTest, VisitorFieldsFromTheEditPages) {
     useSchedules();
     HvTAPIClient client;
-    HvTUser user = taro();
+    HvTUser user = QmsyTest::seededUser("taro");
     std::map<std::string, HvTSchUser> records;
     records["12"].setId("12");
     records["9"].setId("9");
@@ -224,7 +164,7 @@ TEST_P(HvTAPIClientScheduleByIdTest, VisitorFieldsFromTheEditPages) {
 TEST_P(HvTAPIClientScheduleByIdTest, GeneralSettings) {
     useSchedules();
     HvTAPIClient client;
-    HvTUser user = taro();
+    HvTUser user = QmsyTest::seededUser("taro");
     client.getGeneralSettings(user);
     EXPECT_EQ("15", user.getUnit());
     EXPECT_EQ("0", user.getOpenPerm());

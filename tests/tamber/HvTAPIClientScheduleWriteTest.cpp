@@ -8,8 +8,8 @@
 #include "store/LogService.h"
 #include "store/ServiceManager.h"
 #include "tests/support/TempDir.h"
+#include "tests/tamber/ScheduleTestSupport.h"
 #include "tests/tamber/ScriptedHttpServer.h"
-#include "tests/tamber/TamberFixture.h"
 
 namespace {
 
@@ -19,9 +19,6 @@ using Qmsy::Entity::HvTUser;
 using QmsyTest::occurrences;
 using QmsyTest::ScriptedHttpServer;
 
-// Today is 2024-04-15 (12:00 UTC): the synchronisation period runs from 2024-03-15 to
-// 2024-07-15.
-constexpr int64_t TODAY_MILLIS = 1713182400000;
 constexpr int32_t USERS_ID = 7;
 
 // taro's schedules: a single one, one that ends on the period's first day, one that starts
@@ -36,10 +33,9 @@ const char* const SCHEDULES = R"("schedules": [
   {"id": "201", "entry": "admin", "startdate": "20240410", "detail": "全体会議"}],
   "scheduleSettings": {"taro": {"unit": "15", "openperm": "0", "accessadd": "1"}})";
 
+// taro of the seed, with a users row.
 HvTUser taro() {
-    HvTUser user;
-    user.setLoginId("taro");
-    user.setPassword("pw");
+    HvTUser user = QmsyTest::seededUser("taro");
     user.setSyncUsersId(USERS_ID);
     return user;
 }
@@ -69,17 +65,9 @@ class WritingClient : public HvTAPIClient {
     using HvTAPIClient::getScheduleCache;
 };
 
-class HvTAPIClientScheduleWriteTest : public QmsyTest::StandinClientTest {
+// Today is 2024-04-15: the synchronisation period runs from 2024-03-15 to 2024-07-15.
+class HvTAPIClientScheduleWriteTest : public QmsyTest::PinnedTodayTest {
   protected:
-    void SetUp() override {
-        StandinClientTest::SetUp();
-        Qmsy::DB::Clock::setSource([] { return TODAY_MILLIS; });
-    }
-    void TearDown() override {
-        Qmsy::DB::Clock::setSource({});
-        StandinClientTest::TearDown();
-    }
-
     void useSchedules() { useStandin(QmsyTest::standardSeed(SCHEDULES)); }
     // The groupware version the next client reads.
     void setVersion(const std::string& version) {
@@ -497,7 +485,7 @@ class HvTAPIClientScheduleWriteScriptedTest : public QmsyTest::TamberTest {
 };
 
 TEST_F(HvTAPIClientScheduleWriteScriptedTest, NetworkFailures) {
-    Qmsy::DB::Clock::setSource([] { return TODAY_MILLIS; });
+    Qmsy::DB::Clock::setSource([] { return QmsyTest::APRIL_15_2024_NOON; });
     ScriptedHttpServer server({ScriptedHttpServer::reply(200, R"({"status":"ok","sid":"77"})"),
                                ScriptedHttpServer::closeAndStop()});
     writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));

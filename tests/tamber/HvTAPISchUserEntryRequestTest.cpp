@@ -39,6 +39,12 @@ HvTSchUser weekly() {
     return schedule;
 }
 
+// Visible to the users 7 and 12 only.
+void restrictViewers(HvTSchUser& schedule) {
+    schedule.setPublicLevel("permission");
+    schedule.permitUser = {"7", "12"};
+}
+
 // The part of `body` from `first` (a field) up to and including `last`.
 std::string between(const std::string& body, const std::string& first, const std::string& last) {
     const size_t from = body.find(first);
@@ -113,19 +119,10 @@ TEST_F(HvTAPISchUserEntryRequestTest, FieldsChosenByTheRecord) {
         {"flags off", [](HvTSchUser& s) { s.setOutFlg("0"), s.setReserve("x"), s.setRankFlg("0"); },
          true, true, "1", "3",
          "&Memo=", "&public_level=", "&Memo=&outflg=1&reserve=1&rankflg=1&public_level="},
-        {"viewers with openperm",
-         [](HvTSchUser& s) {
-             s.setPublicLevel("permission");
-             s.permitUser = {"7", "12"};
-         },
-         true, true, "1", "3", "&public_level=", "&interval=",
-         "&public_level=permission&permit_user=12&permit_user=7&interval="},
-        {"viewers without openperm",
-         [](HvTSchUser& s) {
-             s.setPublicLevel("permission");
-             s.permitUser = {"7", "12"};
-         },
-         false, true, "0", "3", "&public_level=", "&interval=", "&public_level=&interval="},
+        {"viewers with openperm", restrictViewers, true, true, "1", "3", "&public_level=",
+         "&interval=", "&public_level=permission&permit_user=12&permit_user=7&interval="},
+        {"viewers without openperm", restrictViewers, false, true, "0", "3",
+         "&public_level=", "&interval=", "&public_level=&interval="},
         {"secret with openperm", [](HvTSchUser& s) { s.setPublicLevel("secret"); }, true, true, "1",
          "3", "&public_level=", "&interval=", "&public_level=secret&interval="},
         {"secret level without openperm", [](HvTSchUser& s) { s.setLevel("1"); }, false, false, "0",
