@@ -57,6 +57,8 @@ server.document-root = {docroot}
 server.bind = "{host}"
 server.port = {port}
 server.errorlog = {errorlog}
+# The console reads at most 1 MiB of a request body; a longer one is refused before it is read.
+server.max-request-size = 1024
 index-file.names = ("index.html")
 mimetype.assign = (".html" => "text/html; charset=UTF-8")
 static-file.exclude-extensions = (".cgi", ".did")

@@ -11,8 +11,10 @@ PACKAGES=(
   libsqlite3-dev libssl-dev sqlite3
   libgtest-dev libgmock-dev
   python3 python3-aiosmtpd python3-dateutil openssl
+  libical-dev
   lighttpd lighttpd-mod-openssl
   hyperfine
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -18,6 +18,7 @@
 #include "runtime/Constants.h"
 #include "runtime/IniReader.h"
 #include "runtime/Logger.h"
+#include "store/CleartextWarning.h"
 #include "store/Clock.h"
 #include "store/PathResolver.h"
 #include "store/ServiceManager.h"
@@ -239,6 +240,7 @@ void HvTAPIClient::openTransport(const std::string& iniPath) {
     Logger::debug("qmsy.ini [SETTINGS]HOST_URI: " + hostUri);
     hostUri_ = Poco::URI(hostUri.empty() ? std::string(DEFAULT_HOST_URI) : hostUri);
     if (hostUri_.getScheme() == "http") {
+        Service::warnOfCleartextCredentials("HOST_URI " + hostUri, hostUri_.getHost());
         session_ = new Poco::Net::HTTPClientSession(hostUri_.getHost(), hostUri_.getPort());
     } else if (hostUri_.getScheme() == "https") {
         session_ = new Poco::Net::HTTPSClientSession(hostUri_.getHost(), hostUri_.getPort(),

@@ -68,8 +68,9 @@ class HvTAPIClient {
     // Logs `user` in with its login id and password, pausing API_WAIT milliseconds between
     // sending and receiving. On success sets the user's id, session id and token and gives
     // false; gives true when the groupware refuses the login or the exchange fails (network
-    // library). Throws Qmsy::Exception (MS932 message, code 0) when the groupware answers
-    // with an HTTP status other than 200, and what the local transport throws.
+    // library, a reply that cannot be read). Throws Qmsy::Exception (MS932 message, code 0)
+    // when the groupware answers with an HTTP status other than 200, and what the local
+    // transport throws.
     bool authenticate(Qmsy::Entity::HvTUser& user);
 
     // Sends `request` with `body` (as its builder returned it) for `user`, pausing `wait`
@@ -81,8 +82,12 @@ class HvTAPIClient {
     // with an HTTP error) or "再認証通信エラー" (the same for a later login); otherwise the
     // status stays as it was. A refused login of a user whose users row has synchronisation
     // on, and is not already marked, marks it 21 and, unless the request is a memo entry,
-    // sends the login-failure notice. Failures of the exchange other than a connection
-    // closed without an answer are logged and rethrown, as are the data store's.
+    // sends the login-failure notice; a login that is not answered (network failure, a reply
+    // that cannot be read) gives "ng" with the communication error texts and records nothing.
+    // A connection closed without an answer, and a failed write or read on a kept-alive
+    // connection the server may have closed, count as no answer and the request is sent once
+    // more. Replies are read up to detail::MAX_REPLY_BYTES. Other failures of the exchange are
+    // logged and rethrown, as are the data store's.
     void callAPI(Qmsy::Entity::HvTUser& user, HvTAPIBaseRequest& request,
                  HvTAPIBaseResponse& response, const std::string& body, int32_t wait);
 
@@ -92,7 +97,8 @@ class HvTAPIClient {
     // Qmsy::Exception (code 0) whose message is the logged failure line (MS932), and let the
     // data store's exceptions and the local transport's pass. Names are UTF-8.
     //
-    // The top-level groups, each with its subtree (read down to level 200).
+    // The top-level groups, each with its subtree (read down to level 200). A group listed
+    // among its own descendants is left out there, with a warning line.
     std::vector<Qmsy::Entity::HvTGroup> getGroups(Qmsy::Entity::HvTUser& user);
     // The groups under `parentId` ("" for the top) at `level` (1 for the top), each with its
     // subtree; empty, without a request, above level 200.
@@ -265,15 +271,27 @@ class HvTAPIClient {
     bool entryMemo(Qmsy::Entity::HvTUser& sender, Qmsy::Entity::HvTMemo& memo);
 
   private:
+    // How a login ended: accepted; refused by the groupware (a reply read whose status is not
+    // "ok"); or not answered (no connection, time-out, TLS failure, a reply that cannot be
+    // read).
+    enum class LoginOutcome { ACCEPTED, REFUSED, UNANSWERED };
+
     // Pauses `milliseconds` when above 0.
     static void pause(int32_t milliseconds);
+    // The work of authenticate; throws as authenticate.
+    LoginOutcome logIn(Qmsy::Entity::HvTUser& user);
     // API_LOOP_NUM, or 200 with a warning line when it is 0 or less.
     int32_t pageSize(const Qmsy::Entity::HvTUser& user) const;
     // A login inside callAPI (`again` after a lost session): true when it succeeded, the
     // session is stored and `body` and the request's cookie are rewritten for it; false when
-    // the call ends here, with `response` set to "ng".
+    // the call ends here, with `response` set to "ng". Only a refusal is recorded for the
+    // user and notified; a login not answered is a communication error.
     bool logInForCall(Qmsy::Entity::HvTUser& user, HvTAPIBaseRequest& request,
                       HvTAPIBaseResponse& response, std::string& body, bool again);
+    // getSubGroups below the groups of `ancestors` (outermost first, the parent last).
+    std::vector<Qmsy::Entity::HvTGroup> walkGroups(Qmsy::Entity::HvTUser& user,
+                                                   std::vector<std::string>& ancestors,
+                                                   int32_t level);
     // Marks a refused stored login and sends the notice (see callAPI).
     void handleLoginFailure(Qmsy::Entity::HvTUser& user, const HvTAPIBaseRequest& request);
     // readSchUsers over `ids` in batches of the multicmd batch size; a record keeps the first

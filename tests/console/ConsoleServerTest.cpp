@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "console/CgiRequest.h"
 #include "store/PathResolver.h"
 #include "store/ServiceManager.h"
 #include "store/UserService.h"
@@ -191,6 +192,31 @@ TEST_F(ConsoleServerTest, OptionMenuLinksLogIn) {
     const Answer answer = exchange("GET", uri, "");
     EXPECT_EQ(1u, answer.cookies.size());
     EXPECT_TRUE(isMenu(answer));
+}
+
+TEST_F(ConsoleServerTest, BodiesOverTheConsolesCapAreRefusedUnreadByTheServer) {
+    const std::string bound = std::to_string(Qmsy::CGI::CgiRequest::MAX_BODY_LENGTH) + " bytes";
+    const std::string before = log();
+    const Answer refused = exchange("POST", "/cgi-bin/hvtm/zezoda.did", "",
+                                    std::string(Qmsy::CGI::CgiRequest::MAX_BODY_LENGTH + 1, 'a'));
+    EXPECT_EQ(413, refused.status) << bound;
+    EXPECT_EQ(before, log()) << "the console did not run";
+
+    const Answer taken = exchange("POST", "/cgi-bin/hvtm/zezoda.did", "",
+                                  std::string(Qmsy::CGI::CgiRequest::MAX_BODY_LENGTH, 'a'));
+    EXPECT_EQ(200, taken.status) << bound;
+}
+
+TEST_F(ConsoleServerTest, EveryAnswerKeepsItsAddressFromCachesAndReferrers) {
+    Poco::Net::HTTPClientSession session("127.0.0.1", port_);
+    Poco::Net::HTTPRequest request("GET", "/cgi-bin/hvtm/zezoda.did?page=am",
+                                   Poco::Net::HTTPMessage::HTTP_1_1);
+    session.sendRequest(request);
+    Poco::Net::HTTPResponse response;
+    std::string page;
+    Poco::StreamCopier::copyToString(session.receiveResponse(response), page);
+    EXPECT_EQ("no-referrer", response.get("Referrer-Policy", ""));
+    EXPECT_EQ("no-store", response.get("Cache-Control", ""));
 }
 
 TEST_F(ConsoleServerTest, InstallTreeIsNotServed) {

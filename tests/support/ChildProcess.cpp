@@ -1,7 +1,10 @@
 #include "tests/support/ChildProcess.h"
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <stdexcept>
 
@@ -46,6 +49,34 @@ PipedChild startPipedChild(const std::vector<std::string>& argv, const std::stri
     child.input = toChild[1];
     child.output = fromChild[0];
     return child;
+}
+
+ChildResult runChild(const std::vector<std::string>& argv) {
+    const PipedChild child = startPipedChild(argv);
+    close(child.input);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n; (n = read(child.output, buffer, sizeof buffer)) != 0;) {
+        if (n > 0) {
+            output.append(buffer, static_cast<size_t>(n));
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    close(child.output);
+    int status = 0;
+    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return ChildResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+std::string readLine(int fd) {
+    std::string line;
+    char c = 0;
+    while (read(fd, &c, 1) == 1 && c != '\n') {
+        line += c;
+    }
+    return line;
 }
 
 }  // namespace QmsyTest

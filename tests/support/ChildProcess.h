@@ -20,4 +20,16 @@ struct PipedChild {
 PipedChild startPipedChild(const std::vector<std::string>& argv,
                            const std::string& errorLog = std::string());
 
+// A finished child's exit status (-1 when it did not exit) and standard output.
+struct ChildResult {
+    int status;
+    std::string output;
+};
+
+// Runs `argv` as startPipedChild does, with an empty standard input, and waits for it.
+ChildResult runChild(const std::vector<std::string>& argv);
+
+// One line read from `fd` up to its line break (left out) or the end of the input.
+std::string readLine(int fd);
+
 }  // namespace QmsyTest

@@ -95,11 +95,7 @@ SmtpTestServer::SmtpTestServer(const Options& options) {
     pid_ = child.pid;
     input_ = child.input;
 
-    std::string line;
-    char c = 0;
-    while (read(child.output, &c, 1) == 1 && c != '\n') {
-        line += c;
-    }
+    const std::string line = readLine(child.output);
     close(child.output);
     picojson::value info;
     const std::string error = picojson::parse(info, line);

@@ -155,7 +155,7 @@ TEST_P(HvTAPIClientScheduleByIdTest, VisitorFieldsFromTheEditPages) {
     const std::string text = logText();
     EXPECT_NE(std::string::npos,
               text.find("[E][test] - USERSID[-1] " +
-                        toMs932("追加情報取得のためのスケジュール変更情報取得API問い合わせが失敗\n"
+                        toMs932("追加情報取得のためのスケジュール変更情報取得API問い合わせが失敗\\n"
                                 "エラーコード -1：壊れた<br>ページ\n")));
     EXPECT_EQ(1u, occurrences(text, toMs932("スケジュール変更情報取得API問い合わせが成功")));
     EXPECT_EQ(1u, occurrences(text, toMs932("▲追加情報取得のためのスケジュール詳細情報取得API")));
@@ -198,7 +198,7 @@ TEST_P(HvTAPIClientScheduleByIdTest, GeneralSettings) {
         EXPECT_EQ("30", user.getUnit());
         EXPECT_NE(std::string::npos,
                   logText().find("[E][test] - USERSID[-1] " +
-                                 toMs932("スケジュール表示設定情報取得API問い合わせが失敗\n") +
+                                 toMs932("スケジュール表示設定情報取得API問い合わせが失敗\\n") +
                                  f.error + "\n"))
             << f.error;
     }
@@ -232,9 +232,9 @@ TEST_F(HvTAPIClientScheduleDetailsScriptedTest, NetworkFailures) {
     const std::string refused = "Connection refused(" + std::to_string(ECONNREFUSED) + ")\n";
     const std::string text = logText();
     EXPECT_NE(std::string::npos,
-              text.find(toMs932("スケジュール変更情報取得API問い合わせが失敗\n") + refused));
+              text.find(toMs932("スケジュール変更情報取得API問い合わせが失敗\\n") + refused));
     EXPECT_NE(std::string::npos,
-              text.find(toMs932("スケジュール表示設定情報取得API問い合わせが失敗\n") + refused));
+              text.find(toMs932("スケジュール表示設定情報取得API問い合わせが失敗\\n") + refused));
 }
 
 }  // namespace

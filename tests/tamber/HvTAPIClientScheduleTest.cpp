@@ -180,7 +180,7 @@ TEST_P(HvTAPIClientScheduleTest, AFailedReadThrowsAfterItsErrorLine) {
         }
         EXPECT_NE(std::string::npos,
                   logText().find("[E][test] - USERSID[-1] " +
-                                 toMs932("スケジュール詳細情報取得API問い合わせが失敗\n") +
+                                 toMs932("スケジュール詳細情報取得API問い合わせが失敗\\n") +
                                  c.errorText + "\n"))
             << c.fault.front();
         QmsyTest::seedTool({"faults", "--clear", "--dir", stateDir()});
@@ -224,9 +224,9 @@ TEST_P(HvTAPIClientScheduleTest, CreationAndUpdateTimes) {
     EXPECT_EQ(3u, occurrences(text, toMs932("(作成日と更新日)が成功")));
     EXPECT_NE(std::string::npos,
               text.find("[D][test] - USERSID[-1] " +
-                        toMs932("スケジュール詳細情報取得API問い合わせ(作成日と更新日)が失敗\n\n")))
+                        toMs932("スケジュール詳細情報取得API問い合わせ(作成日と更新日)が失敗\\n\n")))
         << "the unavailable schedule: success, then failure with no text";
-    const size_t failure = text.find(toMs932("が失敗\nエラーコード -2：x\n"));
+    const size_t failure = text.find(toMs932("が失敗\\nエラーコード -2：x\n"));
     ASSERT_NE(std::string::npos, failure);
     EXPECT_NE(std::string::npos, text.find("[D][test] - ERROR[Halvern's API Exception: "
                                            "HvTAPIClient::getScheduleCreTimeAndUpdTime failed]\n",
@@ -384,7 +384,7 @@ TEST_P(HvTAPIClientScheduleTest, AFailedBatchFailsTheWhole) {
     EXPECT_NE(
         std::string::npos,
         text.find("[E][test] - USERSID[-1] " +
-                  toMs932("個人スケジュール情報取得API問い合わせが失敗\nエラーコード -5：busy\n")));
+                  toMs932("個人スケジュール情報取得API問い合わせが失敗\\nエラーコード -5：busy\n")));
     EXPECT_NE(std::string::npos, text.find("[E][test] - ERROR[Halvern's API Exception]\n"));
     EXPECT_EQ(1u, occurrences(text, toMs932("▲個人スケジュール情報取得終了 (")));
     EXPECT_EQ(1u, occurrences(text, toMs932("▲個人スケジュール情報取得API問い合わせ終了")));
@@ -496,7 +496,7 @@ TEST_F(HvTAPIClientScheduleScriptedTest, NetworkFailures) {
     std::string text = logText();
     EXPECT_NE(std::string::npos,
               text.find("[E][test] - USERSID[-1] " +
-                        toMs932("個人スケジュール情報取得API問い合わせが失敗\n") + refused));
+                        toMs932("個人スケジュール情報取得API問い合わせが失敗\\n") + refused));
     EXPECT_NE(std::string::npos, text.find("[E][test] - ERROR[Halvern's API Exception]\n"));
 
     try {
@@ -508,7 +508,7 @@ TEST_F(HvTAPIClientScheduleScriptedTest, NetworkFailures) {
     text = logText();
     EXPECT_NE(std::string::npos,
               text.find("[E][test] - USERSID[-1] " +
-                        toMs932("スケジュール詳細情報取得API問い合わせが失敗\n") + refused));
+                        toMs932("スケジュール詳細情報取得API問い合わせが失敗\\n") + refused));
     HvTSchUser schedule;
     schedule.setId("7");
     EXPECT_THROW(client.getScheduleCreTimeAndUpdTime(user, schedule), Poco::Exception);

@@ -191,7 +191,7 @@ TEST_P(HvTAPIClientScheduleWriteTest, DeleteWithinThePeriodAndThePermission) {
     EXPECT_EQ(0u, client.getDeletedScheduleIds().count("201"));
     EXPECT_NE(std::string::npos,
               logText().find(line(
-                  "E", "スケジュール情報削除API問い合わせが失敗\nエラーコード -110：権限なし")));
+                  "E", "スケジュール情報削除API問い合わせが失敗\\nエラーコード -110：権限なし")));
     EXPECT_THROW(client.deleteSchedule(user, series, "1", "2024-04-15"), boost::bad_lexical_cast);
 }
 
@@ -292,7 +292,7 @@ TEST_P(HvTAPIClientScheduleWriteTest, AddRefusedForItsDisclosureOrPermission) {
          true,
          true,
          line("E",
-              "スケジュール情報登録API問い合わせが失敗\nエラーコード "
+              "スケジュール情報登録API問い合わせが失敗\\nエラーコード "
               "-2123：シークレットの予定は登録できません。"),
          "11000011 30 40 " +
              toMs932("エラーコード -2123：シークレットの予定は登録できません。 : ") +
@@ -306,7 +306,7 @@ TEST_P(HvTAPIClientScheduleWriteTest, AddRefusedForItsDisclosureOrPermission) {
          {"ng", "--cmd", "schcmdentry", "--count", "1", "--errorno", "-110", "--errormessage", "x"},
          true,
          true,
-         line("E", "スケジュール情報登録API問い合わせが失敗\nエラーコード -110：x"),
+         line("E", "スケジュール情報登録API問い合わせが失敗\\nエラーコード -110：x"),
          ""},
         {"no add permission",
          "2.5",
@@ -453,7 +453,7 @@ TEST_P(HvTAPIClientScheduleWriteTest, UpdateSkippedOrRefused) {
     EXPECT_NE(std::string::npos, text.find(line("D", "同期範囲外のスケジュール一部更新です")));
     EXPECT_NE(
         std::string::npos,
-        text.find(line("E", "スケジュール情報更新API問い合わせが失敗\nエラーコード -2124：y")));
+        text.find(line("E", "スケジュール情報更新API問い合わせが失敗\\nエラーコード -2124：y")));
     EXPECT_EQ(
         1u, occurrences(text, "USERSID[7] " + toMs932("▲スケジュール情報更新API問い合わせ終了 (")));
 }
@@ -502,7 +502,7 @@ TEST_F(HvTAPIClientScheduleWriteScriptedTest, NetworkFailures) {
     EXPECT_EQ("77", schedule.getId());
     EXPECT_EQ(1u, client.getScheduleCache().count("77"));
     const std::string failure = "USERSID[-1] " +
-                                toMs932("スケジュール情報登録API問い合わせが失敗\n") +
+                                toMs932("スケジュール情報登録API問い合わせが失敗\\n") +
                                 "Connection refused(" + std::to_string(ECONNREFUSED) + ")";
     EXPECT_EQ(1u, occurrences(logText(), failure));
 
@@ -515,9 +515,9 @@ TEST_F(HvTAPIClientScheduleWriteScriptedTest, NetworkFailures) {
     EXPECT_TRUE(client.deleteSchedule(user, meeting, "3", ""));
     const std::string text = logText();
     EXPECT_NE(std::string::npos,
-              text.find(toMs932("スケジュール情報更新API問い合わせが失敗\nConnection refused(")));
+              text.find(toMs932("スケジュール情報更新API問い合わせが失敗\\nConnection refused(")));
     EXPECT_NE(std::string::npos,
-              text.find(toMs932("スケジュール情報削除API問い合わせが失敗\nConnection refused(")));
+              text.find(toMs932("スケジュール情報削除API問い合わせが失敗\\nConnection refused(")));
 }
 
 }  // namespace

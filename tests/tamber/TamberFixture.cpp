@@ -25,22 +25,8 @@ std::string seedPath() {
 }  // namespace
 
 ToolResult runTool(const std::vector<std::string>& arguments) {
-    const PipedChild child = startPipedChild(arguments);
-    close(child.input);
-    std::string output;
-    char buffer[4096];
-    for (ssize_t n; (n = read(child.output, buffer, sizeof buffer)) != 0;) {
-        if (n > 0) {
-            output.append(buffer, static_cast<size_t>(n));
-        } else if (errno != EINTR) {
-            break;
-        }
-    }
-    close(child.output);
-    int status = 0;
-    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return ToolResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    const ChildResult result = runChild(arguments);
+    return ToolResult{result.status, result.output};
 }
 
 std::string seedTool(const std::vector<std::string>& arguments) {
@@ -166,7 +152,8 @@ std::vector<int32_t> StandinClientTest::takePauses() {
     return taken;
 }
 
-StandinServer::StandinServer(const std::string& stateDir, const std::string& workDir, bool https)
+StandinServer::StandinServer(const std::string& stateDir, const std::string& workDir, bool https,
+                             const std::string& certName)
     : workDir_(workDir) {
     std::vector<std::string> command = {QMSY_PYTHON, std::string(QMSY_STANDIN_DIR) + "/serve.py",
                                         "start",     "--dir",
@@ -174,6 +161,10 @@ StandinServer::StandinServer(const std::string& stateDir, const std::string& wor
                                         workDir,     "--daemon"};
     if (https) {
         command.push_back("--https");
+    }
+    if (!certName.empty()) {
+        command.push_back("--cert-name");
+        command.push_back(certName);
     }
     const ToolResult result = runTool(command);
     if (result.status != 0) {

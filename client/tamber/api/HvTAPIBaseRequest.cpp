@@ -42,13 +42,9 @@ std::string encode(const std::string& value, const std::string& reserved) {
     return result;
 }
 
-std::string basePath() {
-    const std::string value = readIniValue(PathResolver::getPath(PathType::INI_FILE),
-                                           Qmsy::Const::SETTINGS, BASE_PATH_KEY, std::string());
-    return value.empty() ? std::string(DEFAULT_BASE_PATH) : value;
-}
+}  // namespace
 
-std::string userAgent() {
+std::string HvTAPIBaseRequest::userAgent() {
     std::string agent = HvTAPIConstants::USER_AGENT_FORMAT;
     const std::string::size_type at = agent.find("%s");
     if (at != std::string::npos) {
@@ -57,12 +53,17 @@ std::string userAgent() {
     return agent;
 }
 
-}  // namespace
+std::string HvTAPIBaseRequest::basePath(const std::string& defaultPath) {
+    const std::string value = readIniValue(PathResolver::getPath(PathType::INI_FILE),
+                                           Qmsy::Const::SETTINGS, BASE_PATH_KEY, std::string());
+    return value.empty() ? defaultPath : value;
+}
 
 const std::string HvTAPIBaseRequest::SESSION_COOKIE = "hvqSid";
 
 HvTAPIBaseRequest::HvTAPIBaseRequest(const std::string& cgiName)
-    : Poco::Net::HTTPRequest(Poco::Net::HTTPRequest::HTTP_POST, basePath() + cgiName,
+    : Poco::Net::HTTPRequest(Poco::Net::HTTPRequest::HTTP_POST,
+                             basePath(DEFAULT_BASE_PATH) + cgiName,
                              Poco::Net::HTTPMessage::HTTP_1_1) {
     set("User-Agent", userAgent());
     set("Pragma", "no-cache");

@@ -25,6 +25,13 @@ class HvTAPIBaseRequest : public Poco::Net::HTTPRequest {
     explicit HvTAPIBaseRequest(const std::string& cgiName);
     ~HvTAPIBaseRequest() override;
 
+    // The User-Agent of the requests of both groupware clients: USER_AGENT_FORMAT filled with
+    // the program version.
+    static std::string userAgent();
+    // The INI file's SETTINGS BASE_PATH, read afresh; `defaultPath` when empty or unreadable.
+    // Throws boost::filesystem::filesystem_error when the install tree cannot be made.
+    static std::string basePath(const std::string& defaultPath);
+
     // The URL encoding of one form value: letters, digits and "-._~" and the printable
     // characters other than % < > { } | \ " ^ ` = & + stay; every other byte becomes "%XX"
     // (upper-case hex), so a space is "%20" and each byte of a UTF-8 character is escaped.

@@ -1,0 +1,119 @@
+#include "client/cybozu/api/CybozuAPIBaseResponse.h"
+
+#include <Poco/AutoPtr.h>
+#include <Poco/DOM/DOMParser.h>
+#include <Poco/DOM/Document.h>
+#include <Poco/SAX/XMLReader.h>
+
+#include <boost/lexical_cast.hpp>
+
+#include <stdexcept>
+
+#include "client/cybozu/detail/DomLookup.h"
+#include "client/tamber/api/HvTAPIConstants.h"
+#include "runtime/Ms932.h"
+
+namespace Qmsy::API {
+
+namespace {
+
+const std::string PARSE_FAILED = toMs932("レスポンスXMLの解析に失敗しました");
+
+// Whether the prolog of `text` (before its first element) declares a document type. Only
+// white space, the XML declaration, processing instructions and comments are skipped.
+bool declaresDoctype(const std::string& text) {
+    std::string::size_type at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (at < text.size()) {
+        const char c = text[at];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++at;
+        } else if (text.compare(at, 2, "<?") == 0) {
+            const std::string::size_type end = text.find("?>", at + 2);
+            at = end == std::string::npos ? text.size() : end + 2;
+        } else if (text.compare(at, 4, "<!--") == 0) {
+            const std::string::size_type end = text.find("-->", at + 4);
+            at = end == std::string::npos ? text.size() : end + 3;
+        } else {
+            return text.compare(at, 9, "<!DOCTYPE") == 0;
+        }
+    }
+    return false;
+}
+
+// The text with every control character (below 0x20, and 0x7F) replaced by a blank. MS932
+// keeps those bytes out of its double-byte characters, so nothing else changes.
+std::string withoutControls(std::string text) {
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+CybozuAPIBaseResponse::CybozuAPIBaseResponse() : status_(HvTAPIConstants::STATUS_NG) {}
+
+CybozuAPIBaseResponse::~CybozuAPIBaseResponse() = default;
+
+std::string CybozuAPIBaseResponse::toMs932(const std::string& text) {
+    return ::toMs932(text);
+}
+
+void CybozuAPIBaseResponse::parseEnvelope(const std::string& reply) {
+    responseBody_ = reply;
+    if (reply.size() > MAX_REPLY_BYTES || declaresDoctype(reply)) {
+        message_ = PARSE_FAILED;
+        return;
+    }
+
+    Poco::XML::DOMParser parser;
+    parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_GENERAL_ENTITIES, false);
+    parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_PARAMETER_ENTITIES, false);
+    const Poco::AutoPtr<Poco::XML::Document> document =
+        parser.parseMemory(reply.data(), reply.size());
+
+    Poco::XML::Element* body = Cybozu::detail::elementAt(document, "soap:Envelope/soap:Body");
+    if (body == nullptr || document->doctype() != nullptr) {
+        message_ = PARSE_FAILED;
+        return;
+    }
+    if (Poco::XML::Element* fault = Cybozu::detail::childElement(body, "soap:Fault")) {
+        if (!readFault(fault)) {
+            message_ = PARSE_FAILED;
+        }
+        return;
+    }
+    if (parseBody(body)) {
+        status_ = HvTAPIConstants::STATUS_OK;
+    } else {
+        message_ = PARSE_FAILED;
+    }
+}
+
+bool CybozuAPIBaseResponse::readFault(Poco::XML::Node* fault) {
+    const Poco::XML::Element* code = Cybozu::detail::elementAt(fault, "soap:Detail/code");
+    const Poco::XML::Element* diagnosis = Cybozu::detail::elementAt(fault, "soap:Detail/diagnosis");
+    if (code == nullptr || diagnosis == nullptr) {
+        return false;
+    }
+    faultCode_ = code->innerText();
+    message_ = withoutControls(toMs932(faultCode_) + ": " + toMs932(diagnosis->innerText()));
+    return true;
+}
+
+bool CybozuAPIBaseResponse::parseBody(Poco::XML::Node* body) {
+    try {
+        return parse(body);
+    } catch (const std::logic_error&) {
+        // A member element without its kind, or another element a reader refuses.
+        return false;
+    } catch (const boost::bad_lexical_cast&) {
+        // A number a reader cannot take.
+        return false;
+    }
+}
+
+}  // namespace Qmsy::API

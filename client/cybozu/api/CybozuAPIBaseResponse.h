@@ -1,0 +1,72 @@
+// The reading of every Cybozu Office SOAP reply: the envelope, a fault, or the action's body.
+#pragma once
+
+#include <Poco/DOM/Node.h>
+#include <Poco/Net/HTTPResponse.h>
+
+#include <cstddef>
+#include <string>
+
+namespace Qmsy::API {
+
+// The HTTP status and reason (filled in by the transport) plus what the reply said: status
+// "ok" or "ng", the fault code of a SOAP fault and a failure text for the log (MS932). A
+// subclass reads the action's result from the SOAP body in `parse`. A response reads one
+// reply; nothing resets it for a second.
+class CybozuAPIBaseResponse : public Poco::Net::HTTPResponse {
+  public:
+    // Replies longer than this many bytes are not read.
+    static constexpr std::size_t MAX_REPLY_BYTES = 32u << 20;
+
+    // Status "ng", the texts empty.
+    CybozuAPIBaseResponse();
+    ~CybozuAPIBaseResponse() override;
+
+    // Reads the reply text (UTF-8). A SOAP fault under "soap:Envelope/soap:Body" sets the
+    // fault code and the message "<code>: <diagnosis>" (MS932, control characters replaced
+    // by blanks) and leaves the status "ng"; otherwise `parse` reads the body: true sets the
+    // status "ok", false leaves "ng" with the message "レスポンスXMLの解析に失敗しました". A
+    // reply that is too long, declares a document type, lacks the envelope or the body, holds
+    // a fault without its code or diagnosis, or whose body `parse` refuses by throwing
+    // std::logic_error or boost::bad_lexical_cast, counts as one `parse` could not read.
+    // Throws a Poco::XML exception (a Poco::Exception) for text that is not well-formed XML;
+    // then only the kept reply text has changed.
+    void parseEnvelope(const std::string& reply);
+
+    // The reply text given to parseEnvelope.
+    const std::string& getResponseBody() const { return responseBody_; }
+    const std::string& getFaultCode() const { return faultCode_; }
+    // MS932.
+    const std::string& getMessage() const { return message_; }
+    // "ok" or "ng". The HTTP status is the base class's (reach it through a
+    // Poco::Net::HTTPResponse reference).
+    const std::string& getStatus() const { return status_; }
+    using Poco::Net::HTTPResponse::setStatus;
+    void setStatus(const std::string& status) { status_ = status; }
+    // REQUIRES: `message` is MS932.
+    void setMessage(const std::string& message) { message_ = message; }
+    void setFaultCode(const std::string& faultCode) { faultCode_ = faultCode; }
+
+    // UTF-8 to MS932; empty gives empty.
+    static std::string toMs932(const std::string& text);
+
+  protected:
+    // Reads what the action returns from `body`, the soap:Body element of a reply without a
+    // fault; true when the reply held what the class expects. Called at most once per reply.
+    // May throw std::logic_error or boost::bad_lexical_cast for a reply it cannot read.
+    virtual bool parse(Poco::XML::Node* body) = 0;
+
+  private:
+    // Reads a fault element into the fault code and message; false when its code or
+    // diagnosis is missing.
+    bool readFault(Poco::XML::Node* fault);
+    // `parse` with the refusals of its readers turned into false.
+    bool parseBody(Poco::XML::Node* body);
+
+    std::string responseBody_;
+    std::string faultCode_;
+    std::string message_;
+    std::string status_;
+};
+
+}  // namespace Qmsy::API

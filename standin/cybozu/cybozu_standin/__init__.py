@@ -1,0 +1,1 @@
+"""A stand-in for Cybozu Office's SOAP interface ("ag.cgi"), for tests."""
