@@ -5,7 +5,9 @@ relay stand-in and the synchronisation program's stand-in.
 
 A scenario derives from ConsoleBrowserTest. One browser serves the test class; every test
 gets a fresh install tree and server (the users registered by the administrator's first
-login unless `register_users` is False) and a browser without cookies. A test has:
+login unless `register_users` is False; the groupware's users from scripts/console-seed.json
+unless the class sets `seed_file`, or `seed` to a seed dict) and a browser without cookies.
+A test has:
 
   self.browser            the WebDriver (selenium) of the class's Chromium
   self.console            the served tree: url, root, menu, log, users (login -> groupware
@@ -13,7 +15,10 @@ login unless `register_users` is False) and a browser without cookies. A test ha
   self.login(login)       through the option menu: the user's link (via="link"), the user's
                           form (via="form") or the typed login form (via="typed", password=)
   self.open(page, **q)    a console page by its code and query parameters
-  self.body_text()        the text of the page as the browser reads it
+  self.body_text()        the text of the page as the browser reads it (pages are
+                          Shift_JIS: self.character_set() is what the browser decoded)
+  self.wait_for_page()    after a click that loads a page
+  self.session_cookie()   the value of the "sync_session" cookie, or None
   self.sync               the synchronisation program's stand-in on the tree: users rows,
                           lock directories, log rows, held write transactions
   self.relay              the relay stand-in's state: set_mode(...), requests()
@@ -23,9 +28,9 @@ login unless `register_users` is False) and a browser without cookies. A test ha
   self.data_file(...)     a path under qmsy/data
 
 The console binary and the page templates come from QMSY_CONSOLE_BINARY and QMSY_PAGE_DIR
-(set by ctest). Run one file by hand with
-  QMSY_CONSOLE_BINARY=build-debug/console/zezoda.did QMSY_PAGE_DIR=build-debug/page \\
-  /usr/bin/python3 -m unittest -v test_login
+(set by ctest). Run one file by hand, in this directory, with
+  QMSY_CONSOLE_BINARY=$PWD/../../build-debug/console/zezoda.did \\
+  QMSY_PAGE_DIR=$PWD/../../build-debug/page /usr/bin/python3 -m unittest -v test_login
 """
 
 import hashlib
@@ -130,7 +135,9 @@ class Console:
 
 
 class ConsoleBrowserTest(unittest.TestCase):
+    # The groupware stand-in's seed: a file, or a dict (`seed`) that wins over it.
     seed_file = DEFAULT_SEED
+    seed = None
     register_users = True
 
     @classmethod
@@ -150,7 +157,12 @@ class ConsoleBrowserTest(unittest.TestCase):
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix="browser-console-")
         self.addCleanup(shutil.rmtree, self.work, True)
-        self.console = Console(os.path.join(self.work, "srv"), self.seed_file)
+        seed_file = self.seed_file
+        if self.seed is not None:
+            seed_file = os.path.join(self.work, "seed.json")
+            with open(seed_file, "w", encoding="utf-8") as handle:
+                json.dump(self.seed, handle, ensure_ascii=False)
+        self.console = Console(os.path.join(self.work, "srv"), seed_file)
         self.addCleanup(self.console.stop)
         self.console.start()
         self.sync = sync_standin.SyncProgram(self.console.root)
