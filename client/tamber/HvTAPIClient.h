@@ -1,6 +1,6 @@
 // The client of the groupware's CGI/JSON interface: construction, settings, transport, the
 // synchronisation period, login and the call cycle, the login-failure notice, the
-// directory operations and the schedule reads.
+// directory operations and the schedule operations.
 #pragma once
 
 #include <Poco/Net/HTTPClientSession.h>
@@ -169,6 +169,68 @@ class HvTAPIClient {
                                 const iCal::CICalendarDateTime& begin,
                                 const iCal::CICalendarDateTime& end);
 
+    // The records of the schedules `ids` into `schedules`: a record of the client's schedule
+    // cache as cached, an id known to be gone left out, the others read from the groupware
+    // in batches, repeating ones with their deletion dates within the synchronisation
+    // period. An id the groupware does not return is logged and remembered as gone. Every
+    // record of `schedules` is then cached. True (logged) when a request failed;
+    // `schedules` then holds the cached records.
+    bool getSchedulesById(std::map<std::string, Qmsy::Entity::HvTSchUser>& schedules,
+                          Qmsy::Entity::HvTUser& user, const std::set<std::string>& ids);
+    // getSchedulesById for one id into `schedule`, which stays as it was when the schedule is
+    // gone. Throws Qmsy::Exception "ERROR[スケジュール情報の取得に失敗しました。] SID[<id>]"
+    // (MS932, code 0) when a request failed.
+    void getSchedule(Qmsy::Entity::HvTSchUser& schedule, Qmsy::Entity::HvTUser& user,
+                     const std::string& id);
+    // Copies of `schedules` with the visit contact, location and note of each taken from its
+    // edit page, all in one request; values keep the page's character references ("&amp;").
+    // A schedule the groupware reports as not available keeps its record. Throws
+    // HvTAPIException "HvTAPIClient::getSchUsersAdditionalData api failed" when the reply is
+    // not "ok" and "... access failed" for a failure of the network library (code 0, logged).
+    std::map<std::string, Qmsy::Entity::HvTSchUser> getSchUsersAdditionalData(
+        Qmsy::Entity::HvTUser& user,
+        const std::map<std::string, Qmsy::Entity::HvTSchUser>& schedules);
+    // Sets the user's unit and openPerm from the groupware's display settings (empty for a
+    // setting the reply lacks). Throws HvTAPIException "HvTAPIClient::getGeneralSettings
+    // failed" (code 0, logged) when the reply is not "ok" or the network library fails; the
+    // user is then unchanged.
+    void getGeneralSettings(Qmsy::Entity::HvTUser& user);
+
+    // Schedule writes for `user`. Each first checks that the schedule concerns the
+    // synchronisation period (whole schedules: their span touches it; one date of a
+    // repeating schedule: the date lies in it) and that the user may write it; a write
+    // skipped for either reason sends nothing. Dates are "yyyymmdd"; a date that is not a
+    // whole number throws boost::bad_lexical_cast before anything is sent. Each sends at most
+    // one request of its own (resent once by callAPI after a lost answer, which may then
+    // enter a change twice) and pauses API_WAIT milliseconds after sending.
+    //
+    // Deletes the schedule (`kind` "3") or, for a repeating schedule, the occurrences that
+    // `kind` "1" (the one on `date`) or "2" (those from `date` on) names. True (logged) when
+    // the groupware refused or the request failed; false when it was deleted, or skipped as
+    // outside the period or for lack of delete permission. A deletion, and a skip for lack
+    // of permission, move the id from the schedule cache to the ids known to be gone.
+    bool deleteSchedule(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule,
+                        const std::string& kind, const std::string& date);
+    // Reads the user's permission to add schedules (listing the day `day`) into its
+    // accessAdd; true (logged) when the listing failed, accessAdd then unchanged.
+    bool canAddSchedule(Qmsy::Entity::HvTUser& user, const iCal::CICalendarDateTime& day);
+    // Registers `schedule` (reading the add permission first while the user's accessAdd is
+    // empty). On success sets its id, its modify and delete permissions, deletes its
+    // deleteDates one by one, refreshes its creation and update times and caches it. A
+    // secret or viewer-restricted schedule that the user's settings or the groupware refuse
+    // is logged and written as a row of the user's history (code "11000011"). True when the
+    // user may not add schedules or the request failed; false when registered, outside the
+    // period or refused for its disclosure.
+    bool addSchedule(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule);
+    // Changes the schedule whole (`kind` "3") or, for a repeating one, from the occurrence
+    // `day` as `kind` "1" or "2" says. Without modify permission the change is skipped, the
+    // record cached and a history row written (code "11000012"); a disclosure the user may
+    // not set is dropped (empty public level, or level "0") with a row. On success the
+    // deleteDates the groupware does not have yet are deleted, the times refreshed and the
+    // record cached. True (logged) when the request failed.
+    bool updateSchedule(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule,
+                        const std::string& kind, const std::string& day);
+
   protected:
     // What the constructor settled, for the client's operations and its tests.
     const Poco::SharedPtr<Poco::Net::HTTPClientSession>& getSession() const { return session_; }
@@ -189,6 +251,7 @@ class HvTAPIClient {
     const std::map<std::string, Qmsy::Entity::HvTSchUser>& getScheduleCache() const {
         return scheduleCache_;
     }
+    const std::set<std::string>& getDeletedScheduleIds() const { return deletedScheduleIds_; }
 
     // The login-failure notice for `user`: an alert mail to the administrator (a failed
     // delivery is logged, not thrown) and a memo to the user entered under the best
@@ -231,6 +294,21 @@ class HvTAPIClient {
                                                    int32_t level);
     // Marks a refused stored login and sends the notice (see callAPI).
     void handleLoginFailure(Qmsy::Entity::HvTUser& user, const HvTAPIBaseRequest& request);
+    // readSchUsers over `ids` in batches of the multicmd batch size; a record keeps the first
+    // reply that carried it.
+    std::map<std::string, Qmsy::Entity::HvTSchUser> readSchUsersInBatches(
+        Qmsy::Entity::HvTUser& user, const std::set<std::string>& ids, const std::string& first,
+        const std::string& last);
+    // The deletion-date listing of the repeating records of `schedules` over their span kept
+    // within `first` .. `last` ("yyyymmdd"), which `spanLine` ("...%d...%s-%s") logs;
+    // nothing without repeating records. Throws as getSchedules.
+    void listDeleteDates(Qmsy::Entity::HvTSchedules& schedules, Qmsy::Entity::HvTUser& user,
+                         const std::string& first, const std::string& last,
+                         const std::string& spanLine);
+    // getScheduleCreTimeAndUpdTime after a successful write; a failure of the network
+    // library is logged with `failureLine` ("...%s(%d)") and goes no further.
+    void refreshTimes(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule,
+                      const std::string& failureLine);
     // getSchUsers with the occurrence dates kept within `first` .. `last` ("yyyymmdd").
     std::map<std::string, Qmsy::Entity::HvTSchUser> readSchUsers(Qmsy::Entity::HvTUser& user,
                                                                  const std::set<std::string>& ids,

@@ -10,6 +10,7 @@
 #include "client/tamber/api/HvTAPIAuthResponse.h"
 #include "client/tamber/api/HvTAPIConstants.h"
 #include "client/tamber/api/HvTAPIMemoEntryRequest.h"
+#include "client/tamber/api/HvTAPISchUserEntryRequest.h"
 #include "net/ClientSession.h"
 #include "net/LogLine.h"
 #include "net/Pause.h"
@@ -70,6 +71,10 @@ const char* const REPLY_PARSE = "USERSID[%d] parse response body.";
 // A failure of the exchange: the request's class, the failure's text.
 const char* const EXCHANGE_FAILURE = "USERSID[%d] %s : %s";
 
+// A command that enters something is sent again after an unanswered first sending, which
+// the groupware may have carried out: the command's name.
+const char* const ENTRY_RESENT = "USERSID[%d] %s is sent again: an entry may result twice";
+
 // Error texts the call cycle gives a response: the login was refused; the first login, or
 // a later one, was answered with an HTTP error.
 const std::string AUTH_ERROR = toMs932("認証エラー");
@@ -84,6 +89,19 @@ int httpStatusOf(const Poco::Net::HTTPResponse& response) {
 void storeSession(const HvTUser& user) {
     if (user.hasUsersRow() && !user.storeAuthInfo()) {
         Logger::error(formatInt(SESSION_NOT_STORED, user.getSyncUsersId()));
+    }
+}
+
+// Warns when `request` enters a schedule or a memo, whose second sending may enter it again.
+void warnOfRepeatedEntry(int32_t usersId, const HvTAPIBaseRequest& request) {
+    const char* command = nullptr;
+    if (dynamic_cast<const HvTAPISchUserEntryRequest*>(&request) != nullptr) {
+        command = "schcmdentry";
+    } else if (dynamic_cast<const HvTAPIMemoEntryRequest*>(&request) != nullptr) {
+        command = "memocmdentry";
+    }
+    if (command != nullptr) {
+        Logger::warn(formatLine(ENTRY_RESENT, usersId, command));
     }
 }
 
@@ -162,6 +180,9 @@ void HvTAPIClient::callAPI(HvTUser& user, HvTAPIBaseRequest& request, HvTAPIBase
         try {
             Logger::debug(formatLine(SEND_REQUEST, usersId,
                                      static_cast<int64_t>(request.getContentLength())));
+            if (sends > 1) {
+                warnOfRepeatedEntry(usersId, request);
+            }
             session_->sendRequest(request) << sent;
             Logger::trace(formatInt(WAIT_RESPONSE, usersId));
             Net::pause(wait);

@@ -166,9 +166,10 @@ ChildResult runChild(const ChildSpec& spec) {
     return result;
 }
 
-ChildResult runChild(const std::vector<std::string>& argv) {
+ChildResult runChild(const std::vector<std::string>& argv, const std::string& input) {
     ChildSpec spec;
     spec.argv = argv;
+    spec.input = input;
     return runChild(spec);
 }
 

@@ -43,8 +43,9 @@ struct ChildResult {
 // Runs the program to its end. Throws std::runtime_error when it cannot be started; a
 // program that cannot be executed exits with status 127.
 ChildResult runChild(const ChildSpec& spec);
-// runChild of `argv` with everything else as it comes.
-ChildResult runChild(const std::vector<std::string>& argv);
+// runChild of `argv` with `input` on its standard input, everything else as it comes.
+ChildResult runChild(const std::vector<std::string>& argv,
+                     const std::string& input = std::string());
 
 // A program kept running beside the test (a server, a shell the test feeds), its standard
 // input and output on pipes, its standard error in the file `errorLog` when one is named

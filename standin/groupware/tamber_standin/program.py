@@ -13,7 +13,8 @@ import sys
 import time
 import urllib.parse
 
-from . import commands, faults, schedules, store  # noqa: F401 (schedules registers its commands)
+# schedules and schedule_writes register their commands.
+from . import commands, faults, schedule_writes, schedules, store  # noqa: F401
 
 SESSION_COOKIE = "hvqSid"
 SESSION_FIELD = "rssid"
@@ -265,6 +266,8 @@ def handle(request, state):
             if not certifying:
                 user, why = check_session(directory, {}, request.cookies, request.fields)
         output = run_command(request, state, options, user, why)
+        if rule is not None and rule["kind"] == "lost":
+            output = Output()
     if rule is not None:
         output.delay = rule.get("delay", 0.0)
         if rule["kind"] == "slow":
