@@ -47,6 +47,16 @@ Poco::SharedPtr<Poco::Net::HTTPClientSession> openSession(const Poco::URI& uri) 
     return session;
 }
 
+Poco::SharedPtr<Poco::Net::HTTPClientSession> openSession(const Poco::URI& uri, const Proxy& proxy,
+                                                          const Poco::Timespan& timeout) {
+    Poco::SharedPtr<Poco::Net::HTTPClientSession> session = openSession(uri);
+    if (!session.isNull()) {
+        session->setTimeout(timeout);
+        setProxy(*session, proxy);
+    }
+    return session;
+}
+
 void setProxy(Poco::Net::HTTPClientSession& session, const Proxy& proxy) {
     if (!proxy.isUsable()) {
         return;

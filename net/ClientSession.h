@@ -4,10 +4,10 @@
 // Every client of another system (the groupware, Cybozu Office, Google's token endpoint, the
 // mail server) goes through this layer and adds only its requests, replies and entities:
 //
-//     Poco::SharedPtr<Poco::Net::HTTPClientSession> session = Net::openSession(uri);
+//     Poco::SharedPtr<Poco::Net::HTTPClientSession> session =
+//         Net::openSession(uri, Net::Proxy::fromUri(proxyUri, user, password),
+//                          Poco::Timespan(seconds, 0));
 //     if (session.isNull()) { the scheme is neither http nor https }
-//     session->setTimeout(Poco::Timespan(seconds, 0));
-//     Net::setProxy(*session, Net::Proxy::fromUri(proxyUri, user, password));
 //     Net::setBasicAuthorization(request, basicUser, basicPassword);
 //     session->sendRequest(request) << body;
 //     Net::pause(waitMillis);                                  // Pause.h
@@ -22,6 +22,7 @@
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/SharedPtr.h>
+#include <Poco/Timespan.h>
 #include <Poco/URI.h>
 
 #include <cstdint>
@@ -51,6 +52,9 @@ struct Proxy {
 // (a parsed URI keeps its scheme in lower case). Empty for any other scheme. While a test's
 // opener is set, it makes every session instead. Opens no connection yet.
 Poco::SharedPtr<Poco::Net::HTTPClientSession> openSession(const Poco::URI& uri);
+// openSession of `uri` with `timeout` and, when it is usable, `proxy` set (setProxy).
+Poco::SharedPtr<Poco::Net::HTTPClientSession> openSession(const Poco::URI& uri, const Proxy& proxy,
+                                                          const Poco::Timespan& timeout);
 
 // Sets `proxy` as the proxy of `session` when it is usable, with its credentials (HTTP Basic
 // towards the proxy) when its user is not empty; an unusable proxy changes nothing.

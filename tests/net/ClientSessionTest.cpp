@@ -71,6 +71,20 @@ TEST(ClientSessionTest, ProxyIsSetOnlyWhenItNamesAHostAndAPort) {
     }
 }
 
+TEST(ClientSessionTest, SessionFromAUriAProxyAndATimeOut) {
+    const Poco::SharedPtr<HTTPClientSession> session =
+        openSession(Poco::URI("https://accounts.example"),
+                    Proxy::fromUri("http://proxy.example:3128", "pu", "pp"), Poco::Timespan(7, 0));
+    ASSERT_FALSE(session.isNull());
+    EXPECT_EQ(7, session->getTimeout().totalSeconds());
+    EXPECT_EQ("proxy.example", session->getProxyHost());
+    EXPECT_EQ(3128, session->getProxyPort());
+    EXPECT_EQ("pu", session->getProxyUsername());
+    EXPECT_TRUE(session->getKeepAlive());
+    EXPECT_TRUE(
+        openSession(Poco::URI("ftp://accounts.example"), Proxy{}, Poco::Timespan(7, 0)).isNull());
+}
+
 TEST(ClientSessionTest, ProxyFromAUri) {
     const struct {
         const char* uri;
