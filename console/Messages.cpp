@@ -42,4 +42,7 @@ const std::string STATUS_RUNNING = toMs932("同期処理実行中");
 const std::string STATUS_STOPPED = toMs932("同期停止中");
 const std::string STATUS_SYNC_ON = toMs932("同期中");
 
+const std::string AUTHORIZATION_CODE_REQUIRED = toMs932("認可コードが必要です。");
+const std::string GOOGLE_SERVER_UNREACHABLE = toMs932("Google サーバとの通信に失敗しました。");
+
 }  // namespace Qmsy::CGI::Message

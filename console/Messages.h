@@ -42,4 +42,8 @@ extern const std::string STATUS_RUNNING;
 extern const std::string STATUS_STOPPED;
 extern const std::string STATUS_SYNC_ON;
 
+// The direct exchange of a Google authorization code.
+extern const std::string AUTHORIZATION_CODE_REQUIRED;
+extern const std::string GOOGLE_SERVER_UNREACHABLE;
+
 }  // namespace Qmsy::CGI::Message

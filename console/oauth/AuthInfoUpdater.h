@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "console/oauth/OAuthToken.h"
 
@@ -28,6 +29,11 @@ class AuthInfoUpdater {
     void saveAuth(const OAuthToken& token);
     // The authentication type 5 into the account row when it holds another, without the lock.
     void updateAuthType();
+    // Exchanges the authorization code `code` at Google's token endpoint (OAuthCodeExchanger,
+    // app type 4) and stores the tokens with updateAuthInfo. Throws Qmsy::Exception
+    // "認可コードが必要です。" (MS932, code 0) for an empty code, before any connection; what
+    // OAuthCodeExchanger::exchangeCode and updateAuthInfo throw passes.
+    void exchangeAuthorizationCode(const std::string& code);
 
   private:
     std::shared_ptr<DB::User> user_;

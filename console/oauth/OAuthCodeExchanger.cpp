@@ -1,0 +1,99 @@
+#include "console/oauth/OAuthCodeExchanger.h"
+
+#include <limits>
+
+#include "console/Messages.h"
+#include "console/oauth/OAuthClientConfig.h"
+#include "console/oauth/OAuthTokenClient.h"
+#include "net/LogLine.h"
+#include "runtime/Exception.h"
+#include "runtime/Logger.h"
+#include "store/SettingsAccessor.h"
+
+namespace Qmsy::OAuth {
+
+namespace {
+
+// `uri` with a user and password written before its host replaced by "********".
+std::string withoutUserInfo(const std::string& uri) {
+    const std::size_t scheme = uri.find("://");
+    const std::size_t authority = scheme == std::string::npos ? 0 : scheme + 3;
+    const std::size_t end = uri.find_first_of("/?#", authority);
+    const std::size_t at = uri.rfind('@', end == std::string::npos ? uri.size() : end);
+    if (at == std::string::npos || at < authority) {
+        return uri;
+    }
+    return uri.substr(0, authority) + "********" + uri.substr(at);
+}
+
+}  // namespace
+
+OAuthCodeExchanger::OAuthCodeExchanger(int32_t appType) : appType_(appType) {
+    const SettingsAccessor settings;
+    proxyUri_ = settings.get(SECTION_SETTINGS, KEY_PROXY_URI);
+    proxyUser_ = settings.get(SECTION_SETTINGS, KEY_PROXY_USER);
+    proxyPassword_ = settings.get(SECTION_SETTINGS, KEY_PROXY_PASSWORD);
+    proxyHost_ = settings.get(SECTION_SETTINGS, KEY_PROXY_HOST);
+    const std::string port = settings.get(SECTION_SETTINGS, KEY_PROXY_PORT);
+    Logger::debug("proxyUri : " + Logger::shorten(withoutUserInfo(proxyUri_)));
+    Logger::debug("proxyHost : " + Logger::shorten(proxyHost_));
+    Logger::debug("proxyPort : " + Logger::shorten(port));
+    Logger::debug("proxyUser : " + Logger::shorten(proxyUser_));
+    std::string problem;
+    if (!readStrictInt(port, proxyPort_, problem)) {
+        Logger::debug(::Qmsy::Net::formatLine("bad param(%s): %s %s", KEY_PROXY_PORT,
+                                              Logger::shorten(port), problem));
+        proxyPort_ = DEFAULT_PROXY_PORT;
+    }
+}
+
+OAuthToken OAuthCodeExchanger::exchangeCode(const std::string& code) {
+    try {
+        const OAuthClientConfig config(appType_);
+        OAuthTokenClient client(config);
+        if (!proxyUri_.empty()) {
+            client.setProxyUri(proxyUri_, proxyUser_, proxyPassword_);
+        } else {
+            client.setProxy(proxyHost_, proxyPort_, proxyUser_, proxyPassword_);
+        }
+        return client.exchangeCode(code);
+    } catch (const Exception& e) {
+        Logger::debug(::Qmsy::Net::formatLine("exchange code error : %s(%d)",
+                                              Logger::shorten(e.message()), e.code()));
+        throw Exception(CGI::Message::GOOGLE_SERVER_UNREACHABLE, 0);
+    }
+}
+
+bool OAuthCodeExchanger::readStrictInt(const std::string& text, int32_t& value,
+                                       std::string& problem) {
+    std::size_t at = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+        at = 1;
+    }
+    if (at == text.size()) {
+        problem = "not a number";
+        return false;
+    }
+    int64_t number = 0;
+    for (; at < text.size(); ++at) {
+        if (text[at] < '0' || text[at] > '9') {
+            problem = "not a number";
+            return false;
+        }
+        number = number * 10 + (text[at] - '0');
+        if (number > static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1) {
+            problem = "out of range";
+            return false;
+        }
+    }
+    number = negative ? -number : number;
+    if (number > std::numeric_limits<int32_t>::max()) {
+        problem = "out of range";
+        return false;
+    }
+    value = static_cast<int32_t>(number);
+    return true;
+}
+
+}  // namespace Qmsy::OAuth
