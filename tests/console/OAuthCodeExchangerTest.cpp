@@ -109,7 +109,7 @@ TEST_F(OAuthCodeExchangerTest, APortThatIsNoNumberGives8080WithADebugLine) {
         {"-2147483648", std::numeric_limits<int32_t>::min(), nullptr},
         {"", 8080, "not a number"},
         {"80a", 8080, "not a number"},
-        {" 80", 8080, "not a number"},
+        {"0x50", 8080, "not a number"},
         {"-", 8080, "not a number"},
         {"2147483648", 8080, "out of range"},
         {"99999999999999999999", 8080, "out of range"},
