@@ -96,8 +96,7 @@ bool startsWithIgnoringCase(const std::string& text, const std::string& prefix) 
 
 }  // namespace
 
-CalendarSettingPage::CalendarSettingPage(std::string className)
-    : FormPage(std::move(className)) {}
+CalendarSettingPage::CalendarSettingPage(std::string className) : FormPage(std::move(className)) {}
 
 bool CalendarSettingPage::isAllowedCalendarId(const std::string& calendarId,
                                               const std::string& domains) {
@@ -237,11 +236,11 @@ void CalendarSettingPage::updateCalendarSetting() {
         password.clear();
     }
     const std::string googleCalendarId = trimmed(request_->getPostParam(PARAM_GOOGLE_CALENDAR_ID));
-    Logger::debug("status: " + Logger::shorten(status) + ", timezone: " + Logger::shorten(timezone) +
-                  ", calendar_url: " + Logger::shorten(maskUserInfo(url)) +
-                  ", calendar_id: " + Logger::shorten(calendarId) +
-                  ", calendar_password: *****, google_calendar_id: " +
-                  Logger::shorten(googleCalendarId));
+    Logger::debug(
+        "status: " + Logger::shorten(status) + ", timezone: " + Logger::shorten(timezone) +
+        ", calendar_url: " + Logger::shorten(maskUserInfo(url)) +
+        ", calendar_id: " + Logger::shorten(calendarId) +
+        ", calendar_password: *****, google_calendar_id: " + Logger::shorten(googleCalendarId));
     Logger::debug("synchronizedTarget: " + Logger::shorten(target));
 
     const bool changed = target == TARGET_CALDAV
