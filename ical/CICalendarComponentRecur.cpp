@@ -86,8 +86,9 @@ void CICalendarComponentRecur::finalise() {
     hasStamp_ = loadDateTime(DTSTAMP, stamp_);
     hasStart_ = loadDateTime(DTSTART, start_);
 
+    // An override's own DURATION wins over the DTEND it would take from its master.
     CICalendarDuration duration;
-    if (loadDateTime(DTEND, end_)) {
+    if ((hasProperty(DTEND) || !hasProperty(DURATION)) && loadDateTime(DTEND, end_)) {
         hasEnd_ = true;
         endFromDuration_ = false;
     } else if (loadDuration(DURATION, duration)) {

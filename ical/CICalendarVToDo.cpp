@@ -77,7 +77,8 @@ void CICalendarVToDo::finalise() {
 
     CICalendarDateTime due;
     CICalendarDuration duration;
-    if (loadDateTime(DUE, due)) {
+    // An override's own DURATION wins over the DUE it would take from its master.
+    if ((hasProperty(DUE) || !hasProperty(DURATION)) && loadDateTime(DUE, due)) {
         setEnd(due, true);
     } else if (loadDuration(DURATION, duration)) {
         setEnd(getStart() + duration, true);

@@ -260,6 +260,8 @@ TEST(CICalendarComponentRecurTest, OverridesTakeWhatTheyLackFromTheirMaster) {
         storeEvent(calendar, {"UID:m", "RECURRENCE-ID:20240115T090000", "DURATION:PT15M"});
     CICalendarVEvent* withEnd =
         storeEvent(calendar, {"UID:m", "RECURRENCE-ID:20240122T090000", "DTEND:20240122T120000"});
+    CICalendarVEvent* moved = storeEvent(calendar, {"UID:m", "RECURRENCE-ID:20240129T090000",
+                                                    "DTSTART:20240129T140000", "DURATION:PT3H"});
     EXPECT_EQ(bare, bare->getMaster());
     CICalendarVEvent* master = storeEvent(
         calendar, {"UID:m", "SUMMARY:weekly", "LOCATION:Room 1", "DTSTART:20240101T090000",
@@ -273,6 +275,9 @@ TEST(CICalendarComponentRecurTest, OverridesTakeWhatTheyLackFromTheirMaster) {
     EXPECT_EQ("20240115T091500", withDuration->getEnd().toText());
     EXPECT_EQ("20240122T090000", withEnd->getStart().toText());
     EXPECT_EQ("20240122T120000", withEnd->getEnd().toText());
+    // Its own DURATION, not the master's DTEND.
+    EXPECT_EQ("20240129T170000", moved->getEnd().toText());
+    EXPECT_TRUE(moved->isEndFromDuration());
 
     // A copy of an override keeps its master; a copy of a master is its own.
     std::unique_ptr<iCal::CICalendarComponent> overrideCopy = bare->clone();

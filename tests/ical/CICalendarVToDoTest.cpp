@@ -63,6 +63,15 @@ TEST(CICalendarVToDoTest, DueDateFieldsAndStatusWords) {
         EXPECT_EQ(c.status, todoFrom({"UID:t", c.line})->getStatus()) << c.line;
     }
 
+    // An override's own DURATION gives its due date, not its master's DUE.
+    auto series =
+        todoFrom({"UID:s", "DTSTART:20240101T090000", "DUE:20240101T170000", "RRULE:FREQ=DAILY"});
+    auto moved = todoFrom(
+        {"UID:s", "RECURRENCE-ID:20240103T090000", "DTSTART:20240103T100000", "DURATION:PT2H"});
+    moved->setMaster(series.get());
+    EXPECT_TRUE(moved->hasEnd());
+    EXPECT_EQ("20240103T120000", moved->getEnd().toText());
+
     auto todo = todoFrom({"UID:t", "PRIORITY:3", "PERCENT-COMPLETE:40",
                           "COMPLETED:20240102T100000Z", "STATUS:IN-PROCESS"});
     EXPECT_EQ(3, todo->getPriority());
