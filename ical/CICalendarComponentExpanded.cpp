@@ -2,6 +2,7 @@
 
 #include "ical/CICalendarClock.h"
 #include "ical/CICalendarComponentRecur.h"
+#include "ical/detail/InstanceOrder.h"
 
 namespace iCal {
 
@@ -47,31 +48,14 @@ bool CICalendarComponentExpanded::isNow() const {
 bool CICalendarComponentExpanded::sortByStart(
     const std::shared_ptr<CICalendarComponentExpanded>& a,
     const std::shared_ptr<CICalendarComponentExpanded>& b) {
-    const int order = a->instanceStart_.compare(b->instanceStart_);
-    if (order != 0) {
-        return order < 0;
-    }
-    return a->isAllDay() && !b->isAllDay();
+    return detail::startsBefore(a->instanceStart_, b->instanceStart_);
 }
 
 bool CICalendarComponentExpanded::sortAllDayFirst(
     const std::shared_ptr<CICalendarComponentExpanded>& a,
     const std::shared_ptr<CICalendarComponentExpanded>& b) {
-    if (a->isAllDay()) {
-        return !b->isAllDay() || a->instanceStart_.compare(b->instanceStart_) < 0;
-    }
-    if (b->isAllDay()) {
-        return false;
-    }
-    const int starts = a->instanceStart_.compare(b->instanceStart_);
-    if (starts != 0) {
-        return starts < 0;
-    }
-    const int ends = a->instanceEnd_.compare(b->instanceEnd_);
-    if (ends != 0) {
-        return ends > 0;
-    }
-    return a->owner_->getStamp().compare(b->owner_->getStamp()) < 0;
+    return detail::displaysBefore(a->instanceStart_, a->instanceEnd_, a->owner_->getStamp(),
+                                  b->instanceStart_, b->instanceEnd_, b->owner_->getStamp());
 }
 
 }  // namespace iCal

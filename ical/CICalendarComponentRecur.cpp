@@ -6,6 +6,7 @@
 #include "ical/CICalendarClock.h"
 #include "ical/CICalendarComponentExpanded.h"
 #include "ical/CICalendarRecurrenceSet.h"
+#include "ical/detail/InstanceOrder.h"
 
 namespace iCal {
 
@@ -479,30 +480,12 @@ void CICalendarComponentRecur::expandPeriod(const CICalendarPeriod& period, Inst
 
 bool CICalendarComponentRecur::lessByStart(const CICalendarComponentRecur* a,
                                            const CICalendarComponentRecur* b) {
-    const int order = a->start_.compare(b->start_);
-    if (order != 0) {
-        return order < 0;
-    }
-    return a->start_.dateOnly && !b->start_.dateOnly;
+    return detail::startsBefore(a->start_, b->start_);
 }
 
 bool CICalendarComponentRecur::lessForDisplay(const CICalendarComponentRecur* a,
                                               const CICalendarComponentRecur* b) {
-    if (a->start_.dateOnly) {
-        return !b->start_.dateOnly || before(a->start_, b->start_);
-    }
-    if (b->start_.dateOnly) {
-        return false;
-    }
-    const int starts = a->start_.compare(b->start_);
-    if (starts != 0) {
-        return starts < 0;
-    }
-    const int ends = a->end_.compare(b->end_);
-    if (ends != 0) {
-        return ends > 0;
-    }
-    return before(a->stamp_, b->stamp_);
+    return detail::displaysBefore(a->start_, a->end_, a->stamp_, b->start_, b->end_, b->stamp_);
 }
 
 }  // namespace iCal

@@ -25,14 +25,9 @@ using iCal::CICalendarVEvent;
 using QmsyTest::at;
 using QmsyTest::eventFrom;
 using QmsyTest::eventInstances;
+using QmsyTest::propertyText;
 using QmsyTest::range;
 using QmsyTest::storeEvent;
-
-std::string propertyText(CICalendarComponentRecur& component) {
-    std::ostringstream os;
-    component.generateProperties(os);
-    return os.str();
-}
 
 CICalendarDuration duration(const std::string& text) {
     CICalendarDuration result;

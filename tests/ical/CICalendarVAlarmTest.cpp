@@ -18,17 +18,10 @@ using iCal::CICalendarDuration;
 using iCal::CICalendarVAlarm;
 using QmsyTest::at;
 using QmsyTest::FixedClock;
+using QmsyTest::propertyText;
 
 std::unique_ptr<CICalendarVAlarm> alarmFrom(std::initializer_list<const char*> lines) {
-    auto alarm = std::make_unique<CICalendarVAlarm>(0);
-    QmsyTest::readInto(*alarm, lines);
-    return alarm;
-}
-
-std::string propertyText(CICalendarVAlarm& alarm) {
-    std::ostringstream os;
-    alarm.generateProperties(os);
-    return os.str();
+    return QmsyTest::componentFrom<CICalendarVAlarm>(0, lines);
 }
 
 CICalendarDuration seconds(int64_t total) {
@@ -64,15 +57,16 @@ TEST(CICalendarVAlarmTest, ReadsActionTriggerRepeatsAndStatus) {
                       alarmFrom({"DESCRIPTION:ignored"})->getAction())
                       .description);
 
-    auto audio = alarmFrom({"ACTION:AUDIO", "X-QUENTARA-SPEAK-TEXT:Wake up", "ATTACH:file.wav"});
+    auto audio = QmsyTest::componentFrom<CICalendarVAlarm>(
+        0, {"ACTION:AUDIO", "X-QUENTARA-SPEAK-TEXT:Wake up", "ATTACH:file.wav"});
     EXPECT_EQ(
         "Wake up",
         dynamic_cast<const CICalendarVAlarm::CICalendarVAlarmAudio&>(audio->getAction()).speakText);
     EXPECT_TRUE(audio->hasProperty("ATTACH"));
 
-    auto email = alarmFrom({"ACTION:EMAIL", "DESCRIPTION:Body", "SUMMARY:Subject",
-                            "ATTENDEE:mailto:a@example.com", "ATTENDEE;VALUE=TEXT:b",
-                            "ATTENDEE:mailto:c@example.com"});
+    auto email = QmsyTest::componentFrom<CICalendarVAlarm>(
+        0, {"ACTION:EMAIL", "DESCRIPTION:Body", "SUMMARY:Subject", "ATTENDEE:mailto:a@example.com",
+            "ATTENDEE;VALUE=TEXT:b", "ATTENDEE:mailto:c@example.com"});
     const auto& mail =
         dynamic_cast<const CICalendarVAlarm::CICalendarVAlarmEmail&>(email->getAction());
     EXPECT_EQ("Body", mail.description);
@@ -98,9 +92,10 @@ TEST(CICalendarVAlarmTest, ReadsActionTriggerRepeatsAndStatus) {
         EXPECT_EQ(c.offset, alarm->getTriggerOffset().getTotalSeconds()) << c.trigger;
         EXPECT_EQ(c.relatedStart, alarm->isTriggerRelatedStart()) << c.trigger;
     }
-    EXPECT_EQ(
-        "20240110T083000Z",
-        alarmFrom({"TRIGGER;VALUE=DATE-TIME:20240110T083000Z"})->getTriggerAbsolute().toText());
+    EXPECT_EQ("20240110T083000Z", QmsyTest::componentFrom<CICalendarVAlarm>(
+                                      0, {"TRIGGER;VALUE=DATE-TIME:20240110T083000Z"})
+                                      ->getTriggerAbsolute()
+                                      .toText());
 
     const struct {
         std::initializer_list<const char*> lines;
@@ -122,8 +117,10 @@ TEST(CICalendarVAlarmTest, ReadsActionTriggerRepeatsAndStatus) {
         EXPECT_EQ(c.interval, alarm->getRepeatInterval().getTotalSeconds()) << *c.lines.begin();
         EXPECT_EQ(c.status, alarm->getStatus()) << *c.lines.begin();
     }
-    EXPECT_EQ("20240110T083000Z",
-              alarmFrom({"X-QUENTARA-LAST-TRIGGER:20240110T083000Z"})->getLastTrigger().toText());
+    EXPECT_EQ("20240110T083000Z", QmsyTest::componentFrom<CICalendarVAlarm>(
+                                      0, {"X-QUENTARA-LAST-TRIGGER:20240110T083000Z"})
+                                      ->getLastTrigger()
+                                      .toText());
 }
 
 TEST(CICalendarVAlarmTest, FirstTriggerFromTheParent) {
@@ -202,8 +199,8 @@ TEST(CICalendarVAlarmTest, NextTriggerAgainstTheClock) {
 
 TEST(CICalendarVAlarmTest, MarkTriggeredWalksTheRepeats) {
     FixedClock clock("20240315T120000Z");
-    auto alarm =
-        alarmFrom({"TRIGGER;VALUE=DATE-TIME:20240315T123000Z", "REPEAT:1", "DURATION:PT10M"});
+    auto alarm = QmsyTest::componentFrom<CICalendarVAlarm>(
+        0, {"TRIGGER;VALUE=DATE-TIME:20240315T123000Z", "REPEAT:1", "DURATION:PT10M"});
     alarm->computeNextTrigger();
     CICalendarDateTime trigger = alarm->getNextTrigger();
     EXPECT_TRUE(alarm->markTriggered(trigger));

@@ -19,9 +19,7 @@ using QmsyTest::at;
 using QmsyTest::FixedClock;
 
 std::unique_ptr<CICalendarVToDo> todoFrom(std::initializer_list<const char*> lines) {
-    auto todo = std::make_unique<CICalendarVToDo>(0);
-    QmsyTest::readInto(*todo, lines);
-    return todo;
+    return QmsyTest::componentFrom<CICalendarVToDo>(0, lines);
 }
 
 // The clock at noon UTC of 15 March 2024: that is the local date in every zone

@@ -139,6 +139,23 @@ inline void readInto(iCal::CICalendarComponentBase& component,
     component.finalise();
 }
 
+// A new component of class T of the calendar reference, filled from the lines and
+// finalised.
+template <typename T>
+std::unique_ptr<T> componentFrom(unsigned long calendarRef,
+                                 std::initializer_list<const char*> lines) {
+    auto component = std::make_unique<T>(calendarRef);
+    readInto(*component, lines);
+    return component;
+}
+
+// The property lines the component writes.
+inline std::string propertyText(iCal::CICalendarComponentBase& component) {
+    std::ostringstream os;
+    component.generateProperties(os);
+    return os.str();
+}
+
 // Holds the model's clock at `seconds` since the epoch, or at a UTC date-time,
 // while it lives.
 class FixedClock {

@@ -20,9 +20,7 @@ namespace QmsyTest {
 // A new event of the calendar reference, filled from the lines and finalised.
 inline std::unique_ptr<iCal::CICalendarVEvent> eventFrom(unsigned long calendarRef,
                                                          std::initializer_list<const char*> lines) {
-    auto event = std::make_unique<iCal::CICalendarVEvent>(calendarRef);
-    readInto(*event, lines);
-    return event;
+    return componentFrom<iCal::CICalendarVEvent>(calendarRef, lines);
 }
 
 // The event read from the lines, added to the calendar's event store (which must
