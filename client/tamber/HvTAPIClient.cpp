@@ -1,9 +1,5 @@
 #include "client/tamber/HvTAPIClient.h"
 
-#include <Poco/Net/Context.h>
-#include <Poco/Net/HTTPSClientSession.h>
-#include <Poco/Net/RejectCertificateHandler.h>
-#include <Poco/Net/SSLManager.h>
 #include <Poco/Timespan.h>
 
 #include <boost/lexical_cast.hpp>
@@ -14,11 +10,12 @@
 #include <sstream>
 
 #include "client/tamber/HvTLocalSession.h"
-#include "client/tamber/detail/WholeNumber.h"
+#include "net/CleartextWarning.h"
+#include "net/ClientSession.h"
+#include "net/WholeNumber.h"
 #include "runtime/Constants.h"
 #include "runtime/IniReader.h"
 #include "runtime/Logger.h"
-#include "store/CleartextWarning.h"
 #include "store/Clock.h"
 #include "store/PathResolver.h"
 #include "store/ServiceManager.h"
@@ -45,7 +42,6 @@ const char* const HV_PROXY_USER = "HV_PROXY_USER";
 const char* const HV_PROXY_PASSWORD = "HV_PROXY_PASSWORD";
 const char* const HV_PROXY_HOST = "HV_PROXY_HOST";
 const char* const HV_PROXY_PORT = "HV_PROXY_PORT";
-const char* const CIPHER_LIST = "ALL:!ADH:!LOW:!EXP:!MD5:@STRENGTH";
 
 constexpr int32_t MULTICMD_BATCH_SIZE = 30;
 constexpr int32_t DEFAULT_API_WAIT = 0;
@@ -53,7 +49,6 @@ constexpr int32_t MAX_API_WAIT = 3000;
 constexpr int32_t DEFAULT_API_LOOP_NUM = 200;
 constexpr int32_t DEFAULT_API_TIMEOUT = 60;
 constexpr int32_t DEFAULT_PROXY_PORT = 8080;
-constexpr int VERIFICATION_DEPTH = 9;
 constexpr int32_t DEFAULT_MONTHS_BACK = 1;
 constexpr int32_t DEFAULT_MONTHS_AHEAD = 3;
 
@@ -76,13 +71,6 @@ const PeriodKeys END_KEYS = {Const::SYNCHRONIZE_PERIOD_DAY_END, Const::SYNCRONIZ
 
 std::string setting(const std::string& iniPath, const char* key) {
     return readIniValue(iniPath, Const::SETTINGS, key, std::string());
-}
-
-// The whole text as a decimal number, `fallback` when it is none.
-int32_t wholeNumber(const std::string& text, int32_t fallback) {
-    int32_t value = fallback;
-    detail::readWholeNumber(text, value);
-    return value;
 }
 
 std::string decimal(double value) {
@@ -152,24 +140,6 @@ int32_t dateNumber(const iCal::CICalendarDateTime& date) {
     return date.year * 10000 + date.month * 100 + date.day;
 }
 
-// A client TLS context that trusts the system's authorities (SSL_CERT_FILE and
-// SSL_CERT_DIR included) and checks the chain and the server's name, localhost included.
-// Certificates that fail are refused, never offered to anyone for acceptance.
-Poco::Net::Context::Ptr clientContext() {
-    static const bool sslReady = [] {
-        Poco::Net::initializeSSL();
-        return true;
-    }();
-    (void)sslReady;
-    Poco::Net::Context::Ptr context = new Poco::Net::Context(Poco::Net::Context::CLIENT_USE, "", "",
-                                                             "", Poco::Net::Context::VERIFY_STRICT,
-                                                             VERIFICATION_DEPTH, true, CIPHER_LIST);
-    static const Poco::SharedPtr<Poco::Net::InvalidCertificateHandler> rejecting =
-        new Poco::Net::RejectCertificateHandler(false);
-    Poco::Net::SSLManager::instance().initializeClient(nullptr, rejecting, context);
-    return context;
-}
-
 }  // namespace
 
 HvTAPIClient::HvTAPIClient() {
@@ -182,11 +152,12 @@ HvTAPIClient::HvTAPIClient() {
     basicAuthPassword_ = setting(iniPath, BASIC_AUTH_PASSWORD);
     multicmdBatchSize_ = MULTICMD_BATCH_SIZE;
 
-    apiWait_ = std::min(wholeNumber(setting(iniPath, API_WAIT), DEFAULT_API_WAIT), MAX_API_WAIT);
+    apiWait_ =
+        std::min(Net::wholeNumberOr(setting(iniPath, API_WAIT), DEFAULT_API_WAIT), MAX_API_WAIT);
     Logger::debug("API_WAIT : " + std::to_string(apiWait_));
-    apiLoopNum_ = wholeNumber(setting(iniPath, API_LOOP_NUM), DEFAULT_API_LOOP_NUM);
+    apiLoopNum_ = Net::wholeNumberOr(setting(iniPath, API_LOOP_NUM), DEFAULT_API_LOOP_NUM);
     Logger::debug("API_LOOP_NUM : " + std::to_string(apiLoopNum_));
-    const int32_t timeout = wholeNumber(setting(iniPath, API_TIMEOUT), DEFAULT_API_TIMEOUT);
+    const int32_t timeout = Net::wholeNumberOr(setting(iniPath, API_TIMEOUT), DEFAULT_API_TIMEOUT);
     Logger::debug("API_TIMEOUT : " + std::to_string(timeout));
     session_->setTimeout(Poco::Timespan(timeout, 0));
 
@@ -239,25 +210,17 @@ void HvTAPIClient::openTransport(const std::string& iniPath) {
     const std::string hostUri = setting(iniPath, HOST_URI);
     Logger::debug("qmsy.ini [SETTINGS]HOST_URI: " + hostUri);
     hostUri_ = Poco::URI(hostUri.empty() ? std::string(DEFAULT_HOST_URI) : hostUri);
-    if (hostUri_.getScheme() == "http") {
-        Service::warnOfCleartextCredentials("HOST_URI " + hostUri, hostUri_.getHost());
-        session_ = new Poco::Net::HTTPClientSession(hostUri_.getHost(), hostUri_.getPort());
-    } else if (hostUri_.getScheme() == "https") {
-        session_ = new Poco::Net::HTTPSClientSession(hostUri_.getHost(), hostUri_.getPort(),
-                                                     clientContext());
-    } else {
+    session_ = Net::openSession(hostUri_);
+    if (session_.isNull()) {
         Logger::error("qmsy.ini [SETTINGS]HOST_URI is invalid. : " + hostUri);
+    } else if (hostUri_.getScheme() == "http") {
+        Net::warnOfCleartextCredentials("HOST_URI " + hostUri, hostUri_.getHost());
     }
 }
 
 void HvTAPIClient::setProxy(const std::string& host, int32_t port, const std::string& user,
                             const std::string& password) {
-    if (!host.empty() && port >= 0 && port <= 65535) {
-        session_->setProxy(host, static_cast<Poco::UInt16>(port));
-        if (!user.empty()) {
-            session_->setProxyCredentials(user, password);
-        }
-    }
+    Net::setProxy(*session_, Net::Proxy{host, port, user, password});
     proxyHost_ = host;
     proxyPort_ = port;
     proxyUser_ = user;
@@ -269,8 +232,8 @@ void HvTAPIClient::setProxyUri(const std::string& uri, const std::string& user,
     if (uri.empty()) {
         return;
     }
-    const Poco::URI proxy(uri);
-    setProxy(proxy.getHost(), proxy.getPort(), user, password);
+    const Net::Proxy proxy = Net::Proxy::fromUri(uri, user, password);
+    setProxy(proxy.host, proxy.port, user, password);
 }
 
 void HvTAPIClient::initPeriodBegin() {

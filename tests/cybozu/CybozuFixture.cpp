@@ -4,11 +4,7 @@
 #include <Poco/DOM/DOMWriter.h>
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/StreamCopier.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -49,12 +45,10 @@ Qmsy::Entity::HvTUser cybozuUser(const std::string& loginUtf8, const std::string
 
 SoapStandin::SoapStandin(const std::string& stateDir) : stateDir_(stateDir) {
     seed();
-    const PipedChild child =
-        startPipedChild({QMSY_PYTHON, STANDIN + "/serve.py", "--dir", stateDir_});
-    close(child.input);
-    pid_ = child.pid;
-    const std::string line = readLine(child.output);
-    close(child.output);
+    child_ = std::make_unique<PipedChild>(
+        std::vector<std::string>{QMSY_PYTHON, STANDIN + "/serve.py", "--dir", stateDir_},
+        std::string(), true);
+    const std::string line = child_->readLine();
     picojson::value info;
     if (!picojson::parse(info, line).empty() || !info.is<picojson::object>()) {
         throw std::runtime_error("serve.py printed " + line);
@@ -62,13 +56,7 @@ SoapStandin::SoapStandin(const std::string& stateDir) : stateDir_(stateDir) {
     port_ = static_cast<int>(info.get<picojson::object>().at("port").get<double>());
 }
 
-SoapStandin::~SoapStandin() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
-}
+SoapStandin::~SoapStandin() = default;
 
 void SoapStandin::seed(const std::string& seed) const {
     const std::string file = stateDir_ + ".seed.json";
@@ -85,7 +73,7 @@ std::string SoapStandin::tool(const std::vector<std::string>& arguments) const {
     command.insert(command.end(), {"--dir", stateDir_});
     const ChildResult result = runChild(command);
     if (result.status != 0) {
-        throw std::runtime_error("seed.py " + arguments.front() + " failed");
+        throw std::runtime_error("seed.py " + arguments.front() + " failed: " + result.errors);
     }
     return result.output;
 }
@@ -132,20 +120,15 @@ void CybozuTest::TearDownTestSuite() {
 }
 
 void CybozuTest::SetUp() {
-    Logger::resetForTesting();
     Qmsy::Service::ServiceManager::setBase(dir_.path(), "zezoda.did");
     standin_->seed();
-}
-
-void CybozuTest::TearDown() {
-    Logger::resetForTesting();
 }
 
 void CybozuTest::writeIni(const std::string& settingsLines) {
     const std::string ini =
         dir_.write("qmsy/bin/qmsy.ini",
                    "LOG_LEVEL=TRACE\nFILE_PATH=client.log\n[SETTINGS]\n" + settingsLines + "\n");
-    Logger::configure(ini, "test");
+    logger_.configure(ini, "test");
 }
 
 std::string CybozuTest::logText() const {

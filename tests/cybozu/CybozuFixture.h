@@ -8,7 +8,6 @@
 #include <Poco/AutoPtr.h>
 #include <Poco/DOM/Document.h>
 #include <Poco/DOM/Element.h>
-#include <sys/types.h>
 
 #include <picojson.h>
 
@@ -19,6 +18,8 @@
 #include "client/cybozu/api/CybozuAPIBaseRequest.h"
 #include "client/cybozu/api/CybozuAPIBaseResponse.h"
 #include "client/tamber/entity/HvTUser.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Seams.h"
 #include "tests/support/TempDir.h"
 
 namespace QmsyTest {
@@ -55,7 +56,7 @@ class SoapStandin {
 
   private:
     std::string stateDir_;
-    pid_t pid_ = -1;
+    std::unique_ptr<PipedChild> child_;
     int port_ = 0;
 };
 
@@ -68,7 +69,6 @@ class CybozuTest : public ::testing::Test {
 
   protected:
     void SetUp() override;
-    void TearDown() override;
 
     // Writes qmsy/bin/qmsy.ini with `settingsLines` under [SETTINGS] and the logger's keys.
     void writeIni(const std::string& settingsLines);
@@ -79,6 +79,7 @@ class CybozuTest : public ::testing::Test {
     static SoapStandin& standin() { return *standin_; }
 
     TempDir dir_;
+    ScopedLogger logger_;
 
   private:
     static std::unique_ptr<TempDir> suiteDir_;

@@ -1,9 +1,9 @@
-#include "client/tamber/detail/WholeNumber.h"
+#include "net/WholeNumber.h"
 
 #include <cstdlib>
 #include <limits>
 
-namespace Qmsy::API::detail {
+namespace Qmsy::Net {
 
 bool readWholeNumber(const std::string& text, int32_t& value) {
     if (text.empty()) {
@@ -24,4 +24,10 @@ bool readWholeNumber(const std::string& text, int32_t& value) {
     return true;
 }
 
-}  // namespace Qmsy::API::detail
+int32_t wholeNumberOr(const std::string& text, int32_t fallback) {
+    int32_t value = fallback;
+    readWholeNumber(text, value);
+    return value;
+}
+
+}  // namespace Qmsy::Net
