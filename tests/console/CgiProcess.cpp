@@ -8,11 +8,11 @@ namespace {
 
 ChildSpec cgiSpec(const std::string& binary, const std::string& argv0,
                   const std::map<std::string, std::string>& env) {
-    ChildSpec spec;
-    spec.program = binary;
-    spec.argv = {argv0};
-    spec.environment = env;
-    return spec;
+    ChildSpec child;
+    child.program = binary;
+    child.argv = {argv0};
+    child.environment = env;
+    return child;
 }
 
 }  // namespace
@@ -23,17 +23,17 @@ std::string consoleBinary() {
 
 CgiResult runCgi(const std::string& argv0, const std::map<std::string, std::string>& env,
                  const std::string& input, const std::string& binary) {
-    ChildSpec spec = cgiSpec(binary, argv0, env);
-    spec.input = input;
-    return runChild(spec);
+    ChildSpec child = cgiSpec(binary, argv0, env);
+    child.input = input;
+    return runChild(child);
 }
 
 CgiResult runCgiWithSilentInput(const std::string& argv0,
                                 const std::map<std::string, std::string>& env, int seconds) {
-    ChildSpec spec = cgiSpec(consoleBinary(), argv0, env);
-    spec.silentInput = true;
-    spec.timeoutSeconds = seconds;
-    return runChild(spec);
+    ChildSpec child = cgiSpec(consoleBinary(), argv0, env);
+    child.silentInput = true;
+    child.timeoutSeconds = seconds;
+    return runChild(child);
 }
 
 std::string runTool(const std::vector<std::string>& argv) {

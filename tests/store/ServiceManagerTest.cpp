@@ -46,11 +46,11 @@ TEST(ServiceManagerTest, GettersReturnTheMembersThemselves) {
 // creating anything there: with no install root set, any path would be resolved there.
 TEST(ServiceManagerTest, BuildingAndDestroyingTheRegistryCreatesNoFile) {
     const QmsyTest::TempDir dir;
-    QmsyTest::ChildSpec spec;
-    spec.program = "/proc/self/exe";
-    spec.argv = {"store_tests", "--gtest_list_tests"};
-    spec.workingDirectory = dir.path();
-    const QmsyTest::ChildResult result = QmsyTest::runChild(spec);
+    QmsyTest::ChildSpec child;
+    child.program = "/proc/self/exe";
+    child.argv = {"store_tests", "--gtest_list_tests"};
+    child.workingDirectory = dir.path();
+    const QmsyTest::ChildResult result = QmsyTest::runChild(child);
     EXPECT_EQ(0, result.status) << result.errors;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }

@@ -19,7 +19,7 @@ namespace QmsyTest {
 
 namespace {
 
-// The environment a spec asks for: the given variables, PATH and the sanitizers' settings.
+// The environment a child asks for: the given variables, PATH and the sanitizers' settings.
 std::vector<std::string> environmentOf(const std::map<std::string, std::string>& variables) {
     std::vector<std::string> entries;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -107,26 +107,26 @@ int openFile(const std::string& path, int flags) {
 
 }  // namespace
 
-ChildResult runChild(const ChildSpec& spec) {
+ChildResult runChild(const ChildSpec& child) {
     const TempDir io;
     const std::string outPath = io.file("stdout");
     const std::string errPath = io.file("stderr");
     int silent[2] = {-1, -1};
     Streams streams;
-    if (spec.silentInput) {
+    if (child.silentInput) {
         if (pipe2(silent, O_CLOEXEC) != 0) {
             throw std::runtime_error("pipe failed");
         }
         streams.input = silent[0];
     } else {
-        streams.input = openFile(io.write("stdin", spec.input), O_RDONLY);
+        streams.input = openFile(io.write("stdin", child.input), O_RDONLY);
     }
     streams.output = openFile(outPath, O_WRONLY | O_CREAT | O_TRUNC);
     streams.errors = openFile(errPath, O_WRONLY | O_CREAT | O_TRUNC);
 
     pid_t pid = -1;
     try {
-        pid = spawn(spec.program, spec.argv, spec.environment, spec.workingDirectory, streams);
+        pid = spawn(child.program, child.argv, child.environment, child.workingDirectory, streams);
     } catch (...) {
         for (const int fd : {streams.input, streams.output, streams.errors, silent[1]}) {
             if (fd >= 0) {
@@ -142,7 +142,7 @@ ChildResult runChild(const ChildSpec& spec) {
     ChildResult result;
     int status = 0;
     const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(spec.timeoutSeconds);
+        std::chrono::steady_clock::now() + std::chrono::seconds(child.timeoutSeconds);
     for (;;) {
         const pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid || (done < 0 && errno != EINTR)) {
@@ -167,10 +167,10 @@ ChildResult runChild(const ChildSpec& spec) {
 }
 
 ChildResult runChild(const std::vector<std::string>& argv, const std::string& input) {
-    ChildSpec spec;
-    spec.argv = argv;
-    spec.input = input;
-    return runChild(spec);
+    ChildSpec child;
+    child.argv = argv;
+    child.input = input;
+    return runChild(child);
 }
 
 PipedChild::PipedChild(const std::vector<std::string>& argv, const std::string& errorLog,

@@ -42,7 +42,7 @@ struct ChildResult {
 
 // Runs the program to its end. Throws std::runtime_error when it cannot be started; a
 // program that cannot be executed exits with status 127.
-ChildResult runChild(const ChildSpec& spec);
+ChildResult runChild(const ChildSpec& child);
 // runChild of `argv` with `input` on its standard input, everything else as it comes.
 ChildResult runChild(const std::vector<std::string>& argv,
                      const std::string& input = std::string());
