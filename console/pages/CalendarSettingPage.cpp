@@ -1,6 +1,9 @@
 #include "console/pages/CalendarSettingPage.h"
 
+#include <boost/algorithm/string/classification.hpp>
+#include <boost/algorithm/string/trim.hpp>
 #include <cctype>
+#include <locale>
 #include <utility>
 
 #include "console/AuthorisationNonce.h"
@@ -37,21 +40,9 @@ constexpr char SELECTED[] = "selected";
 constexpr char OAUTH_ENABLED[] = "enabled";
 constexpr char OAUTH_ENABLED_OLD[] = "enabled-old";
 
-bool isBlank(char c) {
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
-
 // The text without white space (the C locale's space class) at either end.
 std::string trimmed(const std::string& text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && isBlank(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && isBlank(text[end - 1])) {
-        --end;
-    }
-    return text.substr(begin, end - begin);
+    return boost::algorithm::trim_copy_if(text, boost::algorithm::is_space(std::locale::classic()));
 }
 
 // The format with its "%s" replaced by `text`.
