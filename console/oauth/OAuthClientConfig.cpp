@@ -1,7 +1,7 @@
 #include "console/oauth/OAuthClientConfig.h"
 
 #include "console/oauth/CallbackAddress.h"
-#include "console/oauth/TokenRequest.h"
+#include "console/oauth/PercentEncoding.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "store/SettingsAccessor.h"
@@ -47,7 +47,7 @@ std::string required(const std::string& key) {
 
 // A value of the authorization URL's query: ":", "/" and "@" may stand there as they are.
 std::string encodeQueryValue(const std::string& value) {
-    return Net::TokenRequest::encodeValue(value, ":/@");
+    return percentEncoded(value, ":/@");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "console/AuthorisationNonce.h"
 #include "console/oauth/AuthInfoUpdater.h"
 #include "console/oauth/CallbackAddress.h"
+#include "console/oauth/PercentEncoding.h"
 #include "console/oauth/RelaySettings.h"
 #include "console/oauth/TokenJson.h"
 #include "runtime/Cipher.h"
@@ -20,11 +21,6 @@ namespace Qmsy::OAuth {
 namespace {
 
 constexpr char DEFAULT_SCHEME[] = "https";
-
-bool isUnreserved(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' ||
-           c == '_' || c == '-' || c == '~';
-}
 
 // The URL with the value of its query parameter `name` written as asterisks, for the log.
 std::string masked(const std::string& url, const std::string& name) {
@@ -72,22 +68,7 @@ std::string OAuthExchange::getCallbackScheme() {
 }
 
 std::string OAuthExchange::percentEncode(const std::string& text) {
-    static const char DIGITS[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == 0) {
-            break;
-        }
-        if (isUnreserved(byte)) {
-            encoded += c;
-        } else {
-            encoded += '%';
-            encoded += DIGITS[byte >> 4];
-            encoded += DIGITS[byte & 0x0F];
-        }
-    }
-    return encoded;
+    return percentEncoded(text.substr(0, text.find('\0')));
 }
 
 bool OAuthExchange::decryptToken(const std::string& token, OAuthToken& out) {

@@ -3,17 +3,9 @@
 #include <Poco/Net/HTMLForm.h>
 
 #include "console/oauth/OAuthClientConfig.h"
+#include "console/oauth/PercentEncoding.h"
 
 namespace Qmsy::OAuth::Net {
-
-namespace {
-
-bool isUnreserved(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
-}
-
-}  // namespace
 
 TokenRequest::TokenRequest(std::string clientId, std::string clientSecret)
     : Poco::Net::HTTPRequest(Poco::Net::HTTPRequest::HTTP_POST, OAuthClientConfig::TOKEN_PATH,
@@ -32,25 +24,9 @@ std::string TokenRequest::formEncode(
         if (!body.empty()) {
             body += '&';
         }
-        body += name + "=" + encodeValue(value);
+        body += name + "=" + percentEncoded(value);
     }
     return body;
-}
-
-std::string TokenRequest::encodeValue(const std::string& value, const std::string& alsoKept) {
-    static const char DIGITS[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (const char c : value) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (isUnreserved(byte) || (byte != 0 && alsoKept.find(c) != std::string::npos)) {
-            encoded += c;
-        } else {
-            encoded += '%';
-            encoded += DIGITS[byte >> 4];
-            encoded += DIGITS[byte & 0x0F];
-        }
-    }
-    return encoded;
 }
 
 std::string TokenRequest::createFormBody(

@@ -20,12 +20,9 @@ class TokenRequest : public Poco::Net::HTTPRequest {
     const std::string& getClientId() const { return clientId_; }
     const std::string& getClientSecret() const { return clientSecret_; }
 
-    // The pairs joined as "name=value" by "&" in their order, each value as encodeValue
-    // writes it (a space as "%20"), so that no value can add a pair.
+    // The pairs joined as "name=value" by "&" in their order, each value percent-encoded
+    // but for the unreserved characters (a space as "%20"), so that no value can add a pair.
     static std::string formEncode(const std::vector<std::pair<std::string, std::string>>& pairs);
-    // Every byte of `value` but the unreserved characters of RFC 3986 (letters, digits, "-",
-    // ".", "_", "~") and those in `alsoKept` written "%" and two upper-case hexadecimal digits.
-    static std::string encodeValue(const std::string& value, const std::string& alsoKept = "");
 
   protected:
     // The client id and secret, then `pairs`, form-encoded; sets the content length to the
