@@ -1,18 +1,14 @@
 #include "client/tamber/HvTAPIClient.h"
 
-#include <Poco/Net/Context.h>
-#include <Poco/Net/HTTPSClientSession.h>
-#include <Poco/Net/RejectCertificateHandler.h>
-#include <Poco/Net/SSLManager.h>
 #include <Poco/Timespan.h>
 
 #include <boost/lexical_cast.hpp>
 #include <boost/regex.hpp>
 #include <cstdlib>
-#include <ctime>
 #include <limits>
 #include <sstream>
 
+#include "client/tamber/ClientSession.h"
 #include "client/tamber/HvTLocalSession.h"
 #include "client/tamber/detail/WholeNumber.h"
 #include "runtime/Constants.h"
@@ -44,7 +40,6 @@ const char* const HV_PROXY_USER = "HV_PROXY_USER";
 const char* const HV_PROXY_PASSWORD = "HV_PROXY_PASSWORD";
 const char* const HV_PROXY_HOST = "HV_PROXY_HOST";
 const char* const HV_PROXY_PORT = "HV_PROXY_PORT";
-const char* const CIPHER_LIST = "ALL:!ADH:!LOW:!EXP:!MD5:@STRENGTH";
 
 constexpr int32_t MULTICMD_BATCH_SIZE = 30;
 constexpr int32_t DEFAULT_API_WAIT = 0;
@@ -52,7 +47,6 @@ constexpr int32_t MAX_API_WAIT = 3000;
 constexpr int32_t DEFAULT_API_LOOP_NUM = 200;
 constexpr int32_t DEFAULT_API_TIMEOUT = 60;
 constexpr int32_t DEFAULT_PROXY_PORT = 8080;
-constexpr int VERIFICATION_DEPTH = 9;
 constexpr int32_t DEFAULT_MONTHS_BACK = 1;
 constexpr int32_t DEFAULT_MONTHS_AHEAD = 3;
 
@@ -90,21 +84,6 @@ std::string decimal(double value) {
     return text.str();
 }
 
-// The current time in UTC, from the data store's clock when a test has replaced it.
-iCal::CICalendarDateTime currentUtc() {
-    if (!Qmsy::DB::Clock::isReplaced()) {
-        return iCal::CICalendarDateTime::nowUtc();
-    }
-    const std::time_t now = static_cast<std::time_t>(Qmsy::DB::Clock::nowMillis() / 1000);
-    std::tm utcTime{};
-    gmtime_r(&now, &utcTime);
-    iCal::CICalendarDateTime result(utcTime.tm_year + 1900, utcTime.tm_mon + 1, utcTime.tm_mday,
-                                    utcTime.tm_hour, utcTime.tm_min, utcTime.tm_sec);
-    result.timezone.utc = true;
-    result.timezone.tzid.clear();
-    return result;
-}
-
 // The setting of `key`: system table first, then the INI file.
 std::string periodSetting(const char* key) {
     return Qmsy::Service::ServiceManager::getInstance().getSystemService().getValue(
@@ -130,7 +109,7 @@ void shift(int32_t& field, int32_t sign, const std::string& setting) {
 
 // Today (UTC) moved by the days setting, else by the months setting or its default.
 iCal::CICalendarDateTime periodEnd(const PeriodKeys& keys, int32_t sign) {
-    iCal::CICalendarDateTime date = currentUtc();
+    iCal::CICalendarDateTime date = Qmsy::DB::Clock::nowUtc();
     const std::string days = firstOf(keys.days, keys.daysAlternative);
     if (!days.empty()) {
         shift(date.day, sign, days);
@@ -149,24 +128,6 @@ iCal::CICalendarDateTime periodEnd(const PeriodKeys& keys, int32_t sign) {
 
 int32_t dateNumber(const iCal::CICalendarDateTime& date) {
     return date.year * 10000 + date.month * 100 + date.day;
-}
-
-// A client TLS context that trusts the system's authorities (SSL_CERT_FILE and
-// SSL_CERT_DIR included) and checks the chain and the server's name, localhost included.
-// Certificates that fail are refused, never offered to anyone for acceptance.
-Poco::Net::Context::Ptr clientContext() {
-    static const bool sslReady = [] {
-        Poco::Net::initializeSSL();
-        return true;
-    }();
-    (void)sslReady;
-    Poco::Net::Context::Ptr context = new Poco::Net::Context(Poco::Net::Context::CLIENT_USE, "", "",
-                                                             "", Poco::Net::Context::VERIFY_STRICT,
-                                                             VERIFICATION_DEPTH, true, CIPHER_LIST);
-    static const Poco::SharedPtr<Poco::Net::InvalidCertificateHandler> rejecting =
-        new Poco::Net::RejectCertificateHandler(false);
-    Poco::Net::SSLManager::instance().initializeClient(nullptr, rejecting, context);
-    return context;
 }
 
 }  // namespace
@@ -238,12 +199,8 @@ void HvTAPIClient::openTransport(const std::string& iniPath) {
     const std::string hostUri = setting(iniPath, HOST_URI);
     Logger::debug("qmsy.ini [SETTINGS]HOST_URI: " + hostUri);
     hostUri_ = Poco::URI(hostUri.empty() ? std::string(DEFAULT_HOST_URI) : hostUri);
-    if (hostUri_.getScheme() == "http") {
-        session_ = new Poco::Net::HTTPClientSession(hostUri_.getHost(), hostUri_.getPort());
-    } else if (hostUri_.getScheme() == "https") {
-        session_ = new Poco::Net::HTTPSClientSession(hostUri_.getHost(), hostUri_.getPort(),
-                                                     clientContext());
-    } else {
+    session_ = openClientSession(hostUri_);
+    if (session_.isNull()) {
         Logger::error("qmsy.ini [SETTINGS]HOST_URI is invalid. : " + hostUri);
     }
 }

@@ -166,6 +166,9 @@ class HvTAPIClient {
     // function restores sleeping. Process-wide.
     using Sleeper = std::function<void(int32_t milliseconds)>;
     static void setSleeperForTesting(Sleeper sleeper);
+    // Pauses `milliseconds` when above 0, through the test's sleeper when one is set. The
+    // pause of every client of the library.
+    static void pause(int32_t milliseconds);
 
   protected:
     // What the constructor settled, for the client's operations and its tests.
@@ -202,8 +205,6 @@ class HvTAPIClient {
     bool entryMemo(Qmsy::Entity::HvTUser& sender, Qmsy::Entity::HvTMemo& memo);
 
   private:
-    // Pauses `milliseconds` when above 0.
-    static void pause(int32_t milliseconds);
     // API_LOOP_NUM, or 200 with a warning line when it is 0 or less.
     int32_t pageSize(const Qmsy::Entity::HvTUser& user) const;
     // A login inside callAPI (`again` after a lost session): true when it succeeded, the

@@ -1,0 +1,42 @@
+#include "client/tamber/ClientSession.h"
+
+#include <Poco/Net/Context.h>
+#include <Poco/Net/HTTPSClientSession.h>
+#include <Poco/Net/RejectCertificateHandler.h>
+#include <Poco/Net/SSLManager.h>
+
+namespace Qmsy::API {
+
+namespace {
+
+const char* const CIPHER_LIST = "ALL:!ADH:!LOW:!EXP:!MD5:@STRENGTH";
+constexpr int VERIFICATION_DEPTH = 9;
+
+Poco::Net::Context::Ptr clientContext() {
+    static const bool sslReady = [] {
+        Poco::Net::initializeSSL();
+        return true;
+    }();
+    (void)sslReady;
+    Poco::Net::Context::Ptr context = new Poco::Net::Context(Poco::Net::Context::CLIENT_USE, "", "",
+                                                             "", Poco::Net::Context::VERIFY_STRICT,
+                                                             VERIFICATION_DEPTH, true, CIPHER_LIST);
+    static const Poco::SharedPtr<Poco::Net::InvalidCertificateHandler> rejecting =
+        new Poco::Net::RejectCertificateHandler(false);
+    Poco::Net::SSLManager::instance().initializeClient(nullptr, rejecting, context);
+    return context;
+}
+
+}  // namespace
+
+Poco::SharedPtr<Poco::Net::HTTPClientSession> openClientSession(const Poco::URI& uri) {
+    if (uri.getScheme() == "http") {
+        return new Poco::Net::HTTPClientSession(uri.getHost(), uri.getPort());
+    }
+    if (uri.getScheme() == "https") {
+        return new Poco::Net::HTTPSClientSession(uri.getHost(), uri.getPort(), clientContext());
+    }
+    return nullptr;
+}
+
+}  // namespace Qmsy::API
