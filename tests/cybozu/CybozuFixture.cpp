@@ -4,6 +4,7 @@
 #include <Poco/DOM/DOMWriter.h>
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/StreamCopier.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,9 +16,14 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "client/cybozu/CybozuAPILogger.h"
+#include "client/tamber/HvTAPIClient.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
+#include "store/Clock.h"
+#include "store/HalvernsUser.h"
 #include "store/ServiceManager.h"
+#include "store/Users.h"
 #include "tests/support/ChildProcess.h"
 
 namespace QmsyTest {
@@ -47,11 +53,18 @@ Qmsy::Entity::HvTUser cybozuUser(const std::string& loginUtf8, const std::string
     return user;
 }
 
-SoapStandin::SoapStandin(const std::string& stateDir) : stateDir_(stateDir) {
+SoapStandin::SoapStandin(const std::string& stateDir, bool https, const std::string& workDir)
+    : stateDir_(stateDir) {
     seed();
-    const PipedChild child =
-        startPipedChild({QMSY_PYTHON, STANDIN + "/serve.py", "--dir", stateDir_});
-    close(child.input);
+    std::vector<std::string> command = {QMSY_PYTHON, STANDIN + "/serve.py", "--dir", stateDir_,
+                                        "--stop-on-eof"};
+    if (https) {
+        command.insert(command.end(), {"--https", "--work", workDir});
+    }
+    const PipedChild child = startPipedChild(command);
+    // Held open while the stand-in serves: it stops when the test's end of it closes.
+    input_ = child.input;
+    fcntl(input_, F_SETFD, FD_CLOEXEC);
     pid_ = child.pid;
     const std::string line = readLine(child.output);
     close(child.output);
@@ -59,10 +72,15 @@ SoapStandin::SoapStandin(const std::string& stateDir) : stateDir_(stateDir) {
     if (!picojson::parse(info, line).empty() || !info.is<picojson::object>()) {
         throw std::runtime_error("serve.py printed " + line);
     }
-    port_ = static_cast<int>(info.get<picojson::object>().at("port").get<double>());
+    const picojson::object& object = info.get<picojson::object>();
+    port_ = static_cast<int>(object.at("port").get<double>());
+    if (object.count("caFile")) {
+        caFile_ = object.at("caFile").to_str();
+    }
 }
 
 SoapStandin::~SoapStandin() {
+    close(input_);
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
@@ -70,13 +88,17 @@ SoapStandin::~SoapStandin() {
     }
 }
 
-void SoapStandin::seed(const std::string& seed) const {
+void SoapStandin::seed(const std::string& seed, const std::string& root) const {
     const std::string file = stateDir_ + ".seed.json";
     {
         std::ofstream out(file, std::ios::trunc);
         out << seed;
     }
-    tool({"init", "--seed", file});
+    if (root.empty()) {
+        tool({"init", "--seed", file});
+    } else {
+        tool({"init", "--seed", file, "--root", root});
+    }
 }
 
 std::string SoapStandin::tool(const std::vector<std::string>& arguments) const {
@@ -155,6 +177,107 @@ std::string CybozuTest::logText() const {
 picojson::object CybozuTest::lastRequest() const {
     const std::vector<picojson::object> log = standin_->requestLog();
     return log.empty() ? picojson::object() : log.back();
+}
+
+void CybozuClientTest::SetUp() {
+    CybozuTest::SetUp();
+    Qmsy::API::HvTAPIClient::setSleeperForTesting(
+        [this](int32_t milliseconds) { pauses_.push_back(milliseconds); });
+}
+
+void CybozuClientTest::TearDown() {
+    Qmsy::API::HvTAPIClient::setSleeperForTesting({});
+    Qmsy::API::CybozuAPILogger::setClockForTesting({});
+    Qmsy::DB::Clock::setSource({});
+    CybozuTest::TearDown();
+}
+
+void CybozuClientTest::useStandin(Transport transport, const std::string& settingsLines,
+                                  const std::string& seed) {
+    if (transport == Transport::LOCAL) {
+        standin().seed(seed, dir_.path());
+        writeIni("ACCESS_METHOD=local\n" + settingsLines);
+    } else {
+        standin().seed(seed);
+        writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(standin().port()) + "\n" +
+                 settingsLines);
+    }
+}
+
+std::vector<int32_t> CybozuClientTest::takePauses() {
+    std::vector<int32_t> taken;
+    taken.swap(pauses_);
+    return taken;
+}
+
+void CybozuClientTest::addFault(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> command = {"fault"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    standin().tool(command);
+}
+
+void CybozuClientTest::clearRequestLog() const {
+    standin().tool({"log", "--clear"});
+}
+
+std::vector<std::string> CybozuClientTest::actions() const {
+    std::vector<std::string> names;
+    for (const picojson::object& entry : standin().requestLog()) {
+        names.push_back(textOf(entry, "action"));
+    }
+    return names;
+}
+
+std::vector<picojson::object> CybozuClientTest::threads() const {
+    std::vector<picojson::object> result;
+    picojson::value state;
+    if (!picojson::parse(state, TempDir::read(standin().stateDir() + "/messages.json")).empty() ||
+        !state.is<picojson::object>() || !state.contains("threads")) {
+        return result;
+    }
+    for (const picojson::value& thread : state.get("threads").get<picojson::array>()) {
+        result.push_back(thread.get<picojson::object>());
+    }
+    return result;
+}
+
+void CybozuClientTest::setClock(const std::string& iso) {
+    std::tm fields{};
+    strptime(iso.c_str(), "%Y-%m-%dT%H:%M:%SZ", &fields);
+    const int64_t millis = static_cast<int64_t>(timegm(&fields)) * 1000;
+    Qmsy::DB::Clock::setSource([millis] { return millis; });
+}
+
+int32_t CybozuClientTest::addUsersRow(int32_t cybozuId, int32_t status, const char* login,
+                                      const char* password, bool administrator) {
+    auto& users = Qmsy::Service::ServiceManager::getInstance().getUserService();
+    Qmsy::DB::Users row;
+    row.setHvUserId(cybozuId);
+    row.setStatus(status);
+    users.saveUsers(row);
+    const int32_t id = users.listUsers(0, 0, 0)->back().getId();
+    if (login != nullptr) {
+        Qmsy::DB::HalvernsUser account;
+        account.setUsersId(id);
+        account.setHvUserId(cybozuId);
+        account.setLoginId(login);
+        account.setPassword(password);
+        account.setAuthority(administrator ? Qmsy::DB::HalvernsUser::AUTHORITY_ADMINISTRATOR
+                                           : Qmsy::DB::HalvernsUser::AUTHORITY_USER);
+        users.saveHalvernsUser(account);
+    }
+    return id;
+}
+
+int32_t CybozuClientTest::statusOf(int32_t usersId) {
+    return Qmsy::Service::ServiceManager::getInstance()
+        .getUserService()
+        .findUsersById(usersId)
+        ->getStatus();
+}
+
+std::string CybozuTransportTest::transportName(const ::testing::TestParamInfo<Transport>& info) {
+    return info.param == Transport::HTTP ? "Http" : "LocalProgram";
 }
 
 std::string textOf(const picojson::object& entry, const std::string& name) {
