@@ -4,9 +4,9 @@
 #include <Poco/Timespan.h>
 
 #include <boost/lexical_cast.hpp>
-#include <limits>
 
 #include "client/tamber/ClientSession.h"
+#include "client/tamber/ClientSettings.h"
 #include "client/tamber/HvTLocalSession.h"
 #include "client/tamber/api/HvTAPIConstants.h"
 #include "client/tamber/detail/WholeNumber.h"
@@ -24,28 +24,7 @@ namespace {
 namespace Const = Qmsy::Const;
 using Qmsy::Entity::CybozuSchedule;
 
-const char* const ACCESS_METHOD = "ACCESS_METHOD";
-const char* const ACCESS_METHOD_LOCAL = "local";
-const char* const HOST_URI = "HOST_URI";
-const char* const DEFAULT_HOST_URI = "http://localhost";
-const char* const BASIC_AUTH_USER = "BASIC_AUTH_USER";
-const char* const BASIC_AUTH_PASSWORD = "BASIC_AUTH_PASSWORD";
-const char* const API_WAIT = "API_WAIT";
-const char* const API_LOOP_NUM = "API_LOOP_NUM";
-const char* const API_TIMEOUT = "API_TIMEOUT";
-const char* const HV_PROXY_URI = "HV_PROXY_URI";
-const char* const HV_PROXY_USER = "HV_PROXY_USER";
-const char* const HV_PROXY_PASSWORD = "HV_PROXY_PASSWORD";
-const char* const HV_PROXY_HOST = "HV_PROXY_HOST";
-const char* const HV_PROXY_PORT = "HV_PROXY_PORT";
-
-constexpr int32_t DEFAULT_API_WAIT = 0;
-constexpr int32_t MAX_API_WAIT = 3000;
-constexpr int32_t DEFAULT_API_LOOP_NUM = 200;
-constexpr int32_t DEFAULT_API_TIMEOUT = 60;
-constexpr int32_t DEFAULT_PROXY_PORT = 8080;
-constexpr int32_t DEFAULT_MONTHS_BACK = 1;
-constexpr int32_t DEFAULT_MONTHS_AHEAD = 3;
+using namespace ClientSettings;
 
 // Labels of the settings' debug lines, which name the edition's INI file.
 const char* const LABEL = "pmsy.ini [SETTINGS]";
@@ -87,18 +66,6 @@ bool isLoopback(const std::string& host) {
 
 int32_t dateNumber(const iCal::CICalendarDateTime& date) {
     return date.year * 10000 + date.month * 100 + date.day;
-}
-
-// `field` moved by the whole number `months` (signed by `sign`). Throws
-// boost::bad_lexical_cast when `months` is not a whole number or the sum leaves 32 bits.
-void shiftMonths(int32_t& field, int32_t sign, const std::string& months) {
-    const int64_t moved = static_cast<int64_t>(field) +
-                          sign * static_cast<int64_t>(boost::lexical_cast<int32_t>(months));
-    if (moved > std::numeric_limits<int32_t>::max() ||
-        moved < std::numeric_limits<int32_t>::min()) {
-        boost::throw_exception(boost::bad_lexical_cast(typeid(std::string), typeid(int32_t)));
-    }
-    field = static_cast<int32_t>(moved);
 }
 
 }  // namespace
@@ -177,12 +144,7 @@ bool CybozuAPIClient::openSession(const std::string& iniPath) {
 
 void CybozuAPIClient::setProxy(const std::string& host, int32_t port, const std::string& user,
                                const std::string& password) {
-    if (!host.empty() && port >= 0 && port <= 65535) {
-        session_->setProxy(host, static_cast<Poco::UInt16>(port));
-        if (!user.empty()) {
-            session_->setProxyCredentials(user, password);
-        }
-    }
+    applyProxy(*session_, host, port, user, password);
     proxyHost_ = host;
     proxyPort_ = port;
     proxyUser_ = user;
@@ -210,7 +172,7 @@ iCal::CICalendarDateTime CybozuAPIClient::initPeriod(const std::string& which) {
             break;
         }
     }
-    shiftMonths(date.month, begin ? -1 : 1, months);
+    detail::addWholeNumber(date.month, begin ? -1 : 1, months);
     date.normalize();
     date.hours = 0;
     date.minutes = 0;

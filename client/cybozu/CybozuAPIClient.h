@@ -202,6 +202,12 @@ class CybozuAPIClient {
     // `raise`.
     bool call(CybozuAPILogger& logger, const OperationTexts& texts, CybozuAPIBaseRequest& request,
               CybozuAPIBaseResponse& response, bool wait, bool raise);
+    // The two steps of a whole listing within one operation frame: the "id" of every `item`
+    // of the versions action, then the entries of all those ids in one `Request` read into
+    // `response`. Each step's failure is raised.
+    template <class Request, class Response>
+    void listEvery(const Qmsy::Entity::HvTUser& user, const OperationTexts& texts,
+                   const std::string& versionsAction, const std::string& item, Response& response);
     // The refused-login handling of a fault "19108" to `request`.
     void handleAuthFault(const CybozuAPIBaseRequest& request);
     // A schedule write's request: call with the wait and, when the reply's status is "ok",

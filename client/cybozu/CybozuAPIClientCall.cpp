@@ -159,14 +159,7 @@ bool CybozuAPIClient::call(CybozuAPILogger& logger, const OperationTexts& texts,
 
 void CybozuAPIClient::handleAuthFault(const CybozuAPIBaseRequest& request) {
     const HvTUser& user = request.getUser();
-    // Only a row whose synchronisation is on is marked, once: a disabled or stopped user
-    // stays so, and a user hears of a refused password once until the status is set back.
-    if (!user.hasUsersRow() || !user.isUsersSyncOn() ||
-        user.isUsersStatus(Qmsy::DB::Users::STATUS_AUTH_ERROR)) {
-        return;
-    }
-    if (!user.setAuthErrorStatus()) {
-        Logger::error(formatLine(STATUS_NOT_SET, user.getSyncUsersId()));
+    if (!user.markAuthError()) {
         return;
     }
     // The notice sends a message itself and never starts another notice.

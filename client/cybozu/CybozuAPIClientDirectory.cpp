@@ -35,6 +35,19 @@ constexpr bool LOG_ONLY = false;
 
 }  // namespace
 
+template <class Request, class Response>
+void CybozuAPIClient::listEvery(const HvTUser& user, const OperationTexts& texts,
+                                const std::string& versionsAction, const std::string& item,
+                                Response& response) {
+    CybozuAPILogger logger(user, texts.start, texts.end);
+    CybozuAPIVersionsCommonRequest versions(user, BASE_SERVICE, versionsAction);
+    CybozuAPIVersionsCommonResponse ids(item, "id");
+    call(logger, texts, versions, ids, NO_WAIT, RAISE);
+    Request request(user, ids.getIds());
+    call(logger, texts, request, response, NO_WAIT, RAISE);
+    logger.success(texts.success);
+}
+
 bool CybozuAPIClient::authenticate(HvTUser& user) {
     static const OperationTexts TEXTS = Cybozu::detail::operationTexts(
         "▼ユーザ認証API問い合せ開始", "▲ユーザ認証API問い合せ終了", "ユーザ認証API問い合わせ");
@@ -84,14 +97,8 @@ std::vector<HvTUser> CybozuAPIClient::getAllUsers(const HvTUser& user) {
     static const OperationTexts TEXTS = Cybozu::detail::operationTexts(
         "▼ユーザ一覧情報取得API問い合せ開始", "▲ユーザ一覧情報取得API問い合せ終了",
         "ユーザ一覧情報取得API問い合わせ");
-    CybozuAPILogger logger(user, TEXTS.start, TEXTS.end);
-    CybozuAPIVersionsCommonRequest versions(user, BASE_SERVICE, "BaseGetUserVersions");
-    CybozuAPIVersionsCommonResponse ids("user_item", "id");
-    call(logger, TEXTS, versions, ids, NO_WAIT, RAISE);
-    CybozuAPIUsersInfoRequest request(user, ids.getIds());
     CybozuAPIUsersInfoResponse response;
-    call(logger, TEXTS, request, response, NO_WAIT, RAISE);
-    logger.success(TEXTS.success);
+    listEvery<CybozuAPIUsersInfoRequest>(user, TEXTS, "BaseGetUserVersions", "user_item", response);
     return response.getUsers();
 }
 
@@ -99,14 +106,9 @@ std::vector<HvTGroup> CybozuAPIClient::getGroups(const HvTUser& user) {
     static const OperationTexts TEXTS =
         Cybozu::detail::operationTexts("▼組織情報取得API問い合せ開始",
                                        "▲組織情報取得API問い合せ終了", "組織情報取得API問い合わせ");
-    CybozuAPILogger logger(user, TEXTS.start, TEXTS.end);
-    CybozuAPIVersionsCommonRequest versions(user, BASE_SERVICE, "BaseGetOrganizationVersions");
-    CybozuAPIVersionsCommonResponse ids("organization_item", "id");
-    call(logger, TEXTS, versions, ids, NO_WAIT, RAISE);
-    CybozuAPIGroupsInfoRequest request(user, ids.getIds());
     CybozuAPIGroupsInfoResponse response;
-    call(logger, TEXTS, request, response, NO_WAIT, RAISE);
-    logger.success(TEXTS.success);
+    listEvery<CybozuAPIGroupsInfoRequest>(user, TEXTS, "BaseGetOrganizationVersions",
+                                          "organization_item", response);
     return response.getGroups();
 }
 

@@ -39,4 +39,15 @@ Poco::SharedPtr<Poco::Net::HTTPClientSession> openClientSession(const Poco::URI&
     return nullptr;
 }
 
+void applyProxy(Poco::Net::HTTPClientSession& session, const std::string& host, int32_t port,
+                const std::string& user, const std::string& password) {
+    if (host.empty() || port < 0 || port > 65535) {
+        return;
+    }
+    session.setProxy(host, static_cast<Poco::UInt16>(port));
+    if (!user.empty()) {
+        session.setProxyCredentials(user, password);
+    }
+}
+
 }  // namespace Qmsy::API

@@ -5,6 +5,9 @@
 #include <Poco/SharedPtr.h>
 #include <Poco/URI.h>
 
+#include <cstdint>
+#include <string>
+
 namespace Qmsy::API {
 
 // A session to the host and port of `uri` (the explicit port, else the scheme's): plain for
@@ -13,5 +16,10 @@ namespace Qmsy::API {
 // and the server's name, localhost included, and refuses a certificate that fails instead of
 // offering it to anyone for acceptance. Nothing is connected yet.
 Poco::SharedPtr<Poco::Net::HTTPClientSession> openClientSession(const Poco::URI& uri);
+
+// Sets the session's proxy when `host` is not empty and `port` is a port number (0 to
+// 65535), with credentials when `user` is not empty; otherwise leaves the session alone.
+void applyProxy(Poco::Net::HTTPClientSession& session, const std::string& host, int32_t port,
+                const std::string& user, const std::string& password);
 
 }  // namespace Qmsy::API

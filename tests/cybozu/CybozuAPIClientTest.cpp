@@ -6,13 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <Poco/Exception.h>
-#include <Poco/Net/DNS.h>
 #include <Poco/Net/HTTPSClientSession.h>
-#include <Poco/Net/HostEntry.h>
-#include <unistd.h>
 
 #include <boost/lexical_cast.hpp>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -22,6 +18,8 @@
 #include "runtime/Ms932.h"
 #include "store/ServiceManager.h"
 #include "tests/cybozu/CybozuFixture.h"
+#include "tests/support/HostNames.h"
+#include "tests/support/SmtpTestServer.h"
 
 namespace {
 
@@ -424,22 +422,9 @@ class CybozuAPIClientHttpsTest : public QmsyTest::CybozuClientTest {
     }
 
   protected:
-    void SetUp() override {
-        CybozuClientTest::SetUp();
-        const char* previous = std::getenv("SSL_CERT_FILE");
-        hadCertFile_ = previous != nullptr;
-        savedCertFile_ = hadCertFile_ ? previous : "";
-    }
-    void TearDown() override {
-        if (hadCertFile_) {
-            setenv("SSL_CERT_FILE", savedCertFile_.c_str(), 1);
-        } else {
-            unsetenv("SSL_CERT_FILE");
-        }
-        CybozuClientTest::TearDown();
-    }
-    // A login lookup of taro through a new client of `host`.
-    bool logInAt(const std::string& host) {
+    // A login lookup of taro through a new client of `host`, trusting only `caFile`.
+    bool logInAt(const std::string& host, const std::string& caFile) {
+        const QmsyTest::TrustedAuthority trusted(caFile, dir_.file("no-authorities"));
         writeIni("HOST_URI=https://" + host + ":" + std::to_string(https_->port()));
         InspectedCybozuClient client;
         auto taro = cybozuUser("taro", "taro &<pass>");
@@ -448,44 +433,30 @@ class CybozuAPIClientHttpsTest : public QmsyTest::CybozuClientTest {
 
     static std::unique_ptr<QmsyTest::TempDir> work_;
     static std::unique_ptr<QmsyTest::SoapStandin> https_;
-    std::string savedCertFile_;
-    bool hadCertFile_ = false;
 };
 
 std::unique_ptr<QmsyTest::TempDir> CybozuAPIClientHttpsTest::work_;
 std::unique_ptr<QmsyTest::SoapStandin> CybozuAPIClientHttpsTest::https_;
 
 TEST_F(CybozuAPIClientHttpsTest, VerifiedChainAndName) {
-    setenv("SSL_CERT_FILE", https_->caFile().c_str(), 1);
     for (const char* host : {"localhost", "127.0.0.1"}) {
-        EXPECT_TRUE(logInAt(host)) << host;
+        EXPECT_TRUE(logInAt(host, https_->caFile())) << host;
     }
     const auto requests = standin().requestLog();
     ASSERT_EQ(2u, requests.size());
     EXPECT_EQ("https", QmsyTest::textOf(requests[0], "transport"));
     EXPECT_EQ(std::string::npos, logText().find("is plain http"));
 
-    unsetenv("SSL_CERT_FILE");
-    EXPECT_FALSE(logInAt("localhost")) << "an unknown authority";
+    EXPECT_FALSE(logInAt("localhost", dir_.file("no-such-authority.pem")))
+        << "an unknown authority";
     EXPECT_NE(std::string::npos, logText().find(toMs932("ユーザ認証API問い合わせが失敗\n")));
     EXPECT_EQ(2u, standin().requestLog().size());
 
-    // A name of this machine that the server's certificate does not hold.
-    char name[256] = {};
-    ASSERT_EQ(0, gethostname(name, sizeof name - 1));
-    bool loopback = false;
-    try {
-        const Poco::Net::HostEntry entry = Poco::Net::DNS::hostByName(name);
-        for (const auto& address : entry.addresses()) {
-            loopback = loopback || address.toString() == "127.0.0.1";
-        }
-    } catch (const Poco::Exception&) {
-    }
-    if (!loopback || std::string(name) == "localhost") {
+    const std::string name = QmsyTest::otherLoopbackName();
+    if (name.empty()) {
         GTEST_SKIP() << "no other name of this machine points to 127.0.0.1";
     }
-    setenv("SSL_CERT_FILE", https_->caFile().c_str(), 1);
-    EXPECT_FALSE(logInAt(name)) << "a name the certificate does not hold";
+    EXPECT_FALSE(logInAt(name, https_->caFile())) << "a name the certificate does not hold";
     EXPECT_EQ(2u, standin().requestLog().size());
 }
 

@@ -1,10 +1,8 @@
 #include "client/tamber/HvTAPIClient.h"
 
 #include <Poco/Exception.h>
-#include <Poco/Net/DNS.h>
 #include <Poco/Net/HTTPSClientSession.h>
 #include <Poco/Net/SSLException.h>
-#include <unistd.h>
 
 #include <boost/lexical_cast.hpp>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include "runtime/Ms932.h"
 #include "store/Clock.h"
 #include "store/ServiceManager.h"
+#include "tests/support/HostNames.h"
 #include "tests/tamber/TamberFixture.h"
 
 namespace {
@@ -482,21 +481,12 @@ TEST_F(HvTAPIClientStandinTest, HttpsRefusesAServerItCannotVerify) {
     EXPECT_TRUE(requestLog().empty());
 
     // A name of this machine that the server's certificate does not hold.
-    char name[256] = {};
-    ASSERT_EQ(0, gethostname(name, sizeof name - 1));
-    bool loopback = false;
-    try {
-        const Poco::Net::HostEntry entry = Poco::Net::DNS::hostByName(name);
-        for (const auto& address : entry.addresses()) {
-            loopback = loopback || address.toString() == "127.0.0.1";
-        }
-    } catch (const Poco::Exception&) {
-    }
-    if (!loopback || std::string(name) == "localhost") {
+    const std::string name = QmsyTest::otherLoopbackName();
+    if (name.empty()) {
         GTEST_SKIP() << "no other name of this machine points to 127.0.0.1";
     }
     setenv("SSL_CERT_FILE", server_->caFile().c_str(), 1);
-    writeIni("HOST_URI=https://" + std::string(name) + ":" + std::to_string(server_->port()));
+    writeIni("HOST_URI=https://" + name + ":" + std::to_string(server_->port()));
     EXPECT_THROW(logInThroughNewClient(), Poco::Net::SSLException)
         << "a name the certificate does not hold";
     EXPECT_TRUE(requestLog().empty());

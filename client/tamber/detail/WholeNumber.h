@@ -11,4 +11,9 @@ namespace Qmsy::API::detail {
 // `value` alone, for an empty text or one with anything left over.
 bool readWholeNumber(const std::string& text, int32_t& value);
 
+// `field` moved by `sign` (1 or -1) times the whole number `text`. Throws
+// boost::bad_lexical_cast, leaving `field` alone, when `text` is not a whole number of 32 bits
+// or the sum leaves 32 bits.
+void addWholeNumber(int32_t& field, int32_t sign, const std::string& text);
+
 }  // namespace Qmsy::API::detail
