@@ -2,11 +2,6 @@
 // lighttpd over HTTP: 500 schedules, a tenth of them repeating (a fifth of those since 2020
 // and up to 2099). Reports the requests made and the time split into the client's own work
 // (this process's CPU time) and the rest (the stand-in and the exchanges).
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <picojson.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "client/tamber/HvTAPIClient.h"
-#include "store/ServiceManager.h"
 
 namespace {
 
@@ -30,27 +25,7 @@ constexpr int PERIOD_DAYS = 91;
 const char* const PERIOD_BEGIN = "20240401";
 const char* const PERIOD_END = "20240630";
 
-[[noreturn]] void fail(const std::string& what) {
-    std::fprintf(stderr, "personal_schedules_bench: %s\n", what.c_str());
-    std::exit(1);
-}
-
-// Runs a shell command and returns its standard output; fails on a non-zero exit.
-std::string run(const std::string& command) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        fail("cannot run " + command);
-    }
-    std::string output;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        output.append(buffer, n);
-    }
-    if (pclose(pipe) != 0) {
-        fail("failed: " + command);
-    }
-    return output;
-}
+const char* const PROGRAM = "personal_schedules_bench";
 
 std::string dateText(int offsetDays) {
     iCal::CICalendarDateTime date(2024, 4, 1 + offsetDays, 0, 0, 0);
@@ -105,49 +80,19 @@ std::string seedText() {
     return seed.str();
 }
 
-double cpuMillis() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto millis = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-    return millis(usage.ru_utime) + millis(usage.ru_stime);
-}
-
 size_t lines(const std::string& path) {
     std::ifstream in(path);
     return static_cast<size_t>(
         std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main() {
-    char pattern[] = "/tmp/qmsy-schedules-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        fail("no temporary directory");
-    }
-    const std::string root = pattern;
-    const std::string python = QMSY_PYTHON;
-    const std::string standin = QMSY_STANDIN_DIR;
-    Qmsy::Service::ServiceManager::setBase(root, "bench");
-    std::ofstream(root + "/seed.json") << seedText();
-    run(python + " " + standin + "/seed.py init --root " + root + " --seed " + root +
-        "/seed.json > /dev/null");
-    const std::string state = root + "/data/standin";
-    picojson::value server;
-    const std::string started = run(python + " " + standin + "/serve.py start --dir " + state +
-                                    " --work " + root + "/srv --daemon");
-    if (!picojson::parse(server, started).empty() || !server.is<picojson::object>()) {
-        fail("serve.py printed " + started);
-    }
-    const int port = static_cast<int>(server.get<picojson::object>().at("port").get<double>());
-    std::filesystem::create_directories(root + "/qmsy/bin");
-    std::ofstream(root + "/qmsy/bin/qmsy.ini")
-        << "[SETTINGS]\nHOST_URI=http://127.0.0.1:" << port << "\n";
+    using QmsyBench::cpuMillis;
+    using QmsyBench::fail;
+    const QmsyBench::ServedStandin standin(PROGRAM, seedText());
+    const std::string& state = standin.stateDir();
 
     iCal::CICalendarDateTime begin;
     begin.dateOnly = true;
@@ -165,14 +110,14 @@ int main() {
         user.setLoginId("taro");
         user.setPassword("pw");
         if (client.authenticate(user)) {
-            fail("login refused");
+            fail(PROGRAM, "login refused");
         }
         std::filesystem::remove(state + "/requests.log");
         Qmsy::Entity::HvTSchedules schedules;
         const double cpuBefore = cpuMillis();
         const auto start = std::chrono::steady_clock::now();
         if (client.getPersonalSchedules(schedules, user, begin, end)) {
-            fail("the read failed");
+            fail(PROGRAM, "the read failed");
         }
         walls.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -181,8 +126,6 @@ int main() {
         requests = lines(state + "/requests.log");
         last = schedules;
     }
-    run(python + " " + standin + "/serve.py stop --work " + root + "/srv > /dev/null");
-    std::filesystem::remove_all(root);
 
     size_t repeatDates = 0;
     size_t deleteDates = 0;
@@ -190,8 +133,8 @@ int main() {
         repeatDates += record.repeatDates.size();
         deleteDates += record.deleteDates.size();
     }
-    const double wall = median(walls);
-    const double cpu = median(cpus);
+    const double wall = QmsyBench::median(walls);
+    const double cpu = QmsyBench::median(cpus);
     std::printf("schedules read: %zu (repeating %zu), repeat dates %zu, deletion dates %zu\n",
                 last.schedules.size(), last.repeatedScheduleIds.size(), repeatDates, deleteDates);
     std::printf("requests per read: %zu\n", requests);

@@ -164,7 +164,7 @@ std::string CGI::pickupPageParam() {
     } else if (request_.isPost()) {
         page = request_.getPostParam(PAGE_PARAM);
     }
-    Logger::debug("page: " + page);
+    Logger::debug("page: " + Logger::shorten(page));
     return page;
 }
 

@@ -57,13 +57,22 @@ std::vector<std::string> split(const std::string& text, char separator) {
     }
 }
 
+std::string lookup(const CgiRequest::Params& table, const std::string& name) {
+    const auto found = table.find(name);
+    return found == table.end() ? std::string() : found->second;
+}
+
+}  // namespace
+
 // Stores every "name=value" piece of `text` into `table`, the last occurrence of a name
 // winning; pieces without "=" are skipped, text after a second "=" dropped.
-void storePairs(const std::string& text, char separator, bool trimmed, CgiRequest::Params& table) {
+void CgiRequest::storePairs(const std::string& text, char separator, bool trimmed, Params& table) {
     for (const std::string& piece : split(text, separator)) {
         const std::vector<std::string> parts = split(piece, '=');
         if (parts.size() < 2) {
-            Logger::debug("ignore param: " + piece);
+            if (++ignoredPieces_ <= MAX_LOGGED_IGNORED_PIECES) {
+                Logger::debug("ignore param: " + Logger::shorten(piece));
+            }
             continue;
         }
         std::string key = CgiRequest::urlDecode(parts[0]);
@@ -75,13 +84,6 @@ void storePairs(const std::string& text, char separator, bool trimmed, CgiReques
         table[key] = value;
     }
 }
-
-std::string lookup(const CgiRequest::Params& table, const std::string& name) {
-    const auto found = table.find(name);
-    return found == table.end() ? std::string() : found->second;
-}
-
-}  // namespace
 
 void CgiRequest::parse() {
     parse(std::cin);
@@ -98,6 +100,9 @@ void CgiRequest::parse(std::istream& body) {
         parseBody(body);
     }
     parseCookies(getEnv("HTTP_COOKIE"));
+    if (ignoredPieces_ > MAX_LOGGED_IGNORED_PIECES) {
+        Logger::debug("ignore param: " + std::to_string(ignoredPieces_) + " pieces in all");
+    }
 }
 
 void CgiRequest::parseQuery(const std::string& query) {

@@ -18,12 +18,16 @@ class CgiRequest {
 
     // The largest body that is read, in bytes; a longer one is refused.
     static constexpr int32_t MAX_BODY_LENGTH = 1024 * 1024;
+    // Pieces without "=" logged one by one per request (each cut to Logger::MAX_VALUE_LENGTH);
+    // beyond them one line gives their count.
+    static constexpr int32_t MAX_LOGGED_IGNORED_PIECES = 3;
 
     CgiRequest() = default;
 
     // Fills the request from REQUEST_METHOD, QUERY_STRING, CONTENT_LENGTH, HTTP_COOKIE and
     // HTTPS, reading a POST body from `body`. A CONTENT_LENGTH above MAX_BODY_LENGTH reads
-    // nothing and marks the body as refused. Never throws for any input.
+    // nothing and marks the body as refused. Never throws for any input. Pieces without "="
+    // are skipped and logged, at most MAX_LOGGED_IGNORED_PIECES of them.
     void parse(std::istream& body);
     // As above, from standard input.
     void parse();
@@ -61,6 +65,10 @@ class CgiRequest {
     void parseQuery(const std::string& query);
     void parseBody(std::istream& body);
     void parseCookies(const std::string& header);
+    // Stores every "name=value" piece of `text` into `table` (decoded, and trimmed of blanks
+    // when `trimmed`), the last occurrence of a name winning; counts the pieces without "="
+    // and logs the first MAX_LOGGED_IGNORED_PIECES of the request.
+    void storePairs(const std::string& text, char separator, bool trimmed, Params& table);
 
     std::string method_;
     Params getParams_;
@@ -68,6 +76,7 @@ class CgiRequest {
     Params cookies_;
     bool https_ = false;
     bool bodyTooLarge_ = false;
+    int32_t ignoredPieces_ = 0;
 };
 
 }  // namespace Qmsy::CGI

@@ -18,8 +18,9 @@ class CgiResponse {
     const std::string& getHeader() const { return header_; }
     const std::string& getBody() const { return body_; }
 
-    // Writes the header lines, the empty line that ends them, the body and one line feed,
-    // then flushes. Line ends are single line feeds.
+    // Writes "Referrer-Policy: no-referrer" and "Cache-Control: no-store" (every answer
+    // carries them), the header lines, the empty line that ends them, the body and one line
+    // feed, then flushes. Line ends are single line feeds.
     void write(std::ostream& out) const;
 
   private:

@@ -29,7 +29,7 @@ const PageEntry PAGES[] = {
 
 std::shared_ptr<PageController> Controller::decideController(CGI& cgi, const std::string& page) {
     Logger::trace("Controller::decideController()");
-    Logger::debug("page: " + page);
+    Logger::debug("page: " + Logger::shorten(page));
     std::shared_ptr<PageController> controller;
     for (const PageEntry& entry : PAGES) {
         if (page == entry.code) {

@@ -7,9 +7,13 @@
 #include "console/Messages.h"
 #include "console/UserStatusManager.h"
 #include "console/model/User.h"
+#include "runtime/Constants.h"
 #include "runtime/Exception.h"
+#include "runtime/IniReader.h"
 #include "runtime/Logger.h"
+#include "store/Clock.h"
 #include "store/HalvernsUser.h"
+#include "store/PathResolver.h"
 #include "store/ServiceManager.h"
 #include "store/Session.h"
 #include "store/SessionService.h"
@@ -37,6 +41,36 @@ std::string fillText(const std::string& format, const std::string& text) {
     throw Exception(Message::SESSION_INVALID, 0);
 }
 
+int64_t nowSeconds() {
+    return DB::Clock::nowMillis() / 1000;
+}
+
+// SESSION_LIFETIME_MINUTES of the INI file, in seconds.
+int64_t sessionLifetimeSeconds() {
+    int32_t minutes =
+        readIniInt(PathResolver::getPath(PathType::INI_FILE), Const::SETTINGS,
+                   LoginUser::SESSION_LIFETIME_KEY, LoginUser::DEFAULT_SESSION_LIFETIME_MINUTES);
+    if (minutes <= 0) {
+        minutes = LoginUser::DEFAULT_SESSION_LIFETIME_MINUTES;
+    }
+    return static_cast<int64_t>(minutes) * 60;
+}
+
+// Whether the session's login time lies within the lifetime; a missing or unreadable time
+// does not.
+bool isCurrent(const DB::Session& session) {
+    if (!session.hasContent(LoginUser::LOGIN_TIME_KEY)) {
+        return false;
+    }
+    int64_t loginTime = 0;
+    if (!boost::conversion::try_lexical_convert(session.getContent(LoginUser::LOGIN_TIME_KEY),
+                                                loginTime)) {
+        return false;
+    }
+    const int64_t age = nowSeconds() - loginTime;
+    return age >= 0 && age <= sessionLifetimeSeconds();
+}
+
 }  // namespace
 
 LoginUser::LoginUser() = default;
@@ -45,12 +79,12 @@ LoginUser::~LoginUser() = default;
 
 void LoginUser::login(const std::string& loginId, const std::string& password) {
     Logger::trace("LoginUser::login()");
-    Logger::debug("loginId : " + loginId);
+    Logger::debug("loginId : " + Logger::shorten(loginId));
 
     const std::shared_ptr<CgiAPIClient> client = createCgiAPIClient();
     client->setAccount(loginId, password);
     const Entity::HvTUser& authenticated = client->authenticate();
-    Logger::debug("authenticated user id : " + authenticated.getId());
+    Logger::debug("authenticated user id : " + Logger::shorten(authenticated.getId()));
     int32_t hvUserId = 0;
     try {
         hvUserId = boost::lexical_cast<int32_t>(authenticated.getId());
@@ -89,6 +123,7 @@ void LoginUser::login(const std::string& loginId, const std::string& password) {
 
     Logger::trace("save session");
     session_->generateSessionId();
+    session_->setContent(LOGIN_TIME_KEY, std::to_string(nowSeconds()));
     sessions.saveSession(*session_);
 }
 
@@ -144,9 +179,16 @@ void LoginUser::loadSession(const CgiRequest& request) {
     if (!request.hasCookie(SESSION_COOKIE)) {
         failSession("User don't have session cookie.");
     }
+    // Cookie values come trimmed: a blank one is empty too.
+    if (request.getCookie(SESSION_COOKIE).empty()) {
+        failSession("User have empty session cookie.");
+    }
     session_ = getSessionService().findBySessionId(request.getCookie(SESSION_COOKIE));
     if (session_->getId() == 0) {
         failSession("User have invalid session cookie.");
+    }
+    if (!isCurrent(*session_)) {
+        failSession("User's session has expired.");
     }
     Logger::debug("usersId : " + std::to_string(session_->getUsersId()));
     halvernsUser_ = getUserService().findHalvernsUser(session_->getUsersId());

@@ -25,11 +25,18 @@ class CgiRequest;
 
 // Filled by login (page "login") or loadSession (every other page) before any page runs.
 // A user has one session row; each login gives it a new random id, so the older cookie
-// stops working. Sessions do not expire.
+// stops working. A session expires SESSION_LIFETIME_MINUTES (section SETTINGS of the INI
+// file) after its login, so that a removed or demoted administrator's cookie stops working.
 class LoginUser {
   public:
     // The cookie that carries the session id.
     static constexpr char SESSION_COOKIE[] = "sync_session";
+    // The session contents' key of the login time: seconds since the Unix epoch, in decimal.
+    static constexpr char LOGIN_TIME_KEY[] = "loginTime";
+    // The INI key of a session's lifetime in minutes, and its default (also for a value that
+    // is not a number above 0).
+    static constexpr char SESSION_LIFETIME_KEY[] = "SESSION_LIFETIME_MINUTES";
+    static constexpr int32_t DEFAULT_SESSION_LIFETIME_MINUTES = 480;
 
     LoginUser();
     ~LoginUser();
@@ -37,11 +44,13 @@ class LoginUser {
     LoginUser& operator=(const LoginUser&) = delete;
 
     // Logs in at the groupware, registers the groupware's users for an administrator,
-    // stores the groupware account and gives the session row a new id. Throws
-    // Qmsy::Exception with the message for the person; the data layer's exceptions pass.
+    // stores the groupware account and gives the session row a new id and the login time
+    // (the store's clock). Throws Qmsy::Exception with the message for the person; the data
+    // layer's exceptions pass.
     void login(const std::string& loginId, const std::string& password);
     // The session named by the cookie "sync_session" and its user's stored account.
-    // Throws Qmsy::Exception when there is no cookie, no such session or no account.
+    // Throws Qmsy::Exception when there is no cookie or an empty one, no such session, one
+    // whose login lies more than the lifetime back (or holds no login time), or no account.
     void loadSession(const CgiRequest& request);
     // True when a session was loaded by the request and the stored account is a groupware
     // administrator's.

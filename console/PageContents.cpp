@@ -9,6 +9,7 @@ namespace Qmsy::CGI {
 PageContents::PageContents(ctemplate::TemplateDictionary* contents) : contents_(contents) {}
 
 void PageContents::setTemplate(const std::string& fileName) {
+    template_ = fileName;
     contents_->SetFilename(fileName);
 }
 

@@ -22,6 +22,7 @@ class PageContents {
 
     // The file name, under the template directory, that CONTENTS expands.
     void setTemplate(const std::string& fileName);
+    const std::string& getTemplate() const { return template_; }
     void setValue(const std::string& name, const std::string& value);
     // Shows the section once; a section already shown stays as it is.
     void showSection(const std::string& name);
@@ -31,6 +32,7 @@ class PageContents {
   private:
     ctemplate::TemplateDictionary* contents_;
     std::string title_;
+    std::string template_;
 };
 
 }  // namespace Qmsy::CGI

@@ -5,6 +5,8 @@
 #include <ctemplate/template.h>
 #include <ctemplate/template_dictionary.h>
 
+#include "console/Messages.h"
+#include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "store/PathResolver.h"
 
@@ -43,8 +45,14 @@ std::string PageGenerator::output() {
     Logger::trace("PageGenerator::output()");
     assignContents();
     std::string text;
-    ctemplate::ExpandTemplate(FRAME_TEMPLATE, ctemplate::DO_NOT_STRIP, pageDictionary_.get(),
-                              &text);
+    const bool expanded = ctemplate::ExpandTemplate(FRAME_TEMPLATE, ctemplate::DO_NOT_STRIP,
+                                                    pageDictionary_.get(), &text);
+    if (!expanded || text.empty()) {
+        Logger::error(std::string("page template cannot be expanded: ") + FRAME_TEMPLATE +
+                      (contents_->getTemplate().empty() ? "" : " with ") +
+                      contents_->getTemplate());
+        throw Exception(Message::UNEXPECTED_ERROR, 0);
+    }
     return text;
 }
 

@@ -30,8 +30,9 @@ class PageGenerator {
     static void setTemplateRoot();
 
     std::shared_ptr<PageContents> getContents() const { return contents_; }
-    // The expanded frame. A template that cannot be loaded is not an error: the text is
-    // whatever the expansion wrote (empty when the frame itself is missing).
+    // The expanded frame. A frame or contents template that cannot be loaded or expanded
+    // (missing, unreadable, broken) logs an error line and throws Qmsy::Exception with the
+    // unexpected-error text, so that no page is answered empty or without its contents.
     std::string output();
     // Sets TITLE of the frame from the contents' title when that is not empty.
     void assignContents();

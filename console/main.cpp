@@ -1,4 +1,6 @@
 // The console's entry: one CGI request per process.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -8,6 +10,9 @@
 #include "runtime/Logger.h"
 
 int main(int argc, char** argv) {
+    // What the program creates (data files, lock directories, the log) is kept from other
+    // local accounts whatever the web server's umask: owner read-write, group read.
+    ::umask(::umask(0) | S_IWGRP | S_IRWXO);
     // Standard output carries the answer; echoed log lines go to standard error.
     Logger::setEchoStream(stderr);
     Qmsy::CGI::CGI cgi;

@@ -44,13 +44,40 @@ int64_t floorDiv(int64_t a, int64_t b) {
 }
 
 // Moves `small` into 0 .. unit - 1, carrying whole units into `large`.
-void carry(int32_t& small, int32_t& large, int32_t unit) {
-    large += small / unit;
-    small %= unit;
-    if (small < 0) {
-        small += unit;
-        --large;
+void carry(int64_t& small, int64_t& large, int64_t unit) {
+    const int64_t units = floorDiv(small, unit);
+    large += units;
+    small -= units * unit;
+}
+
+// Moves 400 years into `year` when `days`, counted from the 1st of some month of `year`, holds
+// them whole and in one calendar (146097 days from 1753 on, 146100 up to 1752), so that a
+// day count far out of range does not walk month by month. True when it moved.
+bool skipFourCenturies(int64_t& days, int64_t& year) {
+    constexpr int64_t GREGORIAN_DAYS = 146097;
+    constexpr int64_t JULIAN_DAYS = 146100;
+    constexpr int64_t LAST_JULIAN_YEAR = 1752;
+    if (days > GREGORIAN_DAYS && year > LAST_JULIAN_YEAR) {
+        days -= GREGORIAN_DAYS;
+        year += 400;
+    } else if (days > JULIAN_DAYS && year + 400 <= LAST_JULIAN_YEAR) {
+        days -= JULIAN_DAYS;
+        year += 400;
+    } else if (days <= -GREGORIAN_DAYS && year - 400 > LAST_JULIAN_YEAR) {
+        days += GREGORIAN_DAYS;
+        year -= 400;
+    } else if (days <= -JULIAN_DAYS && year <= LAST_JULIAN_YEAR) {
+        days += JULIAN_DAYS;
+        year -= 400;
+    } else {
+        return false;
     }
+    return true;
+}
+
+// A year computed in 64 bits, saturated to the range of the field.
+int32_t clampYear(int64_t year) {
+    return static_cast<int32_t>(std::clamp<int64_t>(year, INT32_MIN, INT32_MAX));
 }
 
 // A signed decimal from at most `width` characters at `pos`: leading blanks and
@@ -183,34 +210,52 @@ CICalendarDateTime CICalendarDateTime::now(const CICalendarTimezone& zone) {
 }
 
 void CICalendarDateTime::normalize() {
-    carry(seconds, minutes, 60);
-    carry(minutes, hours, 60);
-    carry(hours, day, 24);
+    // In 64 bits, so that no field value, however far out of range, overflows on the way.
+    int64_t s = seconds;
+    int64_t mi = minutes;
+    int64_t h = hours;
+    int64_t d = day;
+    int64_t y = year;
+    carry(s, mi, 60);
+    carry(mi, h, 60);
+    carry(h, d, 24);
     if (dateOnly) {
-        hours = 0;
-        minutes = 0;
-        seconds = 0;
+        h = 0;
+        mi = 0;
+        s = 0;
     }
-    int32_t monthIndex = month - 1;
-    carry(monthIndex, year, 12);
-    month = monthIndex + 1;
-    if (day > 0) {
-        while (day > getDaysInMonth(month, year)) {
-            day -= getDaysInMonth(month, year);
-            if (++month > 12) {
-                month = 1;
-                ++year;
+    int64_t monthIndex = static_cast<int64_t>(month) - 1;
+    carry(monthIndex, y, 12);
+    int32_t m = static_cast<int32_t>(monthIndex) + 1;
+    if (d > 0) {
+        while (d > getDaysInMonth(m, clampYear(y))) {
+            if (skipFourCenturies(d, y)) {
+                continue;
+            }
+            d -= getDaysInMonth(m, clampYear(y));
+            if (++m > 12) {
+                m = 1;
+                ++y;
             }
         }
     } else {
-        while (day <= 0) {
-            if (--month < 1) {
-                month = 12;
-                --year;
+        while (d <= 0) {
+            if (skipFourCenturies(d, y)) {
+                continue;
             }
-            day += getDaysInMonth(month, year);
+            if (--m < 1) {
+                m = 12;
+                --y;
+            }
+            d += getDaysInMonth(m, clampYear(y));
         }
     }
+    year = clampYear(y);
+    month = m;
+    day = static_cast<int32_t>(d);
+    hours = static_cast<int32_t>(h);
+    minutes = static_cast<int32_t>(mi);
+    seconds = static_cast<int32_t>(s);
     posixValid = false;
 }
 

@@ -4,19 +4,33 @@
 #include <boost/lexical_cast.hpp>
 #include <boost/property_tree/ini_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
+#include <cerrno>
+#include <exception>
+#include <fstream>
+
+#include "runtime/Exception.h"
+#include "runtime/Logger.h"
 
 namespace {
+
+const char* const UNREADABLE_SETTINGS =
+    "The settings file cannot be read; no key is taken from the built-in default.";
+
+// The value of section.key in `tree`, or an empty text.
+std::string valueIn(const boost::property_tree::ptree& tree, const std::string& section,
+                    const std::string& key) {
+    const std::string name = section.empty() ? key : (boost::format("%s.%s") % section % key).str();
+    const auto node =
+        tree.get_optional<std::string>(boost::property_tree::ptree::path_type(name, '.'));
+    return node ? *node : std::string();
+}
 
 // The non-empty value of section.key, or an empty text for any failure.
 std::string lookup(const std::string& path, const std::string& section, const std::string& key) {
     try {
         boost::property_tree::ptree tree;
         boost::property_tree::ini_parser::read_ini(path, tree);
-        const std::string name =
-            section.empty() ? key : (boost::format("%s.%s") % section % key).str();
-        const auto node =
-            tree.get_optional<std::string>(boost::property_tree::ptree::path_type(name, '.'));
-        return node ? *node : std::string();
+        return valueIn(tree, section, key);
     } catch (...) {
         return std::string();
     }
@@ -33,6 +47,27 @@ std::string readIniValue(const std::string& path, const std::string& section,
 std::string readIniValue(const std::string& path, const std::string& section,
                          const std::string& key) {
     return readIniValue(path, section, key, std::string());
+}
+
+std::string readIniValueOrFail(const std::string& path, const std::string& section,
+                               const std::string& key, const std::string& defaultValue) {
+    std::ifstream file(path);
+    if (!file.is_open() && errno == ENOENT) {
+        return defaultValue;
+    }
+    std::string value;
+    try {
+        if (!file.is_open()) {
+            throw std::runtime_error("cannot be opened");
+        }
+        boost::property_tree::ptree tree;
+        boost::property_tree::ini_parser::read_ini(file, tree);
+        value = valueIn(tree, section, key);
+    } catch (const std::exception& e) {
+        Logger::error(UNREADABLE_SETTINGS, path + ": " + Logger::shorten(e.what()));
+        throw Qmsy::QmsyException(UNREADABLE_SETTINGS);
+    }
+    return value.empty() ? defaultValue : value;
 }
 
 int32_t readIniInt(const std::string& path, const std::string& section, const std::string& key,

@@ -12,6 +12,12 @@ std::string readIniValue(const std::string& path, const std::string& section,
 std::string readIniValue(const std::string& path, const std::string& section,
                          const std::string& key);
 
+// As `readIniValue`, for a value whose default must never stand in for the file's (a cipher
+// key): a missing file, key or value gives `defaultValue`, but a file that exists and cannot
+// be opened or parsed logs an error line and throws Qmsy::QmsyException.
+std::string readIniValueOrFail(const std::string& path, const std::string& section,
+                               const std::string& key, const std::string& defaultValue);
+
 // As `readIniValue`, then the whole value as a 32-bit signed integer;
 // `defaultValue` when there is no value or it is not such a number. Never throws.
 int32_t readIniInt(const std::string& path, const std::string& section, const std::string& key,

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <memory>
 
 namespace Logger {
 
@@ -76,12 +77,43 @@ std::string timestamp() {
     return std::string(buffer, n);
 }
 
+struct FileCloser {
+    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The text with every control byte written as an escape, so that one call is one line
+// whatever the text holds. No byte of a two-byte MS932 or a multi-byte UTF-8 character is a
+// control byte, and the backslash (a trail byte in MS932) is left alone.
+std::string escapeControls(const std::string& text) {
+    static const char HEX[] = "0123456789abcdef";
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            escaped += c;
+        } else if (c == '\n') {
+            escaped += "\\n";
+        } else if (c == '\r') {
+            escaped += "\\r";
+        } else if (c == '\t') {
+            escaped += "\\t";
+        } else {
+            escaped += "\\x";
+            escaped += HEX[byte >> 4];
+            escaped += HEX[byte & 0x0F];
+        }
+    }
+    return escaped;
+}
+
 void write(int32_t level, const std::string& message, const std::string& detail, int32_t code) {
     State& s = state();
     rotateIfNeeded(s);
 
-    std::FILE* file = std::fopen(s.logPath.c_str(), "a");
-    if (file == nullptr) {
+    const File file(std::fopen(s.logPath.c_str(), "a"));
+    if (!file) {
         return;
     }
     std::string line = timestamp();
@@ -92,15 +124,14 @@ void write(int32_t level, const std::string& message, const std::string& detail,
         line += "[" + s.tag + "]";
     }
     if (!detail.empty()) {
-        line += "\t" + detail;
+        line += "\t" + escapeControls(detail);
     }
     if (code != 0) {
         line += "(" + std::to_string(code) + ")";
     }
-    line += " - " + message + "\n";
+    line += " - " + escapeControls(message) + "\n";
 
-    std::fwrite(line.data(), 1, line.size(), file);
-    std::fclose(file);
+    std::fwrite(line.data(), 1, line.size(), file.get());
 
     if (s.echo && s.echoStream != nullptr) {
         std::fwrite(line.data(), 1, line.size(), s.echoStream);
@@ -305,6 +336,13 @@ int32_t fileSize(const std::string& path) noexcept {
     } catch (...) {
         return -1;
     }
+}
+
+std::string shorten(const std::string& value) {
+    if (value.size() <= MAX_VALUE_LENGTH) {
+        return value;
+    }
+    return value.substr(0, MAX_VALUE_LENGTH) + "...(" + std::to_string(value.size()) + " bytes)";
 }
 
 const char* textOrNull(const char* text) noexcept {

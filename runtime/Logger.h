@@ -1,6 +1,7 @@
 // The process-wide file logger: level functions, size rotation and configuration.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -27,7 +28,9 @@ extern const char* const KEY_LOTATE_SIZE;
 extern const char* const NULL_MARKER;
 
 // Each writes one line at its level when the threshold lets it through.
-// Message and detail are byte strings written as they are (MS932 for Japanese).
+// Message and detail are byte strings (MS932 for Japanese) written as they are, except that
+// their control bytes are escaped ("\n", "\r", "\t", "\x1b" and the like), so that no
+// value can end the line or forge another one.
 void trace(const std::string& message, const std::string& detail = std::string(),
            int32_t code = 0) noexcept;
 void debug(const std::string& message, const std::string& detail = std::string(),
@@ -64,6 +67,12 @@ bool isEnabled(int32_t level) noexcept;
 // Size in bytes of the file as the rotation check measures it; -1 when the
 // file cannot be opened for reading.
 int32_t fileSize(const std::string& path) noexcept;
+
+// The longest value taken whole by shorten, in bytes.
+inline constexpr std::size_t MAX_VALUE_LENGTH = 256;
+// `value` cut to MAX_VALUE_LENGTH bytes and marked with its full length when it is longer:
+// for values from outside (a request's pieces) before they are logged.
+std::string shorten(const std::string& value);
 
 // "(NULL)" for a null pointer, else the pointer itself.
 const char* textOrNull(const char* text) noexcept;

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Lays out an install tree of the console beside the groupware stand-in and
-serves both through lighttpd on 127.0.0.1.
+serves both through lighttpd on 127.0.0.1, with the OAuth relay stand-in beside.
 
   start  --work DIR --binary ZEZODA --pages DIR [--seed FILE] [--port N]
-         [--access http|local] [--link] [--log-level LEVEL]
+         [--relay-port N] [--access http|local] [--link] [--log-level LEVEL]
   layout the same options as start: only writes the tree (no server)
   stop   --work DIR
 
@@ -19,12 +19,22 @@ serves both through lighttpd on 127.0.0.1.
                                  form per seeded user that log in to the
                                  console
   WORK/lighttpd.conf, WORK/log/  the server's configuration and logs
+  WORK/relay/                    the relay stand-in's state: its key, answer
+                                 mode and request log
+
+qmsy.ini carries the relay's address (OAUTH_RELAY_URL) and a key made for this
+lay-out (OAUTH_RELAY_KEY, 16 letters and digits, written nowhere else but the
+relay's state), and CALLBACK_SCHEME=http. The monthly log files of this month
+and last month hold a few rows (standin/sync): users ids 2 and 3, which the
+administrator's first login gives the second and third groupware users, and
+the system file.
 
 Only the two programs of the CGI directory are served from it; its data,
-settings and templates are refused. lighttpd runs in a session of its own;
-once it listens, one JSON line is printed and written to WORK/server.json
-(url, port, root, menu, pid). `stop` ends lighttpd and its CGI children
-through WORK/lighttpd.pid and waits until they are gone.
+settings and templates are refused. lighttpd and the relay stand-in run in
+sessions of their own; once both listen, one JSON line is printed and written
+to WORK/server.json (url, port, root, menu, relay, pid, ...). `stop` ends
+lighttpd and its CGI children through WORK/lighttpd.pid, and the relay, and
+waits until they are gone.
 """
 
 import argparse
@@ -42,9 +52,20 @@ import urllib.parse
 sys.dont_write_bytecode = True
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 STANDIN = os.path.join(TOP, "standin", "groupware")
-sys.path.insert(0, STANDIN)
+RELAY = os.path.join(TOP, "standin", "relay")
+SYNC = os.path.join(TOP, "standin", "sync")
+sys.path[:0] = [STANDIN, RELAY, SYNC]
 
+import sync_standin  # noqa: E402
+from relay_standin import state as relay_state  # noqa: E402
 from tamber_standin import server as standin_server  # noqa: E402
+
+# The relay stand-in's cipher is python3-cryptography's, which the distribution's Python has.
+SYSTEM_PYTHON = "/usr/bin/python3"
+RELAY_DIR = "relay"
+DEFAULT_RELAY_PORT = 8081
+# Users ids whose history is seeded: the second and third groupware users once registered.
+HISTORY_USERS = (2, 3)
 
 BASE_PATH = "/cgi-bin/hvtm"
 HOST = "127.0.0.1"
@@ -57,6 +78,8 @@ server.document-root = {docroot}
 server.bind = "{host}"
 server.port = {port}
 server.errorlog = {errorlog}
+# The console reads at most 1 MiB of a request body; a longer one is refused before it is read.
+server.max-request-size = 1024
 index-file.names = ("index.html")
 mimetype.assign = (".html" => "text/html; charset=UTF-8")
 static-file.exclude-extensions = (".cgi", ".did")
@@ -74,6 +97,9 @@ INI_TEMPLATE = """; Settings of the console; the logger's keys are read without 
 ACCESS_METHOD={access}
 HOST_URI=http://{host}:{port}
 BASE_PATH={base}
+CALLBACK_SCHEME=http
+OAUTH_RELAY_URL={relay_url}
+OAUTH_RELAY_KEY={relay_key}
 LOG_LEVEL={log_level}
 FILE_PATH=./logger.log
 LOTATE_SIZE=10485760
@@ -161,8 +187,9 @@ def run_seed(root, seed_file):
     return json.loads(done.stdout.decode("utf-8"))
 
 
-def lay_out(args, port):
-    """Writes the tree and the configuration for `port`; returns the install root."""
+def lay_out(args, port, relay_url, relay_key):
+    """Writes the tree and the configuration for `port` and the relay at `relay_url`
+    with `relay_key`; returns (the install root, the seeded groupware ids)."""
     work = os.path.abspath(args.work)
     www = os.path.join(work, "www")
     root = www + BASE_PATH
@@ -185,15 +212,20 @@ def lay_out(args, port):
             shutil.copy2(os.path.join(args.pages, name), os.path.join(pages, name))
     os.makedirs(os.path.join(root, "qmsy", "data"), exist_ok=True)
     os.makedirs(os.path.join(root, "qmsy", "bin"), exist_ok=True)
-    with open(os.path.join(root, "qmsy", "bin", "qmsy.ini"), "w", encoding="utf-8") as handle:
-        handle.write(INI_TEMPLATE.format(access=args.access, host=HOST, port=port,
-                                         base=BASE_PATH, log_level=args.log_level))
+    ini = os.path.join(root, "qmsy", "bin", "qmsy.ini")
+    with open(os.open(ini, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), "w", encoding="utf-8") as handle:
+        handle.write(INI_TEMPLATE.format(access=args.access, host=HOST, port=port, base=BASE_PATH,
+                                         relay_url=relay_url, relay_key=relay_key,
+                                         log_level=args.log_level))
 
     seed = {}
     if args.seed:
         with open(args.seed, encoding="utf-8") as handle:
             seed = json.load(handle)
-    run_seed(root, os.path.abspath(args.seed) if args.seed else None)
+    ids = run_seed(root, os.path.abspath(args.seed) if args.seed else None)
+    history = sync_standin.SyncProgram(root)
+    shutil.rmtree(os.path.join(history.data, "log"), ignore_errors=True)
+    history.seed_history(HISTORY_USERS)
 
     menu = os.path.join(www, "optionmenu")
     os.makedirs(menu, exist_ok=True)
@@ -207,7 +239,7 @@ def lay_out(args, port):
             docroot=quote(www), host=HOST, port=port,
             errorlog=quote(os.path.join(work, "log", "error.log")),
             environment=", ".join(environment), base=BASE_PATH))
-    return root
+    return root, ids
 
 
 def launch(work, port):
@@ -236,22 +268,48 @@ def launch(work, port):
     return None
 
 
-def cmd_start(args):
-    work = os.path.abspath(args.work)
-    stop(work)
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    tries = 8 if args.port == 0 else 1
-    for _ in range(tries):
+def launch_relay(work, port):
+    """Starts the relay stand-in on `port` (0: a free one) over the state of WORK/relay;
+    returns its address once it listens."""
+    relay = relay_state.State(os.path.join(work, RELAY_DIR))
+    relay.remove_info()
+    with open(os.path.join(work, "log", "relay.out"), "ab") as out:
+        process = subprocess.Popen(
+            [SYSTEM_PYTHON, os.path.join(RELAY, "relay.py"), "serve", "--dir", relay.path, "--port", str(port)],
+            stdin=subprocess.DEVNULL, stdout=out, stderr=out, start_new_session=True)
+    deadline = time.monotonic() + START_TIMEOUT
+    while time.monotonic() < deadline:
+        info = relay.info()
+        if info is not None and info["pid"] == process.pid:
+            return info["url"]
+        if process.poll() is not None:
+            break
+        time.sleep(0.02)
+    if process.poll() is None:
+        standin_server.stop_pid(process.pid)
+    raise ConsoleServerError("the relay stand-in did not start; see %s" % os.path.join(work, "log", "relay.out"))
+
+
+def prepare_relay(work):
+    """A fresh relay state with a new key under WORK/relay; returns the key."""
+    os.makedirs(os.path.join(work, "log"), exist_ok=True)
+    return relay_state.State(os.path.join(work, RELAY_DIR)).init()
+
+
+def start_servers(args, work):
+    """Starts the relay, lays out the tree and starts lighttpd; returns the info."""
+    relay_key = prepare_relay(work)
+    relay_url = launch_relay(work, args.relay_port)
+    for _ in range(8 if args.port == 0 else 1):
         port = args.port or standin_server.free_port(HOST)
-        root = lay_out(args, port)
+        root, ids = lay_out(args, port, relay_url, relay_key)
         process = launch(work, port)
         if process is None:
             continue
         with open(os.path.join(work, PID_FILE), "w", encoding="ascii") as handle:
             handle.write("%d\n" % process.pid)
         url = "http://%s:%d" % (HOST, port)
-        info = {
+        return {
             "url": url,
             "port": port,
             "pid": process.pid,
@@ -260,13 +318,28 @@ def cmd_start(args):
             "menu": url + "/optionmenu/",
             "log": os.path.join(root, "qmsy", "bin", "logger.log"),
             "stateDir": os.path.join(root, "data", "standin"),
+            "relay": relay_url,
+            "relayDir": os.path.join(work, RELAY_DIR),
+            "users": ids.get("users", {}),
             "workDir": work,
         }
-        with open(os.path.join(work, INFO_FILE), "w", encoding="utf-8") as handle:
-            json.dump(info, handle, indent=1)
-        print(json.dumps(info), flush=True)
-        return 0
     raise ConsoleServerError("lighttpd did not start; see %s" % os.path.join(work, "log"))
+
+
+def cmd_start(args):
+    work = os.path.abspath(args.work)
+    stop(work)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    try:
+        info = start_servers(args, work)
+    except BaseException:
+        stop(work)
+        raise
+    with open(os.path.join(work, INFO_FILE), "w", encoding="utf-8") as handle:
+        json.dump(info, handle, indent=1)
+    print(json.dumps(info), flush=True)
+    return 0
 
 
 def cmd_layout(args):
@@ -274,14 +347,23 @@ def cmd_layout(args):
     stop(work)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    root = lay_out(args, args.port or 8080)
+    relay_url = "http://%s:%d" % (HOST, args.relay_port or DEFAULT_RELAY_PORT)
+    root, _ = lay_out(args, args.port or 8080, relay_url, prepare_relay(work))
     print(json.dumps({"root": root, "console": os.path.join(root, "zezoda.did"),
                       "log": os.path.join(root, "qmsy", "bin", "logger.log"),
+                      "relay": relay_url, "relayDir": os.path.join(work, RELAY_DIR),
                       "workDir": work}), flush=True)
     return 0
 
 
 def stop(work):
+    """Ends the lighttpd of `work` with its CGI children, and the relay stand-in; False when
+    neither ran."""
+    relay = relay_state.State(os.path.join(work, RELAY_DIR)).stop_server()
+    return stop_lighttpd(work) or relay
+
+
+def stop_lighttpd(work):
     """Ends the lighttpd of `work` with its CGI children; False when none ran. A pid file
     whose process is gone, or is no longer this work directory's lighttpd, is only removed."""
     pid_file = os.path.join(work, PID_FILE)
@@ -318,6 +400,9 @@ def main():
         start.add_argument("--pages", required=True)
         start.add_argument("--seed")
         start.add_argument("--port", type=int, default=0)
+        start.add_argument("--relay-port", type=int, default=0,
+                           help="port of the relay stand-in (start: 0 = a free one; layout: %d)"
+                           % DEFAULT_RELAY_PORT)
         start.add_argument("--access", choices=("http", "local"), default="http")
         start.add_argument("--link", action="store_true",
                            help="link the binary instead of copying it")
@@ -329,7 +414,7 @@ def main():
     args = parser.parse_args()
     try:
         return args.run(args)
-    except (ConsoleServerError, standin_server.ServerError) as error:
+    except (ConsoleServerError, standin_server.ServerError, relay_state.StateError) as error:
         print("console_server: %s" % error, file=sys.stderr)
         return 1
 

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release tree, lays out an install tree under ./run/
-# (the console beside the groupware stand-in, seeded with an administrator and users) and
-# serves it through lighttpd on 127.0.0.1. Prints the address of the stand-in's option
-# menu, whose links and forms log in to the console.
+# (the console beside the groupware stand-in, seeded with an administrator and users, and
+# a few history rows) and serves it through lighttpd on 127.0.0.1, with the OAuth relay
+# stand-in on the next port. Prints the address of the stand-in's option menu, whose links
+# and forms log in to the console.
 #
 #   bash scripts/run-console.sh [--port N]   (re)start; port 8080 unless told otherwise
-#   bash scripts/run-console.sh stop         stop lighttpd and every CGI it started
+#                                            (relay: N+1, or QMSY_RELAY_PORT)
+#   bash scripts/run-console.sh stop         stop lighttpd, every CGI it started and the relay
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 work="$top/run"
@@ -25,9 +27,12 @@ while [ $# -gt 0 ]; do
   esac
 done
 
+relay_port=${QMSY_RELAY_PORT:-$((port + 1))}
+
 build=$(bash "$top/scripts/build-release.sh")
 info=$(python3 "$server" start --work "$work" --binary "$build/console/zezoda.did" \
-  --pages "$build/page" --seed "$top/scripts/console-seed.json" --port "$port")
+  --pages "$build/page" --seed "$top/scripts/console-seed.json" --port "$port" \
+  --relay-port "$relay_port")
 field() { python3 -c 'import json,sys; print(json.load(sys.stdin)[sys.argv[1]])' "$1" <<<"$info"; }
 
 cat <<TEXT
@@ -36,8 +41,12 @@ Option menu of the groupware stand-in:  $(field menu)
 Console:                                $(field console)
 Install root:                           $(field root)
 Console log:                            $(field log)
+OAuth relay stand-in:                   $(field relay)  (sends the Google link straight back
+                                        with a token; mode and log: standin/relay/relay.py
+                                        --dir $(field relayDir))
 Seeded accounts (login / password): admin / admin-pass (administrator), taro / taro-pass,
 hanako / hanako-pass, ichiro / ichiro-pass, misaki / misaki-pass, smith / smith-pass.
-Log in as the administrator first: it registers the groupware's users.
+Log in as the administrator first: it registers the groupware's users (taro and hanako
+become users ids 2 and 3, whose seeded history rows then show).
 Stop with: bash scripts/run-console.sh stop
 TEXT

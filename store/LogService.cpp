@@ -48,7 +48,7 @@ std::string LogService::filePath(int32_t usersId, const std::tm& month) {
         return PathResolver::getPartPath(PathType::SYSTEM_LOG_DB, monthText(month));
     }
     return PathResolver::getTwoPartPath(PathType::USER_LOG_DB, monthText(month),
-                                        formatInt("%d", usersId));
+                                        PathResolver::usersIdPart(usersId));
 }
 
 DB::LogDAO& LogService::selectDao(int32_t usersId) {
@@ -78,9 +78,9 @@ void LogService::write(int32_t level, const std::string& code, const std::string
     row.setCode(code);
     row.setMessage(message);
     row.setProcess(ServiceManager::getInstance().getProcessName());
-    DB::LogDAO& dao = selectDao(usersId);
-    DB::WriteTransaction transaction(dao);
-    dao.insert(row);
+    writer_.open(filePath(usersId, localNow()));
+    DB::WriteTransaction transaction(writer_);
+    writer_.insert(row);
     transaction.end();
 }
 

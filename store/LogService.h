@@ -14,7 +14,8 @@ namespace Qmsy::Service {
 class ServiceManager;
 
 // Writes one row per event into the current month's file of a user (users id above 0) or
-// into the month's "system" file (users id 0), and counts and lists rows of that file
+// into the month's "system" file (users id 0; a negative one is refused with
+// Qmsy::DB::SelectException "ID IS NULL"), and counts and lists rows of that file
 // together with the previous month's, newest first, for the history pages. The month is
 // taken from the store's clock (Qmsy::DB::Clock) in local time. Built only by the
 // ServiceManager; every operation holds the service's mutex and throws clx::system_error
@@ -37,7 +38,8 @@ class LogService : public AbstractBaseService {
     ~LogService() override = default;
 
     // Inserts one row (status 10, the process name of the ServiceManager, NULL when that is
-    // empty) into the month's file of `usersId`, inside a write transaction. `line`, `file`
+    // empty) into the month's file of `usersId`, inside a write transaction that locks that
+    // file alone. `line`, `file`
     // and `function` are taken for the callers' sake and not stored.
     void write(int32_t level, const std::string& code, const std::string& message, int32_t type,
                int32_t usersId, int32_t line = 0, const std::string& file = std::string(),
@@ -89,6 +91,10 @@ class LogService : public AbstractBaseService {
     static std::string filePath(int32_t usersId, const std::tm& month);
 
     DB::LogDAO dao_;
+    // Writes into the current month's file alone: a write transaction on a connection with
+    // the previous month attached would also lock that file, and wait while another program
+    // holds it.
+    DB::LogDAO writer_;
     // The file the data-access object holds with its attachment; empty when none.
     std::string selectedPath_;
 };

@@ -3,7 +3,9 @@
 #include <boost/filesystem.hpp>
 
 #include "runtime/Constants.h"
+#include "store/FormatInt.h"
 #include "store/ServiceManager.h"
+#include "store/SqliteException.h"
 
 namespace PathResolver {
 
@@ -119,6 +121,13 @@ std::string getPartPath(int32_t type, const std::string& part) {
     }
     // An unlisted directory type has no path, and an empty path cannot be created.
     return finish(type, std::string());
+}
+
+std::string usersIdPart(int32_t usersId) {
+    if (usersId <= 0) {
+        throw Qmsy::DB::SelectException("ID IS NULL");
+    }
+    return formatInt("%d", usersId);
 }
 
 std::string getTwoPartPath(int32_t type, const std::string& first, const std::string& second) {

@@ -20,6 +20,10 @@ std::string getPath(int32_t type);
 // "YYYYMM". An unlisted type up to 1000 gives the empty text; above 1000 it fails with the
 // create-directory error for the empty path.
 std::string getPartPath(int32_t type, const std::string& part);
+// The part that names a user's files and lock directory: the users-row id in decimal.
+// Throws Qmsy::DB::SelectException "ID IS NULL" for an id of 0 or less, so that no per-user
+// path is ever made for a user without a row.
+std::string usersIdPart(int32_t usersId);
 // A type made of two parts (the backup file; a month and a users-row id for a user's log).
 // An unlisted type gives the empty text.
 std::string getTwoPartPath(int32_t type, const std::string& first, const std::string& second);

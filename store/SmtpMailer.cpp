@@ -16,6 +16,7 @@
 #include "runtime/Constants.h"
 #include "runtime/IniReader.h"
 #include "runtime/Logger.h"
+#include "store/CleartextWarning.h"
 #include "store/PathResolver.h"
 #include "store/ServiceManager.h"
 #include "store/SystemService.h"
@@ -118,8 +119,8 @@ std::string SmtpMailer::getPassword() const {
 }
 
 std::string SmtpMailer::getPasswordKey() {
-    return readIniValue(PathResolver::getPath(PathType::INI_FILE), Const::MAIL,
-                        Const::SMTP_PASSWORD_KEY, DEFAULT_PASSWORD_KEY);
+    return readIniValueOrFail(PathResolver::getPath(PathType::INI_FILE), Const::MAIL,
+                              Const::SMTP_PASSWORD_KEY, DEFAULT_PASSWORD_KEY);
 }
 
 bool SmtpMailer::isTls() const {
@@ -161,6 +162,11 @@ void SmtpMailer::deliver(const Poco::Net::MailMessage& message) {
 
     // Each session's destructor closes its connection when an exception leaves.
     if (!tls) {
+        if (method == Poco::Net::SMTPClientSession::AUTH_LOGIN ||
+            method == Poco::Net::SMTPClientSession::AUTH_PLAIN) {
+            warnOfCleartextCredentials(
+                "SMTP_AUTH " + detail::authMethodName(method) + " to " + host, host);
+        }
         Poco::Net::SMTPClientSession session(host, port);
         session.login(method, username, password);
         session.sendMessage(message);

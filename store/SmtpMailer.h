@@ -37,11 +37,13 @@ class SmtpMailer {
     std::string getUsername() const;
     // MAIL.SMTP_PASSWORD in the clear; empty, without reading it, when no method is set. A
     // stored value that is not the INI file's own (plain) value is deciphered with
-    // getPasswordKey(). Throws Qmsy::QmsyException when that key is shorter than 16 bytes.
+    // getPasswordKey(). Throws Qmsy::QmsyException when that key is shorter than 16 bytes or
+    // cannot be read.
     std::string getPassword() const;
     // The key text of the stored SMTP password's cipher: MAIL.SMTP_PASSWORD_KEY of the INI
-    // file alone, or the built-in default when it is missing or empty. Whoever stores a
-    // password enciphers it with this key.
+    // file alone, or the built-in default when the file or the key is absent or empty. Throws
+    // Qmsy::QmsyException when the file is there but cannot be read or parsed. Whoever stores
+    // a password enciphers it with this key.
     static std::string getPasswordKey();
     // MAIL.SMTP_TLS as a flag ("TRUE", "YES" or "Y" in any case).
     bool isTls() const;

@@ -20,14 +20,10 @@ namespace {
 
 constexpr char SOURCE[] = "UserService";
 
-std::string idText(int32_t usersId) {
-    return formatInt("%d", usersId);
-}
-
 // Points `dao` at the user's file of `type`.
 template <typename Dao>
 Dao& pointAt(Dao& dao, int32_t type, int32_t usersId) {
-    dao.open(PathResolver::getPartPath(type, idText(usersId)));
+    dao.open(PathResolver::getPartPath(type, PathResolver::usersIdPart(usersId)));
     return dao;
 }
 
@@ -320,7 +316,7 @@ bool UserService::existsCalendarLinks(int32_t usersId, const std::vector<std::st
 }
 
 std::string UserService::getLockPath(int32_t usersId) {
-    return PathResolver::getPartPath(PathType::USER_LOCK_DIR, idText(usersId));
+    return PathResolver::getPartPath(PathType::USER_LOCK_DIR, PathResolver::usersIdPart(usersId));
 }
 
 bool UserService::isLocked(int32_t usersId, int32_t kind) {

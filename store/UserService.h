@@ -24,8 +24,9 @@ namespace Qmsy::Service {
 // the file of the user asked for on every call, so at most one file per table is open.
 //
 // Table operations hold the service mutex and run their writes in one transaction each.
-// A save of a per-user row whose users id is 0 writes nothing. The getters and the lock
-// operations take no mutex.
+// A save of a per-user row whose users id is 0 writes nothing. Any other operation on a
+// users id of 0 or less throws Qmsy::DB::SelectException "ID IS NULL" before a file or
+// directory is made. The getters and the lock operations take no mutex.
 //
 // While a user's lock directory data/users/<usersId>.lock exists, whoever made it, the user
 // is busy. The console takes it with the subdirectory "A" (kind 10); the synchronisation

@@ -1,6 +1,5 @@
 #include "client/cybozu/CybozuAPIClient.h"
 
-#include <Poco/Net/IPAddress.h>
 #include <Poco/Timespan.h>
 
 #include <boost/lexical_cast.hpp>
@@ -13,6 +12,7 @@
 #include "runtime/Constants.h"
 #include "runtime/IniReader.h"
 #include "runtime/Logger.h"
+#include "store/CleartextWarning.h"
 #include "store/Clock.h"
 #include "store/PathResolver.h"
 #include "store/ServiceManager.h"
@@ -29,9 +29,7 @@ using namespace ClientSettings;
 // Labels of the settings' debug lines, which name the edition's INI file.
 const char* const LABEL = "pmsy.ini [SETTINGS]";
 const char* const HOST_URI_INVALID = "pmsy.ini [SETTINGS]HOST_URI is invalid.: ";
-const char* const PLAIN_HTTP =
-    "pmsy.ini [SETTINGS]HOST_URI is plain http to another machine: login ids and passwords "
-    "travel unencrypted: ";
+const char* const CLEARTEXT = ": no TLS to another machine; the credentials travel in clear.";
 
 // The keys of one end of the period, in the order they are read; every one counts months.
 const char* const BEGIN_KEYS[] = {Const::SYNCHRONIZE_PERIOD_DAY_BEGIN,
@@ -56,12 +54,6 @@ std::string withoutUserInfo(const std::string& uri) {
         return uri;
     }
     return uri.substr(0, authority + 2) + uri.substr(at + 1);
-}
-
-bool isLoopback(const std::string& host) {
-    Poco::Net::IPAddress address;
-    return host == "localhost" ||
-           (Poco::Net::IPAddress::tryParse(host, address) && address.isLoopback());
 }
 
 int32_t dateNumber(const iCal::CICalendarDateTime& date) {
@@ -133,8 +125,10 @@ bool CybozuAPIClient::openSession(const std::string& iniPath) {
             Logger::error(HOST_URI_INVALID + withoutUserInfo(hostUri));
             return false;
         }
-        if (hostUri_.getScheme() == "http" && !isLoopback(hostUri_.getHost())) {
-            Logger::error(PLAIN_HTTP + withoutUserInfo(hostUri_.toString()));
+        // Every request carries the user's login id and password in its body.
+        if (hostUri_.getScheme() == "http" && !Service::isLoopbackHost(hostUri_.getHost())) {
+            Logger::error(std::string(LABEL) + HOST_URI + " " +
+                          withoutUserInfo(hostUri_.toString()) + CLEARTEXT);
         }
     }
     session_ = session;

@@ -14,6 +14,7 @@
 #include "runtime/Constants.h"
 #include "runtime/IniReader.h"
 #include "runtime/Logger.h"
+#include "store/CleartextWarning.h"
 #include "store/Clock.h"
 #include "store/PathResolver.h"
 #include "store/ServiceManager.h"
@@ -169,6 +170,9 @@ void HvTAPIClient::openTransport(const std::string& iniPath) {
     Logger::debug("qmsy.ini [SETTINGS]HOST_URI: " + hostUri);
     hostUri_ = Poco::URI(hostUri.empty() ? std::string(DEFAULT_HOST_URI) : hostUri);
     session_ = openClientSession(hostUri_);
+    if (!session_.isNull() && hostUri_.getScheme() == "http") {
+        Service::warnOfCleartextCredentials("HOST_URI " + hostUri, hostUri_.getHost());
+    }
     if (session_.isNull()) {
         Logger::error("qmsy.ini [SETTINGS]HOST_URI is invalid. : " + hostUri);
     }

@@ -1,6 +1,6 @@
 // The client of the groupware's CGI/JSON interface: construction, settings, transport, the
 // synchronisation period, login and the call cycle, the login-failure notice, the
-// directory operations and the schedule reads.
+// directory operations and the schedule operations.
 #pragma once
 
 #include <Poco/Net/HTTPClientSession.h>
@@ -68,8 +68,9 @@ class HvTAPIClient {
     // Logs `user` in with its login id and password, pausing API_WAIT milliseconds between
     // sending and receiving. On success sets the user's id, session id and token and gives
     // false; gives true when the groupware refuses the login or the exchange fails (network
-    // library). Throws Qmsy::Exception (MS932 message, code 0) when the groupware answers
-    // with an HTTP status other than 200, and what the local transport throws.
+    // library, a reply that cannot be read). Throws Qmsy::Exception (MS932 message, code 0)
+    // when the groupware answers with an HTTP status other than 200, and what the local
+    // transport throws.
     bool authenticate(Qmsy::Entity::HvTUser& user);
 
     // Sends `request` with `body` (as its builder returned it) for `user`, pausing `wait`
@@ -81,8 +82,12 @@ class HvTAPIClient {
     // with an HTTP error) or "再認証通信エラー" (the same for a later login); otherwise the
     // status stays as it was. A refused login of a user whose users row has synchronisation
     // on, and is not already marked, marks it 21 and, unless the request is a memo entry,
-    // sends the login-failure notice. Failures of the exchange other than a connection
-    // closed without an answer are logged and rethrown, as are the data store's.
+    // sends the login-failure notice; a login that is not answered (network failure, a reply
+    // that cannot be read) gives "ng" with the communication error texts and records nothing.
+    // A connection closed without an answer, and a failed write or read on a kept-alive
+    // connection the server may have closed, count as no answer and the request is sent once
+    // more. Replies are read up to detail::MAX_REPLY_BYTES. Other failures of the exchange are
+    // logged and rethrown, as are the data store's.
     void callAPI(Qmsy::Entity::HvTUser& user, HvTAPIBaseRequest& request,
                  HvTAPIBaseResponse& response, const std::string& body, int32_t wait);
 
@@ -92,7 +97,8 @@ class HvTAPIClient {
     // Qmsy::Exception (code 0) whose message is the logged failure line (MS932), and let the
     // data store's exceptions and the local transport's pass. Names are UTF-8.
     //
-    // The top-level groups, each with its subtree (read down to level 200).
+    // The top-level groups, each with its subtree (read down to level 200). A group listed
+    // among its own descendants is left out there, with a warning line.
     std::vector<Qmsy::Entity::HvTGroup> getGroups(Qmsy::Entity::HvTUser& user);
     // The groups under `parentId` ("" for the top) at `level` (1 for the top), each with its
     // subtree; empty, without a request, above level 200.
@@ -162,6 +168,68 @@ class HvTAPIClient {
                                 const iCal::CICalendarDateTime& begin,
                                 const iCal::CICalendarDateTime& end);
 
+    // The records of the schedules `ids` into `schedules`: a record of the client's schedule
+    // cache as cached, an id known to be gone left out, the others read from the groupware
+    // in batches, repeating ones with their deletion dates within the synchronisation
+    // period. An id the groupware does not return is logged and remembered as gone. Every
+    // record of `schedules` is then cached. True (logged) when a request failed;
+    // `schedules` then holds the cached records.
+    bool getSchedulesById(std::map<std::string, Qmsy::Entity::HvTSchUser>& schedules,
+                          Qmsy::Entity::HvTUser& user, const std::set<std::string>& ids);
+    // getSchedulesById for one id into `schedule`, which stays as it was when the schedule is
+    // gone. Throws Qmsy::Exception "ERROR[スケジュール情報の取得に失敗しました。] SID[<id>]"
+    // (MS932, code 0) when a request failed.
+    void getSchedule(Qmsy::Entity::HvTSchUser& schedule, Qmsy::Entity::HvTUser& user,
+                     const std::string& id);
+    // Copies of `schedules` with the visit contact, location and note of each taken from its
+    // edit page, all in one request; values keep the page's character references ("&amp;").
+    // A schedule the groupware reports as not available keeps its record. Throws
+    // HvTAPIException "HvTAPIClient::getSchUsersAdditionalData api failed" when the reply is
+    // not "ok" and "... access failed" for a failure of the network library (code 0, logged).
+    std::map<std::string, Qmsy::Entity::HvTSchUser> getSchUsersAdditionalData(
+        Qmsy::Entity::HvTUser& user,
+        const std::map<std::string, Qmsy::Entity::HvTSchUser>& schedules);
+    // Sets the user's unit and openPerm from the groupware's display settings (empty for a
+    // setting the reply lacks). Throws HvTAPIException "HvTAPIClient::getGeneralSettings
+    // failed" (code 0, logged) when the reply is not "ok" or the network library fails; the
+    // user is then unchanged.
+    void getGeneralSettings(Qmsy::Entity::HvTUser& user);
+
+    // Schedule writes for `user`. Each first checks that the schedule concerns the
+    // synchronisation period (whole schedules: their span touches it; one date of a
+    // repeating schedule: the date lies in it) and that the user may write it; a write
+    // skipped for either reason sends nothing. Dates are "yyyymmdd"; a date that is not a
+    // whole number throws boost::bad_lexical_cast before anything is sent. Each sends at most
+    // one request of its own (resent once by callAPI after a lost answer, which may then
+    // enter a change twice) and pauses API_WAIT milliseconds after sending.
+    //
+    // Deletes the schedule (`kind` "3") or, for a repeating schedule, the occurrences that
+    // `kind` "1" (the one on `date`) or "2" (those from `date` on) names. True (logged) when
+    // the groupware refused or the request failed; false when it was deleted, or skipped as
+    // outside the period or for lack of delete permission. A deletion, and a skip for lack
+    // of permission, move the id from the schedule cache to the ids known to be gone.
+    bool deleteSchedule(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule,
+                        const std::string& kind, const std::string& date);
+    // Reads the user's permission to add schedules (listing the day `day`) into its
+    // accessAdd; true (logged) when the listing failed, accessAdd then unchanged.
+    bool canAddSchedule(Qmsy::Entity::HvTUser& user, const iCal::CICalendarDateTime& day);
+    // Registers `schedule` (reading the add permission first while the user's accessAdd is
+    // empty). On success sets its id, its modify and delete permissions, deletes its
+    // deleteDates one by one, refreshes its creation and update times and caches it. A
+    // secret or viewer-restricted schedule that the user's settings or the groupware refuse
+    // is logged and written as a row of the user's history (code "11000011"). True when the
+    // user may not add schedules or the request failed; false when registered, outside the
+    // period or refused for its disclosure.
+    bool addSchedule(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule);
+    // Changes the schedule whole (`kind` "3") or, for a repeating one, from the occurrence
+    // `day` as `kind` "1" or "2" says. Without modify permission the change is skipped, the
+    // record cached and a history row written (code "11000012"); a disclosure the user may
+    // not set is dropped (empty public level, or level "0") with a row. On success the
+    // deleteDates the groupware does not have yet are deleted, the times refreshed and the
+    // record cached. True (logged) when the request failed.
+    bool updateSchedule(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule,
+                        const std::string& kind, const std::string& day);
+
     // Replaces the pause after sending (milliseconds, always above 0) for tests; an empty
     // function restores sleeping. Process-wide.
     using Sleeper = std::function<void(int32_t milliseconds)>;
@@ -190,6 +258,7 @@ class HvTAPIClient {
     const std::map<std::string, Qmsy::Entity::HvTSchUser>& getScheduleCache() const {
         return scheduleCache_;
     }
+    const std::set<std::string>& getDeletedScheduleIds() const { return deletedScheduleIds_; }
 
     // The login-failure notice for `user`: an alert mail to the administrator (a failed
     // delivery is logged, not thrown) and a memo to the user entered under the best
@@ -205,15 +274,42 @@ class HvTAPIClient {
     bool entryMemo(Qmsy::Entity::HvTUser& sender, Qmsy::Entity::HvTMemo& memo);
 
   private:
+    // How a login ended: accepted; refused by the groupware (a reply read whose status is not
+    // "ok"); or not answered (no connection, time-out, TLS failure, a reply that cannot be
+    // read).
+    enum class LoginOutcome { ACCEPTED, REFUSED, UNANSWERED };
+
+    // The work of authenticate; throws as authenticate.
+    LoginOutcome logIn(Qmsy::Entity::HvTUser& user);
     // API_LOOP_NUM, or 200 with a warning line when it is 0 or less.
     int32_t pageSize(const Qmsy::Entity::HvTUser& user) const;
     // A login inside callAPI (`again` after a lost session): true when it succeeded, the
     // session is stored and `body` and the request's cookie are rewritten for it; false when
-    // the call ends here, with `response` set to "ng".
+    // the call ends here, with `response` set to "ng". Only a refusal is recorded for the
+    // user and notified; a login not answered is a communication error.
     bool logInForCall(Qmsy::Entity::HvTUser& user, HvTAPIBaseRequest& request,
                       HvTAPIBaseResponse& response, std::string& body, bool again);
+    // getSubGroups below the groups of `ancestors` (outermost first, the parent last).
+    std::vector<Qmsy::Entity::HvTGroup> walkGroups(Qmsy::Entity::HvTUser& user,
+                                                   std::vector<std::string>& ancestors,
+                                                   int32_t level);
     // Marks a refused stored login and sends the notice (see callAPI).
     void handleLoginFailure(Qmsy::Entity::HvTUser& user, const HvTAPIBaseRequest& request);
+    // readSchUsers over `ids` in batches of the multicmd batch size; a record keeps the first
+    // reply that carried it.
+    std::map<std::string, Qmsy::Entity::HvTSchUser> readSchUsersInBatches(
+        Qmsy::Entity::HvTUser& user, const std::set<std::string>& ids, const std::string& first,
+        const std::string& last);
+    // The deletion-date listing of the repeating records of `schedules` over their span kept
+    // within `first` .. `last` ("yyyymmdd"), which `spanLine` ("...%d...%s-%s") logs;
+    // nothing without repeating records. Throws as getSchedules.
+    void listDeleteDates(Qmsy::Entity::HvTSchedules& schedules, Qmsy::Entity::HvTUser& user,
+                         const std::string& first, const std::string& last,
+                         const std::string& spanLine);
+    // getScheduleCreTimeAndUpdTime after a successful write; a failure of the network
+    // library is logged with `failureLine` ("...%s(%d)") and goes no further.
+    void refreshTimes(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule,
+                      const std::string& failureLine);
     // getSchUsers with the occurrence dates kept within `first` .. `last` ("yyyymmdd").
     std::map<std::string, Qmsy::Entity::HvTSchUser> readSchUsers(Qmsy::Entity::HvTUser& user,
                                                                  const std::set<std::string>& ids,

@@ -2,7 +2,6 @@
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPBasicCredentials.h>
 #include <Poco/Net/NetException.h>
-#include <Poco/StreamCopier.h>
 
 #include <boost/core/demangle.hpp>
 #include <chrono>
@@ -14,7 +13,9 @@
 #include "client/tamber/api/HvTAPIAuthResponse.h"
 #include "client/tamber/api/HvTAPIConstants.h"
 #include "client/tamber/api/HvTAPIMemoEntryRequest.h"
+#include "client/tamber/api/HvTAPISchUserEntryRequest.h"
 #include "client/tamber/detail/LogLine.h"
+#include "client/tamber/detail/ReplyReader.h"
 #include "client/tamber/detail/Stopwatch.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
@@ -68,6 +69,10 @@ const char* const REPLY_PARSE = "USERSID[%d] parse response body.";
 // A failure of the exchange: the request's class, the failure's text.
 const char* const EXCHANGE_FAILURE = "USERSID[%d] %s : %s";
 
+// A command that enters something is sent again after an unanswered first sending, which
+// the groupware may have carried out: the command's name.
+const char* const ENTRY_RESENT = "USERSID[%d] %s is sent again: an entry may result twice";
+
 // Error texts the call cycle gives a response: the login was refused; the first login, or
 // a later one, was answered with an HTTP error.
 const std::string AUTH_ERROR = toMs932("認証エラー");
@@ -97,6 +102,19 @@ void storeSession(const HvTUser& user) {
     }
 }
 
+// Warns when `request` enters a schedule or a memo, whose second sending may enter it again.
+void warnOfRepeatedEntry(int32_t usersId, const HvTAPIBaseRequest& request) {
+    const char* command = nullptr;
+    if (dynamic_cast<const HvTAPISchUserEntryRequest*>(&request) != nullptr) {
+        command = "schcmdentry";
+    } else if (dynamic_cast<const HvTAPIMemoEntryRequest*>(&request) != nullptr) {
+        command = "memocmdentry";
+    }
+    if (command != nullptr) {
+        Logger::warn(formatLine(ENTRY_RESENT, usersId, command));
+    }
+}
+
 }  // namespace
 
 void HvTAPIClient::setSleeperForTesting(Sleeper replacement) {
@@ -115,6 +133,10 @@ void HvTAPIClient::pause(int32_t milliseconds) {
 }
 
 bool HvTAPIClient::authenticate(HvTUser& user) {
+    return logIn(user) != LoginOutcome::ACCEPTED;
+}
+
+HvTAPIClient::LoginOutcome HvTAPIClient::logIn(HvTUser& user) {
     const detail::Stopwatch stopwatch;
     const int32_t usersId = user.getSyncUsersId();
     HvTAPIAuthRequest request;
@@ -123,7 +145,7 @@ bool HvTAPIClient::authenticate(HvTUser& user) {
     addBasicAuthorization(request, basicAuthUser_, basicAuthPassword_);
 
     HvTAPIAuthResponse response;
-    bool failed = true;
+    LoginOutcome outcome = LoginOutcome::UNANSWERED;
     try {
         session_->sendRequest(request) << body;
         Logger::trace(formatInt(AUTH_SLEEP, apiWait_));
@@ -136,8 +158,7 @@ bool HvTAPIClient::authenticate(HvTUser& user) {
         Logger::debug(formatLine(AUTH_CONTENT_TYPE, usersId, http.getContentType()));
         // The whole reply is read whatever its status, so that the kept-alive connection
         // starts clean for the next request.
-        std::string reply;
-        Poco::StreamCopier::copyToString(in, reply);
+        const std::string reply = detail::readReply(in, *session_);
         if (http.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
             Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, http.getReason()));
             throw Qmsy::Exception(formatInt(AUTH_ERROR_RESPONSE, usersId), 0);
@@ -149,16 +170,19 @@ bool HvTAPIClient::authenticate(HvTUser& user) {
             user.setId(response.getId());
             user.setRssId(response.getRssId());
             user.setSToken(response.getSToken());
-            failed = false;
+            outcome = LoginOutcome::ACCEPTED;
         } else {
             Logger::error(formatLine(AUTH_REFUSED, usersId, response.getErrorMessage()));
+            // Only a reply that was read is the groupware's answer.
+            outcome =
+                response.getStatus().empty() ? LoginOutcome::UNANSWERED : LoginOutcome::REFUSED;
         }
     } catch (const Poco::Exception& e) {
         Logger::error(formatLine(AUTH_LIBRARY_FAILURE, usersId, e.message(), e.code()));
-        failed = true;
+        outcome = LoginOutcome::UNANSWERED;
     }
     Logger::debug(formatLine(AUTH_END, usersId, stopwatch.millisText()));
-    return failed;
+    return outcome;
 }
 
 void HvTAPIClient::callAPI(HvTUser& user, HvTAPIBaseRequest& request, HvTAPIBaseResponse& response,
@@ -175,9 +199,15 @@ void HvTAPIClient::callAPI(HvTUser& user, HvTAPIBaseRequest& request, HvTAPIBase
 
     const std::string requestClass = boost::core::demangle(typeid(request).name());
     for (int sends = 1; sends <= 2; ++sends) {
+        // The server may have closed a kept-alive connection since its last reply; writing
+        // to it then fails as well as reading from it, and either is no answer.
+        const bool reused = session_->connected();
         try {
             Logger::debug(formatLine(SEND_REQUEST, usersId,
                                      static_cast<int64_t>(request.getContentLength())));
+            if (sends > 1) {
+                warnOfRepeatedEntry(usersId, request);
+            }
             session_->sendRequest(request) << sent;
             Logger::trace(formatInt(WAIT_RESPONSE, usersId));
             pause(wait);
@@ -191,8 +221,7 @@ void HvTAPIClient::callAPI(HvTUser& user, HvTAPIBaseRequest& request, HvTAPIBase
             } else if (http.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
                 Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, http.getReason()));
             }
-            std::string reply;
-            Poco::StreamCopier::copyToString(in, reply);
+            const std::string reply = detail::readReply(in, *session_);
 
             if (reply.empty() || http.getStatus() == Poco::Net::HTTPResponse::HTTP_FORBIDDEN) {
                 Logger::debug(formatInt(SESSION_EXPIRED, usersId));
@@ -208,6 +237,13 @@ void HvTAPIClient::callAPI(HvTUser& user, HvTAPIBaseRequest& request, HvTAPIBase
             return;
         } catch (const Poco::Net::NoMessageException& e) {
             Logger::warn(formatLine(EXCHANGE_FAILURE, usersId, requestClass, e.displayText()));
+        } catch (const Poco::IOException& e) {
+            if (!reused || sends == 2) {
+                Logger::error(formatLine(EXCHANGE_FAILURE, usersId, requestClass, e.what()));
+                throw;
+            }
+            Logger::warn(formatLine(EXCHANGE_FAILURE, usersId, requestClass, e.displayText()));
+            session_->reset();
         } catch (const std::exception& e) {
             Logger::error(formatLine(EXCHANGE_FAILURE, usersId, requestClass, e.what()));
             throw;
@@ -218,16 +254,21 @@ void HvTAPIClient::callAPI(HvTUser& user, HvTAPIBaseRequest& request, HvTAPIBase
 bool HvTAPIClient::logInForCall(HvTUser& user, HvTAPIBaseRequest& request,
                                 HvTAPIBaseResponse& response, std::string& body, bool again) {
     const int32_t usersId = user.getSyncUsersId();
-    bool failed = true;
+    LoginOutcome outcome = LoginOutcome::UNANSWERED;
     try {
-        failed = authenticate(user);
+        outcome = logIn(user);
     } catch (const Qmsy::Exception&) {
+        outcome = LoginOutcome::UNANSWERED;
+    }
+    // A login the groupware did not answer says nothing of the password: nothing is
+    // recorded for the user and nobody is notified.
+    if (outcome == LoginOutcome::UNANSWERED) {
         Logger::error(formatInt(again ? RELOGIN_THREW : LOGIN_FAILED, usersId));
         response.setStatus(HvTAPIConstants::STATUS_NG);
         response.setErrorMessage(again ? REAUTH_COMMUNICATION_ERROR : AUTH_COMMUNICATION_ERROR);
         return false;
     }
-    if (failed) {
+    if (outcome == LoginOutcome::REFUSED) {
         Logger::error(formatInt(again ? RELOGIN_FAILED : LOGIN_FAILED, usersId));
         response.setStatus(HvTAPIConstants::STATUS_NG);
         response.setErrorMessage(AUTH_ERROR);

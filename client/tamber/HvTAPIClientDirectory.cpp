@@ -46,6 +46,9 @@ const std::string GROUPS_FAILED =
 const std::string GROUPS_LIBRARY_FAILURE =
     toMs932("USERSID[%d] 組織情報取得API問い合わせが失敗(階層:%d)\n%s(%d)");
 const std::string GROUPS_END = toMs932("USERSID[%d] ▲組織情報取得API問い合わせ終了(階層:%d)");
+// A group listed below itself (level, group id): it is left out there.
+const char* const GROUP_IN_ITS_OWN_SUBTREE =
+    "USERSID[%d] group tree (level %d): group %s is listed among its own descendants; left out";
 
 // The user listings: start, page (number asked for, start row), total, status of a further
 // page, success, failure (status), library failure (message, code), end.
@@ -117,9 +120,16 @@ std::vector<HvTGroup> HvTAPIClient::getGroups(HvTUser& user) {
 
 std::vector<HvTGroup> HvTAPIClient::getSubGroups(HvTUser& user, const std::string& parentId,
                                                  int32_t level) {
+    std::vector<std::string> ancestors{parentId};
+    return walkGroups(user, ancestors, level);
+}
+
+std::vector<HvTGroup> HvTAPIClient::walkGroups(HvTUser& user, std::vector<std::string>& ancestors,
+                                               int32_t level) {
     if (level > MAX_GROUP_LEVEL) {
         return {};
     }
+    const std::string parentId = ancestors.back();
     const int32_t usersId = user.getSyncUsersId();
     Logger::debug(formatLine(GROUPS_START, usersId, level));
     const int32_t size = pageSize(user);
@@ -148,10 +158,18 @@ std::vector<HvTGroup> HvTAPIClient::getSubGroups(HvTUser& user, const std::strin
     }
     Logger::debug(formatLine(GROUPS_SUCCEEDED, usersId, level));
 
-    std::vector<HvTGroup> groups = response.getGroups();
-    for (HvTGroup& group : groups) {
-        std::vector<HvTGroup> children = getSubGroups(user, group.getId(), level + 1);
+    std::vector<HvTGroup> groups;
+    for (HvTGroup& group : response.getGroups()) {
+        if (std::find(ancestors.begin(), ancestors.end(), group.getId()) != ancestors.end()) {
+            Logger::warn(formatLine(GROUP_IN_ITS_OWN_SUBTREE, usersId, level,
+                                    Logger::shorten(group.getId())));
+            continue;
+        }
+        ancestors.push_back(group.getId());
+        std::vector<HvTGroup> children = walkGroups(user, ancestors, level + 1);
+        ancestors.pop_back();
         std::move(children.begin(), children.end(), std::back_inserter(group.getSubGroups()));
+        groups.push_back(std::move(group));
     }
     Logger::debug(formatLine(GROUPS_END, usersId, level));
     return groups;

@@ -1,5 +1,6 @@
-// The client's schedule listings: a period cut into views, one list request, and a user's
-// schedules of a period in full or as the list shows them.
+// The client's schedule listings: a period cut into views, one list request, a user's
+// schedules of a period in full or as the list shows them, and schedules by id with their
+// deletion dates.
 #include <Poco/Exception.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "client/tamber/detail/LogLine.h"
 #include "client/tamber/detail/RepeatDates.h"
 #include "client/tamber/detail/Stopwatch.h"
+#include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
 
@@ -56,6 +58,17 @@ const std::string DUMP_END =
     toMs932("USERSID[%d] ▲個人スケジュール情報取得終了（ダンプ出力用） (%s msec)");
 const char* const STEP_FAILED = "ERROR[%s]";
 
+// Records by id: start (ids), an id not returned, the span listed for deletion dates, a
+// failed step (class label, message), end (elapsed milliseconds); the one-id read's failure.
+const std::string BY_ID_START = toMs932("USERSID[%d] ▼スケジュール情報取得開始（ID=%s）");
+const char* const BY_ID_NOT_FOUND = "USERSID[%d] Schedule is not found (ID=%s)";
+const std::string BY_ID_DELETE_DATES_SPAN =
+    toMs932("USERSID[%d] スケジュール(詳細情報取得)の除外日取得の期間:%s-%s");
+const char* const BY_ID_FAILED = "ERROR[%s: %s]";
+const std::string BY_ID_END = toMs932("USERSID[%d] ▲スケジュール情報取得終了 (%s msec)");
+const std::string GET_SCHEDULE_FAILED =
+    toMs932("ERROR[スケジュール情報の取得に失敗しました。] SID[%s]");
+
 // The calendar day of `value`, date only.
 CICalendarDateTime dayOf(const CICalendarDateTime& value) {
     CICalendarDateTime day(value.year, value.month, value.day, 0, 0, 0);
@@ -73,6 +86,26 @@ CICalendarDateTime parseDay(const std::string& text) {
 
 bool settingsKnown(const HvTUser& user) {
     return !user.getUnit().empty() && !user.getOpenPerm().empty();
+}
+
+// Notes the periodically repeating records of `schedules` and the span of the records'
+// dates (records without a date play no part in it).
+void noteRepeatsAndSpan(HvTSchedules& schedules) {
+    for (const auto& [id, record] : schedules.schedules) {
+        if (record.isPeriodicRepeat()) {
+            schedules.repeatedScheduleIds.insert(id);
+        }
+        const std::string& start = record.getStartDate();
+        if (!start.empty() &&
+            (schedules.getStartDateMin().empty() || schedules.getStartDateMin() > start)) {
+            schedules.setStartDateMin(start);
+        }
+        const std::string& finish = record.getEndDate();
+        if (!finish.empty() &&
+            (schedules.getEndDateMax().empty() || schedules.getEndDateMax() < finish)) {
+            schedules.setEndDateMax(finish);
+        }
+    }
 }
 
 // `views` in batches of at most `size`, in order.
@@ -182,58 +215,14 @@ bool HvTAPIClient::getPersonalSchedules(HvTSchedules& schedules, HvTUser& user,
         }
         user.setAccessAdd(schedules.getAccessAdd());
 
-        // Read pass: the full records, in batches of ids.
-        std::map<std::string, HvTSchUser> records;
+        // Read pass: the full records.
         std::set<std::string> ids;
-        const auto read = [&]() {
-            for (auto& [id, record] : readSchUsers(user, ids, first, last)) {
-                records.emplace(id, std::move(record));
-            }
-            ids.clear();
-        };
         for (const auto& entry : schedules.schedules) {
             ids.insert(entry.first);
-            if (ids.size() >= batchSize) {
-                read();
-            }
         }
-        if (!ids.empty()) {
-            read();
-        }
-        for (const auto& [id, record] : records) {
-            if (record.isPeriodicRepeat()) {
-                schedules.repeatedScheduleIds.insert(id);
-            }
-            const std::string& start = record.getStartDate();
-            if (!start.empty() &&
-                (schedules.getStartDateMin().empty() || schedules.getStartDateMin() > start)) {
-                schedules.setStartDateMin(start);
-            }
-            const std::string& finish = record.getEndDate();
-            if (!finish.empty() &&
-                (schedules.getEndDateMax().empty() || schedules.getEndDateMax() < finish)) {
-                schedules.setEndDateMax(finish);
-            }
-        }
-        schedules.schedules = std::move(records);
-
-        // Deletion-date pass over the records' span, kept within the period like the
-        // occurrence dates it strikes out.
-        if (!schedules.repeatedScheduleIds.empty()) {
-            std::string low = first;
-            if (detail::isDateText(schedules.getStartDateMin())) {
-                low = std::max(low, schedules.getStartDateMin());
-            }
-            std::string high = last;
-            if (detail::isDateText(schedules.getEndDateMax())) {
-                high = std::min(high, schedules.getEndDateMax());
-            }
-            Logger::debug(formatLine(DELETE_DATES_SPAN, usersId, low, high));
-            for (const DateProcList& views :
-                 batchesOf(toDateProcList(parseDay(low), parseDay(high)), batchSize)) {
-                schedules = getSchedules(schedules, user, views, false, true, false);
-            }
-        }
+        schedules.schedules = readSchUsersInBatches(user, ids, first, last);
+        noteRepeatsAndSpan(schedules);
+        listDeleteDates(schedules, user, first, last, DELETE_DATES_SPAN);
         for (const auto& [id, record] : schedules.schedules) {
             scheduleCache_[id] = record;
         }
@@ -243,6 +232,112 @@ bool HvTAPIClient::getPersonalSchedules(HvTSchedules& schedules, HvTUser& user,
     }
     Logger::debug(formatLine(PERSONAL_END, usersId, stopwatch.millisText()));
     return failed;
+}
+
+std::map<std::string, HvTSchUser> HvTAPIClient::readSchUsersInBatches(
+    HvTUser& user, const std::set<std::string>& ids, const std::string& first,
+    const std::string& last) {
+    std::map<std::string, HvTSchUser> records;
+    std::set<std::string> batch;
+    const auto read = [&]() {
+        for (auto& [id, record] : readSchUsers(user, batch, first, last)) {
+            records.emplace(id, std::move(record));
+        }
+        batch.clear();
+    };
+    for (const std::string& id : ids) {
+        batch.insert(id);
+        if (batch.size() >= static_cast<size_t>(multicmdBatchSize_)) {
+            read();
+        }
+    }
+    if (!batch.empty()) {
+        read();
+    }
+    return records;
+}
+
+void HvTAPIClient::listDeleteDates(HvTSchedules& schedules, HvTUser& user, const std::string& first,
+                                   const std::string& last, const std::string& spanLine) {
+    if (schedules.repeatedScheduleIds.empty()) {
+        return;
+    }
+    // The records' span, kept within the window of the occurrence dates it strikes out.
+    std::string low = first;
+    if (detail::isDateText(schedules.getStartDateMin())) {
+        low = std::max(low, schedules.getStartDateMin());
+    }
+    std::string high = last;
+    if (detail::isDateText(schedules.getEndDateMax())) {
+        high = std::min(high, schedules.getEndDateMax());
+    }
+    Logger::debug(formatLine(spanLine, user.getSyncUsersId(), low, high));
+    for (const DateProcList& views : batchesOf(toDateProcList(parseDay(low), parseDay(high)),
+                                               static_cast<size_t>(multicmdBatchSize_))) {
+        schedules = getSchedules(schedules, user, views, false, true, false);
+    }
+}
+
+bool HvTAPIClient::getSchedulesById(std::map<std::string, HvTSchUser>& schedules, HvTUser& user,
+                                    const std::set<std::string>& ids) {
+    std::set<std::string> missing;
+    for (const std::string& id : ids) {
+        const auto cached = scheduleCache_.find(id);
+        if (cached != scheduleCache_.end()) {
+            schedules[id] = cached->second;
+        } else if (deletedScheduleIds_.count(id) == 0) {
+            missing.insert(id);
+        }
+    }
+    if (missing.empty()) {
+        return false;
+    }
+
+    const detail::Stopwatch stopwatch;
+    const int32_t usersId = user.getSyncUsersId();
+    std::string listed;
+    for (const std::string& id : missing) {
+        listed += (listed.empty() ? "" : ",") + id;
+    }
+    Logger::debug(formatLine(BY_ID_START, usersId, listed));
+    bool failed = false;
+    try {
+        // Repeat dates, and so the deletion dates, are kept to the synchronisation period.
+        const std::string first = periodBegin_.toText();
+        const std::string last = periodEnd_.toText();
+        HvTSchedules working;
+        working.schedules = readSchUsersInBatches(user, missing, first, last);
+        for (const std::string& id : missing) {
+            if (working.schedules.count(id) == 0) {
+                Logger::warn(formatLine(BY_ID_NOT_FOUND, usersId, id));
+                deletedScheduleIds_.insert(id);
+            }
+        }
+        noteRepeatsAndSpan(working);
+        listDeleteDates(working, user, first, last, BY_ID_DELETE_DATES_SPAN);
+        for (const auto& [id, record] : working.schedules) {
+            schedules[id] = record;
+        }
+    } catch (const HvTAPIException& e) {
+        Logger::error(formatLine(BY_ID_FAILED, e.what(), e.message()));
+        failed = true;
+    }
+    for (const auto& [id, record] : schedules) {
+        scheduleCache_[id] = record;
+    }
+    Logger::debug(formatLine(BY_ID_END, usersId, stopwatch.millisText()));
+    return failed;
+}
+
+void HvTAPIClient::getSchedule(HvTSchUser& schedule, HvTUser& user, const std::string& id) {
+    std::map<std::string, HvTSchUser> records;
+    if (getSchedulesById(records, user, {id})) {
+        throw Qmsy::Exception(formatLine(GET_SCHEDULE_FAILED, id), 0);
+    }
+    const auto found = records.find(id);
+    if (found != records.end()) {
+        schedule = found->second;
+    }
 }
 
 int32_t HvTAPIClient::getSchedulesForDump(HvTSchedules& schedules, HvTUser& user,

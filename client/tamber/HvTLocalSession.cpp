@@ -5,7 +5,10 @@
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/Net/NameValueCollection.h>
 
+#include <picojson.h>
+
 #include <boost/regex.hpp>
+#include <exception>
 #include <map>
 #include <vector>
 
@@ -26,15 +29,51 @@ const std::string NO_RESPONSE =
     toMs932("Halvern's Tamber からレスポンスを正常に取得できませんでした。");
 const char* const MASK = "********";
 
-// The output with the session values of a login reply and of cookies replaced by the mask.
-std::string masked(const std::string& output) {
+// Replaces the value of every member "rssid" and "STOKEN" of `value`, at any depth and of any
+// type, by the mask.
+void maskSessionMembers(picojson::value& value) {
+    if (value.is<picojson::object>()) {
+        for (auto& [name, member] : value.get<picojson::object>()) {
+            if (name == "rssid" || name == "STOKEN") {
+                member = picojson::value(std::string(MASK));
+            } else {
+                maskSessionMembers(member);
+            }
+        }
+    } else if (value.is<picojson::array>()) {
+        for (picojson::value& element : value.get<picojson::array>()) {
+            maskSessionMembers(element);
+        }
+    }
+}
+
+// The body for the log: a JSON body as read, with its session values masked, written again;
+// any other body with the values that follow "rssid" or "STOKEN" masked.
+std::string maskedBody(const std::string& body) {
+    picojson::value root;
+    std::string error;
+    try {
+        error = picojson::parse(root, body);
+    } catch (const std::exception&) {
+        error = "refused";
+    }
+    if (error.empty()) {
+        maskSessionMembers(root);
+        return root.serialize();
+    }
     static const boost::regex SESSION_MEMBER(
-        "(\"(?:rssid|STOKEN)\"[ \\t\\r\\n]*:[ \\t\\r\\n]*)\"(?:[^\"\\\\]|\\\\.)*\"");
+        "(\"(?:rssid|STOKEN)\"[ \\t\\r\\n]*:[ \\t\\r\\n]*)(?:\"(?:[^\"\\\\]|\\\\.)*\"|[^,}\\] "
+        "\\t\\r\\n]+)");
+    return boost::regex_replace(body, SESSION_MEMBER, std::string("$1\"") + MASK + "\"");
+}
+
+// The header lines for the log, with the values of Set-Cookie lines and session cookies
+// replaced by the mask.
+std::string maskedHeaders(const std::string& headers) {
     static const boost::regex SET_COOKIE("(^Set-Cookie:[ \\t]*)[^\\r\\n]*",
                                          boost::regex::perl | boost::regex::icase);
     static const boost::regex SESSION_COOKIE("(hvqSid=)[^;\\s]*");
-    std::string text = boost::regex_replace(output, SESSION_MEMBER, "$1\"********\"");
-    text = boost::regex_replace(text, SET_COOKIE, std::string("$1") + MASK);
+    const std::string text = boost::regex_replace(headers, SET_COOKIE, std::string("$1") + MASK);
     return boost::regex_replace(text, SESSION_COOKIE, std::string("$1") + MASK);
 }
 
@@ -141,16 +180,18 @@ void HvTLocalSession::execute() {
         Logger::error("error: " + e.message());
         return;
     }
+    std::string headers;
+    std::string replyBody;
+    const bool split = splitOutput(result.output, headers, replyBody);
     if (Logger::isEnabled(Logger::DEBUG)) {
-        Logger::debug("response message: " + masked(result.output));
+        Logger::debug("response message: " +
+                      (split ? maskedHeaders(headers) + "\r\n" + maskedBody(replyBody)
+                             : maskedBody(result.output)));
     }
     if (!result.errors.empty()) {
         Logger::warn("error message: " + result.errors);
     }
-
-    std::string headers;
-    std::string replyBody;
-    if (!splitOutput(result.output, headers, replyBody)) {
+    if (!split) {
         Logger::error(NO_RESPONSE);
         throw Qmsy::QmsyException(NO_RESPONSE, 0);
     }

@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """Serves the Cybozu Office stand-in over HTTP or HTTPS on 127.0.0.1.
 
-    serve.py --dir STATE [--base-path /cgi-bin/cbag] [--port 0] [--https --work WORK]
-             [--stop-on-eof]
+    serve.py --dir STATE [--base-path /cgi-bin/cbag] [--port 0]
+             [--https --work WORK [--cert-name NAME]] [--stop-on-eof]
 
 Prints one JSON line once it listens ({"url", "host", "port", "basePath",
 "pid", and "caFile" over HTTPS}) and serves until SIGTERM or SIGINT. With
 --https it first makes a test certificate authority and a certificate for
-"localhost" and 127.0.0.1 in WORK (the groupware stand-in's, made with the
-openssl command); clients trust WORK/ca.pem. With --stop-on-eof it also
+"localhost" and 127.0.0.1 (or for NAME alone) in WORK (the groupware
+stand-in's, made with the openssl command); clients trust WORK/ca.pem. With --stop-on-eof it also
 stops when its standard input ends, so that it goes with a test that holds
 the other end and dies.
 """
@@ -35,6 +35,8 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--https", action="store_true")
     parser.add_argument("--work", help="directory of the certificates (with --https)")
+    parser.add_argument("--cert-name", default="localhost",
+                        help="the one name of the server certificate (with --https)")
     parser.add_argument("--stop-on-eof", action="store_true")
     args = parser.parse_args()
     if args.https and not args.work:
@@ -46,7 +48,7 @@ def main():
         from tamber_standin.server import make_certificates  # noqa: E402
 
         os.makedirs(args.work, exist_ok=True)
-        ca_file = make_certificates(args.work)
+        ca_file = make_certificates(args.work, args.cert_name)
         certificate = (os.path.join(args.work, "server.pem"), os.path.join(args.work, "server.key"))
     httpd = server.make_server(store.State(args.dir), args.base_path, port=args.port,
                                certificate=certificate)

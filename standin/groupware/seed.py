@@ -13,7 +13,7 @@ that take --root) "data/standin" under the install root. Run a command with
   user     add a user                   (prints its id)
   fault    add a fault rule             (see tamber_standin/faults.py)
   faults   show the fault rules, or --clear them
-  option   set an option (itemForm, sessionIdStyle, asciiJson)
+  option   set an option (itemForm, sessionIdStyle, asciiJson, lostSession, basicAuth)
   expire   drop every session, or those of one login id
   log      print the request log (one JSON object a line), or --clear it
   memos    print the entered memos

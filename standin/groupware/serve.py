@@ -29,7 +29,8 @@ def start(args):
     state_dir = args.dir or os.environ.get(store.STATE_DIR_VARIABLE, "")
     if not state_dir:
         raise server.ServerError("no state directory: give --dir or set %s" % store.STATE_DIR_VARIABLE)
-    served = server.Server(state_dir, args.work, args.base_path, args.https, args.port)
+    served = server.Server(state_dir, args.work, args.base_path, args.https, args.port,
+                           cert_name=args.cert_name)
     info = served.start()
     if args.daemon:
         print(json.dumps(info), flush=True)
@@ -66,6 +67,8 @@ def main(argv=None):
     p.add_argument("--base-path", default=server.DEFAULT_BASE_PATH)
     p.add_argument("--port", type=int, default=0)
     p.add_argument("--https", action="store_true")
+    p.add_argument("--cert-name", default=server.DEFAULT_CERT_NAME,
+                   help="the one name of the server certificate (default: localhost and 127.0.0.1)")
     p.add_argument("--daemon", action="store_true")
     p.set_defaults(run=start)
     p = sub.add_parser("stop", help="stop the lighttpd of a work directory")

@@ -83,7 +83,10 @@ TEST_F(CGITest, AnswerIsHeaderLinesEmptyLineBodyAndLineFeed) {
     cgi.getResponse().setBody("body");
     std::ostringstream out;
     cgi.printResponse(out);
-    EXPECT_EQ("Set-Cookie: sync_session=x\n\n\nbody\n", out.str());
+    EXPECT_EQ(
+        "Referrer-Policy: no-referrer\nCache-Control: no-store\nSet-Cookie: sync_session=x\n\n\n"
+        "body\n",
+        out.str());
 }
 
 }  // namespace

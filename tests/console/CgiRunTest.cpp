@@ -1,10 +1,14 @@
 // The console program run as a child process with the environment and standard input of
 // one request, as a web server runs it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 
 #include "console/CgiRequest.h"
+#include "console/LoginUser.h"
 #include "console/pages/Error.h"
 #include "store/ServiceManager.h"
 #include "store/Session.h"
@@ -18,7 +22,9 @@ using QmsyTest::CgiResult;
 using QmsyTest::sjis;
 using Env = std::map<std::string, std::string>;
 
-const std::string HTML_HEADER = "Content-Type: text/html; charset=Shift_JIS\n";
+// Every answer begins with them.
+const std::string FIXED_HEADERS = "Referrer-Policy: no-referrer\nCache-Control: no-store\n";
+const std::string HTML_HEADER = FIXED_HEADERS + "Content-Type: text/html; charset=Shift_JIS\n";
 
 class CgiRunTest : public QmsyTest::ConsoleTest {
   protected:
@@ -37,7 +43,7 @@ class CgiRunTest : public QmsyTest::ConsoleTest {
         Qmsy::CGI::Page::Error page;
         page.setMessage(message);
         page.render();
-        return headers + page.getHeader() + "\n\n" + page.getBody() + "\n";
+        return FIXED_HEADERS + headers + page.getHeader() + "\n\n" + page.getBody() + "\n";
     }
 
     std::string cookieOf(const std::string& sessionId) { return "sync_session=" + sessionId; }
@@ -64,6 +70,7 @@ TEST_F(CgiRunTest, SessionFailuresTable) {
     Qmsy::DB::Session orphan;
     orphan.setUsersId(77);
     orphan.generateSessionId();
+    orphan.setContent(Qmsy::CGI::LoginUser::LOGIN_TIME_KEY, std::to_string(std::time(nullptr)));
     Qmsy::Service::ServiceManager::getInstance().getSessionService().saveSession(orphan);
 
     const struct {
@@ -74,8 +81,8 @@ TEST_F(CgiRunTest, SessionFailuresTable) {
         {nullptr, option, "User don't have session cookie."},
         {"other=1", option, "User don't have session cookie."},
         {"sync_session=0000-no-such-session", option, "User have invalid session cookie."},
-        {"sync_session=", sjis("システムエラーが発生しました。時間を置いて再度お試しください。"),
-         "unexpected error: session_id is empty."},
+        {"sync_session=", option, "User have empty session cookie."},
+        {"sync_session= ", option, "User have empty session cookie."},
     };
     for (const auto& c : cases) {
         Env env = {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=am"}};
@@ -89,6 +96,17 @@ TEST_F(CgiRunTest, SessionFailuresTable) {
         run({{"REQUEST_METHOD", "GET"}, {"HTTP_COOKIE", cookieOf(orphan.getSessionId())}});
     EXPECT_EQ(errorAnswer(option), noAccount.out);
     EXPECT_NE(std::string::npos, logText().find("No halvern's cache."));
+
+    // An administrator's session from nine hours ago has expired.
+    const std::string expired = seedAccount(1, true);
+    auto& sessions = Qmsy::Service::ServiceManager::getInstance().getSessionService();
+    auto session = sessions.findBySessionId(expired);
+    session->setContent(Qmsy::CGI::LoginUser::LOGIN_TIME_KEY,
+                        std::to_string(std::time(nullptr) - 9 * 3600));
+    sessions.saveSession(*session);
+    EXPECT_EQ(errorAnswer(option),
+              run({{"REQUEST_METHOD", "GET"}, {"HTTP_COOKIE", cookieOf(expired)}}).out);
+    EXPECT_NE(std::string::npos, logText().find("User's session has expired."));
 }
 
 TEST_F(CgiRunTest, PagesByCodeAndRight) {
@@ -236,6 +254,86 @@ TEST_F(CgiRunTest, EchoedLogLinesGoToStandardError) {
         errorAnswer(sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。")),
         result.out);
     EXPECT_NE(std::string::npos, result.err.find("User don't have session cookie."));
+}
+
+// A request can neither write a line of its own into the log nor fill it.
+TEST_F(CgiRunTest, RequestValuesCannotForgeOrFloodTheLog) {
+    const std::string forgedLine = "2024/01/01 00:00:00[E][zezoda.did] - forged";
+    std::string query =
+        "page=am%0A2024%2F01%2F01%2000%3A00%3A00%5BE%5D%5Bzezoda.did%5D%20-%20"
+        "forged&" +
+        std::string(5000, 'x');
+    for (int i = 0; i < 5000; ++i) {
+        query += "&junk" + std::to_string(i);
+    }
+    run({{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", query}});
+    const std::string log = logText();
+    size_t lines = 0;
+    for (size_t start = 0; start < log.size(); ++lines) {
+        const size_t end = std::min(log.find('\n', start), log.size());
+        const std::string line = log.substr(start, end - start);
+        EXPECT_NE(0u, line.find("2024/01/01 00:00:00[E]")) << line;
+        EXPECT_LT(line.size(), 1024u) << line.substr(0, 80);
+        start = end + 1;
+    }
+    EXPECT_LT(lines, 100u);
+    EXPECT_NE(std::string::npos, log.find("page: am\\n" + forgedLine + "\n"));
+    size_t ignoredLines = 0;
+    for (size_t at = log.find("ignore param: "); at != std::string::npos;
+         at = log.find("ignore param: ", at + 1)) {
+        ++ignoredLines;
+    }
+    EXPECT_EQ(4u, ignoredLines) << "three pieces and their count";
+    EXPECT_NE(std::string::npos,
+              log.find("ignore param: " + std::string(256, 'x') + "...(5000 bytes)\n"));
+    EXPECT_NE(std::string::npos, log.find("ignore param: junk1\n"));
+    EXPECT_NE(std::string::npos, log.find("ignore param: 5002 pieces in all\n"))
+        << "the empty piece of the missing cookie header counts too";
+}
+
+TEST_F(CgiRunTest, CreatedFilesAreClosedToOtherAccounts) {
+    std::filesystem::remove(root_.file("qmsy/bin/logger.log"));
+    const mode_t previous = ::umask(0);  // the most open a web server could start it with
+    run({{"REQUEST_METHOD", "GET"}, {"HTTP_COOKIE", cookieOf("no-such-session")}});
+    ::umask(previous);
+    const struct {
+        const char* path;
+        unsigned mode;
+    } cases[] = {
+        {"qmsy/data", 0750},
+        {"qmsy/data/users", 0750},
+        {"qmsy/data/users/session", 0640},
+        {"qmsy/bin/logger.log", 0640},
+    };
+    for (const auto& c : cases) {
+        struct stat status {};
+        ASSERT_EQ(0, ::stat(root_.file(c.path).c_str(), &status)) << c.path;
+        EXPECT_EQ(c.mode, status.st_mode & 07777u) << c.path;
+    }
+}
+
+TEST_F(CgiRunTest, PageWithoutItsTemplateAnswersTheErrorText) {
+    const std::string admin = cookieOf(seedAccount(1, true));
+    const std::string unexpected =
+        sjis("システムエラーが発生しました。時間を置いて再度お試しください。");
+    // The menu's own template: the error page still has its templates.
+    // (The template library reports the missing files on standard error.)
+    const Env env = {
+        {"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=am"}, {"HTTP_COOKIE", admin}};
+    std::filesystem::remove(root_.file("qmsy/page/revevu_am.tpl"));
+    const CgiResult withoutContents = QmsyTest::runCgi(program(), env);
+    EXPECT_EQ(0, withoutContents.status);
+    EXPECT_EQ(errorAnswer(unexpected), withoutContents.out);
+    // The frame: the error page falls back to the built-in one.
+    std::filesystem::remove(root_.file("qmsy/page/revevu_html.tpl"));
+    const CgiResult withoutFrame = QmsyTest::runCgi(program(), env);
+    EXPECT_EQ(0, withoutFrame.status);
+    EXPECT_EQ(0u, withoutFrame.out.find(HTML_HEADER + "\n<!DOCTYPE html>"));
+    EXPECT_NE(std::string::npos, withoutFrame.out.find(unexpected));
+    const std::string log = logText();
+    EXPECT_NE(std::string::npos,
+              log.find("page template cannot be expanded: revevu_html.tpl with revevu_am.tpl"));
+    EXPECT_NE(std::string::npos, log.find("page error: " + unexpected));
 }
 
 TEST_F(CgiRunTest, BrokenTemplatesStillAnswer) {

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "console/LoginUser.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
+#include "store/Clock.h"
 #include "store/HalvernsUser.h"
 #include "store/ServiceManager.h"
 #include "store/Session.h"
@@ -50,6 +52,8 @@ std::string ConsoleTest::seedAccount(int32_t hvUserId, bool administrator, int32
     Qmsy::DB::Session session;
     session.setUsersId(usersId);
     session.generateSessionId();
+    session.setContent(Qmsy::CGI::LoginUser::LOGIN_TIME_KEY,
+                       std::to_string(Qmsy::DB::Clock::nowMillis() / 1000));
     sessions.saveSession(session);
     return session.getSessionId();
 }

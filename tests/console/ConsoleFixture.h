@@ -29,7 +29,8 @@ class ConsoleTest : public ::testing::Test {
     // The log written so far.
     std::string logText() const;
     // A users row for the groupware user number with `status`, its stored groupware account
-    // (authority 2 for an administrator, 1 otherwise) and a session; returns the session id.
+    // (authority 2 for an administrator, 1 otherwise) and a session logged in now; returns
+    // the session id.
     std::string seedAccount(int32_t hvUserId, bool administrator, int32_t status = 10);
     // A users row for the groupware user number with `status`; returns its id.
     static int32_t addUsersRow(int32_t hvUserId, int32_t status);

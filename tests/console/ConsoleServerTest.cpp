@@ -6,11 +6,18 @@
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
+#include <Poco/Net/NetException.h>
+#include <Poco/Net/SocketAddress.h>
+#include <Poco/Net/StreamSocket.h>
 #include <Poco/StreamCopier.h>
+#include <Poco/URI.h>
 
 #include <filesystem>
 #include <regex>
 
+#include "console/CgiRequest.h"
+#include "runtime/IniReader.h"
+#include "store/LogService.h"
 #include "store/PathResolver.h"
 #include "store/ServiceManager.h"
 #include "store/UserService.h"
@@ -52,10 +59,15 @@ class ConsoleServerTest : public ::testing::Test {
         port_ = static_cast<Poco::UInt16>(info.get("port").get<double>());
         root_ = info.get("root").to_str();
         log_ = info.get("log").to_str();
+        relay_ = info.get("relay").to_str();
+        relayDir_ = info.get("relayDir").to_str();
+        taro_ = std::stoi(info.get("users").get("taro").to_str());
         Qmsy::Service::ServiceManager::setBase(root_, "zezoda.did");
     }
 
-    void TearDown() override {
+    void TearDown() override { stop(); }
+
+    void stop() {
         QmsyTest::runTool({QMSY_PYTHON, QMSY_CONSOLE_SERVER, "stop", "--work", work_.file("srv")});
     }
 
@@ -112,6 +124,9 @@ class ConsoleServerTest : public ::testing::Test {
     Poco::UInt16 port_ = 0;
     std::string root_;
     std::string log_;
+    std::string relay_;
+    std::string relayDir_;
+    int taro_ = 0;
 };
 
 bool isMenu(const Answer& answer) {
@@ -191,6 +206,78 @@ TEST_F(ConsoleServerTest, OptionMenuLinksLogIn) {
     const Answer answer = exchange("GET", uri, "");
     EXPECT_EQ(1u, answer.cookies.size());
     EXPECT_TRUE(isMenu(answer));
+}
+
+TEST_F(ConsoleServerTest, BodiesOverTheConsolesCapAreRefusedUnreadByTheServer) {
+    const std::string bound = std::to_string(Qmsy::CGI::CgiRequest::MAX_BODY_LENGTH) + " bytes";
+    const std::string before = log();
+    const Answer refused = exchange("POST", "/cgi-bin/hvtm/zezoda.did", "",
+                                    std::string(Qmsy::CGI::CgiRequest::MAX_BODY_LENGTH + 1, 'a'));
+    EXPECT_EQ(413, refused.status) << bound;
+    EXPECT_EQ(before, log()) << "the console did not run";
+
+    const Answer taken = exchange("POST", "/cgi-bin/hvtm/zezoda.did", "",
+                                  std::string(Qmsy::CGI::CgiRequest::MAX_BODY_LENGTH, 'a'));
+    EXPECT_EQ(200, taken.status) << bound;
+}
+
+TEST_F(ConsoleServerTest, EveryAnswerKeepsItsAddressFromCachesAndReferrers) {
+    Poco::Net::HTTPClientSession session("127.0.0.1", port_);
+    Poco::Net::HTTPRequest request("GET", "/cgi-bin/hvtm/zezoda.did?page=am",
+                                   Poco::Net::HTTPMessage::HTTP_1_1);
+    session.sendRequest(request);
+    Poco::Net::HTTPResponse response;
+    std::string page;
+    Poco::StreamCopier::copyToString(session.receiveResponse(response), page);
+    EXPECT_EQ("no-referrer", response.get("Referrer-Policy", ""));
+    EXPECT_EQ("no-store", response.get("Cache-Control", ""));
+}
+
+bool listens(Poco::UInt16 port) {
+    try {
+        Poco::Net::StreamSocket socket(Poco::Net::SocketAddress("127.0.0.1", port));
+        return true;
+    } catch (const Poco::Net::NetException&) {
+        return false;
+    }
+}
+
+// The relay stand-in runs beside the console with a key made for this tree, the history
+// has rows to show, and stop ends everything.
+TEST_F(ConsoleServerTest, TheRelayAndTheSeededHistoryComeWithTheTreeAndStopWithIt) {
+    const std::string ini = PathResolver::getPath(PathType::INI_FILE);
+    EXPECT_EQ(relay_, readIniValue(ini, "SETTINGS", "OAUTH_RELAY_URL", ""));
+    EXPECT_EQ("http", readIniValue(ini, "SETTINGS", "CALLBACK_SCHEME", ""));
+    const std::string key = readIniValue(ini, "SETTINGS", "OAUTH_RELAY_KEY", "");
+    EXPECT_TRUE(std::regex_match(key, std::regex("[A-Za-z0-9]{16}"))) << key;
+    EXPECT_NE(std::string::npos,
+              QmsyTest::TempDir::read(relayDir_ + "/control.json").find('"' + key + '"'));
+    for (const char* file : {"server.json", "log/relay.out", "log/error.log"}) {
+        EXPECT_EQ(std::string::npos, QmsyTest::TempDir::read(work_.file("srv/") + file).find(key))
+            << file;
+    }
+    const Poco::URI relay(relay_);
+    Poco::Net::HTTPClientSession session(relay.getHost(), relay.getPort());
+    Poco::Net::HTTPRequest request("GET", "/oauth/onpre?state=x", Poco::Net::HTTPMessage::HTTP_1_1);
+    session.sendRequest(request);
+    Poco::Net::HTTPResponse response;
+    session.receiveResponse(response);
+    EXPECT_EQ(400, response.getStatus()) << "a state of another key";
+
+    // The administrator's first login makes the second groupware user users id 2, whose four
+    // rows of the last day at levels 30 to 60 the history pages show.
+    std::string cookie;
+    login("admin", "admin-pass", false, cookie);
+    auto& service = Qmsy::Service::ServiceManager::getInstance();
+    EXPECT_EQ(taro_, service.getUserService().findUsersById(2)->getHvUserId());
+    // (Early in a month last month's four rows of its last day count too.)
+    const int32_t shown = service.getLogService().countForUser(2, 30, 30, -7);
+    EXPECT_TRUE(shown == 4 || shown == 8) << shown;
+    EXPECT_LT(0, service.getLogService().countAll(20, 30, -7));
+
+    stop();
+    EXPECT_FALSE(listens(port_));
+    EXPECT_FALSE(listens(relay.getPort()));
 }
 
 TEST_F(ConsoleServerTest, InstallTreeIsNotServed) {

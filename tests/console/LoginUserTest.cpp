@@ -9,6 +9,7 @@
 #include "console/CGI.h"
 #include "console/CgiRequest.h"
 #include "runtime/Exception.h"
+#include "store/Clock.h"
 #include "store/HalvernsUser.h"
 #include "store/PathResolver.h"
 #include "store/ServiceManager.h"
@@ -244,14 +245,75 @@ TEST_F(LoginUserTest, SessionIsLoadedByItsCookie) {
     EXPECT_EQ(std::string::npos, logText().find(cookie)) << "the session id is never logged";
 }
 
-TEST_F(LoginUserTest, EmptySessionCookieIsRefusedByTheDataLayer) {
-    QmsyTest::ScopedCgiEnv env({{"REQUEST_METHOD", "GET"}, {"HTTP_COOKIE", "sync_session="}});
+// The message that loadSession throws for the cookie header `cookies`; "" when it loads.
+std::string loadFailure(const std::string& cookies) {
+    QmsyTest::ScopedCgiEnv env({{"REQUEST_METHOD", "GET"}, {"HTTP_COOKIE", cookies}});
     Qmsy::CGI::CgiRequest request;
     std::istringstream none;
     request.parse(none);
     LoginUser user;
-    EXPECT_THROW(user.loadSession(request), Qmsy::DB::SelectException);
-    EXPECT_FALSE(user.isAdmin());
+    try {
+        user.loadSession(request);
+    } catch (const Qmsy::Exception& e) {
+        EXPECT_FALSE(user.isAdmin());
+        return e.message();
+    }
+    return "";
+}
+
+TEST_F(LoginUserTest, EmptyOrBlankSessionCookieAnswersTheOptionMenuText) {
+    const std::string option =
+        sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。");
+    EXPECT_EQ(option, loadFailure("sync_session="));
+    EXPECT_EQ(option, loadFailure("sync_session=   ; x=1"));
+    EXPECT_NE(std::string::npos, logText().find("User have empty session cookie."));
+}
+
+// A session lasts SESSION_LIFETIME_MINUTES (480 by default) from its login, by the store's
+// clock; one without a login time has expired.
+TEST_F(LoginUserTest, SessionsExpireAfterTheirLifetime) {
+    const std::string option =
+        sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。");
+    const int64_t start = 1'700'000'000'000;
+    int64_t now = start;
+    Qmsy::DB::Clock::setSource([&now] { return now; });
+    LoginUser admin;
+    admin.login("admin", "admin-pass");
+    const std::string cookie = "sync_session=" + admin.getSessionId();
+    EXPECT_EQ(std::to_string(start / 1000), admin.getSessionValue(LoginUser::LOGIN_TIME_KEY));
+
+    const struct {
+        const char* settings;
+        int64_t age;  // seconds since the login
+        bool loads;
+    } cases[] = {
+        {"", 0, true},
+        {"", 480 * 60, true},
+        {"", 480 * 60 + 1, false},
+        {"SESSION_LIFETIME_MINUTES=5\n", 5 * 60, true},
+        {"SESSION_LIFETIME_MINUTES=5\n", 5 * 60 + 1, false},
+        {"SESSION_LIFETIME_MINUTES=0\n", 480 * 60, true},
+        {"SESSION_LIFETIME_MINUTES=later\n", 480 * 60 + 1, false},
+        {"", -1, false},  // a login time after now
+    };
+    for (const auto& c : cases) {
+        root_.write("qmsy/bin/qmsy.ini", std::string("LOG_LEVEL=TRACE\nFILE_PATH=./logger.log\n"
+                                                     "[SETTINGS]\n") +
+                                             c.settings);
+        now = start + c.age * 1000;
+        EXPECT_EQ(c.loads ? "" : option, loadFailure(cookie)) << c.settings << c.age;
+    }
+    EXPECT_NE(std::string::npos, logText().find("User's session has expired."));
+
+    // A session row from before login times were kept.
+    now = start;
+    auto session = sessionService().findBySessionId(admin.getSessionId());
+    Qmsy::DB::Session::Contents contents = session->getContents();
+    contents.erase(LoginUser::LOGIN_TIME_KEY);
+    session->setContents(contents);
+    sessionService().saveSession(*session);
+    EXPECT_EQ(option, loadFailure(cookie));
+    Qmsy::DB::Clock::setSource({});
 }
 
 TEST_F(LoginUserTest, CheckSessionAndLogout) {
@@ -278,7 +340,9 @@ TEST_F(LoginUserTest, LoginRequestsLandOnTheStartPages) {
         request({{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", loginQuery("admin", "admin-pass")}});
     const std::string cookie = cookieOf(menu);
     EXPECT_EQ(36u, cookie.size());
-    EXPECT_EQ(0u, menu.find("Set-Cookie: sync_session=" + cookie +
+    EXPECT_EQ(0u, menu.find("Referrer-Policy: no-referrer\nCache-Control: no-store\n"
+                            "Set-Cookie: sync_session=" +
+                            cookie +
                             "; HttpOnly; SameSite=Lax\n"
                             "Content-Type: text/html; charset=Shift_JIS\n\n"))
         << menu;
@@ -292,7 +356,9 @@ TEST_F(LoginUserTest, LoginRequestsLandOnTheStartPages) {
                                       {"HTTPS", "on"}},
                                      body);
     const std::string userCookie = cookieOf(user);
-    EXPECT_EQ(0u, user.find("Set-Cookie: sync_session=" + userCookie +
+    EXPECT_EQ(0u, user.find("Referrer-Policy: no-referrer\nCache-Control: no-store\n"
+                            "Set-Cookie: sync_session=" +
+                            userCookie +
                             "; HttpOnly; SameSite=Lax; Secure\n"
                             "Content-Type: text/html; charset=Shift_JIS\n\n"))
         << user;

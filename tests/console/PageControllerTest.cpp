@@ -145,20 +145,41 @@ TEST_F(PageControllerTest, AdminMenuLinksTheAdministratorPages) {
     EXPECT_NE(std::string::npos, logText().find("output template: revevu_am.tpl"));
 }
 
-TEST_F(PageControllerTest, MissingTemplatesAreNoError) {
-    ScriptedPage page;
-    page.fill = [](PageController&, const std::shared_ptr<PageContents>& contents) {
-        contents->setTemplate("revevu_missing.tpl");
+// A page is never answered empty or without its contents: the expansion fails with the
+// unexpected-error text and an error line.
+TEST_F(PageControllerTest, MissingOrBrokenTemplatesAreLoggedAndThrown) {
+    root_.write("qmsy/page/revevu_broken.tpl", "{{#OPEN_SECTION}}never closed");
+    const struct {
+        const char* contents;  // the contents template; nullptr: the frame is removed
+        const char* line;
+    } cases[] = {
+        {"revevu_missing.tpl", "revevu_html.tpl with revevu_missing.tpl"},
+        {"revevu_broken.tpl", "revevu_html.tpl with revevu_broken.tpl"},
+        {nullptr, "revevu_html.tpl\n"},
     };
-    page.render();
-    EXPECT_NE(std::string::npos, page.getBody().find("<main>")) << "the frame is still there";
-
-    std::filesystem::remove(root_.file("qmsy/page/revevu_html.tpl"));
-    ScriptedPage frameless;
-    frameless.fill = [](PageController&, const std::shared_ptr<PageContents>&) {};
-    frameless.render();
-    EXPECT_EQ("", frameless.getBody());
-    EXPECT_EQ("Content-Type: text/html; charset=Shift_JIS", frameless.getHeader());
+    for (const auto& c : cases) {
+        if (c.contents == nullptr) {
+            std::filesystem::remove(root_.file("qmsy/page/revevu_html.tpl"));
+        }
+        ScriptedPage page;
+        const std::string contents = c.contents == nullptr ? "" : c.contents;
+        page.fill = [contents](PageController&, const std::shared_ptr<PageContents>& target) {
+            if (!contents.empty()) {
+                target->setTemplate(contents);
+            }
+        };
+        try {
+            page.render();
+            ADD_FAILURE() << c.line << ": rendered " << page.getBody();
+        } catch (const Qmsy::Exception& e) {
+            EXPECT_EQ(sjis("システムエラーが発生しました。時間を置いて再度お試しください。"),
+                      e.message());
+        }
+        EXPECT_NE(std::string::npos,
+                  logText().find("[E][zezoda.did] - page template cannot be expanded: " +
+                                 std::string(c.line)))
+            << c.line;
+    }
 }
 
 TEST_F(PageControllerTest, AnotherInstallRootServesItsOwnTemplates) {
@@ -180,7 +201,7 @@ TEST_F(PageControllerTest, GeneratorCreatesTheTemplateDirectory) {
     std::filesystem::remove_all(root_.file("qmsy/page"));
     Qmsy::CGI::PageGenerator generator;
     EXPECT_TRUE(std::filesystem::is_directory(root_.file("qmsy/page")));
-    EXPECT_EQ("", generator.output());
+    EXPECT_THROW(generator.output(), Qmsy::Exception) << "no frame there";
 }
 
 }  // namespace

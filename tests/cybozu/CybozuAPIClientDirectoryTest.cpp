@@ -67,7 +67,7 @@ TEST_P(CybozuAPIClientDirectoryTest, LoginLookupSetsTheCybozuId) {
     EXPECT_NE(std::string::npos,
               log.find("USERSID[-1] " + toMs932("ユーザ認証API問い合わせが成功")));
     EXPECT_NE(std::string::npos,
-              log.find("USERSID[-1] " + toMs932("ユーザ認証API問い合わせが失敗\n19108: ")));
+              log.find("USERSID[-1] " + toMs932("ユーザ認証API問い合わせが失敗\\n19108: ")));
 }
 
 TEST_P(CybozuAPIClientDirectoryTest, UserInformationAllUsersAndOrganisations) {
@@ -197,7 +197,7 @@ TEST_P(CybozuAPIClientDirectoryTest, FailedCountKeepsTheCache) {
     addFault({"missing", "--part", "returns", "--count", "1"});
     EXPECT_EQ(0, client.getUsersCount(taro, "all"));
     EXPECT_NE(std::string::npos,
-              logText().find(toMs932("ユーザ件数取得API問い合わせが失敗\n") + PARSE_FAILED));
+              logText().find(toMs932("ユーザ件数取得API問い合わせが失敗\\n") + PARSE_FAILED));
     EXPECT_EQ((std::vector<std::string>{"1", "2"}), client.getCachedUserIds());
     EXPECT_EQ("", client.getCachedGroupId());
 

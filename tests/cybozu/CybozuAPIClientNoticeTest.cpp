@@ -151,7 +151,7 @@ TEST_F(CybozuAPIClientNoticeTest, RefusedMessageEntryStartsNoSecondNotice) {
     EXPECT_EQ((std::vector<std::string>{"BaseGetUserVersions", "MessageCreateThreads"}), actions());
     const std::string log = logText();
     EXPECT_NE(std::string::npos, log.find("USERSID[" + std::to_string(adminId) + "] " +
-                                          toMs932("伝言登録API問い合わせが失敗\n19108: ")));
+                                          toMs932("伝言登録API問い合わせが失敗\\n19108: ")));
     EXPECT_NE(std::string::npos, log.find("USERSID[" + std::to_string(taroId) + "] " +
                                           toMs932("通知処理が失敗しました")));
 }
@@ -167,7 +167,7 @@ TEST_F(CybozuAPIClientNoticeTest, UserWithoutARowGetsNoNotice) {
     EXPECT_TRUE(threads().empty());
     EXPECT_NE(
         std::string::npos,
-        logText().find("USERSID[-1] " + toMs932("ユーザ件数取得API問い合わせが失敗\n19108: ")));
+        logText().find("USERSID[-1] " + toMs932("ユーザ件数取得API問い合わせが失敗\\n19108: ")));
 
     EXPECT_FALSE(client.notifyAuthError(console));
     EXPECT_NE(

@@ -87,10 +87,10 @@ TEST_F(CybozuAPIClientProfileTest, FailuresAreOnlyLogged) {
     addFault({"fault", "--count", "1", "--code", "30002", "--diagnosis", "使えません"});
     EXPECT_EQ(nullptr, client.getSystemProfile(taro));
     EXPECT_NE(std::string::npos,
-              logText().find(toMs932("USERSID[-1] システム設定取得が失敗\n30002: 使えません")));
+              logText().find(toMs932("USERSID[-1] システム設定取得が失敗\\n30002: 使えません")));
     addFault({"malformed", "--count", "1"});
     EXPECT_EQ(nullptr, client.getPersonalProfile(taro));
-    EXPECT_EQ(2u, count(toMs932("USERSID[-1] システム設定取得が失敗\n")));
+    EXPECT_EQ(2u, count(toMs932("USERSID[-1] システム設定取得が失敗\\n")));
 
     addFault({"status", "--status", "500", "--count", "1"});
     EXPECT_THROW(client.getSystemProfile(taro), Qmsy::Exception);

@@ -236,7 +236,7 @@ TEST_P(CybozuAPIClientScheduleTest, ReadsOfAPeriodAndByIdsKeepTheCache) {
     EXPECT_FALSE(client.getSchedule(missing, taro, "99"));
     EXPECT_EQ(nullptr, missing);
     EXPECT_NE(std::string::npos,
-              logText().find(toMs932("個人スケジュール情報取得が失敗\n") + PARSE_FAILED));
+              logText().find(toMs932("個人スケジュール情報取得が失敗\\n") + PARSE_FAILED));
 }
 
 TEST_P(CybozuAPIClientScheduleTest, WritesKeepTheCacheInStep) {
@@ -355,7 +355,7 @@ TEST_F(CybozuAPIClientScheduleEdgeTest, RepliesWithOddContent) {
     EXPECT_FALSE(
         client.getSchedules(empty, taro, iCal::CICalendarDateTime(), iCal::CICalendarDateTime()));
     EXPECT_NE(std::string::npos,
-              logText().find(toMs932("個人スケジュール情報取得が失敗\n") + PARSE_FAILED));
+              logText().find(toMs932("個人スケジュール情報取得が失敗\\n") + PARSE_FAILED));
 }
 
 TEST_F(CybozuAPIClientScheduleEdgeTest, WritesOutsideThePeriodSendNothing) {
@@ -415,7 +415,7 @@ TEST_F(CybozuAPIClientScheduleEdgeTest, FailedWritesChangeNothing) {
     EXPECT_EQ("会議", client.getCachedSchedule("10")->getPlan());
     EXPECT_NE(
         std::string::npos,
-        logText().find(toMs932("スケジュール情報更新API問い合わせが失敗\n30003: 書けません")));
+        logText().find(toMs932("スケジュール情報更新API問い合わせが失敗\\n30003: 書けません")));
 
     auto series = read.getSchedules().at("11");
     addFault({"raw", "--count", "1", "--body",
@@ -425,7 +425,7 @@ TEST_F(CybozuAPIClientScheduleEdgeTest, FailedWritesChangeNothing) {
     EXPECT_EQ("週次", series->getPlan());
     EXPECT_EQ("週次", client.getCachedSchedule("11")->getPlan());
     EXPECT_NE(std::string::npos,
-              logText().find(toMs932("スケジュール情報更新API問い合わせが失敗\n") + PARSE_FAILED));
+              logText().find(toMs932("スケジュール情報更新API問い合わせが失敗\\n") + PARSE_FAILED));
 
     addFault({"malformed", "--count", "1"});
     EXPECT_FALSE(client.deleteSchedule(taro, series, "3", ""));

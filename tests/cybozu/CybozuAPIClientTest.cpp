@@ -18,7 +18,6 @@
 #include "runtime/Ms932.h"
 #include "store/ServiceManager.h"
 #include "tests/cybozu/CybozuFixture.h"
-#include "tests/support/HostNames.h"
 #include "tests/support/SmtpTestServer.h"
 
 namespace {
@@ -101,7 +100,10 @@ TEST_F(CybozuAPIClientTest, TransportOfTheSettings) {
             EXPECT_EQ(std::string::npos, log.find("HOST_URI")) << "not read when local";
         }
         EXPECT_EQ(c.plainHttpWarning ? 1u : 0u, occurrences(log, "[E]")) << c.lines;
-        EXPECT_EQ(c.plainHttpWarning, log.find("is plain http") != std::string::npos) << c.lines;
+        EXPECT_EQ(c.plainHttpWarning,
+                  log.find("HOST_URI http://cb.example: no TLS to another machine; the "
+                           "credentials travel in clear.") != std::string::npos)
+            << c.lines;
         EXPECT_EQ(std::string::npos, log.find("uri-secret")) << c.lines;
     }
 
@@ -422,10 +424,11 @@ class CybozuAPIClientHttpsTest : public QmsyTest::CybozuClientTest {
     }
 
   protected:
-    // A login lookup of taro through a new client of `host`, trusting only `caFile`.
-    bool logInAt(const std::string& host, const std::string& caFile) {
+    // A login lookup of taro through a new client of `host` at `port` (the stand-in's by
+    // default), trusting only `caFile`.
+    bool logInAt(const std::string& host, const std::string& caFile, int port = 0) {
         const QmsyTest::TrustedAuthority trusted(caFile, dir_.file("no-authorities"));
-        writeIni("HOST_URI=https://" + host + ":" + std::to_string(https_->port()));
+        writeIni("HOST_URI=https://" + host + ":" + std::to_string(port ? port : https_->port()));
         InspectedCybozuClient client;
         auto taro = cybozuUser("taro", "taro &<pass>");
         return client.authenticate(taro);
@@ -445,19 +448,20 @@ TEST_F(CybozuAPIClientHttpsTest, VerifiedChainAndName) {
     const auto requests = standin().requestLog();
     ASSERT_EQ(2u, requests.size());
     EXPECT_EQ("https", QmsyTest::textOf(requests[0], "transport"));
-    EXPECT_EQ(std::string::npos, logText().find("is plain http"));
+    EXPECT_EQ(std::string::npos, logText().find("no TLS"));
 
     EXPECT_FALSE(logInAt("localhost", dir_.file("no-such-authority.pem")))
         << "an unknown authority";
-    EXPECT_NE(std::string::npos, logText().find(toMs932("ユーザ認証API問い合わせが失敗\n")));
+    EXPECT_NE(std::string::npos, logText().find(toMs932("ユーザ認証API問い合わせが失敗\\n")));
     EXPECT_EQ(2u, standin().requestLog().size());
 
-    const std::string name = QmsyTest::otherLoopbackName();
-    if (name.empty()) {
-        GTEST_SKIP() << "no other name of this machine points to 127.0.0.1";
-    }
-    EXPECT_FALSE(logInAt(name, https_->caFile())) << "a name the certificate does not hold";
-    EXPECT_EQ(2u, standin().requestLog().size());
+    // A server whose certificate, from the trusted authority, names another host.
+    const QmsyTest::SoapStandin elsewhere(dir_.file("elsewhere-state"), true,
+                                          dir_.file("elsewhere"), "cybozu.test");
+    EXPECT_FALSE(logInAt("localhost", elsewhere.caFile(), elsewhere.port()))
+        << "a name the certificate does not hold";
+    EXPECT_NE(std::string::npos, logText().find("application verification failure"));
+    EXPECT_TRUE(elsewhere.requestLog().empty());
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST_F(CybozuAPILoggerTest, LinesOfAnOperation) {
     EXPECT_EQ("D USERSID[7] " + toMs932("ユーザ件数取得API問い合わせが成功 件数：12"), lines[1]);
     EXPECT_EQ(0u, lines[2].find("D USERSID[7] " + END + " ("));
     EXPECT_EQ("D USERSID[-1] " + START, lines[3]);
-    EXPECT_EQ("E USERSID[-1] " + toMs932("伝言登録API問い合わせが失敗"), lines[4]);
+    EXPECT_EQ("E USERSID[-1] " + toMs932("伝言登録API問い合わせが失敗\\n19108: x"), lines[4]);
     EXPECT_EQ(0u, lines[5].find("D USERSID[-1] " + END + " ("));
 }
 
@@ -77,7 +77,10 @@ TEST_F(CybozuAPILoggerTest, EndLineAlsoWhenLeftByAnException) {
     } catch (const Qmsy::Exception& e) {
         EXPECT_EQ("USERSID[3] " + failure, e.message());
         EXPECT_EQ(0, e.code());
-        EXPECT_NE(std::string::npos, logText().find("[E][test] - " + e.message() + "\n"));
+        EXPECT_NE(std::string::npos,
+                  logText().find("[E][test] - USERSID[3] " +
+                                 toMs932("ユーザ情報取得API問い合わせが失敗\\nreason") + "\n"))
+            << "the line written is the exception's message, its line break escaped";
     }
     try {
         CybozuAPILogger logger(user, START, END);
@@ -85,7 +88,7 @@ TEST_F(CybozuAPILoggerTest, EndLineAlsoWhenLeftByAnException) {
     } catch (const std::runtime_error&) {
     }
     const std::string log = logText();
-    const auto failureLine = log.find("USERSID[3] " + failure);
+    const auto failureLine = log.find("USERSID[3] " + toMs932("ユーザ情報取得API問い合わせが失敗"));
     const auto firstEnd = log.find("USERSID[3] " + END);
     ASSERT_NE(std::string::npos, failureLine);
     EXPECT_LT(failureLine, firstEnd) << "the failure line comes before the end line";

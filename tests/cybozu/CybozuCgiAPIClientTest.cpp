@@ -12,6 +12,7 @@
 #include "console/LoginUser.h"
 #include "runtime/Exception.h"
 #include "runtime/Ms932.h"
+#include "store/Clock.h"
 #include "store/HalvernsUser.h"
 #include "store/ServiceManager.h"
 #include "store/Session.h"
@@ -57,6 +58,8 @@ TEST_F(CybozuCgiAPIClientTest, StoredLoginGoesWithEveryRequest) {
     Qmsy::DB::Session session;
     session.setUsersId(usersId);
     session.generateSessionId();
+    session.setContent(Qmsy::CGI::LoginUser::LOGIN_TIME_KEY,
+                       std::to_string(Qmsy::DB::Clock::nowMillis() / 1000));
     services.getSessionService().saveSession(session);
     setenv("REQUEST_METHOD", "GET", 1);
     setenv("HTTP_COOKIE", ("sync_session=" + session.getSessionId()).c_str(), 1);

@@ -53,13 +53,14 @@ Qmsy::Entity::HvTUser cybozuUser(const std::string& loginUtf8, const std::string
     return user;
 }
 
-SoapStandin::SoapStandin(const std::string& stateDir, bool https, const std::string& workDir)
+SoapStandin::SoapStandin(const std::string& stateDir, bool https, const std::string& workDir,
+                         const std::string& certName)
     : stateDir_(stateDir) {
     seed();
     std::vector<std::string> command = {QMSY_PYTHON, STANDIN + "/serve.py", "--dir", stateDir_,
                                         "--stop-on-eof"};
     if (https) {
-        command.insert(command.end(), {"--https", "--work", workDir});
+        command.insert(command.end(), {"--https", "--work", workDir, "--cert-name", certName});
     }
     const PipedChild child = startPipedChild(command);
     // Held open while the stand-in serves: it stops when the test's end of it closes.

@@ -33,11 +33,13 @@ extern const char* const CYBOZU_SEED;
 Qmsy::Entity::HvTUser cybozuUser(const std::string& loginUtf8, const std::string& passwordUtf8);
 
 // serve.py on 127.0.0.1 over a state directory, ended with SIGTERM; over HTTPS with a test
-// authority made in `workDir`.
+// authority made in `workDir` and a certificate for "localhost" and 127.0.0.1, or for
+// `certName` alone.
 class SoapStandin {
   public:
     explicit SoapStandin(const std::string& stateDir, bool https = false,
-                         const std::string& workDir = std::string());
+                         const std::string& workDir = std::string(),
+                         const std::string& certName = "localhost");
     ~SoapStandin();
     SoapStandin(const SoapStandin&) = delete;
     SoapStandin& operator=(const SoapStandin&) = delete;

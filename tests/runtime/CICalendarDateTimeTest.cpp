@@ -118,6 +118,31 @@ TEST(CICalendarDateTimeTest, NormalizeCarriesAndBorrowsAcrossEveryUnit) {
     }
 }
 
+// Field values at the ends of their range carry without overflow; a year beyond the field's
+// range is saturated. Expected values: the same rules computed with unbounded integers (the
+// first also by Python's datetime).
+TEST(CICalendarDateTimeTest, NormalizeCarriesExtremeFieldValuesWithoutOverflow) {
+    const int32_t max = INT32_MAX;
+    const int32_t min = INT32_MIN;
+    const struct {
+        CICalendarDateTime input;
+        const char* expected;
+    } cases[] = {
+        {{2000, 1, 1, 0, max, 60}, "6083-01-23 02:08:00"},
+        {{1970, 1, 1, 0, min, -1}, "-2113-01-06 21:51:59"},
+        {{2000, 1, 1, max, max, max}, "251134-11-20 12:21:07"},
+        {{2000, 1, min, min, min, min}, "-6126620-06-04 10:37:52"},
+        {{2000, 1, max, 23, 59, 60}, "5881610-07-11 00:00:00"},
+        {{max, 13, 1, 0, 0, 0}, "2147483647-01-01 00:00:00"},
+        {{min, 0, 1, 0, 0, 0}, "-2147483648-12-01 00:00:00"},
+    };
+    for (const auto& c : cases) {
+        CICalendarDateTime t = c.input;
+        t.normalize();
+        EXPECT_EQ(c.expected, fieldText(t)) << fieldText(c.input);
+    }
+}
+
 TEST(CICalendarDateTimeTest, NormalizeClearsTheTimeOfADateOnlyAfterItsCarry) {
     CICalendarDateTime t = dateOnly(2024, 1, 15);
     t.hours = 25;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "runtime/Exception.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -60,6 +64,32 @@ TEST_F(IniReaderTest, MalformedFileGivesDefaultsForEveryKey) {
     for (const char* body : bodies) {
         const std::string path = dir_.write("bad.ini", body);
         EXPECT_EQ("dflt", readIniValue(path, "SETTINGS", "KEY", "dflt")) << body;
+    }
+}
+
+TEST_F(IniReaderTest, StrictReadGivesTheDefaultOnlyWhenTheFileIsAbsent) {
+    EXPECT_EQ("dflt", readIniValueOrFail(dir_.file("missing.ini"), "S", "KEY", "dflt"));
+    const std::string good = dir_.write("good.ini", "[S]\nKEY=abc\nEMPTY=\n");
+    EXPECT_EQ("abc", readIniValueOrFail(good, "S", "KEY", "dflt"));
+    EXPECT_EQ("dflt", readIniValueOrFail(good, "S", "EMPTY", "dflt"));
+    EXPECT_EQ("dflt", readIniValueOrFail(good, "S", "MISSING", "dflt"));
+
+    const std::string duplicated = dir_.write("bad.ini", "[S]\nKEY=abc\nKEY=abc\n");
+    const std::string unreadable = dir_.write("locked.ini", "[S]\nKEY=abc\n");
+    std::filesystem::permissions(unreadable, std::filesystem::perms::none);
+    const bool root = std::ifstream(unreadable).is_open();
+    for (const std::string& path : {duplicated, unreadable}) {
+        if (path == unreadable && root) {
+            continue;  // permissions do not stop the superuser
+        }
+        try {
+            readIniValueOrFail(path, "S", "KEY", "dflt");
+            ADD_FAILURE() << path << " gave a value";
+        } catch (const Qmsy::QmsyException& e) {
+            EXPECT_EQ(
+                "The settings file cannot be read; no key is taken from the built-in default.",
+                e.message());
+        }
     }
 }
 

@@ -220,6 +220,30 @@ TEST_F(LoggerTest, UnwritableLogFileIsDroppedSilently) {
     EXPECT_EQ(-1, Logger::fileSize(dir_.file("qmsy/bin/no/such/dir/log.txt")));
 }
 
+TEST_F(LoggerTest, ControlBytesAreEscapedSoThatNoValueForgesALine) {
+    const std::string log = configure("LOG_LEVEL=INFO\nFILE_PATH=log.txt\n");
+    const std::string forged = "x\n2024/01/01 00:00:00[E][zezoda.did] - forged";
+    Logger::info("page: " + forged, "a\tb\rc");
+    Logger::info(std::string("nul\0esc\x1b del\x7f end", 17) + "\x83\x5c\x95\x5c");
+    const auto written = lines(QmsyTest::TempDir::read(log));
+    ASSERT_EQ(2u, written.size());
+    EXPECT_NE(
+        std::string::npos,
+        written[0].find("\ta\\tb\\rc - page: x\\n2024/01/01 00:00:00[E][zezoda.did] - forged"))
+        << written[0];
+    // MS932 trail bytes (0x5C) and the backslash stay as they are.
+    EXPECT_NE(std::string::npos,
+              written[1].find(" - nul\\x00esc\\x1b del\\x7f end\x83\x5c\x95\x5c"))
+        << written[1];
+}
+
+TEST(LoggerShortenTest, LongValuesAreCutAndMarkedWithTheirLength) {
+    const std::string limit(Logger::MAX_VALUE_LENGTH, 'a');
+    EXPECT_EQ("", Logger::shorten(""));
+    EXPECT_EQ(limit, Logger::shorten(limit));
+    EXPECT_EQ(limit + "...(300 bytes)", Logger::shorten(limit + std::string(44, 'b')));
+}
+
 TEST(LoggerLevelTextTest, LettersAndUnknown) {
     EXPECT_STREQ("F", Logger::levelText(17));
     EXPECT_STREQ("E", Logger::levelText(16));

@@ -1,5 +1,6 @@
 """The stand-in run as a child with a CGI environment and the body on stdin."""
 
+import base64
 import json
 import os
 import subprocess
@@ -102,6 +103,53 @@ class SessionTest(LocalTestCase):
         self.assertEqual(entry["cookies"]["hvqSid"], session[0])
         self.assertEqual(entry["fields"]["rssid"], session[0])
         self.assertEqual(entry["fields"][session[1]], "1")
+
+
+    def test_unescaped_plus_in_the_cookie_is_a_space(self):
+        self.seed("option", "sessionIdStyle", "base64")
+        session = self.login("jiro", "jiro-pass")
+        self.assertIn("+", session[0])
+        raw_cookie = "hvqSid=" + encode_cookie(session[0]).replace("%2B", "+")
+        reply = self.call("wmconf.cgi", form("constructmsetcmduserinfo", self.info, session), raw_cookie)
+        self.assertEqual(reply.status, 403)
+        self.assertEqual(self.requests()[-1]["session"], "cookie differs from rssid")
+
+    def test_session_is_checked_before_the_command(self):
+        for cgi, command in (("hvtmr.cgi", "nosuchcmd"), ("wmconf.cgi", "setcmdusers")):
+            with self.subTest(cgi=cgi, command=command):
+                reply = self.call(cgi, form(command, self.info))
+                self.assertEqual(reply.status, 403)
+                self.assertEqual(self.requests()[-1]["session"], "no cookie")
+
+    def test_lost_session_answered_with_an_empty_reply(self):
+        self.seed("option", "lostSession", "empty")
+        reply = self.call("wmconf.cgi", form("constructmsetcmduserinfo", self.info))
+        self.assertEqual((reply.status, reply.body), (200, b""))
+        reply = self.session_call("wmconf.cgi", "constructmsetcmduserinfo", self.info, self.session)
+        self.assertEqual(reply.json()["status"], "ok")
+
+
+class BasicAuthTest(LocalTestCase):
+    def test_demanded_credentials(self):
+        self.seed("option", "basicAuth", "gate:Gate pass:1")
+        body = form("certify", [("UserID", "jiro"), ("_word", "jiro-pass")])
+        cases = [
+            ("none", None, 401),
+            ("wrong password", "Basic " + base64.b64encode(b"gate:other").decode(), 401),
+            ("another scheme", "Bearer abc", 401),
+            ("not base64", "Basic ***", 401),
+            ("right", "Basic " + base64.b64encode("gate:Gate pass:1".encode()).decode(), 200),
+        ]
+        for name, authorization, status in cases:
+            with self.subTest(name):
+                env = {} if authorization is None else {"HTTP_AUTHORIZATION": authorization}
+                reply = self.run_program("hvtmr.cgi", body, extra_env=env)
+                self.assertEqual(reply.status, status)
+                if status == 401:
+                    self.assertIn(b'WWW-Authenticate: Basic realm="groupware"\r\n', reply.raw)
+                    self.assertEqual(self.requests()[-1]["session"], "unauthorized")
+                else:
+                    self.assertEqual(reply.json()["status"], "ok")
 
 
 class UserInfoTest(LocalTestCase):

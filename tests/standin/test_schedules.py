@@ -13,7 +13,12 @@ import urllib.parse
 from dateutil import rrule
 
 from standin_support import DIRECTORY_SEED, LocalTestCase, encode_cookie, encode_param, form
-from tamber_standin import repeat
+from tamber_standin import repeat, store
+
+
+def store_of(state_dir):
+    """The schedule store as saved."""
+    return store.State(state_dir).schedules()
 
 WEEKDAYS = (rrule.MO, rrule.TU, rrule.WE, rrule.TH, rrule.FR, rrule.SA, rrule.SU)
 FIRST = datetime.date(2024, 1, 1)
@@ -255,6 +260,144 @@ class ScheduleCommandTest(LocalTestCase):
                 self.assertEqual((data["status"], data["errorno"]), ("ng", -2))
         reply = self.call("hvtmr.cgi", 'multicmd={"0":{"cmd":"schpsetgen"}}' + suffix)
         self.assertEqual(reply.status, 403, "the envelope needs the session like any command")
+
+
+class ScheduleWriteTest(LocalTestCase):
+    seed_data = SEED
+
+    def setUp(self):
+        super().setUp()
+        self.session = self.login("taro", "taro pass&=+/%")
+        self.set_settings(accessadd="1")
+
+    def set_settings(self, **values):
+        with self.state.locked():
+            store = self.state.schedules()
+            store["settings"].setdefault(self.user_id("taro"), {}).update(values)
+            self.state.save_schedules(store)
+
+    def command(self, name, fields, session=None):
+        return self.session_call("hvtmr.cgi", name, fields, session or self.session).json()
+
+    def read(self, sid):
+        return self.command("schref", [("sid", sid)])
+
+    def stored(self, sid):
+        return next((s for s in store_of(self.state_dir)["schedules"] if s["id"] == sid), None)
+
+    def test_entry_adds_a_schedule_that_reads_back(self):
+        jiro = self.user_id("jiro")
+        fields = [("startdate", "20240401"), ("rependtimes", "3"), ("starttime", "09:00"),
+                  ("endtime", "10:00"), ("event", "--"), ("Detail", "a&b=c+d"), ("place", "本社"),
+                  ("Other", ""), ("Memo", "メモ"), ("outflg", "2"), ("reserve", "1"),
+                  ("public_level", ""), ("pids", self.user_id("taro")), ("pids", jiro),
+                  ("interval", "1"), ("everyweekday", "1010000"), ("repeat", "w"),
+                  ("visit_location", "東京"), ("visit_officename1", "A社"), ("visit_members1", "2"),
+                  ("visit_Name1", "甲"), ("visit_officename10", "J社"), ("visit_members10", ""),
+                  ("visit_Name10", "癸"), ("visit_officename2", "B社"), ("visit_members2", "1"),
+                  ("visit_Name2", "乙")]
+        reply = self.command("schcmdentry", fields)
+        self.assertEqual(reply["status"], "ok", reply)
+        data = self.read(reply["sid"])
+        self.assertEqual((data["startdate"], data["enddate"]), ("20240401", "20240408"),
+                         "the third repetition: Monday, Wednesday, Monday")
+        self.assertEqual((data["detail"], data["event"], data["place"], data["memo"]),
+                         ("a&b=c+d", "--", "本社", "メモ"))
+        self.assertEqual((data["outflg"], data["reserve"], data["public_level"]), ("1", "0", "open"))
+        self.assertEqual([v["officename"] for v in data["visitor"]["item"]], ["A社", "B社", "J社"])
+        self.assertEqual(data["pids"], {"item": [{"id": self.user_id("taro")}, {"id": jiro}]})
+        self.assertEqual(self.stored(reply["sid"])["fields"]["visit_location"], "東京")
+        again = self.command("schcmdentry", [("startdate", "20240402"), ("enddate", "20240402"),
+                                             ("Detail", "x"), ("repeat", "")])
+        self.assertEqual(self.read(again["sid"])["pids"], {"item": {"id": self.user_id("taro")}})
+        self.assertEqual(int(again["sid"]), int(reply["sid"]) + 1)
+
+    def test_entry_refusals(self):
+        base = [("startdate", "20240401"), ("enddate", "20240401"), ("repeat", "")]
+        cases = [
+            ("no add permission", {"accessadd": "0"}, [], -2101),
+            ("secret without openperm", {"openperm": "0"}, [("public_level", "secret")], -2123),
+            ("old secret level", {"openperm": "0"}, [("level", "1")], -2123),
+            ("viewers without openperm", {"openperm": "0"}, [("public_level", "permission")], -2124),
+            ("end before start", {}, [("enddate", "20240331")], -2),
+            ("unknown participant", {}, [("pids", "999")], -2),
+            ("unknown schedule", {}, [("sid", "999")], -10008),
+            ("not a participant", {}, [("sid", "105")], -110),
+        ]
+        for name, settings, extra, errorno in cases:
+            with self.subTest(name):
+                self.set_settings(**dict({"accessadd": "1", "openperm": "1"}, **settings))
+                fields = [f for f in base if f[0] not in dict(extra)] + extra
+                reply = self.command("schcmdentry", fields)
+                self.assertEqual((reply["status"], reply["errorno"]), ("ng", errorno), reply)
+        self.set_settings(openperm="0")
+        sent = self.command("schcmdentry", base + [("public_level", "")])
+        self.assertEqual(sent["status"], "ok", "an empty public level is open to all")
+
+    def test_entry_changes_the_series_or_one_occurrence(self):
+        form = [("startdate", "20240401"), ("enddate", "20240430"), ("Detail", "新朝会"),
+                ("interval", "1"), ("everyweekday", "1000000"), ("repeat", "w")]
+        whole = self.command("schcmdentry", [("sid", "103"), ("modkind", "3")] + form)
+        self.assertEqual((whole["status"], whole["sid"]), ("ok", "103"))
+        self.assertEqual(self.read("103")["detail"], "新朝会")
+        self.assertEqual(self.stored("103")["deleted"], ["20240408"])
+        one = self.command("schcmdentry", [("sid", "103"), ("modkind", "1"), ("seldate", "20240415"),
+                                           ("startdate", "20240415"), ("enddate", "20240415"),
+                                           ("Detail", "臨時"), ("repeat", "w")])
+        self.assertNotEqual(one["sid"], "103")
+        self.assertEqual((self.read(one["sid"])["repeat"], self.read(one["sid"])["detail"]), ("", "臨時"))
+        self.assertEqual(self.stored("103")["deleted"], ["20240408", "20240415"])
+        later = self.command("schcmdentry", [("sid", "103"), ("modkind", "2"), ("seldate", "20240422")]
+                             + form)
+        self.assertEqual(self.read("103")["enddate"], "20240421")
+        self.assertEqual(self.read(later["sid"])["startdate"], "20240422")
+
+    def test_delete(self):
+        cases = [
+            ("103", [("modkind", "1"), ("seldate", "20240415")], "deleted", ["20240408", "20240415"]),
+            ("104", [("modkind", "1"), ("seldate", "20240425")], "dates", ["20240402"]),
+            ("103", [("modkind", "2"), ("seldate", "20240422")], "enddate", "20240421"),
+            ("102", [("modkind", "1"), ("seldate", "20240413")], None, None),
+            ("103", [("modkind", "3")], None, None),
+        ]
+        for sid, extra, member, expected in cases:
+            with self.subTest(sid=sid, extra=extra):
+                reply = self.command("schdel", [("sid", sid)] + extra + [("message", ""),
+                                                                         ("sendhowto", "4")])
+                self.assertEqual(reply, {"status": "ok"})
+                record = self.stored(sid)
+                if member is None:
+                    self.assertIsNone(record, "a schedule without repeat goes whole")
+                else:
+                    self.assertEqual(record.get(member, record["fields"].get(member)), expected)
+        for sid, errorno in (("999", -10008), ("105", -110)):
+            self.assertEqual(self.command("schdel", [("sid", sid)])["errorno"], errorno)
+
+    def test_edit_page(self):
+        with self.state.locked():
+            store = self.state.schedules()
+            schedules_record = next(s for s in store["schedules"] if s["id"] == "101")
+            schedules_record["fields"].update({"visit_contact": "佐藤 <営業>", "visit_location": "A&B",
+                                               "visit_note": 'say "hi"'})
+            self.state.save_schedules(store)
+        page = self.command("schmod", [("sid", "101")])["html"]
+        self.assertIn('<div id="sch-entry"', page)
+        self.assertIn('<input value="佐藤 &lt;営業&gt;" type="hidden" name="visit_contact" '
+                      'data-name="佐藤 &lt;営業&gt;" />', page)
+        self.assertIn('<input value="A&amp;B" type="hidden" name="visit_location" />', page)
+        self.assertIn('<input value="say &quot;hi&quot;" type="hidden" name="visit_note" />', page)
+        jiro = self.login("jiro", "jiro-pass")
+        for sid, errorno in (("102", -2179), ("105", -110), ("999", -10008)):
+            with self.subTest(sid):
+                self.assertEqual(self.command("schmod", [("sid", sid)], jiro)["errorno"], errorno)
+
+    def test_lost_answer_after_the_write(self):
+        self.add_fault(kind="lost", cmd="schcmdentry", count=1)
+        body = form("schcmdentry", [("startdate", "20240401"), ("enddate", "20240401")], self.session)
+        reply = self.call("hvtmr.cgi", body, "hvqSid=" + encode_cookie(self.session[0]))
+        self.assertEqual((reply.status, reply.body), (200, b""))
+        self.assertEqual(self.requests()[-1]["fault"], "lost")
+        self.assertEqual(len(store_of(self.state_dir)["schedules"]), len(SEED["schedules"]) + 1)
 
 
 class ScheduleSeedTest(LocalTestCase):

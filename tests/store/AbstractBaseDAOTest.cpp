@@ -69,6 +69,20 @@ TEST_F(AbstractBaseDAOTest, ExistingTableIsKeptWhateverItsColumns) {
     EXPECT_TRUE(dao.exists("notes", "other='x'"));
 }
 
+TEST_F(AbstractBaseDAOTest, TableCreatedByAnotherProgramMeanwhileIsTakenAsItIs) {
+    // The other program holds the write lock when the check finds no table, and creates the
+    // table before it lets go.
+    QmsyTest::SqliteChild other(path());
+    other.run("BEGIN IMMEDIATE;");
+    atPause(1, [&] { other.run(std::string(NotesDAO::CREATE_SQL) + "; COMMIT;"); });
+    NotesDAO dao(path());
+    dao.getConnection();
+    EXPECT_EQ(1, pauses_);
+    dao.insert("after");
+    EXPECT_TRUE(dao.exists("notes", "body=?", {"after"}));
+    EXPECT_EQ(0, other.finish());
+}
+
 TEST_F(AbstractBaseDAOTest, RepointingClosesTheFirstFileAndChecksTheNext) {
     NotesDAO dao;
     dao.open(path("a.db"));

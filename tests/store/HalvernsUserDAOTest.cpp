@@ -167,6 +167,22 @@ TEST_F(HalvernsUserDAOTest, PasswordKeyComesFromTheSettingsFile) {
     EXPECT_NE("secret-pass", dao_.findByUsersId(4)->getPassword());
 }
 
+TEST_F(HalvernsUserDAOTest, BrokenSettingsFileNeverGivesTheBuiltInKey) {
+    writeIni("[SETTINGS]\nHALVERNS_USER_PASSWORD_KEY=0123456789abcdefXYZ\n");
+    save(account(4, "secret-pass"));
+    const std::string stored = storedPassword(1);
+
+    // A duplicated line is enough for the parser to refuse the whole file.
+    writeIni(
+        "[SETTINGS]\nHALVERNS_USER_PASSWORD_KEY=0123456789abcdefXYZ\n"
+        "HALVERNS_USER_PASSWORD_KEY=0123456789abcdefXYZ\n");
+    EXPECT_THROW(dao_.findByUsersId(4), Qmsy::QmsyException);
+    EXPECT_THROW(save(account(5, "other-pass")), Qmsy::QmsyException);
+    EXPECT_EQ(stored, storedPassword(1));
+    OtherConnection other(path_);
+    EXPECT_EQ(1, other.integer("SELECT count(*) FROM halverns_user"));
+}
+
 TEST_F(HalvernsUserDAOTest, PasswordThatWouldNotReadBackIsRefusedAndNothingWritten) {
     // Plain bytes whose cipher starts with a backslash and "0", which unescaping would read
     // as one NUL byte.

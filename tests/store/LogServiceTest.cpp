@@ -247,4 +247,22 @@ TEST_F(LogServiceTest, WritesFollowTheMonthAndTheUser) {
               messagesOf(*service().listForUser(5, 0, 0, 0, 0, -7)));
 }
 
+TEST_F(LogServiceTest, WriteNeverWaitsOnLastMonthsFile) {
+    setLocalTime("2024-03-03 12:00:00");
+    seedLog(fileOf("202402", 5), {{5, 30, 30, "2024-02-29 10:00:00", "february"}});
+    EXPECT_EQ(1, service().countForUser(5, 30, 30, -7));  // attaches last month's file
+
+    // The synchronisation program holds last month's file for writing.
+    QmsyTest::SqliteChild other(fileOf("202402", 5));
+    other.run("BEGIN IMMEDIATE;");
+    setMaxRetries(0);
+    service().info("c", "march", 30, 5);
+    EXPECT_EQ(0, pauses_);
+    EXPECT_EQ(1, OtherConnection(fileOf("202403", 5)).integer("SELECT count(*) FROM log"));
+    other.run("COMMIT;");
+    EXPECT_EQ((Strings{"march", "february"}),
+              messagesOf(*service().listForUser(5, 30, 30, 0, 0, -7)));
+    EXPECT_EQ(0, other.finish());
+}
+
 }  // namespace

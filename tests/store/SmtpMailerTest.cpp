@@ -4,6 +4,8 @@
 #include <Poco/Net/MailRecipient.h>
 #include <Poco/Net/NetException.h>
 #include <Poco/Net/SSLException.h>
+#include <Poco/Net/ServerSocket.h>
+#include <Poco/Net/SocketAddress.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "runtime/Cipher.h"
+#include "runtime/Exception.h"
 #include "tests/store/MailFixture.h"
 #include "tests/support/SmtpTestServer.h"
 
@@ -137,6 +140,11 @@ TEST_F(SmtpMailerTest, PasswordKeyIsReadFromTheIniFileAlone) {
     EXPECT_EQ("0123456789abcdefXYZ", SmtpMailer::getPasswordKey());
     setMail("SMTP_PASSWORD", encryptForStorage("secret", "0123456789abcdef"));
     EXPECT_EQ("secret", SmtpMailer().getPassword());
+
+    // A file the parser refuses (a duplicated line) never falls back to the built-in key.
+    setMail("SMTP_AUTH", "PLAIN");
+    writeIni({"SMTP_PASSWORD_KEY=0123456789abcdefXYZ", "SMTP_PASSWORD_KEY=0123456789abcdefXYZ"});
+    EXPECT_THROW(SmtpMailer().getPassword(), Qmsy::QmsyException);
 }
 
 // The expected header text for words given as their UTF-8 contents.
@@ -261,6 +269,41 @@ TEST_F(SmtpMailerDeliveryTest, RefusedStartTlsIsLoggedAndFailsWithoutFallingBack
     EXPECT_TRUE(server_->mails().empty());
     EXPECT_NE(std::string::npos, logText().find("[E][zezoda.did] - Failed to STARTTLS.\n"))
         << logText();
+}
+
+// LOGIN and PLAIN send the password readable by anyone on the way unless TLS protects them.
+// 0.0.0.0 stands for another machine: it is no loopback address, and nothing answers there.
+TEST_F(SmtpMailerDeliveryTest, LoginWithoutTlsToAnotherMachineWarnsOnce) {
+    std::string closedPort;
+    {
+        Poco::Net::ServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0));
+        closedPort = std::to_string(socket.address().port());
+    }
+    const struct {
+        const char* host;
+        const char* auth;
+        const char* tls;
+        bool warned;
+    } cases[] = {
+        {"0.0.0.0", "LOGIN", "N", true},     {"0.0.0.0", "plain", "N", true},
+        {"0.0.0.0", "CRAM-MD5", "N", false}, {"0.0.0.0", "LOGIN", "Y", false},
+        {"127.0.0.1", "LOGIN", "N", false},  {"localhost", "PLAIN", "N", false},
+    };
+    const std::string warning = ": no TLS to another machine; the credentials travel in clear.";
+    for (const auto& c : cases) {
+        setMail({{"SMTP_HOST", c.host},
+                 {"SMTP_PORT", closedPort},
+                 {"SMTP_AUTH", c.auth},
+                 {"SMTP_USERNAME", "alert-user"},
+                 {"SMTP_TLS", c.tls}});
+        const std::string before = logText();
+        EXPECT_THROW(SmtpMailer().deliver(*message()), Poco::Exception) << c.auth;
+        const std::string added = logText().substr(before.size());
+        EXPECT_EQ(c.warned, added.find(warning) != std::string::npos)
+            << c.host << " " << c.auth << " " << c.tls;
+    }
+    EXPECT_NE(std::string::npos,
+              logText().find("[W][zezoda.did] - SMTP_AUTH LOGIN to 0.0.0.0" + warning + "\n"));
 }
 
 TEST_F(SmtpMailerDeliveryTest, SettingsAreLoggedForEveryDeliveryButNeverThePassword) {

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "store/LogService.h"
 #include "store/PathResolver.h"
 #include "store/ServiceManager.h"
 #include "store/SqliteException.h"
@@ -173,7 +175,7 @@ TEST_F(UserLockTest, EachKindTakesItsOwnSubdirectoryOnce) {
         EXPECT_EQ(UserService::UNLOCK_RELEASED, service().unlock(1, c.kind)) << c.kind;
     }
     EXPECT_EQ(dir_.path() + "/qmsy/data/users/1.lock", UserService::getLockPath(1));
-    EXPECT_EQ(dir_.path() + "/qmsy/data/users/-1.lock", UserService::getLockPath(-1));
+    EXPECT_THROW(UserService::getLockPath(-1), Qmsy::DB::SelectException);
 }
 
 TEST_F(UserLockTest, SubdirectoryThatCannotBeCreatedLeavesNoLockDirectory) {
@@ -318,11 +320,31 @@ TEST_F(UserServiceTest, RefusalsPassThroughAfterTheFileIsOpened) {
                                                              "ID IS NULL"));
     EXPECT_TRUE(QmsyTest::refused<Qmsy::DB::SelectException>(
         [&] { service().findUsersByHvUserId(-1); }, "ID IS NULL"));
-    EXPECT_TRUE(QmsyTest::refused<Qmsy::DB::SelectException>([&] { service().findHalvernsUser(0); },
-                                                             "ID IS NULL"));
-    EXPECT_TRUE(fs::exists(userFile(0, "halverns_user")));
-    EXPECT_THROW(service().findAuth(-2), Qmsy::DB::SelectException);
-    EXPECT_THROW(service().removeCalendarData(0), Qmsy::DB::UpdateException);
+}
+
+// A users id of 0 or less names no user: no per-user file or directory is made for it.
+TEST_F(UserServiceTest, PerUserPathsOfNoUserAreRefusedBeforeAnythingIsMade) {
+    Auth tokens;
+    tokens.setUsersId(-1);
+    const std::function<void()> operations[] = {
+        [&] { service().findHalvernsUser(0); },
+        [&] { service().findAuth(-2); },
+        [&] { service().findUser(-1); },
+        [&] { service().findUserSettings(0); },
+        [&] { service().removeCalendarData(0); },
+        [&] { service().saveAuth(tokens); },
+        [&] { service().isLocked(-1, UserService::LOCK_ANY); },
+        [&] { service().tryLock(0, UserService::LOCK_CONSOLE); },
+    };
+    for (const auto& operation : operations) {
+        EXPECT_TRUE(QmsyTest::refused<Qmsy::DB::SelectException>(operation, "ID IS NULL"));
+    }
+    for (const char* name : {"0", "-1", "-2", "0.lock", "-1.lock"}) {
+        EXPECT_FALSE(fs::exists(dir_.path() + "/qmsy/data/users/" + std::string(name))) << name;
+    }
+    EXPECT_THROW(ServiceManager::getInstance().getLogService().info("c", "no user", 30, -1),
+                 Qmsy::DB::SelectException);
+    EXPECT_TRUE(fs::is_empty(PathResolver::getPath(PathType::LOG_DIR)));
 }
 
 TEST_F(UserServiceTest, UsersRowsThroughTheService) {

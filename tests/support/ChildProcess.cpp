@@ -51,8 +51,16 @@ PipedChild startPipedChild(const std::vector<std::string>& argv, const std::stri
     return child;
 }
 
-ChildResult runChild(const std::vector<std::string>& argv) {
+ChildResult runChild(const std::vector<std::string>& argv, const std::string& input) {
     const PipedChild child = startPipedChild(argv);
+    for (size_t done = 0; done < input.size();) {
+        const ssize_t n = write(child.input, input.data() + done, input.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno != EINTR) {
+            break;
+        }
+    }
     close(child.input);
     std::string output;
     char buffer[4096];

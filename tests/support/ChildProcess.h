@@ -26,8 +26,10 @@ struct ChildResult {
     std::string output;
 };
 
-// Runs `argv` as startPipedChild does, with an empty standard input, and waits for it.
-ChildResult runChild(const std::vector<std::string>& argv);
+// Runs `argv` as startPipedChild does, with `input` on its standard input (written whole
+// before the output is read, so at most a pipe's buffer: 64 KiB), and waits for it.
+ChildResult runChild(const std::vector<std::string>& argv,
+                     const std::string& input = std::string());
 
 // One line read from `fd` up to its line break (left out) or the end of the input.
 std::string readLine(int fd);

@@ -1,3 +1,4 @@
+#include <Poco/Exception.h>
 #include <Poco/Net/NetException.h>
 
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include "client/tamber/HvTAPIClient.h"
 #include "client/tamber/api/HvTAPIUserInfoRequest.h"
 #include "client/tamber/api/HvTAPIUserInfoResponse.h"
+#include "client/tamber/detail/ReplyReader.h"
 #include "runtime/Exception.h"
 #include "runtime/Ms932.h"
 #include "tests/tamber/ScriptedHttpServer.h"
@@ -110,7 +112,7 @@ TEST_P(HvTAPIClientCallTest, AuthenticateAcceptsAndRefuses) {
               text.find("[D][test] - USERSID[-1] " + toMs932("ユーザ認証API問い合わせが成功\n")));
     EXPECT_NE(std::string::npos,
               text.find("[E][test] - USERSID[-1] " +
-                        toMs932("ユーザ認証API問い合わせが失敗\nエラーコード -12：ログインIDまたは"
+                        toMs932("ユーザ認証API問い合わせが失敗\\nエラーコード -12：ログインIDまたは"
                                 "パスワードが正しくありません。入力内容を確認してください。")));
     const std::regex end("USERSID\\[-1\\] " + toMs932("▲ユーザ認証API問い合わせ終了") +
                          " \\([0-9]+ msec\\)\n");
@@ -286,6 +288,7 @@ TEST_P(HvTAPIClientCallTest, BasicAuthorizationGoesWithEveryRequestAndIsNeverLog
         GTEST_SKIP() << "the local child gets no HTTP headers";
     }
     useStandin(seed(), "BASIC_AUTH_USER=gate\nBASIC_AUTH_PASSWORD=Gate-Secret-9");
+    QmsyTest::seedTool({"option", "basicAuth", "gate:Gate-Secret-9", "--dir", stateDir()});
     HvTAPIClient client;
     HvTUser admin = account("admin", ADMIN_PASSWORD);
     EXPECT_EQ("ok", askUserInfo(client, admin).getStatus());
@@ -296,6 +299,25 @@ TEST_P(HvTAPIClientCallTest, BasicAuthorizationGoesWithEveryRequestAndIsNeverLog
                   entry.at("headers").get<picojson::object>().at("Authorization").to_str());
     }
     EXPECT_EQ(std::string::npos, logText().find("Gate-Secret-9"));
+
+    // Without the credentials the web server refuses the login.
+    writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(serverPort()));
+    HvTAPIClient without;
+    HvTUser refused = account("admin", ADMIN_PASSWORD);
+    EXPECT_THROW(without.authenticate(refused), Qmsy::Exception);
+    EXPECT_EQ("unauthorized", requestLog().back().at("session").to_str());
+}
+
+TEST_P(HvTAPIClientCallTest, LostSessionAnsweredWithAnEmptyReplyGivesOneRelogin) {
+    useStandin(seed());
+    QmsyTest::seedTool({"option", "lostSession", "empty", "--dir", stateDir()});
+    HvTAPIClient client;
+    HvTUser admin = loggedInAdmin(client);
+    addFault({"expire", "--cmd", INFO, "--count", "1"});
+    EXPECT_EQ("ok", askUserInfo(client, admin).getStatus());
+    EXPECT_EQ((std::vector<std::string>{"constructmsetcmduserinfo:200", "certify:200",
+                                        "constructmsetcmduserinfo:200"}),
+              exchanges(requestLog()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, HvTAPIClientCallTest, ::testing::Bool(),
@@ -365,9 +387,58 @@ TEST_F(HvTAPIClientScriptedTest, OtherFailuresOfTheExchangeAreLoggedAndRethrown)
     HvTUser login = account("admin", ADMIN_PASSWORD);
     EXPECT_TRUE(client.authenticate(login)) << "a library failure of the login is a failed login";
     EXPECT_NE(std::string::npos, logText().find("[E][test] - USERSID[-1] " +
-                                                toMs932("ユーザ認証API問い合わせが失敗\n(") +
+                                                toMs932("ユーザ認証API問い合わせが失敗\\n(") +
                                                 std::to_string(ECONNREFUSED) + ")\n"))
         << "the message, empty here, and the code";
+}
+
+// The server closed the kept-alive connection after its last reply: a request that fits
+// into one write finds no answer, a longer one fails while it is written. Both are sent once
+// more on a new connection.
+TEST_F(HvTAPIClientScriptedTest, RequestOnAConnectionTheServerClosedIsSentAgainWhateverItsSize) {
+    for (const size_t size : {size_t{1}, size_t{5 * 1024}}) {
+        ScriptedHttpServer server(
+            {ScriptedHttpServer::replyAndClose(200, R"({"status":"ok","Name":"A"})"),
+             ScriptedHttpServer::reply(200, R"({"status":"ok","Name":"B"})")});
+        writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
+        HvTAPIClient client;
+        HvTUser user = sessionUser();
+        EXPECT_EQ("A", ask(client, user).getName());
+        server.waitForClosedConnections(1);
+
+        HvTAPIUserInfoRequest request;
+        HvTAPIUserInfoResponse response;
+        const std::string body = request.buildBody("sid", "tok", std::string(size, '7'));
+        client.callAPI(user, request, response, body, 0);
+        EXPECT_EQ("B", response.getName()) << size;
+        ASSERT_EQ(2u, server.bodies().size()) << size;
+        EXPECT_EQ(body, server.bodies()[1]) << size;
+        EXPECT_NE(std::string::npos,
+                  logText().find("[W][test] - USERSID[-1] Qmsy::API::HvTAPIUserInfoRequest : "))
+            << size;
+    }
+}
+
+TEST_F(HvTAPIClientScriptedTest, ReplyOverTheSizeCapFailsAndItsConnectionIsDropped) {
+    ScriptedHttpServer server(
+        {ScriptedHttpServer::reply(200, std::string(Qmsy::API::detail::MAX_REPLY_BYTES + 1, ' ')),
+         ScriptedHttpServer::reply(200, R"({"status":"ok","Name":"C"})")});
+    writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
+    HvTAPIClient client;
+    HvTUser user = sessionUser();
+    EXPECT_THROW(ask(client, user), Poco::DataFormatException);
+    EXPECT_EQ("C", ask(client, user).getName()) << "the next request goes over a new connection";
+}
+
+TEST_F(HvTAPIClientScriptedTest, LoginReplyTheJsonReaderRefusesIsAFailedLogin) {
+    ScriptedHttpServer server(
+        {ScriptedHttpServer::reply(200, R"({"status":"ok","id":1e999,"rssid":"s","STOKEN":"t"})")});
+    writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
+    HvTAPIClient client;
+    HvTUser login = account("admin", ADMIN_PASSWORD);
+    EXPECT_TRUE(client.authenticate(login));
+    EXPECT_EQ("", login.getRssId());
+    EXPECT_NE(std::string::npos, logText().find("value refused by the JSON reader."));
 }
 
 }  // namespace

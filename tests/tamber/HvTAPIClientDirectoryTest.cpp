@@ -199,7 +199,7 @@ TEST_P(HvTAPIClientDirectoryTest, UserCountReadsTheTotal) {
     const std::string text = logText();
     EXPECT_NE(std::string::npos,
               text.find("[E][test] - USERSID[-1] " +
-                        toMs932("ユーザ一覧情報取得API問い合わせ（件数取得）が失敗\n\n")))
+                        toMs932("ユーザ一覧情報取得API問い合わせ（件数取得）が失敗\\n\n")))
         << "an ng reply to a listing carries no error text";
     EXPECT_EQ(4u, occurrences(text, toMs932("▲ユーザ一覧情報取得API問い合わせ（件数取得）終了")));
 }
@@ -222,13 +222,12 @@ TEST_P(HvTAPIClientDirectoryTest, UserInformationGivesNameAndLevel) {
         client.getUserInfo(user, 99);
         FAIL() << "no exception";
     } catch (const Qmsy::Exception& e) {
-        const std::string line =
-            "USERSID[-1] " + toMs932(
-                                 "ユーザ情報取得API問い合わせが失敗\nエラーコード -20：指定された"
-                                 "ユーザーは存在しません。");
-        EXPECT_EQ(line, e.message());
+        const std::string head = "USERSID[-1] " + toMs932("ユーザ情報取得API問い合わせが失敗");
+        const std::string reason = toMs932("エラーコード -20：指定されたユーザーは存在しません。");
+        EXPECT_EQ(head + "\n" + reason, e.message());
         EXPECT_EQ(0, e.code());
-        EXPECT_NE(std::string::npos, logText().find("[E][test] - " + line + "\n"));
+        // The log writes the line break of the message escaped.
+        EXPECT_NE(std::string::npos, logText().find("[E][test] - " + head + "\\n" + reason + "\n"));
     }
     EXPECT_EQ(2u, occurrences(logText(), toMs932("▲ユーザ情報取得API問い合わせ終了\n")))
         << "no end line after a failure";
@@ -336,7 +335,28 @@ TEST_F(HvTAPIClientDirectoryScriptedTest, ANetworkFailureOnALaterPageFailsTheLis
     EXPECT_EQ(0, client.getUsersCount(user, "all")) << "the count logs and gives 0";
     EXPECT_NE(std::string::npos,
               logText().find("USERSID[-1] " +
-                             toMs932("ユーザ一覧情報取得API問い合わせ（件数取得）が失敗\n(")));
+                             toMs932("ユーザ一覧情報取得API問い合わせ（件数取得）が失敗\\n(")));
+}
+
+TEST_F(HvTAPIClientDirectoryScriptedTest, GroupListedAmongItsOwnDescendantsIsLeftOut) {
+    // 1 holds 2, which holds 1 again (and 3): the walk does not go round.
+    const auto groups = [](const std::string& items) {
+        return ScriptedHttpServer::reply(
+            200, R"({"status":"ok","allcnt":"1","list":{"item":[)" + items + "]}}");
+    };
+    ScriptedHttpServer server({groups(R"({"id":"1"})"), groups(R"({"id":"2"})"),
+                               groups(R"({"id":"1"},{"id":"3"},{"id":"2"})"), groups("")});
+    writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
+    HvTAPIClient client;
+    HvTUser user;
+    user.setRssId("sid");
+    user.setSToken("tok");
+    EXPECT_EQ("1(2(3))", tree(client.getGroups(user)));
+    EXPECT_EQ(4u, server.bodies().size());
+    const std::string text = logText();
+    EXPECT_NE(std::string::npos, text.find("[W][test] - USERSID[-1] group tree (level 3): group 1 "
+                                           "is listed among its own descendants; left out\n"));
+    EXPECT_NE(std::string::npos, text.find("group 2 is listed among its own descendants"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "store/User.h"
 #include "store/Users.h"
 #include "tests/support/SmtpTestServer.h"
+#include "tests/tamber/ScriptedHttpServer.h"
 #include "tests/tamber/TamberFixture.h"
 
 namespace {
@@ -228,7 +229,7 @@ TEST_P(HvTAPIClientNoticeTest, RefusedAdministratorLoginForTheMemoRaisesNoSecond
     EXPECT_EQ(0u, count("memocmdentry"));
     const std::string text = logText();
     EXPECT_NE(std::string::npos, text.find("[E][test] - USERSID[" + std::to_string(adminId) + "] " +
-                                           toMs932("伝言登録API問い合わせが失敗\n認証エラー\n")));
+                                           toMs932("伝言登録API問い合わせが失敗\\n認証エラー\n")));
     EXPECT_NE(std::string::npos, text.find("[E][test] - USERSID[" + std::to_string(taroId) + "] " +
                                            toMs932("通知処理が失敗しました\n")));
 
@@ -300,7 +301,37 @@ TEST_P(HvTAPIClientNoticeTest, ConsoleUserWithoutUsersRowIsNeitherMarkedNorNotif
     EXPECT_NE(
         std::string::npos,
         logText().find("USERSID[-1] " +
-                       toMs932("ユーザ一覧情報取得API問い合わせ（件数取得）が失敗\n認証エラー")));
+                       toMs932("ユーザ一覧情報取得API問い合わせ（件数取得）が失敗\\n認証エラー")));
+}
+
+// Only the groupware's refusal says that the stored password is wrong: a login it does not
+// answer (a refused connection, a program that writes nothing) is a communication error.
+TEST_P(HvTAPIClientNoticeTest, LoginTheGroupwareDoesNotAnswerIsNeitherMarkedNorNotified) {
+    useStandin();
+    startMail();
+    addRow({1, 20, "admin", "pw", true, true, true});
+    const int32_t taroId = addRow({2, 20, "taro", "old-pw", false, true, true});
+    if (overHttp()) {
+        int port = 0;
+        {
+            const QmsyTest::ScriptedHttpServer gone({});
+            port = gone.port();
+        }
+        writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(port));
+    } else {
+        addFault({"exit", "--cgi", "hvtmr.cgi"});
+    }
+    HvTUser user = taro(taroId, "old-pw");
+    HvTAPIClient client;
+    EXPECT_EQ(0, client.getUsersCount(user, "all"));
+    EXPECT_EQ(20, statusOf(taroId));
+    EXPECT_EQ(0u, mailCount());
+    EXPECT_EQ(0, smtp_->connections());
+    EXPECT_TRUE(memos().empty());
+    EXPECT_NE(std::string::npos,
+              logText().find("USERSID[" + std::to_string(taroId) + "] " +
+                             toMs932("ユーザ一覧情報取得API問い合わせ（件数取得）が失敗\\n"
+                                     "認証通信エラー")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, HvTAPIClientNoticeTest, ::testing::Bool(),

@@ -7,6 +7,7 @@
 #include "client/tamber/api/HvTAPISchUserInfoRequest.h"
 #include "client/tamber/api/HvTAPISchUserInfoResponse.h"
 #include "runtime/Ms932.h"
+#include "tests/tamber/ScheduleTestSupport.h"
 #include "tests/tamber/ScriptedHttpServer.h"
 #include "tests/tamber/TamberFixture.h"
 
@@ -19,6 +20,8 @@ using Qmsy::API::HvTAPIException;
 using Qmsy::Entity::HvTSchedules;
 using Qmsy::Entity::HvTSchUser;
 using Qmsy::Entity::HvTUser;
+using QmsyTest::joined;
+using QmsyTest::keys;
 using QmsyTest::occurrences;
 using QmsyTest::ScriptedHttpServer;
 
@@ -45,34 +48,11 @@ const char* const SCHEDULES = R"("schedules": [
   {"id": "200", "entry": "admin", "startdate": "20240410", "public_level": "secret"}],
   "scheduleSettings": {"taro": {"unit": "15", "openperm": "0", "accessadd": "0"}})";
 
-HvTUser taro() {
-    HvTUser user;
-    user.setLoginId("taro");
-    user.setPassword("pw");
-    return user;
-}
-
 CICalendarDateTime day(const std::string& text) {
     CICalendarDateTime date;
     date.dateOnly = true;
     date.parse(text);
     return date;
-}
-
-std::string joined(const std::set<std::string>& texts) {
-    std::string text;
-    for (const std::string& each : texts) {
-        text += (text.empty() ? "" : " ") + each;
-    }
-    return text;
-}
-
-std::string keys(const std::map<std::string, HvTSchUser>& records) {
-    std::string text;
-    for (const auto& entry : records) {
-        text += "[" + entry.first + "]";
-    }
-    return text;
 }
 
 std::set<std::string> texts(const picojson::value& array) {
@@ -108,35 +88,8 @@ class HvTAPIClientScheduleTest : public QmsyTest::StandinClientTest {
         useStandin(QmsyTest::standardSeed(SCHEDULES), settingsLines);
     }
 
-    // The schedule requests of the log: the command, or the commands of a multicmd joined
-    // by "," (each "cmd" with its "sid" or "date"/"proc"), and the HTTP status.
     std::vector<std::string> scheduleRequests() const {
-        std::vector<std::string> result;
-        for (const auto& entry : requestLog()) {
-            const std::string cmd = entry.at("cmd").to_str();
-            if (cmd == "certify") {
-                continue;
-            }
-            const auto describe = [](const picojson::object& fields) {
-                std::string text = fields.at("cmd").to_str();
-                for (const char* name : {"sid", "date", "proc"}) {
-                    if (fields.count(name) != 0) {
-                        text += " " + fields.at(name).to_str();
-                    }
-                }
-                return text;
-            };
-            std::string text;
-            if (cmd == "multicmd") {
-                for (const picojson::value& command : entry.at("commands").get<picojson::array>()) {
-                    text += (text.empty() ? "" : ",") + describe(command.get<picojson::object>());
-                }
-            } else {
-                text = describe(entry.at("fields").get<picojson::object>());
-            }
-            result.push_back(text);
-        }
-        return result;
+        return QmsyTest::scheduleRequests(requestLog());
     }
 
     // The stand-in's own dates of each schedule from `first` to `last`: "rule" (the repeat
@@ -153,7 +106,7 @@ class HvTAPIClientScheduleTest : public QmsyTest::StandinClientTest {
 TEST_P(HvTAPIClientScheduleTest, RecordsByIdInOneRequest) {
     useSchedules("API_WAIT=20");
     HvTAPIClient client;
-    HvTUser user = taro();
+    HvTUser user = QmsyTest::seededUser("taro");
 
     const auto one = client.getSchUsers(user, {"101"});
     ASSERT_EQ("[101]", keys(one));
@@ -191,7 +144,7 @@ TEST_P(HvTAPIClientScheduleTest, RecordsByIdInOneRequest) {
 TEST_P(HvTAPIClientScheduleTest, AFailedReadThrowsAfterItsErrorLine) {
     useSchedules();
     HvTAPIClient client;
-    HvTUser user = taro();
+    HvTUser user = QmsyTest::seededUser("taro");
     const struct {
         std::vector<std::string> fault;
         bool plain;
@@ -227,7 +180,7 @@ TEST_P(HvTAPIClientScheduleTest, AFailedReadThrowsAfterItsErrorLine) {
         }
         EXPECT_NE(std::string::npos,
                   logText().find("[E][test] - USERSID[-1] " +
-                                 toMs932("スケジュール詳細情報取得API問い合わせが失敗\n") +
+                                 toMs932("スケジュール詳細情報取得API問い合わせが失敗\\n") +
                                  c.errorText + "\n"))
             << c.fault.front();
         QmsyTest::seedTool({"faults", "--clear", "--dir", stateDir()});
@@ -240,7 +193,7 @@ TEST_P(HvTAPIClientScheduleTest, AFailedReadThrowsAfterItsErrorLine) {
 TEST_P(HvTAPIClientScheduleTest, CreationAndUpdateTimes) {
     useSchedules();
     HvTAPIClient client;
-    HvTUser user = taro();
+    HvTUser user = QmsyTest::seededUser("taro");
     HvTSchUser schedule;
     schedule.setId("101");
     schedule.setDetail("kept");
@@ -271,9 +224,9 @@ TEST_P(HvTAPIClientScheduleTest, CreationAndUpdateTimes) {
     EXPECT_EQ(3u, occurrences(text, toMs932("(作成日と更新日)が成功")));
     EXPECT_NE(std::string::npos,
               text.find("[D][test] - USERSID[-1] " +
-                        toMs932("スケジュール詳細情報取得API問い合わせ(作成日と更新日)が失敗\n\n")))
+                        toMs932("スケジュール詳細情報取得API問い合わせ(作成日と更新日)が失敗\\n\n")))
         << "the unavailable schedule: success, then failure with no text";
-    const size_t failure = text.find(toMs932("が失敗\nエラーコード -2：x\n"));
+    const size_t failure = text.find(toMs932("が失敗\\nエラーコード -2：x\n"));
     ASSERT_NE(std::string::npos, failure);
     EXPECT_NE(std::string::npos, text.find("[D][test] - ERROR[Halvern's API Exception: "
                                            "HvTAPIClient::getScheduleCreTimeAndUpdTime failed]\n",
@@ -309,7 +262,7 @@ TEST(HvTAPIClientScheduleSplitTest, PeriodCutIntoViews) {
 TEST_P(HvTAPIClientScheduleTest, PersonalSchedulesOfAPeriod) {
     useSchedules();
     CachedClient client;
-    HvTUser user = taro();
+    HvTUser user = QmsyTest::seededUser("taro");
     ASSERT_FALSE(client.authenticate(user));
     HvTSchedules schedules;
     EXPECT_FALSE(client.getPersonalSchedules(schedules, user, day("20240401"), day("20240630")));
@@ -377,7 +330,7 @@ TEST_P(HvTAPIClientScheduleTest, PersonalSchedulesOfAPeriod) {
 TEST_P(HvTAPIClientScheduleTest, BatchesOfThirtyCommandsWithTheSettingsOnce) {
     useSchedules();
     HvTAPIClient client;
-    HvTUser user = taro();
+    HvTUser user = QmsyTest::seededUser("taro");
     HvTSchedules schedules;
     // 40 views of two weeks.
     EXPECT_FALSE(client.getPersonalSchedules(schedules, user, day("20240101"), day("20250713")));
@@ -391,7 +344,7 @@ TEST_P(HvTAPIClientScheduleTest, BatchesOfThirtyCommandsWithTheSettingsOnce) {
     // A one-day period: plain once the settings are known, else with them.
     for (const bool known : {true, false}) {
         clearRequestLog();
-        HvTUser other = taro();
+        HvTUser other = QmsyTest::seededUser("taro");
         if (known) {
             other.setUnit("30");
             other.setOpenPerm("1");
@@ -415,7 +368,7 @@ TEST_P(HvTAPIClientScheduleTest, BatchesOfThirtyCommandsWithTheSettingsOnce) {
 TEST_P(HvTAPIClientScheduleTest, AFailedBatchFailsTheWhole) {
     useSchedules();
     HvTAPIClient client;
-    HvTUser user = taro();
+    HvTUser user = QmsyTest::seededUser("taro");
     user.setUnit("15");
     user.setOpenPerm("0");
     // The second list batch (30 views, then 10) is answered "ng" at the root, with its
@@ -431,7 +384,7 @@ TEST_P(HvTAPIClientScheduleTest, AFailedBatchFailsTheWhole) {
     EXPECT_NE(
         std::string::npos,
         text.find("[E][test] - USERSID[-1] " +
-                  toMs932("個人スケジュール情報取得API問い合わせが失敗\nエラーコード -5：busy\n")));
+                  toMs932("個人スケジュール情報取得API問い合わせが失敗\\nエラーコード -5：busy\n")));
     EXPECT_NE(std::string::npos, text.find("[E][test] - ERROR[Halvern's API Exception]\n"));
     EXPECT_EQ(1u, occurrences(text, toMs932("▲個人スケジュール情報取得終了 (")));
     EXPECT_EQ(1u, occurrences(text, toMs932("▲個人スケジュール情報取得API問い合わせ終了")));
@@ -451,7 +404,7 @@ TEST_P(HvTAPIClientScheduleTest, AFailedBatchFailsTheWhole) {
 TEST_P(HvTAPIClientScheduleTest, DumpKeepsWhatTheListShows) {
     useSchedules();
     HvTAPIClient client;
-    HvTUser user = taro();
+    HvTUser user = QmsyTest::seededUser("taro");
     HvTSchedules schedules;
     addFault({"slow", "--cmd", "multicmd", "--seconds", "0.15"});
     EXPECT_EQ(0, client.getSchedulesForDump(schedules, user, day("20240405"), day("20240430")));
@@ -504,7 +457,7 @@ TEST_P(HvTAPIClientScheduleTest, RepeatDatesAgreeWithTheStandin) {
     }
     useStandin(QmsyTest::standardSeed(R"("schedules":[)" + series + "]"));
     HvTAPIClient client;
-    HvTUser user = taro();
+    HvTUser user = QmsyTest::seededUser("taro");
     Qmsy::API::HvTAPISchUserInfoRequest request;
     Qmsy::API::HvTAPISchUserInfoResponse response;
     response.setRequestedIds(ids);
@@ -543,7 +496,7 @@ TEST_F(HvTAPIClientScheduleScriptedTest, NetworkFailures) {
     std::string text = logText();
     EXPECT_NE(std::string::npos,
               text.find("[E][test] - USERSID[-1] " +
-                        toMs932("個人スケジュール情報取得API問い合わせが失敗\n") + refused));
+                        toMs932("個人スケジュール情報取得API問い合わせが失敗\\n") + refused));
     EXPECT_NE(std::string::npos, text.find("[E][test] - ERROR[Halvern's API Exception]\n"));
 
     try {
@@ -555,7 +508,7 @@ TEST_F(HvTAPIClientScheduleScriptedTest, NetworkFailures) {
     text = logText();
     EXPECT_NE(std::string::npos,
               text.find("[E][test] - USERSID[-1] " +
-                        toMs932("スケジュール詳細情報取得API問い合わせが失敗\n") + refused));
+                        toMs932("スケジュール詳細情報取得API問い合わせが失敗\\n") + refused));
     HvTSchUser schedule;
     schedule.setId("7");
     EXPECT_THROW(client.getScheduleCreTimeAndUpdTime(user, schedule), Poco::Exception);

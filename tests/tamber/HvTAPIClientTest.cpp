@@ -13,13 +13,13 @@
 #include "runtime/Ms932.h"
 #include "store/Clock.h"
 #include "store/ServiceManager.h"
-#include "tests/support/HostNames.h"
 #include "tests/tamber/TamberFixture.h"
 
 namespace {
 
 using QmsyTest::CertifyRequest;
 using QmsyTest::MembersResponse;
+using QmsyTest::occurrences;
 using QmsyTest::UserInfoRequest;
 
 // The client with what its constructor settled made visible.
@@ -142,6 +142,27 @@ TEST_F(HvTAPIClientTest, OpensTheTransportThatTheSettingsName) {
     EXPECT_NE(std::string::npos, log.find("qmsy.ini [SETTINGS]ACCESS_METHOD: \n"));
     EXPECT_NE(std::string::npos, log.find("qmsy.ini [SETTINGS]HOST_URI: HTTP://127.0.0.1:8080/x"));
     EXPECT_EQ(std::string::npos, log.find("HOST_URI: ftp")) << "local access reads no HOST_URI";
+}
+
+TEST_F(HvTAPIClientTest, PlainHttpToAnotherMachineWarnsOnceThatCredentialsTravelInClear) {
+    const struct {
+        const char* uri;
+        bool warned;
+    } cases[] = {
+        {"http://gw.example:8080/", true}, {"http://192.0.2.7", true},
+        {"http://127.0.0.1:8080", false},  {"http://LocalHost", false},
+        {"http://[::1]:80", false},        {"https://gw.example", false},
+    };
+    for (const auto& c : cases) {
+        writeIni(std::string("HOST_URI=") + c.uri);
+        const size_t before = occurrences(logText(), "travel in clear");
+        const InspectedClient client;
+        EXPECT_EQ(c.warned ? before + 1 : before, occurrences(logText(), "travel in clear"))
+            << c.uri;
+    }
+    EXPECT_NE(std::string::npos,
+              logText().find("[W][test] - HOST_URI http://gw.example:8080/: no TLS to another "
+                             "machine; the credentials travel in clear.\n"));
 }
 
 TEST_F(HvTAPIClientTest, UnknownSchemeIsLoggedAndBuildsNoClient) {
@@ -480,15 +501,20 @@ TEST_F(HvTAPIClientStandinTest, HttpsRefusesAServerItCannotVerify) {
     EXPECT_THROW(logInThroughNewClient(), Poco::Net::SSLException) << "an unknown authority";
     EXPECT_TRUE(requestLog().empty());
 
-    // A name of this machine that the server's certificate does not hold.
-    const std::string name = QmsyTest::otherLoopbackName();
-    if (name.empty()) {
-        GTEST_SKIP() << "no other name of this machine points to 127.0.0.1";
-    }
+    // A server whose certificate, from the trusted authority, names another host.
+    server_.reset();
+    server_ = std::make_unique<QmsyTest::StandinServer>(stateDir(), dir_.file("srv"), true,
+                                                        "groupware.test");
     setenv("SSL_CERT_FILE", server_->caFile().c_str(), 1);
-    writeIni("HOST_URI=https://" + name + ":" + std::to_string(server_->port()));
-    EXPECT_THROW(logInThroughNewClient(), Poco::Net::SSLException)
-        << "a name the certificate does not hold";
+    writeIni("HOST_URI=https://localhost:" + std::to_string(server_->port()));
+    try {
+        logInThroughNewClient();
+        ADD_FAILURE() << "a name the certificate does not hold was accepted";
+    } catch (const Poco::Net::SSLException& e) {
+        // The chain is trusted: what fails is the check of the name.
+        EXPECT_NE(std::string::npos, e.displayText().find("application verification failure"))
+            << e.displayText();
+    }
     EXPECT_TRUE(requestLog().empty());
 }
 

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "runtime/Exception.h"
 #include "runtime/Ms932.h"
@@ -118,6 +120,35 @@ TEST_F(HvTLocalSessionTest, ProgramGetsTheRequestAsAWebServerWouldPassIt) {
     unsetenv("CONTENT_LENGTH");
 }
 
+// The console's own request (its content type, the web server's user, the browser's
+// headers) is not the program's: only the client's request and the server's variables pass.
+TEST_F(HvTLocalSessionTest, ProgramGetsNoneOfTheConsolesRequestHeaders) {
+    const std::vector<std::pair<std::string, std::string>> console = {
+        {"CONTENT_TYPE", "application/x-www-form-urlencoded"},
+        {"HTTP_AUTHORIZATION", "Basic YWRtaW46c2VjcmV0"},
+        {"REMOTE_USER", "admin"},
+        {"HTTP_USER_AGENT", "browser"},
+        {"HTTP_COOKIE", "sync_session=console-cookie"},
+        {"SERVER_NAME", "console.example"},
+    };
+    for (const auto& [name, value] : console) {
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    writeProgram(
+        "printf 'Content-Type: text/plain\\r\\n\\r\\n'\n"
+        "env | grep -E '^(CONTENT_|HTTP_|REMOTE_USER|SERVER_NAME)' | sort\n");
+    CertifyRequest request;
+    request.setSessionCookie("s1");
+    MembersResponse response;
+    EXPECT_EQ("CONTENT_LENGTH=5\nHTTP_COOKIE=hvqSid=s1; \nSERVER_NAME=console.example\n",
+              QmsyTest::exchange(session_, request, "cmd=x", response));
+    for (const auto& [name, value] : console) {
+        const char* kept = std::getenv(name.c_str());
+        EXPECT_EQ(value, kept == nullptr ? "(unset)" : kept) << "the console's own is kept";
+        unsetenv(name.c_str());
+    }
+}
+
 TEST_F(HvTLocalSessionTest, ProgramThatStopsReadingEarlyShortensTheInputOnly) {
     writeProgram("printf 'Content-Type: text/plain\\r\\n\\r\\nearly'\nexit 3\n");
     MembersResponse response;
@@ -180,6 +211,26 @@ TEST_F(HvTLocalSessionTest, UriWithoutSlashNamesNoProgram) {
 TEST_F(HvTLocalSessionTest, ReceivingWithoutSendingFails) {
     MembersResponse response;
     EXPECT_THROW(session_.receiveResponse(response), Poco::NullPointerException);
+}
+
+// The values come from the reply as read, whatever their type or escaping.
+TEST_F(HvTLocalSessionTest, SessionValuesOfAnyFormAreMaskedInTheLog) {
+    const std::string outputs[] = {
+        R"({"status":"ok","rssid":123456789,"STOKEN":987654321})",
+        R"({"status":"ok","\u0072ssid":"sid\u002dsecret","STOKEN":["tok-secret"]})",
+        R"({"status":"ok","list":{"item":[{"STOKEN":{"v":"nested-secret"}}]}})",
+        R"(not json "rssid": 123456789, "STOKEN":"tok-secret")",
+    };
+    for (const std::string& body : outputs) {
+        writeOutput("Content-Type: application/json\r\n\r\n" + body);
+        MembersResponse response;
+        send(response);
+        const std::string log = logText();
+        for (const char* secret : {"123456789", "987654321", "secret"}) {
+            EXPECT_EQ(std::string::npos, log.find(secret)) << body;
+        }
+    }
+    EXPECT_NE(std::string::npos, logText().find(R"("rssid":"********")"));
 }
 
 TEST_F(HvTLocalSessionTest, SessionValuesAndCookiesAreMaskedInTheLog) {

@@ -84,6 +84,11 @@ std::vector<std::string> ScriptedHttpServer::bodies() const {
     return bodies_;
 }
 
+void ScriptedHttpServer::waitForClosedConnections(int count) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    closed_.wait(lock, [&] { return closedConnections_ >= count; });
+}
+
 void ScriptedHttpServer::run() {
     while (!stopping_) {
         if (!listener_.poll(POLL_INTERVAL, Poco::Net::Socket::SELECT_READ)) {
@@ -99,6 +104,9 @@ void ScriptedHttpServer::run() {
             return;
         }
         socket.close();
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++closedConnections_;
+        closed_.notify_all();
     }
 }
 
@@ -123,6 +131,9 @@ bool ScriptedHttpServer::serve(Poco::Net::StreamSocket& socket) {
         try {
             writeReply(socket, step.status, step.body);
         } catch (const Poco::Exception&) {
+            return true;
+        }
+        if (step.kind == Step::Kind::REPLY_AND_CLOSE) {
             return true;
         }
     }

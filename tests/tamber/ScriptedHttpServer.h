@@ -5,6 +5,7 @@
 #include <Poco/Net/ServerSocket.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,13 +18,18 @@ namespace QmsyTest {
 class ScriptedHttpServer {
   public:
     struct Step {
-        enum class Kind { REPLY, CLOSE, CLOSE_AND_STOP } kind;
+        enum class Kind { REPLY, REPLY_AND_CLOSE, CLOSE, CLOSE_AND_STOP } kind;
         int status;
         std::string body;
     };
     // HTTP `status` with a JSON `body`.
     static Step reply(int status, const std::string& body) {
         return {Step::Kind::REPLY, status, body};
+    }
+    // HTTP `status` with a JSON `body` announcing keep-alive, then the connection is closed
+    // (as a server closes an idle kept-alive connection).
+    static Step replyAndClose(int status, const std::string& body) {
+        return {Step::Kind::REPLY_AND_CLOSE, status, body};
     }
     // The connection is closed without an answer.
     static Step close() { return {Step::Kind::CLOSE, 0, std::string()}; }
@@ -38,6 +44,8 @@ class ScriptedHttpServer {
     int port() const { return port_; }
     // The bodies of the requests read so far, in order.
     std::vector<std::string> bodies() const;
+    // Waits until the server has closed `count` connections in all.
+    void waitForClosedConnections(int count) const;
 
   private:
     void run();
@@ -50,6 +58,8 @@ class ScriptedHttpServer {
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
+    mutable std::condition_variable closed_;
+    int closedConnections_ = 0;
     std::vector<std::string> bodies_;
     std::thread thread_;
 };

@@ -152,7 +152,8 @@ std::vector<int32_t> StandinClientTest::takePauses() {
     return taken;
 }
 
-StandinServer::StandinServer(const std::string& stateDir, const std::string& workDir, bool https)
+StandinServer::StandinServer(const std::string& stateDir, const std::string& workDir, bool https,
+                             const std::string& certName)
     : workDir_(workDir) {
     std::vector<std::string> command = {QMSY_PYTHON, std::string(QMSY_STANDIN_DIR) + "/serve.py",
                                         "start",     "--dir",
@@ -160,6 +161,10 @@ StandinServer::StandinServer(const std::string& stateDir, const std::string& wor
                                         workDir,     "--daemon"};
     if (https) {
         command.push_back("--https");
+    }
+    if (!certName.empty()) {
+        command.push_back("--cert-name");
+        command.push_back(certName);
     }
     const ToolResult result = runTool(command);
     if (result.status != 0) {

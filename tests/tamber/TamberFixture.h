@@ -75,7 +75,10 @@ class TamberTest : public ::testing::Test {
 // lighttpd serving the stand-in over HTTP or HTTPS on 127.0.0.1, stopped at the end.
 class StandinServer {
   public:
-    StandinServer(const std::string& stateDir, const std::string& workDir, bool https);
+    // With `https`, the server's certificate names localhost and 127.0.0.1, or `certName`
+    // alone when it is not empty.
+    StandinServer(const std::string& stateDir, const std::string& workDir, bool https,
+                  const std::string& certName = std::string());
     ~StandinServer();
     StandinServer(const StandinServer&) = delete;
     StandinServer& operator=(const StandinServer&) = delete;
@@ -108,6 +111,8 @@ class StandinClientTest : public TamberTest, public ::testing::WithParamInterfac
                     const std::string& settingsLines = std::string());
     // The pauses the client asked for since the last call, in milliseconds.
     std::vector<int32_t> takePauses();
+    // The port of the stand-in served over HTTP.
+    int serverPort() const { return server_->port(); }
 
     std::vector<int32_t> pauses_;
 

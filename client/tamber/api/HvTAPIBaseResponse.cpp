@@ -2,6 +2,7 @@
 
 #include <boost/format.hpp>
 #include <boost/regex.hpp>
+#include <exception>
 
 #include "client/tamber/api/HvTAPIConstants.h"
 #include "client/tamber/detail/WholeNumber.h"
@@ -15,6 +16,7 @@ namespace {
 const std::string ERROR_CODE_FORMAT = toMs932("エラーコード %s：%s");
 const char* const ROOT_NOT_OBJECT = "root is not object.";
 const char* const STATUS_NOT_FOUND = "status is not found.";
+const char* const VALUE_REFUSED = "value refused by the JSON reader.";
 
 }  // namespace
 
@@ -56,7 +58,13 @@ void HvTAPIBaseResponse::readErrorText(const picojson::object& reply) {
 }
 
 bool HvTAPIBaseResponse::readStatusMember(picojson::value& root) {
-    const std::string error = picojson::parse(root, body_);
+    std::string error;
+    try {
+        error = picojson::parse(root, body_);
+    } catch (const std::exception&) {
+        // A value the reader refuses, such as a number beyond the range of a double.
+        error = VALUE_REFUSED;
+    }
     if (!error.empty()) {
         errorMessage_ = error;
         return false;

@@ -41,9 +41,10 @@ class HvTAPIBaseResponse : public Poco::Net::HTTPResponse {
   protected:
     // Reads the kept body: parses it as JSON into `root` and sets the status text and, for an
     // "ng" reply with "errorno" and "errormessage", the error text "エラーコード N：message"
-    // (MS932, line-break tags removed). A body that is not JSON, not an object or has no
-    // "status" sets the error text instead. True only for status "ok"; then `root` holds the
-    // reply object for the subclass to read.
+    // (MS932, line-break tags removed). A body that is not JSON (a value the JSON reader
+    // refuses included, such as a number out of the range of a double), not an object or
+    // without "status" sets the error text instead. True only for status "ok"; then `root` holds
+    // the reply object for the subclass to read.
     bool readReply(picojson::value& root);
     // readReply without the error text of an "ng" reply: the error text is set only for a
     // body that is not JSON, not an object or has no "status".

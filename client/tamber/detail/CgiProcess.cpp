@@ -15,6 +15,12 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
+
+#include "client/tamber/detail/ReplyReader.h"
+
+extern char** environ;
 
 namespace Qmsy::API::detail {
 
@@ -119,6 +125,41 @@ class Child {
     bool done_ = false;
 };
 
+// True for the variables of the request the console itself answers: its content type, the
+// user the web server authenticated, and the browser's headers. The program gets none of
+// them; HTTP_COOKIE is set for its own request.
+bool isConsoleRequestVariable(const std::string& name) {
+    return name == "CONTENT_TYPE" || name == "REMOTE_USER" || name.compare(0, 5, "HTTP_") == 0;
+}
+
+// Takes the console's request variables out of the process's environment for its lifetime
+// (while the program is started) and puts them back at the end.
+class WithoutConsoleRequest {
+  public:
+    WithoutConsoleRequest() {
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string text(*entry);
+            const std::string::size_type equals = text.find('=');
+            if (equals != std::string::npos && isConsoleRequestVariable(text.substr(0, equals))) {
+                removed_.emplace_back(text.substr(0, equals), text.substr(equals + 1));
+            }
+        }
+        for (const auto& variable : removed_) {
+            ::unsetenv(variable.first.c_str());
+        }
+    }
+    ~WithoutConsoleRequest() {
+        for (const auto& variable : removed_) {
+            ::setenv(variable.first.c_str(), variable.second.c_str(), 1);
+        }
+    }
+    WithoutConsoleRequest(const WithoutConsoleRequest&) = delete;
+    WithoutConsoleRequest& operator=(const WithoutConsoleRequest&) = delete;
+
+  private:
+    std::vector<std::pair<std::string, std::string>> removed_;
+};
+
 // Reads what is there from `pipe`; closes its read end at the end of the stream.
 void drain(Poco::Pipe& pipe, std::string& target) {
     char buffer[CHUNK];
@@ -148,8 +189,11 @@ CgiOutput runCgi(const std::string& path, const std::map<std::string, std::strin
     Poco::Pipe& err = *pipes[2];
     // A name without a directory is never looked for along PATH.
     const std::string program = path.find('/') == std::string::npos ? "./" + path : path;
-    Child child(Poco::Process::launch(program, Poco::Process::Args(), &in, &out, &err,
-                                      Poco::Process::Env(environment.begin(), environment.end())));
+    Child child([&] {
+        const WithoutConsoleRequest withoutRequest;
+        return Poco::Process::launch(program, Poco::Process::Args(), &in, &out, &err,
+                                     Poco::Process::Env(environment.begin(), environment.end()));
+    }());
     const SigpipeBlock sigpipe;
 
     if (input.empty()) {
@@ -190,8 +234,16 @@ CgiOutput runCgi(const std::string& path, const std::map<std::string, std::strin
             }
             if (fds[i].fd == out.readHandle()) {
                 drain(out, result.output);
+                if (result.output.size() > MAX_REPLY_BYTES) {
+                    throw Poco::DataFormatException(path + " wrote more than " +
+                                                    std::to_string(MAX_REPLY_BYTES) + " bytes");
+                }
             } else if (fds[i].fd == err.readHandle()) {
                 drain(err, result.errors);
+                // Error output is only logged: what lies beyond the cap is read and dropped.
+                if (result.errors.size() > MAX_REPLY_BYTES) {
+                    result.errors.resize(MAX_REPLY_BYTES);
+                }
             } else {
                 const size_t size = std::min(CHUNK, input.size() - written);
                 const ssize_t n = ::write(in.writeHandle(), input.data() + written, size);

@@ -5,11 +5,19 @@ made in the connection's own thread."""
 
 import http.server
 import ssl
+import sys
 import urllib.parse
 
 from . import program
 
 DEFAULT_BASE_PATH = "/cgi-bin/cbag"
+
+
+class Server(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A client that refuses the certificate ends its handshake: nothing to report.
+        if not isinstance(sys.exc_info()[1], ssl.SSLError):
+            super().handle_error(request, client_address)
 
 
 def make_server(state, base_path=DEFAULT_BASE_PATH, host="127.0.0.1", port=0, certificate=None):
@@ -46,7 +54,7 @@ def make_server(state, base_path=DEFAULT_BASE_PATH, host="127.0.0.1", port=0, ce
         def log_message(self, format, *args):  # noqa: A002 - the base class's name
             pass
 
-    server = http.server.ThreadingHTTPServer((host, port), Handler)
+    server = Server((host, port), Handler)
     server.daemon_threads = True
     if certificate is not None:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

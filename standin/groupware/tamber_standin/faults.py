@@ -23,6 +23,8 @@ nothing left to skip, the first fires; one rule per request. Kinds and their own
                   "cgi" filter applies to it
   root_ng         a multicmd request's root gets status "ng" with "errorno"
                   and "errormessage" while its commands are answered as usual
+  lost            the command is carried out, then answered with HTTP 200 and an
+                  empty body, as when its answer is lost on the way
 
 Inside a multicmd request a rule of kind "ng" whose "cmd" names one of its
 commands answers that command alone with "ng"; the filter "sid" narrows it (and
@@ -41,6 +43,7 @@ KINDS = (
     "no_blank_line",
     "exit",
     "root_ng",
+    "lost",
 )
 
 # Kinds that the multicmd command takes itself, never the request as a whole.

@@ -13,7 +13,8 @@ import sys
 import time
 import urllib.parse
 
-from . import commands, faults, schedules, store  # noqa: F401 (schedules registers its commands)
+# schedules and schedule_writes register their commands.
+from . import commands, faults, schedule_writes, schedules, store  # noqa: F401
 
 SESSION_COOKIE = "hvqSid"
 SESSION_FIELD = "rssid"
@@ -23,7 +24,7 @@ MASK = "********"
 JSON_TYPE = "application/json; charset=UTF-8"
 TEXT_TYPE = "text/plain; charset=UTF-8"
 
-REASONS = {200: "OK", 403: "Forbidden", 404: "Not Found", 500: "Internal Server Error"}
+REASONS = {200: "OK", 401: "Unauthorized", 403: "Forbidden", 404: "Not Found", 500: "Internal Server Error"}
 
 HEADER_VARIABLES = (
     ("HTTP_USER_AGENT", "User-Agent"),
@@ -42,6 +43,7 @@ class Output:
         self.reason = reason or REASONS.get(status, "Error")
         self.content_type = content_type
         self.body = body
+        self.headers = []
         self.blank_line = True
         self.delay = 0.0
         self.stderr_bytes = 0
@@ -52,6 +54,8 @@ class Output:
             head += "Status: %d %s\r\n" % (self.status, self.reason)
         if self.content_type:
             head += "Content-Type: %s\r\n" % self.content_type
+        for line in self.headers:
+            head += line + "\r\n"
         if self.blank_line:
             head += "\r\n"
         return head.encode("utf-8") + self.body
@@ -80,7 +84,8 @@ def parse_cookies(header):
         if not piece:
             continue
         name, _, value = piece.partition("=")
-        cookies[name.strip()] = urllib.parse.unquote(value.strip(), errors="replace")
+        # Decoded as form values are: an unescaped "+" is a space.
+        cookies[name.strip()] = urllib.parse.unquote_plus(value.strip(), errors="replace")
     return cookies
 
 
@@ -118,6 +123,17 @@ def read_body(environ, stream):
         chunks.append(chunk)
         length -= len(chunk)
     return b"".join(chunks)
+
+
+def authorized(environ, demanded):
+    """Whether the request carries HTTP Basic credentials equal to `demanded` ("user:password")."""
+    scheme, _, credentials = environ.get("HTTP_AUTHORIZATION", "").partition(" ")
+    if scheme.lower() != "basic":
+        return False
+    try:
+        return base64.b64decode(credentials.strip(), validate=True).decode("utf-8") == demanded
+    except ValueError:
+        return False
 
 
 def check_session(directory, sessions, cookies, fields):
@@ -222,6 +238,13 @@ def handle(request, state):
     entry = request.log_entry()
     control = state.control()
     options = control["options"]
+    demanded = options.get("basicAuth")
+    if demanded and not authorized(request.environ, demanded):
+        # The web server refuses the request before the program would run.
+        output = Output(401, b"authorization required\n", TEXT_TYPE)
+        output.headers.append('WWW-Authenticate: Basic realm="groupware"')
+        entry.update({"session": "unauthorized", "user": None, "fault": None, "http": 401, "status": None})
+        return output, entry
     directory = state.directory()
     sessions = state.sessions()
     certifying = request.command == "certify"
@@ -243,6 +266,8 @@ def handle(request, state):
             if not certifying:
                 user, why = check_session(directory, {}, request.cookies, request.fields)
         output = run_command(request, state, options, user, why)
+        if rule is not None and rule["kind"] == "lost":
+            output = Output()
     if rule is not None:
         output.delay = rule.get("delay", 0.0)
         if rule["kind"] == "slow":
@@ -265,13 +290,21 @@ def handle(request, state):
     return output, entry
 
 
+def lost_session(options, why):
+    if options.get("lostSession") == "empty":
+        return Output()
+    return Output(403, ("session rejected: %s\n" % why).encode("utf-8"), TEXT_TYPE)
+
+
 def run_command(request, state, options, user, why):
     found = commands.COMMANDS.get((request.cgi, request.command))
+    # The session is checked before the command is looked at: only the login goes without.
+    needs_session = found.session if found is not None else request.command != "certify"
+    if needs_session and user is None:
+        return lost_session(options, why)
     if found is None:
         reply = ng_reply(commands.ERRNO_UNKNOWN_COMMAND, commands.MESSAGE_UNKNOWN_COMMAND)
         return json_output(reply, options)
-    if found.session and user is None:
-        return Output(403, ("session rejected: %s\n" % why).encode("utf-8"), TEXT_TYPE)
     ctx = commands.Context(state, options, request.fields, user)
     try:
         reply = found.handler(ctx)

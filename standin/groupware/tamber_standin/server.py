@@ -4,7 +4,7 @@
 programs under the base path of a document root there, and runs lighttpd in
 the foreground as a child in a process group of its own. With `https` it
 first makes a test certificate authority and a server certificate for
-"localhost" and 127.0.0.1 with the openssl command; clients trust the
+"localhost" and 127.0.0.1 (or for another name alone) with the openssl command; clients trust the
 authority's certificate file ("ca.pem" in the work directory), for instance
 through SSL_CERT_FILE.
 """
@@ -45,15 +45,16 @@ SERVER_CONFIG = """[req]
 distinguished_name = dn
 prompt = no
 [dn]
-CN = localhost
+CN = {name}
 [ext]
 basicConstraints = critical,CA:FALSE
 keyUsage = critical,digitalSignature,keyEncipherment
 extendedKeyUsage = serverAuth
-subjectAltName = DNS:localhost,IP:127.0.0.1
+subjectAltName = {names}
 subjectKeyIdentifier = hash
 authorityKeyIdentifier = keyid
 """
+DEFAULT_CERT_NAME = "localhost"
 
 LIGHTTPD_CONFIG = """server.modules = ("mod_cgi", "mod_setenv"{ssl_module})
 server.document-root = {docroot}
@@ -95,8 +96,16 @@ def free_port(host=HOST):
         return probe.getsockname()[1]
 
 
-def make_certificates(work_dir):
-    """Writes ca.pem, server.pem and server.key into `work_dir`; returns the CA file."""
+def make_certificates(work_dir, cert_name=DEFAULT_CERT_NAME):
+    """Writes ca.pem, server.pem and server.key into `work_dir`; returns the CA file.
+
+    The server certificate names "localhost" and 127.0.0.1, or `cert_name` alone.
+    """
+    if not re.fullmatch(r"[A-Za-z0-9.-]+", cert_name):
+        raise ServerError("unsupported certificate name %r" % cert_name)
+    names = "DNS:localhost,IP:127.0.0.1" if cert_name == DEFAULT_CERT_NAME else "DNS:" + cert_name
+    server_config = SERVER_CONFIG.format(name=cert_name, names=names)
+
     def path(name):
         return os.path.join(work_dir, name)
 
@@ -107,7 +116,7 @@ def make_certificates(work_dir):
         if done.returncode != 0:
             raise ServerError("openssl %s failed: %s" % (args[0], done.stdout.decode("utf-8", "replace")))
 
-    for name, text in (("ca.cnf", CA_CONFIG), ("server.cnf", SERVER_CONFIG)):
+    for name, text in (("ca.cnf", CA_CONFIG), ("server.cnf", server_config)):
         with open(path(name), "w", encoding="ascii") as handle:
             handle.write(text)
     key = ("-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes")
@@ -166,7 +175,7 @@ class Server:
     """One lighttpd serving the stand-in's state directory."""
 
     def __init__(self, state_dir, work_dir, base_path=DEFAULT_BASE_PATH, https=False, port=0,
-                 host=HOST, python=None):
+                 host=HOST, python=None, cert_name=DEFAULT_CERT_NAME):
         self.state_dir = os.path.abspath(state_dir)
         self.work_dir = os.path.abspath(work_dir)
         self.base_path = normalise_base_path(base_path)
@@ -174,6 +183,7 @@ class Server:
         self.wanted_port = port
         self.host = host
         self.python = python
+        self.cert_name = cert_name
         self.port = None
         self.ca_file = None
         self.process = None
@@ -206,7 +216,7 @@ class Server:
         docroot = self.file("docroot")
         install.install_programs(docroot + self.base_path, self.state_dir, self.python)
         if self.https and self.ca_file is None:
-            self.ca_file = make_certificates(self.work_dir)
+            self.ca_file = make_certificates(self.work_dir, self.cert_name)
 
     def write_config(self, port):
         ssl = ""

@@ -34,6 +34,12 @@ DEFAULT_OPTIONS = {
     "sessionIdStyle": "hex",
     # Write non-ASCII characters of replies as \\u escapes.
     "asciiJson": False,
+    # "forbidden": a request whose session does not check out gets HTTP 403; "empty": HTTP 200
+    # with an empty body (the groupware answers a lost session either way).
+    "lostSession": "forbidden",
+    # "user:password" that HTTP Basic authentication in front of the programs demands of every
+    # request; empty: none demanded.
+    "basicAuth": "",
 }
 
 
@@ -41,6 +47,8 @@ OPTION_VALUES = {
     "itemForm": ("auto", "array"),
     "sessionIdStyle": ("hex", "base64"),
     "asciiJson": (False, True),
+    "lostSession": ("forbidden", "empty"),
+    "basicAuth": str,
 }
 
 
@@ -52,8 +60,12 @@ def validate_options(options):
     for key, value in options.items():
         if key not in OPTION_VALUES:
             raise StateError("unknown option %s" % key)
-        if value not in OPTION_VALUES[key]:
-            raise StateError("option %s takes %s" % (key, OPTION_VALUES[key]))
+        allowed = OPTION_VALUES[key]
+        if allowed is str:
+            if not isinstance(value, str):
+                raise StateError("option %s takes a text" % key)
+        elif value not in allowed:
+            raise StateError("option %s takes %s" % (key, allowed))
     return options
 
 

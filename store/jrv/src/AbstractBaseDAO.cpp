@@ -116,7 +116,10 @@ void AbstractBaseDAO::createTableIfMissing() {
     }
     Logger::debug("AbstractBaseDAO::createTableIfMissing()", tableName());
     WriteTransaction transaction(*this);
-    executeStatement(createTableSql());
+    // Another program may have created it between the check and the write lock.
+    if (!tableExists(tableName())) {
+        executeStatement(createTableSql());
+    }
     transaction.end();
 }
 

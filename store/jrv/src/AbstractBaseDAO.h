@@ -70,6 +70,8 @@ class AbstractBaseDAO {
     void ensureTable();
     // True when the file has a table named `name`.
     bool tableExists(const std::string& name);
+    // Creates the table when the file lacks it; the check is made again once the write
+    // lock is held, so that two programs creating the same table at once both succeed.
     void createTableIfMissing();
 
     // True when "SELECT count(*) FROM <table> WHERE <condition>" counts rows. `table` is

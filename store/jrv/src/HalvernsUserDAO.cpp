@@ -132,8 +132,8 @@ std::string HalvernsUserDAO::decryptPassword(const std::string& stored) {
 }
 
 std::string HalvernsUserDAO::getPasswordKey() {
-    return readIniValue(PathResolver::getPath(PathType::INI_FILE), Qmsy::Const::SETTINGS,
-                        PASSWORD_KEY_SETTING, DEFAULT_PASSWORD_KEY);
+    return readIniValueOrFail(PathResolver::getPath(PathType::INI_FILE), Qmsy::Const::SETTINGS,
+                              PASSWORD_KEY_SETTING, DEFAULT_PASSWORD_KEY);
 }
 
 }  // namespace Qmsy::DB

@@ -47,9 +47,11 @@ class HalvernsUserDAO : public AbstractBaseDAO {
     // Qmsy::QmsyException when that form would not read back, or when the key holds fewer
     // than 16 bytes.
     static std::string encryptPassword(const std::string& plain);
-    // The plain password of a stored form.
+    // The plain password of a stored form. Throws as getPasswordKey.
     static std::string decryptPassword(const std::string& stored);
-    // The password key: the setting of the INI file, else the default.
+    // The password key: the setting of the INI file, else the default when the file or the
+    // key is absent. Throws Qmsy::QmsyException when the file is there but cannot be read or
+    // parsed, so that no password is stored or read under a key the file does not give.
     static std::string getPasswordKey();
 
   private:

@@ -1,0 +1,15 @@
+#include "client/tamber/api/HvTAPISchUserDeleteResponse.h"
+
+namespace Qmsy::API {
+
+HvTAPISchUserDeleteResponse::HvTAPISchUserDeleteResponse() = default;
+
+HvTAPISchUserDeleteResponse::~HvTAPISchUserDeleteResponse() = default;
+
+void HvTAPISchUserDeleteResponse::parse(const std::string& body) {
+    HvTAPIBaseResponse::parse(body);
+    picojson::value root;
+    readReply(root);
+}
+
+}  // namespace Qmsy::API

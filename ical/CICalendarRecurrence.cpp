@@ -1,0 +1,487 @@
+#include "ical/CICalendarRecurrence.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <sstream>
+
+#include "ical/CText.h"
+#include "ical/detail/RecurrenceExpander.h"
+#include "runtime/Logger.h"
+
+namespace iCal {
+
+namespace {
+
+const char* const FREQUENCY_NAMES[] = {"SECONDLY", "MINUTELY", "HOURLY", "DAILY",
+                                       "WEEKLY",   "MONTHLY",  "YEARLY", nullptr};
+const char* const WEEKDAY_NAMES[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA", nullptr};
+
+enum Part {
+    PART_UNTIL,
+    PART_COUNT,
+    PART_INTERVAL,
+    PART_BYSECOND,
+    PART_BYMINUTE,
+    PART_BYHOUR,
+    PART_BYDAY,
+    PART_BYMONTHDAY,
+    PART_BYYEARDAY,
+    PART_BYWEEKNO,
+    PART_BYMONTH,
+    PART_BYSETPOS,
+    PART_WKST,
+};
+const char* const PART_KEYWORDS[] = {
+    "UNTIL=",      "COUNT=",     "INTERVAL=", "BYSECOND=", "BYMINUTE=", "BYHOUR=", "BYDAY=",
+    "BYMONTHDAY=", "BYYEARDAY=", "BYWEEKNO=", "BYMONTH=",  "BYSETPOS=", "WKST=",   nullptr};
+const char* const FREQ_KEYWORD = "FREQ=";
+const char* const PART_SEPARATOR = ";";
+
+const char* frequencyName(int32_t frequency) {
+    return frequency >= 0 && frequency <= CICalendarRecurrence::YEARLY
+               ? FREQUENCY_NAMES[frequency]
+               : FREQUENCY_NAMES[CICalendarRecurrence::YEARLY];
+}
+
+const char* weekdayName(int32_t weekday) {
+    return weekday >= 0 && weekday <= CICalendarRecurrence::SATURDAY ? WEEKDAY_NAMES[weekday] : "";
+}
+
+// An optional sign and decimal digits at `p`, which moves past them; no digits
+// read as 0. False, with `p` past the digits, when the value leaves 32 bits.
+bool readInteger(const char*& p, int32_t& value) {
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+    int64_t magnitude = 0;
+    bool overflow = false;
+    for (; std::isdigit(static_cast<unsigned char>(*p)) != 0; ++p) {
+        magnitude = magnitude * 10 + (*p - '0');
+        if (magnitude > static_cast<int64_t>(INT32_MAX) + 1) {
+            overflow = true;
+            magnitude = static_cast<int64_t>(INT32_MAX) + 1;
+        }
+    }
+    const int64_t signedValue = negative ? -magnitude : magnitude;
+    if (overflow || signedValue > INT32_MAX) {
+        return false;
+    }
+    value = static_cast<int32_t>(signedValue);
+    return true;
+}
+
+// COUNT and INTERVAL: at least 1; an overflowing value is the largest one.
+int32_t readPositive(const char* text) {
+    int32_t value = 0;
+    const bool negative = *text == '-';
+    if (!readInteger(text, value)) {
+        value = negative ? 0 : INT32_MAX;
+    }
+    return value <= 0 ? 1 : value;
+}
+
+void readIntegerList(const char* p, std::vector<int32_t>& list) {
+    for (;;) {
+        int32_t value = 0;
+        if (!readInteger(p, value)) {
+            return;
+        }
+        list.push_back(value);
+        if (*p != ',') {
+            return;
+        }
+        ++p;
+    }
+}
+
+void readWeekdayList(const char* p, std::vector<CICalendarRecurrence::WeekdayNum>& list) {
+    for (;;) {
+        int32_t ordinal = 0;
+        if ((*p == '+' || *p == '-' || std::isdigit(static_cast<unsigned char>(*p)) != 0) &&
+            !readInteger(p, ordinal)) {
+            return;
+        }
+        int32_t weekday = -1;
+        for (int32_t d = 0; d <= CICalendarRecurrence::SATURDAY && p[0] != '\0'; ++d) {
+            if (compareNoCaseN(p, WEEKDAY_NAMES[d], 2) == 0) {
+                weekday = d;
+                break;
+            }
+        }
+        if (weekday < 0) {
+            return;
+        }
+        list.emplace_back(ordinal, weekday);
+        p += 2;
+        if (*p != ',') {
+            return;
+        }
+        ++p;
+    }
+}
+
+template <typename T>
+bool sameValues(std::vector<T> a, std::vector<T> b) {
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b;
+}
+
+void writeList(std::ostream& os, const char* keyword, const std::vector<int32_t>& list) {
+    if (list.empty()) {
+        return;
+    }
+    os << PART_SEPARATOR << keyword;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        os << (i == 0 ? "" : ",") << list[i];
+    }
+}
+
+bool before(const CICalendarDateTime& a, const CICalendarDateTime& b) {
+    return a.compare(b) < 0;
+}
+
+// The same start for the cache: the same fields, kind and zone.
+bool sameStart(const CICalendarDateTime& a, const CICalendarDateTime& b) {
+    return a.year == b.year && a.month == b.month && a.day == b.day && a.hours == b.hours &&
+           a.minutes == b.minutes && a.seconds == b.seconds && a.dateOnly == b.dateOnly &&
+           a.timezone.utc == b.timezone.utc && a.timezone.tzid == b.timezone.tzid;
+}
+
+// The last moment before `limit` in the start's kind and zone: a second earlier, or
+// the day before for a date-only start.
+CICalendarDateTime justBefore(const CICalendarDateTime& start, const CICalendarDateTime& limit) {
+    CICalendarDateTime moment = limit.toTimezone(start.timezone);
+    moment.timezone = start.timezone;
+    if (start.dateOnly) {
+        moment.dateOnly = true;
+        moment.day -= 1;
+    } else {
+        moment.seconds -= 1;
+    }
+    moment.normalize();
+    return moment;
+}
+
+}  // namespace
+
+CICalendarRecurrence::CICalendarRecurrence()
+    : frequency(YEARLY),
+      hasUntil(false),
+      hasCount(false),
+      count(0),
+      interval(1),
+      weekStart(MONDAY),
+      valid_(true),
+      cacheValid_(false),
+      cacheComplete_(false),
+      cacheCut_(false),
+      limitLogged_(false) {}
+
+CICalendarRecurrence::~CICalendarRecurrence() = default;
+
+void CICalendarRecurrence::reset() {
+    frequency = YEARLY;
+    hasUntil = false;
+    hasCount = false;
+    count = 0;
+    interval = 1;
+    bySecond.clear();
+    byMinute.clear();
+    byHour.clear();
+    byDay.clear();
+    byMonthDay.clear();
+    byYearDay.clear();
+    byWeekNo.clear();
+    byMonth.clear();
+    bySetPos.clear();
+    weekStart = MONDAY;
+    valid_ = true;
+    originalText_.clear();
+    limitLogged_ = false;
+    clearCache();
+}
+
+void CICalendarRecurrence::parse(const std::string& text) {
+    reset();
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back('\0');
+    char* cursor = buffer.data();
+
+    CTextPtr token = copyToken(cursor, PART_SEPARATOR);
+    const int32_t freq =
+        token != nullptr &&
+                compareNoCaseN(token.get(), FREQ_KEYWORD, std::strlen(FREQ_KEYWORD)) == 0
+            ? indexOfWord(token.get() + std::strlen(FREQ_KEYWORD), FREQUENCY_NAMES, -1)
+            : -1;
+    if (freq < 0) {
+        valid_ = false;
+        originalText_ = text;
+        return;
+    }
+    frequency = freq;
+
+    bool untilRead = false;
+    bool countRead = false;
+    while (*cursor != '\0') {
+        if (*cursor == ';') {
+            ++cursor;
+        }
+        token = copyToken(cursor, PART_SEPARATOR);
+        if (token == nullptr) {
+            return;
+        }
+        const int32_t part = indexOfPrefix(token.get(), PART_KEYWORDS, -1);
+        if (part < 0) {
+            return;
+        }
+        const char* value = std::strchr(token.get(), '=') + 1;
+        std::vector<int32_t>* list = nullptr;
+        switch (part) {
+            case PART_UNTIL:
+                if (countRead) {
+                    return;
+                }
+                untilRead = true;
+                hasUntil = true;
+                until.parse(value);
+                continue;
+            case PART_COUNT:
+                if (untilRead) {
+                    return;
+                }
+                countRead = true;
+                hasCount = true;
+                count = readPositive(value);
+                continue;
+            case PART_INTERVAL:
+                interval = readPositive(value);
+                continue;
+            case PART_BYDAY:
+                if (!byDay.empty()) {
+                    return;
+                }
+                readWeekdayList(value, byDay);
+                continue;
+            case PART_WKST: {
+                const int32_t day = indexOfWord(value, WEEKDAY_NAMES, -1);
+                if (day < 0) {
+                    return;
+                }
+                weekStart = day;
+                continue;
+            }
+            case PART_BYSECOND:
+                list = &bySecond;
+                break;
+            case PART_BYMINUTE:
+                list = &byMinute;
+                break;
+            case PART_BYHOUR:
+                list = &byHour;
+                break;
+            case PART_BYMONTHDAY:
+                list = &byMonthDay;
+                break;
+            case PART_BYYEARDAY:
+                list = &byYearDay;
+                break;
+            case PART_BYWEEKNO:
+                list = &byWeekNo;
+                break;
+            case PART_BYMONTH:
+                list = &byMonth;
+                break;
+            default:
+                list = &bySetPos;
+                break;
+        }
+        if (!list->empty()) {
+            return;
+        }
+        readIntegerList(value, *list);
+    }
+}
+
+void CICalendarRecurrence::generate(std::ostream& os) const {
+    if (!valid_) {
+        os << originalText_;
+        return;
+    }
+    os << FREQ_KEYWORD << frequencyName(frequency);
+    if (hasCount) {
+        os << PART_SEPARATOR << PART_KEYWORDS[PART_COUNT] << count;
+    } else if (hasUntil) {
+        os << PART_SEPARATOR << PART_KEYWORDS[PART_UNTIL];
+        until.generate(os);
+    }
+    if (interval > 1) {
+        os << PART_SEPARATOR << PART_KEYWORDS[PART_INTERVAL] << interval;
+    }
+    writeList(os, PART_KEYWORDS[PART_BYSECOND], bySecond);
+    writeList(os, PART_KEYWORDS[PART_BYMINUTE], byMinute);
+    writeList(os, PART_KEYWORDS[PART_BYHOUR], byHour);
+    if (!byDay.empty()) {
+        os << PART_SEPARATOR << PART_KEYWORDS[PART_BYDAY];
+        for (std::size_t i = 0; i < byDay.size(); ++i) {
+            os << (i == 0 ? "" : ",");
+            if (byDay[i].first != 0) {
+                os << byDay[i].first;
+            }
+            os << weekdayName(byDay[i].second);
+        }
+    }
+    writeList(os, PART_KEYWORDS[PART_BYMONTHDAY], byMonthDay);
+    writeList(os, PART_KEYWORDS[PART_BYYEARDAY], byYearDay);
+    writeList(os, PART_KEYWORDS[PART_BYWEEKNO], byWeekNo);
+    writeList(os, PART_KEYWORDS[PART_BYMONTH], byMonth);
+    writeList(os, PART_KEYWORDS[PART_BYSETPOS], bySetPos);
+    if (weekStart != MONDAY) {
+        os << PART_SEPARATOR << PART_KEYWORDS[PART_WKST] << weekdayName(weekStart);
+    }
+}
+
+std::string CICalendarRecurrence::getText() const {
+    std::ostringstream os;
+    generate(os);
+    return os.str();
+}
+
+bool CICalendarRecurrence::equals(const CICalendarRecurrence& other) const {
+    if (valid_ != other.valid_) {
+        return false;
+    }
+    if (!valid_) {
+        return originalText_ == other.originalText_;
+    }
+    return frequency == other.frequency && count == other.count && hasUntil == other.hasUntil &&
+           until.compare(other.until) == 0 && interval == other.interval &&
+           sameValues(bySecond, other.bySecond) && sameValues(byMinute, other.byMinute) &&
+           sameValues(byHour, other.byHour) && sameValues(byDay, other.byDay) &&
+           sameValues(byMonthDay, other.byMonthDay) && sameValues(byYearDay, other.byYearDay) &&
+           sameValues(byWeekNo, other.byWeekNo) && sameValues(byMonth, other.byMonth) &&
+           sameValues(bySetPos, other.bySetPos) && weekStart == other.weekStart;
+}
+
+bool CICalendarRecurrence::hasNoByParts() const {
+    return bySecond.empty() && byMinute.empty() && byHour.empty() && byDay.empty() &&
+           byMonthDay.empty() && byYearDay.empty() && byWeekNo.empty() && byMonth.empty() &&
+           bySetPos.empty();
+}
+
+bool CICalendarRecurrence::isBasicPattern() const {
+    if (!valid_ || !bySecond.empty() || !byMinute.empty() || !byHour.empty() ||
+        !byYearDay.empty() || !byWeekNo.empty()) {
+        return false;
+    }
+    const bool monthDaysBasic = std::all_of(byMonthDay.begin(), byMonthDay.end(), [](int32_t d) {
+        return (d >= 1 && d <= 31) || (d >= -7 && d <= -1);
+    });
+    const bool weekdaysBasic =
+        byDay.empty() || (byDay.front().first >= -2 && byDay.front().first <= 4 &&
+                          std::all_of(byDay.begin(), byDay.end(), [this](const WeekdayNum& e) {
+                              return e.first == byDay.front().first;
+                          }));
+    const bool setPositionBasic =
+        bySetPos.empty() || (bySetPos.size() == 1 && (bySetPos[0] == 1 || bySetPos[0] == -1));
+    return monthDaysBasic && weekdaysBasic && setPositionBasic;
+}
+
+void CICalendarRecurrence::clearCache() {
+    cacheValid_ = false;
+    cacheComplete_ = false;
+    cacheCut_ = false;
+    cachedInstances_.clear();
+}
+
+bool CICalendarRecurrence::fillCache(const CICalendarDateTime& start,
+                                     const CICalendarDateTime& from, const CICalendarDateTime& to) {
+    cacheValid_ = true;
+    cacheStart_ = start;
+    cacheFrom_ = from;
+    if (!valid_ || frequency < SECONDLY || frequency > YEARLY) {
+        cachedInstances_.clear();
+        if (!before(start, from) && before(start, to)) {
+            cachedInstances_.push_back(start);
+        }
+        cacheComplete_ = true;
+        cacheCut_ = false;
+        cacheEnd_ = to;
+        return true;
+    }
+    const detail::RecurrenceExpander::Result result =
+        detail::RecurrenceExpander(*this, start).run(from, to, cachedInstances_);
+    cacheComplete_ = result.complete;
+    cacheCut_ = result.cut;
+    cacheEnd_ = result.cut ? result.coveredEnd : to;
+    return !result.cut;
+}
+
+bool CICalendarRecurrence::expand(const CICalendarDateTime& start, const CICalendarPeriod& range,
+                                  std::vector<CICalendarDateTime>& items) {
+    if (cacheValid_ && !sameStart(start, cacheStart_)) {
+        clearCache();
+    }
+    // Instances before the start do not exist, and a COUNT rule is always counted
+    // from its start: only a rule without COUNT keeps a cache from a later point.
+    const bool fromStart = hasCount || !valid_ || !before(start, range.start);
+    const CICalendarDateTime& wanted = fromStart ? start : range.start;
+    if (!cacheValid_ || (!cacheComplete_ && before(cacheEnd_, range.end)) ||
+        before(wanted, cacheFrom_)) {
+        CICalendarDateTime from = wanted;
+        CICalendarDateTime to = range.end;
+        if (cacheValid_) {
+            from = before(cacheFrom_, from) ? cacheFrom_ : from;
+            to = before(to, cacheEnd_) ? cacheEnd_ : to;
+        }
+        const bool whole = fillCache(start, from, to);
+        if (!whole && (before(from, wanted) || before(range.end, to))) {
+            fillCache(start, wanted, range.end);
+        }
+    }
+    for (const CICalendarDateTime& instance : cachedInstances_) {
+        if (!before(instance, range.start) && before(instance, range.end)) {
+            items.push_back(instance);
+        }
+    }
+    const bool answered = !(cacheCut_ && before(cacheEnd_, range.end));
+    if (!answered && !limitLogged_) {
+        limitLogged_ = true;
+        Logger::warn("CICalendarRecurrence::expand()",
+                     "more than " + std::to_string(MAX_INSTANCES) + " instances of " + getText() +
+                         " from " + start.toText() + "; kept until " + cacheEnd_.toText());
+    }
+    return answered;
+}
+
+void CICalendarRecurrence::truncateBefore(const CICalendarDateTime& start,
+                                          const CICalendarDateTime& moment) {
+    if (valid_) {
+        CICalendarPeriod range;
+        range.start = start;
+        range.end = moment;
+        std::vector<CICalendarDateTime> instances;
+        const bool whole = expand(start, range, instances);
+        if (hasUntil || !hasCount) {
+            if (!whole) {
+                hasUntil = true;
+                until = justBefore(start, moment);
+            } else if (!instances.empty()) {
+                hasUntil = true;
+                until =
+                    *std::max_element(instances.begin(), instances.end(),
+                                      [](const CICalendarDateTime& a, const CICalendarDateTime& b) {
+                                          return a.compare(b) < 0;
+                                      });
+            }
+        } else {
+            count = static_cast<int32_t>(instances.size());
+        }
+    }
+    clearCache();
+}
+
+}  // namespace iCal

@@ -1,0 +1,324 @@
+#include "ical/CICalendarRecurrenceSet.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace iCal {
+
+namespace {
+
+const char* const NO_RECURRENCE_TEXT = "No Recurrence";
+const char* const MULTIPLE_TEXT = "Multiple recurrence rules, dates or exclusions";
+
+// Two date-times that compare equal lie less than this far apart in sort keys: a
+// date-only side spans its day, and zones differ by at most a day.
+constexpr int64_t EQUAL_KEY_WINDOW = 2 * 86400;
+
+bool before(const CICalendarDateTime& a, const CICalendarDateTime& b) {
+    return a.compare(b) < 0;
+}
+
+// A total order for sorting: the POSIX seconds of the value, of its midnight for a
+// date only (compare alone is not transitive across floating, UTC and named zones).
+int64_t sortKey(const CICalendarDateTime& t) {
+    if (!t.dateOnly) {
+        return t.getPosixSeconds();
+    }
+    CICalendarDateTime midnight(t);
+    midnight.hours = 0;
+    midnight.minutes = 0;
+    midnight.seconds = 0;
+    midnight.posixValid = false;
+    return midnight.getPosixSeconds();
+}
+
+// A date-time with its sort key and its kind: values of one kind (date only or not,
+// and the zone) compare field by field, so among them only equal keys compare equal.
+struct Keyed {
+    int64_t key;
+    std::size_t kind;
+    CICalendarDateTime value;
+};
+
+bool byKey(const Keyed& a, const Keyed& b) {
+    return a.key < b.key;
+}
+
+class Kinds {
+  public:
+    std::size_t of(const CICalendarDateTime& t) {
+        for (std::size_t i = 0; i < kinds_.size(); ++i) {
+            const CICalendarDateTime& k = kinds_[i];
+            if (k.dateOnly == t.dateOnly && k.timezone.utc == t.timezone.utc &&
+                k.timezone.tzid == t.timezone.tzid) {
+                return i;
+            }
+        }
+        kinds_.push_back(t);
+        return kinds_.size() - 1;
+    }
+    std::size_t size() const { return kinds_.size(); }
+
+  private:
+    std::vector<CICalendarDateTime> kinds_;
+};
+
+std::vector<Keyed> keyed(const std::vector<CICalendarDateTime>& values, Kinds& kinds) {
+    std::vector<Keyed> result;
+    result.reserve(values.size());
+    for (const CICalendarDateTime& value : values) {
+        result.push_back(Keyed{sortKey(value), kinds.of(value), value});
+    }
+    std::stable_sort(result.begin(), result.end(), byKey);
+    return result;
+}
+
+// Whether `item` compares equal to an element of `sorted` (ascending by key).
+bool containsEqual(const std::vector<Keyed>& sorted, const Keyed& item, bool sameKind) {
+    const int64_t low = sameKind ? item.key : item.key - EQUAL_KEY_WINDOW + 1;
+    const int64_t high = sameKind ? item.key : item.key + EQUAL_KEY_WINDOW - 1;
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), low,
+                               [](const Keyed& k, int64_t key) { return k.key < key; });
+    for (; it != sorted.end() && it->key <= high; ++it) {
+        if (it->value.compare(item.value) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Sorted by key (ties kept in their order), each value dropped that compares equal to
+// one kept before it.
+std::vector<Keyed> sortedUnique(const std::vector<CICalendarDateTime>& values, Kinds& kinds) {
+    std::vector<Keyed> kept;
+    std::vector<std::vector<Keyed>> keptByKind;
+    for (const Keyed& item : keyed(values, kinds)) {
+        keptByKind.resize(kinds.size());
+        bool repeat = false;
+        for (std::size_t kind = 0; kind < keptByKind.size() && !repeat; ++kind) {
+            repeat = containsEqual(keptByKind[kind], item, kind == item.kind);
+        }
+        if (!repeat) {
+            kept.push_back(item);
+            keptByKind[item.kind].push_back(item);
+        }
+    }
+    return kept;
+}
+
+bool inRange(const CICalendarDateTime& t, const CICalendarPeriod& range) {
+    return !before(t, range.start) && before(t, range.end);
+}
+
+// The instance starts that rules, dates and periods give in a range.
+bool collect(std::vector<CICalendarRecurrence>& rules, const std::vector<CICalendarDateTime>& dates,
+             const std::vector<CICalendarPeriod>& periods, const CICalendarDateTime& start,
+             const CICalendarPeriod& range, std::vector<CICalendarDateTime>& out) {
+    bool whole = true;
+    for (CICalendarRecurrence& rule : rules) {
+        whole = rule.expand(start, range, out) && whole;
+    }
+    for (const CICalendarDateTime& date : dates) {
+        if (inRange(date, range)) {
+            out.push_back(date);
+        }
+    }
+    for (const CICalendarPeriod& period : periods) {
+        if (before(range.start, period.end) && before(period.start, range.end)) {
+            out.push_back(period.start);
+        }
+    }
+    return whole;
+}
+
+bool sameRules(const std::vector<CICalendarRecurrence>& a,
+               const std::vector<CICalendarRecurrence>& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    std::vector<bool> matched(b.size(), false);
+    for (const CICalendarRecurrence& rule : a) {
+        bool found = false;
+        for (std::size_t i = 0; i < b.size() && !found; ++i) {
+            if (!matched[i] && rule.equals(b[i])) {
+                matched[i] = true;
+                found = true;
+            }
+        }
+        if (!found) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<CICalendarDateTime> sortedDates(const std::vector<CICalendarDateTime>& dates) {
+    Kinds kinds;
+    std::vector<CICalendarDateTime> sorted;
+    for (const Keyed& item : keyed(dates, kinds)) {
+        sorted.push_back(item.value);
+    }
+    return sorted;
+}
+
+bool sameDates(const std::vector<CICalendarDateTime>& a, const std::vector<CICalendarDateTime>& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    const std::vector<CICalendarDateTime> x = sortedDates(a);
+    const std::vector<CICalendarDateTime> y = sortedDates(b);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (x[i].compare(y[i]) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<CICalendarPeriod> sortedPeriods(const std::vector<CICalendarPeriod>& periods) {
+    std::vector<std::pair<std::pair<int64_t, int64_t>, std::size_t>> keys;
+    for (std::size_t i = 0; i < periods.size(); ++i) {
+        keys.push_back({{sortKey(periods[i].start), sortKey(periods[i].end)}, i});
+    }
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<CICalendarPeriod> sorted;
+    for (const auto& key : keys) {
+        sorted.push_back(periods[key.second]);
+    }
+    return sorted;
+}
+
+bool samePeriods(const std::vector<CICalendarPeriod>& a, const std::vector<CICalendarPeriod>& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    const std::vector<CICalendarPeriod> x = sortedPeriods(a);
+    const std::vector<CICalendarPeriod> y = sortedPeriods(b);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (x[i].start.compare(y[i].start) != 0 || x[i].end.compare(y[i].end) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+CICalendarRecurrenceSet::CICalendarRecurrenceSet() = default;
+
+CICalendarRecurrenceSet::CICalendarRecurrenceSet(const CICalendarRecurrenceSet& other) {
+    assign(other);
+}
+
+CICalendarRecurrenceSet& CICalendarRecurrenceSet::operator=(const CICalendarRecurrenceSet& other) {
+    assign(other);
+    return *this;
+}
+
+CICalendarRecurrenceSet::~CICalendarRecurrenceSet() = default;
+
+bool CICalendarRecurrenceSet::hasRecurrence() const {
+    return !rules.empty() || !exclusionRules.empty() || !dates.empty() || !exclusionDates.empty() ||
+           !periods.empty() || !exclusionPeriods.empty();
+}
+
+void CICalendarRecurrenceSet::assign(const CICalendarRecurrenceSet& other) {
+    if (&other == this) {
+        return;
+    }
+    rules = other.rules;
+    exclusionRules = other.exclusionRules;
+    dates = other.dates;
+    exclusionDates = other.exclusionDates;
+    periods = other.periods;
+    exclusionPeriods = other.exclusionPeriods;
+}
+
+void CICalendarRecurrenceSet::clearCaches() {
+    for (CICalendarRecurrence& rule : rules) {
+        rule.clearCache();
+    }
+    for (CICalendarRecurrence& rule : exclusionRules) {
+        rule.clearCache();
+    }
+}
+
+bool CICalendarRecurrenceSet::expand(const CICalendarDateTime& start, const CICalendarPeriod& range,
+                                     std::vector<CICalendarDateTime>& items) {
+    std::vector<CICalendarDateTime> included;
+    if (inRange(start, range)) {
+        included.push_back(start);
+    }
+    bool whole = collect(rules, dates, periods, start, range, included);
+    std::vector<CICalendarDateTime> excluded;
+    whole =
+        collect(exclusionRules, exclusionDates, exclusionPeriods, start, range, excluded) && whole;
+
+    Kinds kinds;
+    const std::vector<Keyed> in = sortedUnique(included, kinds);
+    std::vector<std::vector<Keyed>> outByKind(kinds.size());
+    for (const Keyed& item : sortedUnique(excluded, kinds)) {
+        outByKind.resize(kinds.size());
+        outByKind[item.kind].push_back(item);
+    }
+    for (const Keyed& item : in) {
+        bool dropped = false;
+        for (std::size_t kind = 0; kind < outByKind.size() && !dropped; ++kind) {
+            dropped = containsEqual(outByKind[kind], item, kind == item.kind);
+        }
+        if (!dropped) {
+            items.push_back(item.value);
+        }
+    }
+    return whole;
+}
+
+void CICalendarRecurrenceSet::truncateBefore(const CICalendarDateTime& start,
+                                             const CICalendarDateTime& moment) {
+    for (CICalendarRecurrence& rule : rules) {
+        rule.truncateBefore(start, moment);
+    }
+    dates.erase(
+        std::remove_if(dates.begin(), dates.end(),
+                       [&moment](const CICalendarDateTime& d) { return !before(d, moment); }),
+        dates.end());
+    periods.erase(
+        std::remove_if(periods.begin(), periods.end(),
+                       [&moment](const CICalendarPeriod& p) { return before(moment, p.start); }),
+        periods.end());
+}
+
+bool CICalendarRecurrenceSet::equals(const CICalendarRecurrenceSet& other) const {
+    return sameRules(rules, other.rules) && sameRules(exclusionRules, other.exclusionRules) &&
+           sameDates(dates, other.dates) && samePeriods(periods, other.periods) &&
+           sameDates(exclusionDates, other.exclusionDates) &&
+           samePeriods(exclusionPeriods, other.exclusionPeriods);
+}
+
+std::string CICalendarRecurrenceSet::getText() const {
+    if (!hasRecurrence()) {
+        return NO_RECURRENCE_TEXT;
+    }
+    if (rules.size() == 1 && exclusionRules.empty() && dates.empty() && exclusionDates.empty() &&
+        periods.empty() && exclusionPeriods.empty()) {
+        return rules.front().getText();
+    }
+    return MULTIPLE_TEXT;
+}
+
+bool CICalendarRecurrenceSet::isSimple() const {
+    if (rules.size() > 1 || !exclusionRules.empty() || !dates.empty() || !periods.empty()) {
+        return false;
+    }
+    return rules.empty() || (rules.front().isValid() && rules.front().hasNoByParts());
+}
+
+bool CICalendarRecurrenceSet::isBasicPattern() const {
+    if (rules.size() > 1 || !exclusionRules.empty() || !dates.empty() || !periods.empty()) {
+        return false;
+    }
+    return rules.empty() || rules.front().isBasicPattern();
+}
+
+}  // namespace iCal

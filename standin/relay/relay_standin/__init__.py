@@ -1,0 +1,1 @@
+"""The OAuth relay stand-in: the relay's link and token formats, its state and its HTTP server."""

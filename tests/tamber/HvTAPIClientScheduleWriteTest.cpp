@@ -1,0 +1,523 @@
+#include <boost/lexical_cast.hpp>
+#include <cerrno>
+
+#include "client/tamber/HvTAPIClient.h"
+#include "runtime/Ms932.h"
+#include "store/Clock.h"
+#include "store/Log.h"
+#include "store/LogService.h"
+#include "store/ServiceManager.h"
+#include "tests/support/TempDir.h"
+#include "tests/tamber/ScheduleTestSupport.h"
+#include "tests/tamber/ScriptedHttpServer.h"
+
+namespace {
+
+using Qmsy::API::HvTAPIClient;
+using Qmsy::Entity::HvTSchUser;
+using Qmsy::Entity::HvTUser;
+using QmsyTest::occurrences;
+using QmsyTest::ScriptedHttpServer;
+
+constexpr int32_t USERS_ID = 7;
+
+// taro's schedules: a single one, one that ends on the period's first day, one that starts
+// the day after its last, a weekly series; admin's own schedule.
+const char* const SCHEDULES = R"("schedules": [
+  {"id": "101", "entry": "taro", "participants": ["taro", "admin"], "startdate": "20240410",
+   "detail": "定例会議"},
+  {"id": "102", "entry": "taro", "startdate": "20240301", "enddate": "20240315"},
+  {"id": "104", "entry": "taro", "startdate": "20240716"},
+  {"id": "103", "entry": "taro", "startdate": "20240101", "enddate": "20241231", "repeat": "w",
+   "interval": "1", "everyweekday": "1000000", "deleted": ["20240408"]},
+  {"id": "201", "entry": "admin", "startdate": "20240410", "detail": "全体会議"}],
+  "scheduleSettings": {"taro": {"unit": "15", "openperm": "0", "accessadd": "1"}})";
+
+// taro of the seed, with a users row.
+HvTUser taro() {
+    HvTUser user = QmsyTest::seededUser("taro");
+    user.setSyncUsersId(USERS_ID);
+    return user;
+}
+
+// A record as the client reads it: taro's own, with its permissions.
+HvTSchUser own(const std::string& id, const std::string& start, const std::string& end) {
+    HvTSchUser schedule;
+    schedule.setId(id);
+    schedule.setStartDate(start);
+    schedule.setEndDate(end);
+    schedule.setAccessMod("1");
+    schedule.setAccessDel("1");
+    return schedule;
+}
+
+HvTSchUser weekly(const std::string& id) {
+    HvTSchUser schedule = own(id, "20240401", "20240430");
+    schedule.setRepeat("w");
+    schedule.setInterval("1");
+    schedule.setEveryWeekDay("1000000");
+    return schedule;
+}
+
+class WritingClient : public HvTAPIClient {
+  public:
+    using HvTAPIClient::getDeletedScheduleIds;
+    using HvTAPIClient::getScheduleCache;
+};
+
+// Today is 2024-04-15: the synchronisation period runs from 2024-03-15 to 2024-07-15.
+class HvTAPIClientScheduleWriteTest : public QmsyTest::PinnedTodayTest {
+  protected:
+    void useSchedules() { useStandin(QmsyTest::standardSeed(SCHEDULES)); }
+    // The groupware version the next client reads.
+    void setVersion(const std::string& version) {
+        dir_.write("data/version", "trelxversion=V" + version + " R1\n");
+    }
+
+    // The commands of the request log since the last clear, logins left out.
+    std::vector<std::string> commands() const {
+        std::vector<std::string> names;
+        for (const auto& entry : requestLog()) {
+            if (entry.at("cmd").to_str() != "certify") {
+                names.push_back(entry.at("cmd").to_str());
+            }
+        }
+        return names;
+    }
+    // The decoded form fields of the last request of `cmd` (repeated names as lists).
+    picojson::object lastFields(const std::string& cmd) const {
+        picojson::object fields;
+        for (const auto& entry : requestLog()) {
+            if (entry.at("cmd").to_str() == cmd) {
+                fields = entry.at("fields").get<picojson::object>();
+            }
+        }
+        return fields;
+    }
+    // The stand-in's stored record of `id`; empty when it has none.
+    picojson::object stored(const std::string& id) const {
+        picojson::value store;
+        picojson::parse(store, QmsyTest::TempDir::read(stateDir() + "/schedules.json"));
+        for (const picojson::value& record : store.get("schedules").get<picojson::array>()) {
+            if (record.get("id").to_str() == id) {
+                return record.get<picojson::object>();
+            }
+        }
+        return {};
+    }
+    size_t storedCount() const {
+        picojson::value store;
+        picojson::parse(store, QmsyTest::TempDir::read(stateDir() + "/schedules.json"));
+        return store.get("schedules").get<picojson::array>().size();
+    }
+    // The user's history rows, newest first: "code type level message".
+    static std::vector<std::string> historyRows() {
+        std::vector<std::string> rows;
+        auto& log = Qmsy::Service::ServiceManager::getInstance().getLogService();
+        const auto listed = log.listForUser(USERS_ID, 0, 0, 0, 0, -7);
+        for (const Qmsy::DB::Log& row : *listed) {
+            rows.push_back(row.getCode() + " " + std::to_string(row.getType()) + " " +
+                           std::to_string(row.getLevel()) + " " + row.getMessage());
+        }
+        return rows;
+    }
+    static std::string line(const std::string& level, const std::string& text) {
+        return "[" + level + "][test] - USERSID[7] " + toMs932(text) + "\n";
+    }
+};
+
+TEST_P(HvTAPIClientScheduleWriteTest, DeleteWithinThePeriodAndThePermission) {
+    useSchedules();
+    WritingClient client;
+    HvTUser user = taro();
+    std::map<std::string, HvTSchUser> read;
+    ASSERT_FALSE(client.getSchedulesById(read, user, {"101"}));
+    ASSERT_EQ(1u, client.getScheduleCache().count("101"));
+    clearRequestLog();
+
+    HvTSchUser touching = own("102", "20240301", "20240315");
+    HvTSchUser after = own("104", "20240716", "20240716");
+    HvTSchUser series = own("103", "20240101", "20241231");
+    series.setRepeat("w");
+    HvTSchUser forbidden = own("101", "20240410", "20240410");
+    forbidden.setAccessDel("0");
+    const struct {
+        HvTSchUser* schedule;
+        const char* kind;
+        const char* date;
+        bool sent;
+    } cases[] = {
+        {&touching, "3", "", true},        // ends on the period's first day; the date unread
+        {&after, "3", "", false},          // starts the day after the period
+        {&series, "1", "20240715", true},  // the period's last day
+        {&series, "1", "20240716", false}, {&forbidden, "3", "", false},
+    };
+    picojson::object fields;
+    for (const auto& c : cases) {
+        clearRequestLog();
+        EXPECT_FALSE(client.deleteSchedule(user, *c.schedule, c.kind, c.date)) << c.date;
+        EXPECT_EQ(c.sent ? 1u : 0u, commands().size()) << c.schedule->getId() << c.date;
+        if (c.sent) {
+            EXPECT_EQ(1u, client.getDeletedScheduleIds().count(c.schedule->getId()));
+            fields = lastFields("schdel");
+        }
+    }
+    ASSERT_EQ(1u, fields.count("sid"));
+    EXPECT_EQ("103", fields.at("sid").to_str());
+    EXPECT_EQ("1", fields.at("modkind").to_str());
+    EXPECT_EQ("20240715", fields.at("seldate").to_str());
+    EXPECT_TRUE(stored("102").empty());
+    EXPECT_EQ("[\"20240408\",\"20240715\"]",
+              picojson::value(stored("103").at("deleted")).serialize());
+    EXPECT_EQ(0u, client.getScheduleCache().count("101")) << "moved although nothing was sent";
+    EXPECT_EQ(1u, client.getDeletedScheduleIds().count("101"));
+    EXPECT_FALSE(stored("101").empty());
+
+    const std::string text = logText();
+    EXPECT_EQ(1u, occurrences(text, line("W", "同期範囲外のスケジュール削除です")));
+    EXPECT_EQ(1u, occurrences(text, line("D", "同期範囲外のスケジュール一部削除です")));
+    EXPECT_EQ(1u, occurrences(text, line("W", "スケジュール情報削除権限がありません")));
+    EXPECT_EQ(2u, occurrences(text, line("D", "スケジュール情報削除API問い合わせが成功")));
+    EXPECT_EQ(
+        2u, occurrences(text, "USERSID[7] " + toMs932("▲スケジュール情報削除API問い合わせ終了 (")));
+
+    // A refusal leaves the cache alone; a date that is no number stops before sending.
+    ASSERT_FALSE(client.getSchedulesById(read, user, {"201"}));
+    addFault({"ng", "--cmd", "schdel", "--count", "1", "--errorno", "-110", "--errormessage",
+              "権限<br>なし"});
+    HvTSchUser other = own("201", "20240410", "20240410");
+    EXPECT_TRUE(client.deleteSchedule(user, other, "3", ""));
+    EXPECT_EQ(1u, client.getScheduleCache().count("201"));
+    EXPECT_EQ(0u, client.getDeletedScheduleIds().count("201"));
+    EXPECT_NE(std::string::npos,
+              logText().find(line(
+                  "E", "スケジュール情報削除API問い合わせが失敗\\nエラーコード -110：権限なし")));
+    EXPECT_THROW(client.deleteSchedule(user, series, "1", "2024-04-15"), boost::bad_lexical_cast);
+}
+
+TEST_P(HvTAPIClientScheduleWriteTest, AddRegistersThenDeletesItsDates) {
+    useSchedules();
+    WritingClient client;
+    HvTUser user = taro();
+    user.setOpenPerm("0");
+    HvTSchUser schedule = weekly("");
+    schedule.setAccessMod("");
+    schedule.setAccessDel("");
+    schedule.setDetail("朝会");
+    schedule.deleteDates = {"20240422", "20240408"};
+    EXPECT_FALSE(client.addSchedule(user, schedule));
+    EXPECT_EQ((std::vector<std::string>{"schprivate", "schcmdentry", "schdel", "schdel", "schref"}),
+              commands());
+    EXPECT_EQ("20240401", lastFields("schprivate").at("date").to_str())
+        << "the permission read lists the start day";
+    EXPECT_EQ("1", user.getAccessAdd());
+    const std::string id = schedule.getId();
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ("1", schedule.getAccessMod());
+    EXPECT_EQ("1", schedule.getAccessDel());
+    EXPECT_FALSE(schedule.getCreTime().empty());
+    EXPECT_EQ("朝会", stored(id).at("fields").get("detail").to_str());
+    EXPECT_EQ("[\"20240408\",\"20240422\"]", picojson::value(stored(id).at("deleted")).serialize())
+        << "deleted earlier day first";
+    ASSERT_EQ(1u, client.getScheduleCache().count(id));
+    EXPECT_EQ(schedule.getCreTime(), client.getScheduleCache().at(id).getCreTime());
+    EXPECT_EQ(1u, client.getDeletedScheduleIds().count(id)) << "the partial deletions moved it";
+
+    clearRequestLog();
+    HvTSchUser second = own("", "20240420", "20240420");
+    EXPECT_FALSE(client.addSchedule(user, second));
+    EXPECT_EQ((std::vector<std::string>{"schcmdentry", "schref"}), commands())
+        << "the permission is known";
+    const std::string text = logText();
+    EXPECT_EQ(
+        1u, occurrences(text, toMs932("▼スケジュール追加権限取得開始（ユーザID=, 日=20240401）")));
+    EXPECT_EQ(2u, occurrences(text, line("D", "スケジュール情報登録API問い合わせが成功")));
+    EXPECT_EQ(
+        2u, occurrences(text, "USERSID[7] " + toMs932("▲スケジュール情報登録API問い合わせ終了 (")));
+    EXPECT_TRUE(historyRows().empty());
+}
+
+TEST_P(HvTAPIClientScheduleWriteTest, AddRefusedForItsDisclosureOrPermission) {
+    useSchedules();
+    const std::string sixty = [] {
+        std::string text;
+        for (int i = 0; i < 60; ++i) {
+            text += i < 50 ? "予" : "定";
+        }
+        return text;
+    }();
+    struct Case {
+        const char* name;
+        const char* version;
+        const char* openPerm;
+        const char* accessAdd;
+        const char* level;
+        const char* publicLevel;
+        std::vector<std::string> fault;
+        bool result;
+        bool sent;
+        std::string logLine;
+        std::string row;  // empty: none
+    };
+    const Case cases[] = {
+        {"secret on the old interface",
+         "2.4",
+         "0",
+         "1",
+         "1",
+         "open",
+         {},
+         false,
+         false,
+         line("W", "シークレットスケジュール登録不可のため登録できません"),
+         "11000011 30 40 " + toMs932("シークレットスケジュール登録不可のため登録できません")},
+        {"viewers on 2.5",
+         "2.5",
+         "0",
+         "1",
+         "",
+         "permission",
+         {},
+         false,
+         false,
+         line("W", "閲覧先登録不可のため登録できません"),
+         "11000011 30 40 " + toMs932("閲覧先登録不可のため登録できません")},
+        {"secret allowed by the user, refused by the groupware",
+         "2.4",
+         "1",
+         "1",
+         "1",
+         "open",
+         {},
+         true,
+         true,
+         line("E",
+              "スケジュール情報登録API問い合わせが失敗\\nエラーコード "
+              "-2123：シークレットの予定は登録できません。"),
+         "11000011 30 40 " +
+             toMs932("エラーコード -2123：シークレットの予定は登録できません。 : ") +
+             toMs932(sixty.substr(0, 150))},
+        {"another refusal writes no row",
+         "2.5",
+         "0",
+         "1",
+         "",
+         "open",
+         {"ng", "--cmd", "schcmdentry", "--count", "1", "--errorno", "-110", "--errormessage", "x"},
+         true,
+         true,
+         line("E", "スケジュール情報登録API問い合わせが失敗\\nエラーコード -110：x"),
+         ""},
+        {"no add permission",
+         "2.5",
+         "1",
+         "0",
+         "",
+         "open",
+         {},
+         true,
+         false,
+         line("W", "スケジュール情報登録権限がありません"),
+         ""},
+    };
+    for (const Case& c : cases) {
+        setVersion(c.version);
+        clearRequestLog();
+        if (!c.fault.empty()) {
+            addFault(c.fault);
+        }
+        HvTAPIClient client;
+        HvTUser user = taro();
+        user.setOpenPerm(c.openPerm);
+        user.setAccessAdd(c.accessAdd);
+        HvTSchUser schedule = own("", "20240410", "20240410");
+        schedule.setDetail(sixty);
+        schedule.setLevel(c.level);
+        schedule.setPublicLevel(c.publicLevel);
+        const size_t before = historyRows().size();
+        EXPECT_EQ(c.result, client.addSchedule(user, schedule)) << c.name;
+        EXPECT_EQ(c.sent ? (std::vector<std::string>{"schcmdentry"}) : std::vector<std::string>{},
+                  commands())
+            << c.name;
+        if (c.sent && std::string(c.version) == "2.4") {
+            EXPECT_EQ("1", lastFields("schcmdentry").at("level").to_str()) << c.name;
+        }
+        EXPECT_NE(std::string::npos, logText().find(c.logLine)) << c.name;
+        const std::vector<std::string> rows = historyRows();
+        EXPECT_EQ(before + (c.row.empty() ? 0 : 1), rows.size()) << c.name;
+        if (!c.row.empty() && !rows.empty()) {
+            EXPECT_EQ(c.row, rows.front()) << c.name;
+        }
+    }
+
+    // Outside the period: nothing sent, not even the permission read once it is known.
+    clearRequestLog();
+    HvTAPIClient client;
+    HvTUser user = taro();
+    user.setAccessAdd("1");
+    HvTSchUser late = own("", "20240716", "20240716");
+    EXPECT_FALSE(client.addSchedule(user, late));
+    EXPECT_TRUE(commands().empty());
+    HvTSchUser early = own("", "20240314", "20240315");
+    user.setOpenPerm("1");
+    EXPECT_FALSE(client.addSchedule(user, early)) << "touches the period's first day";
+
+    // A failed permission read leaves the user without permission.
+    addFault({"ng", "--cmd", "schprivate", "--count", "1"});
+    HvTUser fresh = taro();
+    HvTSchUser any = own("", "20240410", "20240410");
+    EXPECT_TRUE(client.addSchedule(fresh, any));
+    EXPECT_EQ("", fresh.getAccessAdd());
+    const std::string text = logText();
+    const size_t failed = text.find("[E][test] - ERROR[Halvern's API Exception]\n");
+    ASSERT_NE(std::string::npos, failed);
+    const size_t end = text.find(line("D", "▲スケジュール追加権限取得終了"), failed);
+    ASSERT_NE(std::string::npos, end);
+    EXPECT_NE(std::string::npos, text.find(line("W", "スケジュール情報登録権限がありません"), end));
+}
+
+TEST_P(HvTAPIClientScheduleWriteTest, UpdateDropsWhatTheUserMayNotSet) {
+    useSchedules();
+    WritingClient client;
+    HvTUser user = taro();
+    user.setOpenPerm("0");
+
+    // A restricted disclosure goes out for all users, with a history row.
+    HvTSchUser meeting = own("101", "20240410", "20240410");
+    meeting.setDetail("定例会議");
+    meeting.setPublicLevel("secret");
+    EXPECT_FALSE(client.updateSchedule(user, meeting, "3", ""));
+    EXPECT_EQ("", lastFields("schcmdentry").at("public_level").to_str());
+    EXPECT_EQ("open", stored("101").at("fields").get("public_level").to_str());
+    EXPECT_EQ(1u, client.getScheduleCache().count("101"));
+    const std::string dropped =
+        "閲覧先登録不可のため、閲覧先が「すべてのユーザー」のスケジュールとして更新します";
+    EXPECT_NE(std::string::npos, logText().find(line("W", dropped)));
+    ASSERT_EQ(1u, historyRows().size());
+    EXPECT_EQ("11000012 30 40 " + toMs932(dropped), historyRows().front());
+
+    // Only the dates the groupware does not have yet are deleted.
+    clearRequestLog();
+    HvTSchUser series = own("103", "20240101", "20241231");
+    series.setRepeat("w");
+    series.setInterval("1");
+    series.setEveryWeekDay("1000000");
+    series.deleteDates = {"20240408", "20240415"};
+    series.serverDeleteDates = {"20240408"};
+    EXPECT_FALSE(client.updateSchedule(user, series, "3", ""));
+    EXPECT_EQ((std::vector<std::string>{"schcmdentry", "schdel", "schref"}), commands());
+    EXPECT_EQ("20240415", lastFields("schdel").at("seldate").to_str());
+    EXPECT_EQ(1u, occurrences(logText(), line("D", "定期スケジュールの部分削除を実施 : 20240415")));
+
+    // The old interface drops the secret level.
+    setVersion("2.4");
+    HvTAPIClient old;
+    HvTSchUser secret = own("101", "20240410", "20240410");
+    secret.setLevel("1");
+    EXPECT_FALSE(old.updateSchedule(user, secret, "3", ""));
+    EXPECT_EQ("0", lastFields("schcmdentry").at("level").to_str());
+    EXPECT_EQ(0u, lastFields("schcmdentry").count("public_level"));
+    EXPECT_EQ("11000012 30 40 " + toMs932("シークレットスケジュール登録不可のため、シークレットでは"
+                                          "ないスケジュールとして更新します"),
+              historyRows().front());
+}
+
+TEST_P(HvTAPIClientScheduleWriteTest, UpdateSkippedOrRefused) {
+    useSchedules();
+    WritingClient client;
+    HvTUser user = taro();
+    user.setOpenPerm("1");
+
+    HvTSchUser theirs = own("201", "20240410", "20240410");
+    theirs.setAccessMod("0");
+    theirs.setDetail("全体会議");
+    EXPECT_FALSE(client.updateSchedule(user, theirs, "3", ""));
+    EXPECT_EQ(1u, client.getScheduleCache().count("201"));
+    HvTSchUser series = weekly("103");
+    EXPECT_FALSE(client.updateSchedule(user, series, "1", "20240716"));
+    EXPECT_TRUE(commands().empty());
+    ASSERT_EQ(1u, historyRows().size());
+    EXPECT_EQ("11000012 30 40 " +
+                  toMs932("スケジュール情報更新権限がないため同期処理をスキップします : 全体会議"),
+              historyRows().front());
+
+    addFault({"ng", "--cmd", "schcmdentry", "--count", "1", "--errorno", "-2124", "--errormessage",
+              "y"});
+    HvTSchUser meeting = own("101", "20240410", "20240410");
+    EXPECT_TRUE(client.updateSchedule(user, meeting, "3", ""));
+    EXPECT_EQ(1u, historyRows().size()) << "an update's refusal writes no row";
+    EXPECT_EQ(0u, client.getScheduleCache().count("101"));
+
+    const std::string text = logText();
+    EXPECT_NE(std::string::npos, text.find(line("W", "スケジュール情報変更権限がありません")));
+    EXPECT_NE(std::string::npos, text.find(line("D", "同期範囲外のスケジュール一部更新です")));
+    EXPECT_NE(
+        std::string::npos,
+        text.find(line("E", "スケジュール情報更新API問い合わせが失敗\\nエラーコード -2124：y")));
+    EXPECT_EQ(
+        1u, occurrences(text, "USERSID[7] " + toMs932("▲スケジュール情報更新API問い合わせ終了 (")));
+}
+
+TEST_P(HvTAPIClientScheduleWriteTest, AnEntryResentAfterALostAnswerIsWarnedOf) {
+    useSchedules();
+    HvTAPIClient client;
+    HvTUser user = taro();
+    user.setAccessAdd("1");
+    addFault({"lost", "--cmd", "schcmdentry", "--count", "1"});
+    const size_t before = storedCount();
+    HvTSchUser schedule = own("", "20240410", "20240410");
+    EXPECT_FALSE(client.addSchedule(user, schedule));
+    EXPECT_EQ(before + 2, storedCount()) << "the groupware carried out both sendings";
+    EXPECT_EQ(1u, occurrences(logText(),
+                              "[W][test] - USERSID[7] schcmdentry is sent again: an "
+                              "entry may result twice\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, HvTAPIClientScheduleWriteTest, ::testing::Bool(),
+                         QmsyTest::StandinClientTest::transportName);
+
+class HvTAPIClientScheduleWriteScriptedTest : public QmsyTest::TamberTest {
+  protected:
+    void TearDown() override {
+        Qmsy::DB::Clock::setSource({});
+        TamberTest::TearDown();
+    }
+};
+
+TEST_F(HvTAPIClientScheduleWriteScriptedTest, NetworkFailures) {
+    Qmsy::DB::Clock::setSource([] { return QmsyTest::APRIL_15_2024_NOON; });
+    ScriptedHttpServer server({ScriptedHttpServer::reply(200, R"({"status":"ok","sid":"77"})"),
+                               ScriptedHttpServer::closeAndStop()});
+    writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
+    WritingClient client;
+    HvTUser user;
+    user.setRssId("sid");
+    user.setSToken("tok");
+    user.setAccessAdd("1");
+    user.setOpenPerm("1");
+
+    // Registered, then the times cannot be read: still registered.
+    HvTSchUser schedule = own("", "20240410", "20240410");
+    EXPECT_FALSE(client.addSchedule(user, schedule));
+    EXPECT_EQ("77", schedule.getId());
+    EXPECT_EQ(1u, client.getScheduleCache().count("77"));
+    const std::string failure = "USERSID[-1] " +
+                                toMs932("スケジュール情報登録API問い合わせが失敗\\n") +
+                                "Connection refused(" + std::to_string(ECONNREFUSED) + ")";
+    EXPECT_EQ(1u, occurrences(logText(), failure));
+
+    // Not sent at all.
+    HvTSchUser other = own("", "20240410", "20240410");
+    EXPECT_TRUE(client.addSchedule(user, other));
+    EXPECT_EQ(2u, occurrences(logText(), failure));
+    HvTSchUser meeting = own("101", "20240410", "20240410");
+    EXPECT_TRUE(client.updateSchedule(user, meeting, "3", ""));
+    EXPECT_TRUE(client.deleteSchedule(user, meeting, "3", ""));
+    const std::string text = logText();
+    EXPECT_NE(std::string::npos,
+              text.find(toMs932("スケジュール情報更新API問い合わせが失敗\\nConnection refused(")));
+    EXPECT_NE(std::string::npos,
+              text.find(toMs932("スケジュール情報削除API問い合わせが失敗\\nConnection refused(")));
+}
+
+}  // namespace
