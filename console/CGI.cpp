@@ -11,6 +11,7 @@
 #include "console/Messages.h"
 #include "console/PageController.h"
 #include "console/PageOutput.h"
+#include "console/PageTable.h"
 #include "console/pages/Error.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
@@ -22,9 +23,6 @@ namespace Qmsy::CGI {
 namespace {
 
 constexpr char PAGE_PARAM[] = "page";
-constexpr char LOGIN_PAGE[] = "login";
-constexpr char ADMIN_START_PAGE[] = "am";
-constexpr char USER_START_PAGE[] = "cs";
 
 // The text as HTML character data or a quoted attribute value. MS932 passes unchanged: no
 // byte of a two-byte character is one of the escaped ones.
@@ -130,13 +128,13 @@ void CGI::run(std::ostream& out) {
             throw Exception(Message::BODY_TOO_LARGE, 0);
         }
         std::string page = pickupPageParam();
-        if (page == LOGIN_PAGE) {
+        if (page == PageCode::LOGIN) {
             login();
-            page = loginUser_.isAdmin() ? ADMIN_START_PAGE : USER_START_PAGE;
+            page = loginUser_.isAdmin() ? PageCode::ADMIN_MENU : PageCode::CALENDAR_SETTING;
         } else {
             loginUser_.loadSession(request_);
             if (page.empty()) {
-                page = loginUser_.isAdmin() ? ADMIN_START_PAGE : USER_START_PAGE;
+                page = loginUser_.isAdmin() ? PageCode::ADMIN_MENU : PageCode::CALENDAR_SETTING;
             }
         }
         executePage(Controller::decideController(*this, page));

@@ -1,4 +1,4 @@
-// The page table: page codes to page objects, with the refusal of administrator pages.
+// Choosing the page of a request from the page table (PageTable.h).
 #pragma once
 
 #include <memory>
@@ -11,9 +11,10 @@ class PageController;
 
 class Controller {
   public:
-    // A new page for the exact, case-sensitive code. Throws Qmsy::Exception for a code that
-    // is not in the table, and for an administrator page when the request's user is no
-    // administrator; no page work is done then.
+    // A new page for the exact, case-sensitive code, marked with the table's administrator
+    // flag. Throws Qmsy::Exception for a code that is not in the table, and for an
+    // administrator page when the request's user is no administrator; the page is not built
+    // then.
     static std::shared_ptr<PageController> decideController(CGI& cgi, const std::string& page);
 };
 

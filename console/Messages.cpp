@@ -17,6 +17,7 @@ const std::string SESSION_INVALID =
 const std::string USER_BUSY = toMs932(
     "他のユーザーが設定変更中であるため利用状態を無効にすることができません。"
     "時間を置いて再操作を行ってください。");
+const std::string USER_LOCKED = toMs932("ユーザがロックされているため更新できません。");
 const std::string BODY_TOO_LARGE = toMs932("リクエストが大きすぎます。");
 const std::string UNEXPECTED_ERROR =
     toMs932("システムエラーが発生しました。時間を置いて再度お試しください。");

@@ -17,6 +17,8 @@ extern const std::string SYSTEM_ERROR_FORMAT;
 extern const std::string ADMINISTRATOR_NOT_AUTHENTICATED;
 extern const std::string SESSION_INVALID;
 extern const std::string USER_BUSY;
+// A change refused because the user's lock directory exists.
+extern const std::string USER_LOCKED;
 extern const std::string BODY_TOO_LARGE;
 extern const std::string UNEXPECTED_ERROR;
 

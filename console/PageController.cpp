@@ -4,23 +4,29 @@
 #include "console/Messages.h"
 #include "console/PageGenerator.h"
 #include "console/PageOutput.h"
+#include "console/Templates.h"
 #include "runtime/Logger.h"
 
 namespace Qmsy::CGI {
 
 namespace {
 
+constexpr char TYPE_PARAM[] = "type";
+constexpr char TYPE_JSON[] = "json";
+
 void assignView(const std::shared_ptr<PageContents>& contents, const std::string& templateName,
                 const std::string& message, const std::string& backPage,
-                const std::string& otherParams) {
+                const std::string& otherParams, bool withButton) {
     contents->setTitle(Message::PAGE_TITLE);
     contents->setTemplate(templateName);
     Logger::debug("output template: " + templateName);
-    contents->showSection("BUTTON_SECTION");
-    contents->setValue("MESSAGE", message);
-    contents->setValue("BACK_PAGE", backPage);
+    if (withButton) {
+        contents->showSection(Marker::BUTTON_SECTION);
+    }
+    contents->setValue(Marker::MESSAGE, message);
+    contents->setValue(Marker::BACK_PAGE, backPage);
     if (!otherParams.empty()) {
-        contents->setValue("OTHER_PARAMS", otherParams);
+        contents->setValue(Marker::OTHER_PARAMS, otherParams);
     }
 }
 
@@ -49,7 +55,7 @@ std::string PageController::buildHTML() {
     header_ = htmlContentType();
     const std::shared_ptr<PageContents> contents = generator.getContents();
     contents->setTitle(Message::PAGE_TITLE);
-    contents->setValue("CGI_NAME", getCgiName());
+    contents->setValue(Marker::CGI_NAME, getCgiName());
     assign(contents);
     return generator.output();
 }
@@ -62,15 +68,30 @@ bool PageController::isPost() const {
     return request_->isPost();
 }
 
+bool PageController::asksForJson() const {
+    if (isGet()) {
+        return request_->getGetParam(TYPE_PARAM) == TYPE_JSON;
+    }
+    if (isPost()) {
+        return request_->getPostParam(TYPE_PARAM) == TYPE_JSON;
+    }
+    return false;
+}
+
+void PageController::answerJson(const std::string& json) {
+    header_ = jsonContentType();
+    body_ = json;
+}
+
 void PageController::assignErrorView(const std::shared_ptr<PageContents>& contents,
                                      const std::string& backPage, const std::string& otherParams) {
-    assignView(contents, "revevu_e.tpl", message_, backPage, otherParams);
+    assignView(contents, Template::ERROR_VIEW, message_, backPage, otherParams, true);
 }
 
 void PageController::assignNoticeView(const std::shared_ptr<PageContents>& contents,
                                       const std::string& notice, const std::string& backPage,
-                                      const std::string& otherParams) {
-    assignView(contents, "revevu_notice.tpl", notice, backPage, otherParams);
+                                      const std::string& otherParams, bool withButton) {
+    assignView(contents, Template::NOTICE_VIEW, notice, backPage, otherParams, withButton);
 }
 
 }  // namespace Qmsy::CGI

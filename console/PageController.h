@@ -1,4 +1,5 @@
-// Base of every page: context, calling order, HTML rendering and the views of form pages.
+// Base of every page: context, calling order, the HTML answer, the JSON answer and the views
+// of the form pages.
 #pragma once
 
 #include <memory>
@@ -11,10 +12,12 @@ namespace Qmsy::CGI {
 class CGI;
 class CgiRequest;
 
-// A page lives for one request: built by the page table, given its context, executed,
-// rendered, asked for header and body, destroyed. execute reads the parameters and does
-// the page's work; render sets header and body (by default the HTML page that assign
-// fills). A Qmsy::Exception that escapes execute, render or assign answers the error page.
+// A page lives for one request: built by the page table (PageTable.h), which also marks it
+// for administrators, given its context, executed, rendered, asked for header and body,
+// destroyed. execute reads the parameters and does the page's work; render sets header and
+// body: by default the HTML page that assign fills, or, through answerJson, a JSON body. A
+// Qmsy::Exception that escapes execute, render or assign answers the error page. The pages
+// with a form derive from FormPage, which holds their common path.
 class PageController {
   public:
     // The state of a page with a form.
@@ -48,15 +51,25 @@ class PageController {
     bool isGet() const;
     bool isPost() const;
     bool isAdminPage() const { return adminPage_; }
+    // Set by the page table from its row.
+    void setAdminPage(bool adminPage) { adminPage_ = adminPage; }
 
   protected:
+    // True when the "type" parameter of the request's method (the query of a GET, the form
+    // of a POST) is exactly "json"; false for any other method. REQUIRES: setContext called.
+    bool asksForJson() const;
+    // The JSON answer: the JSON content type as header and `json` (MS932) as body.
+    void answerJson(const std::string& json);
+
     // The error view "revevu_e.tpl" with the page's message, its button back to `backPage`
     // and, when not empty, `otherParams` for that button.
     void assignErrorView(const std::shared_ptr<PageContents>& contents, const std::string& backPage,
                          const std::string& otherParams = "");
-    // The notice view "revevu_notice.tpl" with `notice` and the same button.
+    // The notice view "revevu_notice.tpl" with `notice` and the same button, or without the
+    // button section when `withButton` is false.
     void assignNoticeView(const std::shared_ptr<PageContents>& contents, const std::string& notice,
-                          const std::string& backPage, const std::string& otherParams = "");
+                          const std::string& backPage, const std::string& otherParams = "",
+                          bool withButton = true);
     void setBody(const std::string& body) { body_ = body; }
 
     bool adminPage_;

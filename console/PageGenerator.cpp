@@ -6,6 +6,7 @@
 #include <ctemplate/template_dictionary.h>
 
 #include "console/Messages.h"
+#include "console/Templates.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "store/PathResolver.h"
@@ -24,8 +25,9 @@ std::string& currentRoot() {
 
 PageGenerator::PageGenerator() {
     setTemplateRoot();
-    pageDictionary_ = std::make_shared<ctemplate::TemplateDictionary>("Page");
-    contents_ = std::make_shared<PageContents>(pageDictionary_->AddIncludeDictionary("CONTENTS"));
+    pageDictionary_ = std::make_shared<ctemplate::TemplateDictionary>(Marker::PAGE_DICTIONARY);
+    contents_ =
+        std::make_shared<PageContents>(pageDictionary_->AddIncludeDictionary(Marker::CONTENTS));
 }
 
 // Members go in reverse order: the contents before the dictionary that owns their target.
@@ -45,10 +47,10 @@ std::string PageGenerator::output() {
     Logger::trace("PageGenerator::output()");
     assignContents();
     std::string text;
-    const bool expanded = ctemplate::ExpandTemplate(FRAME_TEMPLATE, ctemplate::DO_NOT_STRIP,
+    const bool expanded = ctemplate::ExpandTemplate(Template::FRAME, ctemplate::DO_NOT_STRIP,
                                                     pageDictionary_.get(), &text);
     if (!expanded || text.empty()) {
-        Logger::error(std::string("page template cannot be expanded: ") + FRAME_TEMPLATE +
+        Logger::error(std::string("page template cannot be expanded: ") + Template::FRAME +
                       (contents_->getTemplate().empty() ? "" : " with ") +
                       contents_->getTemplate());
         throw Exception(Message::UNEXPECTED_ERROR, 0);
@@ -59,7 +61,7 @@ std::string PageGenerator::output() {
 void PageGenerator::assignContents() {
     Logger::trace("assignContents()");
     if (!contents_->getTitle().empty()) {
-        pageDictionary_->SetValue("TITLE", contents_->getTitle());
+        pageDictionary_->SetValue(Marker::TITLE, contents_->getTitle());
     }
 }
 

@@ -13,12 +13,10 @@ class TemplateDictionary;
 namespace Qmsy::CGI {
 
 // Lives for one HTML answer. Builds the frame's dictionary "Page" with its include
-// dictionary "CONTENTS" and expands "revevu_html.tpl" from the process-wide template cache,
-// whose root it points at the install tree's template directory.
+// dictionary "CONTENTS" and expands the frame "revevu_html.tpl" (Templates.h) from the
+// process-wide template cache, whose root it points at the install tree's template directory.
 class PageGenerator {
   public:
-    static constexpr char FRAME_TEMPLATE[] = "revevu_html.tpl";
-
     // Throws boost::filesystem::filesystem_error when the template directory cannot be made.
     PageGenerator();
     ~PageGenerator();

@@ -18,8 +18,11 @@ std::string jsonStatus(const std::string& message) {
 }
 
 std::string jsonError(const std::string& message) {
-    return "{\"status\":\"error\",\"message\":\"" + toMs932(escapeJsonText(fromMs932(message))) +
-           "\"}";
+    return "{\"status\":\"error\",\"message\":" + jsonString(message) + "}";
+}
+
+std::string jsonString(const std::string& text) {
+    return "\"" + toMs932(escapeJsonText(fromMs932(text))) + "\"";
 }
 
 std::string jsonSuccess() {

@@ -14,10 +14,12 @@ std::string htmlContentType();
 std::string jsonContentType();
 // {"status":"success"} for the empty message, else jsonError of it.
 std::string jsonStatus(const std::string& message);
-// {"status":"error","message":"..."} with the MS932 message escaped as a JSON string: the
-// text is escaped character by character in its Unicode form and converted back to MS932,
-// so no byte of a two-byte character is ever taken for a quote or a backslash.
+// {"status":"error","message":"..."} with the message as jsonString writes it.
 std::string jsonError(const std::string& message);
+// The MS932 `text` as a JSON string, quotes included: escaped character by character in its
+// Unicode form (escapeJsonText) and converted back to MS932, so no byte of a two-byte
+// character is ever taken for a quote or a backslash. For the members of a page's JSON answer.
+std::string jsonString(const std::string& text);
 // {"status":"success"}.
 std::string jsonSuccess();
 // The program's file name.

@@ -3,11 +3,11 @@
 #include <boost/lexical_cast.hpp>
 
 #include "console/Messages.h"
+#include "console/UserLockChange.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "store/ServiceManager.h"
 #include "store/User.h"
-#include "store/UserLockGuard.h"
 #include "store/UserService.h"
 
 namespace Qmsy::CGI {
@@ -61,12 +61,9 @@ void UserStatusManager::applyStatuses(const std::map<int32_t, int32_t>& requeste
         if (found == requested.end()) {
             continue;
         }
-        UserLockGuard lock(row.getId(), Service::UserService::LOCK_CONSOLE);
-        if (!lock.isAcquired()) {
+        if (!tryChangeUnderUserLock(row.getId(), [&] { setEnabled(row, found->second); })) {
             skipped = true;
-            continue;
         }
-        setEnabled(row, found->second);
     }
     if (skipped) {
         throw Exception(Message::USER_BUSY, 0);

@@ -2,6 +2,7 @@
 
 #include <cryptopp/aes.h>
 #include <cryptopp/base64.h>
+#include <cryptopp/filters.h>
 #include <cryptopp/modes.h>
 
 #include <memory>

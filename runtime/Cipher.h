@@ -1,10 +1,12 @@
 // AES-128-CTR cipher for stored secrets, its NUL escape, and Base64.
 #pragma once
 
-#include <cryptopp/filters.h>
-
 #include <cstdint>
 #include <string>
+
+namespace CryptoPP {
+class BufferedTransformation;
+}
 
 // Key and initial counter block are both the first 16 bytes of `key`; bytes
 // after the 16th are ignored. Both throw Qmsy::QmsyException when the key holds

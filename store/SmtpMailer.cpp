@@ -1,22 +1,20 @@
 #include "store/SmtpMailer.h"
 
 #include <Poco/Base64Encoder.h>
-#include <Poco/Net/Context.h>
 #include <Poco/Net/MailMessage.h>
 #include <Poco/Net/NetException.h>
-#include <Poco/Net/RejectCertificateHandler.h>
 #include <Poco/Net/SMTPClientSession.h>
-#include <Poco/Net/SSLManager.h>
 #include <Poco/Net/SecureSMTPClientSession.h>
 
 #include <algorithm>
 #include <sstream>
 
+#include "net/CleartextWarning.h"
+#include "net/TlsContext.h"
 #include "runtime/Cipher.h"
 #include "runtime/Constants.h"
 #include "runtime/IniReader.h"
 #include "runtime/Logger.h"
-#include "store/CleartextWarning.h"
 #include "store/PathResolver.h"
 #include "store/ServiceManager.h"
 #include "store/SystemService.h"
@@ -34,9 +32,6 @@ constexpr char WORD_START[] = "=?UTF-8?B?";
 constexpr char WORD_END[] = "?=";
 constexpr size_t FIRST_WORD_LIMIT = 39;
 constexpr size_t LATER_WORD_LIMIT = 45;
-
-constexpr char CIPHER_LIST[] = "ALL:!ADH:!LOW:!EXP:!MD5:@STRENGTH";
-constexpr int VERIFICATION_DEPTH = 9;
 
 std::string base64Line(const std::string& bytes) {
     std::ostringstream out;
@@ -58,22 +53,6 @@ size_t characterLength(unsigned char first) {
         return 3;
     }
     return 4;
-}
-
-// The process-wide client side of the TLS manager: the system's authorities, the chain and
-// the server's name verified strictly (also for a loopback host), invalid certificates
-// rejected, no client certificate and no pass phrase.
-void configureTlsClient() {
-    Poco::Net::Context::Params params;
-    params.verificationMode = Poco::Net::Context::VERIFY_STRICT;
-    params.verificationDepth = VERIFICATION_DEPTH;
-    params.loadDefaultCAs = true;
-    params.cipherList = CIPHER_LIST;
-    Poco::Net::Context::Ptr context =
-        new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, params);
-    Poco::Net::SSLManager::InvalidCertificateHandlerPtr rejecting =
-        new Poco::Net::RejectCertificateHandler(false);
-    Poco::Net::SSLManager::instance().initializeClient(nullptr, rejecting, context);
 }
 
 }  // namespace
@@ -164,7 +143,7 @@ void SmtpMailer::deliver(const Poco::Net::MailMessage& message) {
     if (!tls) {
         if (method == Poco::Net::SMTPClientSession::AUTH_LOGIN ||
             method == Poco::Net::SMTPClientSession::AUTH_PLAIN) {
-            warnOfCleartextCredentials(
+            Net::warnOfCleartextCredentials(
                 "SMTP_AUTH " + detail::authMethodName(method) + " to " + host, host);
         }
         Poco::Net::SMTPClientSession session(host, port);
@@ -175,8 +154,7 @@ void SmtpMailer::deliver(const Poco::Net::MailMessage& message) {
     }
     Poco::Net::SecureSMTPClientSession session(host, port);
     session.login();
-    configureTlsClient();
-    if (!session.startTLS()) {
+    if (!session.startTLS(Net::clientTlsContext())) {
         Logger::error("Failed to STARTTLS.");
         session.close();
         throw Poco::Net::SMTPException("Failed to STARTTLS.");

@@ -37,26 +37,16 @@ bool SqliteConnection::inTransaction() const noexcept {
 }
 
 std::unique_ptr<SqliteStatement> SqliteConnection::createStatement(const std::string& sql) {
-    sqlite3_stmt* statement = nullptr;
-    const int rc = sqlite3_prepare_v2(handle_.get(), sql.c_str(), -1, &statement, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        throw QueryException(
-            std::string("SqliteConnection::createStatement() : ") + sqlite3_errmsg(handle_.get()),
-            rc);
-    }
-    return std::make_unique<SqliteStatement>(sql, statement, handle_.get());
+    sqlite3_stmt* raw = nullptr;
+    const int rc = sqlite3_prepare_v2(handle_.get(), sql.c_str(), -1, &raw, nullptr);
+    SqliteStatement::Handle statement(raw);
+    check(handle_.get(), rc, "SqliteConnection::createStatement()");
+    return std::make_unique<SqliteStatement>(sql, std::move(statement), handle_.get());
 }
 
 void SqliteConnection::executeStatement(const std::string& sql) {
-    char* error = nullptr;
-    const int rc = sqlite3_exec(handle_.get(), sql.c_str(), nullptr, nullptr, &error);
-    const std::unique_ptr<char, decltype(&sqlite3_free)> errorText(error, sqlite3_free);
-    if (rc != SQLITE_OK) {
-        throw QueryException(std::string("SqliteConnection::executeStatement() : ") +
-                                 (error != nullptr ? error : ""),
-                             rc);
-    }
+    check(handle_.get(), sqlite3_exec(handle_.get(), sql.c_str(), nullptr, nullptr, nullptr),
+          "SqliteConnection::executeStatement()");
 }
 
 }  // namespace sqlitepp

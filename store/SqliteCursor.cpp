@@ -39,11 +39,8 @@ bool SqliteCursor::stepOnce() {
         end_ = true;
         return false;
     }
-    if (rc == SQLITE_OK) {
-        return false;
-    }
-    throw QueryException(std::string("SqliteCursor::checkResult() : ") + sqlite3_errmsg(database_),
-                         rc);
+    check(database_, rc, "SqliteCursor::checkResult()");
+    return false;
 }
 
 int SqliteCursor::getInt(int column) const {

@@ -1,5 +1,7 @@
 #include "store/SqliteException.h"
 
+#include <sqlite3.h>
+
 #include <utility>
 
 namespace sqlitepp {
@@ -12,5 +14,11 @@ const char* SqliteException::what() const noexcept {
 
 QueryException::QueryException(std::string message, int code) noexcept
     : SqliteException(std::move(message)), code_(code) {}
+
+void check(sqlite3* database, int code, const char* where) {
+    if (code != SQLITE_OK) {
+        throw QueryException(std::string(where) + " : " + sqlite3_errmsg(database), code);
+    }
+}
 
 }  // namespace sqlitepp

@@ -5,6 +5,8 @@
 #include <exception>
 #include <string>
 
+struct sqlite3;
+
 namespace sqlitepp {
 
 // Base of every failure of the data layer; `what` returns the message.
@@ -35,6 +37,11 @@ class QueryException : public SqliteException {
   private:
     int code_;
 };
+
+// The one place where SQLite's result codes become exceptions: nothing for SQLITE_OK; any
+// other `code` throws QueryException "<where> : " + the message SQLite holds for `database`,
+// with that code.
+void check(sqlite3* database, int code, const char* where);
 
 }  // namespace sqlitepp
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct sqlite3;
@@ -14,8 +15,14 @@ namespace sqlitepp {
 // outlive the connection that prepared it.
 class SqliteStatement {
   public:
-    // Takes ownership of `statement`; `database` is the preparing handle, not owned.
-    SqliteStatement(std::string sql, sqlite3_stmt* statement, sqlite3* database) noexcept;
+    struct Finalizer {
+        void operator()(sqlite3_stmt* statement) const noexcept;
+    };
+    // A prepared statement, finalized when released.
+    using Handle = std::unique_ptr<sqlite3_stmt, Finalizer>;
+
+    // `database` is the preparing handle, not owned.
+    SqliteStatement(std::string sql, Handle statement, sqlite3* database) noexcept;
     virtual ~SqliteStatement();
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
@@ -34,12 +41,12 @@ class SqliteStatement {
     int step();
 
     const std::string& sql() const noexcept { return sql_; }
-    sqlite3_stmt* handle() const noexcept { return statement_; }
+    sqlite3_stmt* handle() const noexcept { return statement_.get(); }
     sqlite3* databaseHandle() const noexcept { return database_; }
 
   private:
     std::string sql_;
-    sqlite3_stmt* statement_;
+    Handle statement_;
     sqlite3* database_;
 };
 

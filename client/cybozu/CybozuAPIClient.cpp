@@ -4,15 +4,15 @@
 
 #include <boost/lexical_cast.hpp>
 
-#include "client/tamber/ClientSession.h"
 #include "client/tamber/ClientSettings.h"
 #include "client/tamber/HvTLocalSession.h"
 #include "client/tamber/api/HvTAPIConstants.h"
-#include "client/tamber/detail/WholeNumber.h"
+#include "net/CleartextWarning.h"
+#include "net/ClientSession.h"
+#include "net/WholeNumber.h"
 #include "runtime/Constants.h"
 #include "runtime/IniReader.h"
 #include "runtime/Logger.h"
-#include "store/CleartextWarning.h"
 #include "store/Clock.h"
 #include "store/PathResolver.h"
 #include "store/ServiceManager.h"
@@ -105,9 +105,7 @@ CybozuAPIClient::~CybozuAPIClient() = default;
 
 int32_t CybozuAPIClient::readIniNumber(const std::string& iniPath, const std::string& section,
                                        const std::string& key, int32_t fallback) {
-    int32_t value = fallback;
-    detail::readWholeNumber(readIniValue(iniPath, section, key, std::string()), value);
-    return value;
+    return Net::wholeNumberOr(readIniValue(iniPath, section, key, std::string()), fallback);
 }
 
 bool CybozuAPIClient::openSession(const std::string& iniPath) {
@@ -120,13 +118,13 @@ bool CybozuAPIClient::openSession(const std::string& iniPath) {
         const std::string hostUri = setting(iniPath, HOST_URI);
         Logger::debug(std::string(LABEL) + HOST_URI + ": " + withoutUserInfo(hostUri));
         hostUri_ = Poco::URI(hostUri.empty() ? std::string(DEFAULT_HOST_URI) : hostUri);
-        session = openClientSession(hostUri_);
+        session = Net::openSession(hostUri_);
         if (session.isNull()) {
             Logger::error(HOST_URI_INVALID + withoutUserInfo(hostUri));
             return false;
         }
         // Every request carries the user's login id and password in its body.
-        if (hostUri_.getScheme() == "http" && !Service::isLoopbackHost(hostUri_.getHost())) {
+        if (hostUri_.getScheme() == "http" && !Net::isLoopbackHost(hostUri_.getHost())) {
             Logger::error(std::string(LABEL) + HOST_URI + " " +
                           withoutUserInfo(hostUri_.toString()) + CLEARTEXT);
         }
@@ -138,7 +136,7 @@ bool CybozuAPIClient::openSession(const std::string& iniPath) {
 
 void CybozuAPIClient::setProxy(const std::string& host, int32_t port, const std::string& user,
                                const std::string& password) {
-    applyProxy(*session_, host, port, user, password);
+    Net::setProxy(*session_, Net::Proxy{host, port, user, password});
     proxyHost_ = host;
     proxyPort_ = port;
     proxyUser_ = user;
@@ -150,8 +148,8 @@ void CybozuAPIClient::setProxyUri(const std::string& uri, const std::string& use
     if (uri.empty()) {
         return;
     }
-    const Poco::URI proxy(uri);
-    setProxy(proxy.getHost(), proxy.getPort(), user, password);
+    const Net::Proxy proxy = Net::Proxy::fromUri(uri, user, password);
+    setProxy(proxy.host, proxy.port, user, password);
 }
 
 iCal::CICalendarDateTime CybozuAPIClient::initPeriod(const std::string& which) {
@@ -166,7 +164,7 @@ iCal::CICalendarDateTime CybozuAPIClient::initPeriod(const std::string& which) {
             break;
         }
     }
-    detail::addWholeNumber(date.month, begin ? -1 : 1, months);
+    Net::addWholeNumber(date.month, begin ? -1 : 1, months);
     date.normalize();
     date.hours = 0;
     date.minutes = 0;

@@ -1,7 +1,6 @@
 // The client's one exchange, the course of an operation, and what a refused login sets off:
 // the user's status, the alert mail, the administrator account and the message entry.
 #include <Poco/Exception.h>
-#include <Poco/Net/HTTPBasicCredentials.h>
 
 #include <istream>
 
@@ -11,9 +10,11 @@
 #include "client/cybozu/api/CybozuAPIMessageEntryResponse.h"
 #include "client/cybozu/detail/OperationTexts.h"
 #include "client/cybozu/detail/PasswordMask.h"
-#include "client/tamber/HvTAPIClient.h"
 #include "client/tamber/api/HvTAPIConstants.h"
-#include "client/tamber/detail/LogLine.h"
+#include "net/ClientSession.h"
+#include "net/LogLine.h"
+#include "net/Pause.h"
+#include "net/ReplyReader.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
@@ -26,13 +27,12 @@ namespace Qmsy::API {
 
 namespace {
 
-using detail::formatLine;
+using Net::formatLine;
 using Qmsy::Entity::CybozuMessage;
 using Qmsy::Entity::HvTUser;
 
 // The fault code with which Cybozu Office refuses a request's login id and password.
 const char* const AUTH_FAULT_CODE = "19108";
-constexpr std::streamsize READ_PIECE = 8192;
 
 // The exchange.
 const char* const REQUEST_BODY = "USERSID[%d] requestBody : %s";
@@ -72,17 +72,6 @@ int32_t rankOf(int32_t status) {
     return status == Qmsy::DB::Users::STATUS_AUTH_ERROR ? 0 : status;
 }
 
-// The whole reply, or its first MAX_REPLY_BYTES + 1 bytes or more (which the parser refuses).
-std::string readReply(std::istream& in) {
-    std::string reply;
-    char piece[READ_PIECE];
-    while (reply.size() <= CybozuAPIBaseResponse::MAX_REPLY_BYTES &&
-           in.read(piece, READ_PIECE).gcount() > 0) {
-        reply.append(piece, static_cast<std::size_t>(in.gcount()));
-    }
-    return reply;
-}
-
 // `reply` with every CR LF made LF.
 std::string withLineFeeds(const std::string& reply) {
     std::string lines;
@@ -100,9 +89,7 @@ std::string withLineFeeds(const std::string& reply) {
 void CybozuAPIClient::callAPI(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response,
                               bool wait) {
     cachedGroupId_.clear();
-    if (!basicAuthUser_.empty()) {
-        Poco::Net::HTTPBasicCredentials(basicAuthUser_, basicAuthPassword_).authenticate(request);
-    }
+    Net::setBasicAuthorization(request, basicAuthUser_, basicAuthPassword_);
     request.build();
     const int32_t usersId = request.getUser().getSyncUsersId();
     if (Logger::isEnabled(Logger::TRACE)) {
@@ -112,7 +99,7 @@ void CybozuAPIClient::callAPI(CybozuAPIBaseRequest& request, CybozuAPIBaseRespon
 
     session_->sendRequest(request) << request.getRequestBody();
     if (wait) {
-        HvTAPIClient::pause(apiWait_);
+        Net::pause(apiWait_);
     }
     std::istream& in = session_->receiveResponse(response);
     const Poco::Net::HTTPResponse& http = response;
@@ -126,13 +113,8 @@ void CybozuAPIClient::callAPI(CybozuAPIBaseRequest& request, CybozuAPIBaseRespon
         Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, http.getReason()));
         throw Qmsy::Exception(formatLine(ERROR_RESPONSE, usersId), 0);
     }
-    std::string reply = readReply(in);
-    if (reply.size() > CybozuAPIBaseResponse::MAX_REPLY_BYTES) {
-        // The rest is not read; the parser refuses what was.
-        session_->reset();
-    } else {
-        reply = withLineFeeds(reply);
-    }
+    const std::string reply =
+        withLineFeeds(Net::readReply(in, *session_, CybozuAPIBaseResponse::MAX_REPLY_BYTES));
     if (Logger::isEnabled(Logger::TRACE)) {
         Logger::trace(formatLine(REPLY_BODY, usersId, toMs932(reply)));
     }

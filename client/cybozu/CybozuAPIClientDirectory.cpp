@@ -16,14 +16,14 @@
 #include "client/cybozu/api/CybozuAPIVersionsCommonResponse.h"
 #include "client/cybozu/detail/OperationTexts.h"
 #include "client/tamber/api/HvTAPIConstants.h"
-#include "client/tamber/detail/LogLine.h"
+#include "net/LogLine.h"
 #include "runtime/Ms932.h"
 
 namespace Qmsy::API {
 
 namespace {
 
-using detail::formatLine;
+using Net::formatLine;
 using Qmsy::Entity::HvTGroup;
 using Qmsy::Entity::HvTUser;
 

@@ -11,7 +11,7 @@
 #include "client/cybozu/api/CybozuAPIScheduleLeaveResponse.h"
 #include "client/cybozu/detail/OperationTexts.h"
 #include "client/tamber/api/HvTAPIConstants.h"
-#include "client/tamber/detail/LogLine.h"
+#include "net/LogLine.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
 
@@ -19,7 +19,7 @@ namespace Qmsy::API {
 
 namespace {
 
-using detail::formatLine;
+using Net::formatLine;
 using Qmsy::Entity::CybozuSchedule;
 using Qmsy::Entity::CybozuSchedules;
 using Qmsy::Entity::HvTUser;

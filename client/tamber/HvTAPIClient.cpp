@@ -7,14 +7,14 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "client/tamber/ClientSession.h"
 #include "client/tamber/ClientSettings.h"
 #include "client/tamber/HvTLocalSession.h"
-#include "client/tamber/detail/WholeNumber.h"
+#include "net/CleartextWarning.h"
+#include "net/ClientSession.h"
+#include "net/WholeNumber.h"
 #include "runtime/Constants.h"
 #include "runtime/IniReader.h"
 #include "runtime/Logger.h"
-#include "store/CleartextWarning.h"
 #include "store/Clock.h"
 #include "store/PathResolver.h"
 #include "store/ServiceManager.h"
@@ -52,13 +52,6 @@ std::string setting(const std::string& iniPath, const char* key) {
     return readIniValue(iniPath, Const::SETTINGS, key, std::string());
 }
 
-// The whole text as a decimal number, `fallback` when it is none.
-int32_t wholeNumber(const std::string& text, int32_t fallback) {
-    int32_t value = fallback;
-    detail::readWholeNumber(text, value);
-    return value;
-}
-
 std::string decimal(double value) {
     std::ostringstream text;
     text << value;
@@ -81,11 +74,11 @@ iCal::CICalendarDateTime periodEnd(const PeriodKeys& keys, int32_t sign) {
     iCal::CICalendarDateTime date = Qmsy::DB::Clock::nowUtc();
     const std::string days = firstOf(keys.days, keys.daysAlternative);
     if (!days.empty()) {
-        detail::addWholeNumber(date.day, sign, days);
+        Net::addWholeNumber(date.day, sign, days);
     } else {
         const std::string months = firstOf(keys.months, keys.monthsAlternative);
-        detail::addWholeNumber(date.month, sign,
-                               months.empty() ? std::to_string(keys.defaultMonths) : months);
+        Net::addWholeNumber(date.month, sign,
+                            months.empty() ? std::to_string(keys.defaultMonths) : months);
     }
     date.normalize();
     date.hours = 0;
@@ -112,11 +105,12 @@ HvTAPIClient::HvTAPIClient() {
     basicAuthPassword_ = setting(iniPath, BASIC_AUTH_PASSWORD);
     multicmdBatchSize_ = MULTICMD_BATCH_SIZE;
 
-    apiWait_ = std::min(wholeNumber(setting(iniPath, API_WAIT), DEFAULT_API_WAIT), MAX_API_WAIT);
+    apiWait_ =
+        std::min(Net::wholeNumberOr(setting(iniPath, API_WAIT), DEFAULT_API_WAIT), MAX_API_WAIT);
     Logger::debug("API_WAIT : " + std::to_string(apiWait_));
-    apiLoopNum_ = wholeNumber(setting(iniPath, API_LOOP_NUM), DEFAULT_API_LOOP_NUM);
+    apiLoopNum_ = Net::wholeNumberOr(setting(iniPath, API_LOOP_NUM), DEFAULT_API_LOOP_NUM);
     Logger::debug("API_LOOP_NUM : " + std::to_string(apiLoopNum_));
-    const int32_t timeout = wholeNumber(setting(iniPath, API_TIMEOUT), DEFAULT_API_TIMEOUT);
+    const int32_t timeout = Net::wholeNumberOr(setting(iniPath, API_TIMEOUT), DEFAULT_API_TIMEOUT);
     Logger::debug("API_TIMEOUT : " + std::to_string(timeout));
     session_->setTimeout(Poco::Timespan(timeout, 0));
 
@@ -169,18 +163,17 @@ void HvTAPIClient::openTransport(const std::string& iniPath) {
     const std::string hostUri = setting(iniPath, HOST_URI);
     Logger::debug("qmsy.ini [SETTINGS]HOST_URI: " + hostUri);
     hostUri_ = Poco::URI(hostUri.empty() ? std::string(DEFAULT_HOST_URI) : hostUri);
-    session_ = openClientSession(hostUri_);
-    if (!session_.isNull() && hostUri_.getScheme() == "http") {
-        Service::warnOfCleartextCredentials("HOST_URI " + hostUri, hostUri_.getHost());
-    }
+    session_ = Net::openSession(hostUri_);
     if (session_.isNull()) {
         Logger::error("qmsy.ini [SETTINGS]HOST_URI is invalid. : " + hostUri);
+    } else if (hostUri_.getScheme() == "http") {
+        Net::warnOfCleartextCredentials("HOST_URI " + hostUri, hostUri_.getHost());
     }
 }
 
 void HvTAPIClient::setProxy(const std::string& host, int32_t port, const std::string& user,
                             const std::string& password) {
-    applyProxy(*session_, host, port, user, password);
+    Net::setProxy(*session_, Net::Proxy{host, port, user, password});
     proxyHost_ = host;
     proxyPort_ = port;
     proxyUser_ = user;
@@ -192,8 +185,8 @@ void HvTAPIClient::setProxyUri(const std::string& uri, const std::string& user,
     if (uri.empty()) {
         return;
     }
-    const Poco::URI proxy(uri);
-    setProxy(proxy.getHost(), proxy.getPort(), user, password);
+    const Net::Proxy proxy = Net::Proxy::fromUri(uri, user, password);
+    setProxy(proxy.host, proxy.port, user, password);
 }
 
 void HvTAPIClient::initPeriodBegin() {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,7 +87,7 @@ class HvTAPIClient {
     // that cannot be read) gives "ng" with the communication error texts and records nothing.
     // A connection closed without an answer, and a failed write or read on a kept-alive
     // connection the server may have closed, count as no answer and the request is sent once
-    // more. Replies are read up to detail::MAX_REPLY_BYTES. Other failures of the exchange are
+    // more. Replies are read up to Net::MAX_REPLY_BYTES. Other failures of the exchange are
     // logged and rethrown, as are the data store's.
     void callAPI(Qmsy::Entity::HvTUser& user, HvTAPIBaseRequest& request,
                  HvTAPIBaseResponse& response, const std::string& body, int32_t wait);
@@ -230,14 +231,6 @@ class HvTAPIClient {
     bool updateSchedule(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule,
                         const std::string& kind, const std::string& day);
 
-    // Replaces the pause after sending (milliseconds, always above 0) for tests; an empty
-    // function restores sleeping. Process-wide.
-    using Sleeper = std::function<void(int32_t milliseconds)>;
-    static void setSleeperForTesting(Sleeper sleeper);
-    // Pauses `milliseconds` when above 0, through the test's sleeper when one is set. The
-    // pause of every client of the library.
-    static void pause(int32_t milliseconds);
-
   protected:
     // What the constructor settled, for the client's operations and its tests.
     const Poco::SharedPtr<Poco::Net::HTTPClientSession>& getSession() const { return session_; }
@@ -289,6 +282,12 @@ class HvTAPIClient {
     // user and notified; a login not answered is a communication error.
     bool logInForCall(Qmsy::Entity::HvTUser& user, HvTAPIBaseRequest& request,
                       HvTAPIBaseResponse& response, std::string& body, bool again);
+    // The users of group `groupId` from position `offset`, `size` to a page, at most `limit`
+    // (all without); throws as getUsers. Without a limit, every page after the first logs
+    // its status.
+    std::vector<Qmsy::Entity::HvTUser> listUsers(Qmsy::Entity::HvTUser& user,
+                                                 const std::string& groupId, int32_t offset,
+                                                 int32_t size, std::optional<int64_t> limit);
     // getSubGroups below the groups of `ancestors` (outermost first, the parent last).
     std::vector<Qmsy::Entity::HvTGroup> walkGroups(Qmsy::Entity::HvTUser& user,
                                                    std::vector<std::string>& ancestors,

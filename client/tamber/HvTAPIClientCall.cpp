@@ -1,11 +1,8 @@
 // The client's login and call cycle, and what a refused login sets off.
 #include <Poco/Exception.h>
-#include <Poco/Net/HTTPBasicCredentials.h>
 #include <Poco/Net/NetException.h>
 
 #include <boost/core/demangle.hpp>
-#include <chrono>
-#include <thread>
 #include <typeinfo>
 
 #include "client/tamber/HvTAPIClient.h"
@@ -14,9 +11,11 @@
 #include "client/tamber/api/HvTAPIConstants.h"
 #include "client/tamber/api/HvTAPIMemoEntryRequest.h"
 #include "client/tamber/api/HvTAPISchUserEntryRequest.h"
-#include "client/tamber/detail/LogLine.h"
-#include "client/tamber/detail/ReplyReader.h"
-#include "client/tamber/detail/Stopwatch.h"
+#include "net/ClientSession.h"
+#include "net/LogLine.h"
+#include "net/Pause.h"
+#include "net/ReplyReader.h"
+#include "net/Stopwatch.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
@@ -26,7 +25,7 @@ namespace Qmsy::API {
 
 namespace {
 
-using detail::formatLine;
+using Net::formatLine;
 using Qmsy::Entity::HvTUser;
 
 // Login: start (request URI), reply, success, refusal (error text), HTTP error (status,
@@ -79,18 +78,6 @@ const std::string AUTH_ERROR = toMs932("認証エラー");
 const std::string AUTH_COMMUNICATION_ERROR = toMs932("認証通信エラー");
 const std::string REAUTH_COMMUNICATION_ERROR = toMs932("再認証通信エラー");
 
-HvTAPIClient::Sleeper& sleeper() {
-    static HvTAPIClient::Sleeper instance;
-    return instance;
-}
-
-void addBasicAuthorization(Poco::Net::HTTPRequest& request, const std::string& user,
-                           const std::string& password) {
-    if (!user.empty()) {
-        Poco::Net::HTTPBasicCredentials(user, password).authenticate(request);
-    }
-}
-
 int httpStatusOf(const Poco::Net::HTTPResponse& response) {
     return static_cast<int>(response.getStatus());
 }
@@ -117,39 +104,24 @@ void warnOfRepeatedEntry(int32_t usersId, const HvTAPIBaseRequest& request) {
 
 }  // namespace
 
-void HvTAPIClient::setSleeperForTesting(Sleeper replacement) {
-    sleeper() = std::move(replacement);
-}
-
-void HvTAPIClient::pause(int32_t milliseconds) {
-    if (milliseconds <= 0) {
-        return;
-    }
-    if (sleeper()) {
-        sleeper()(milliseconds);
-    } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    }
-}
-
 bool HvTAPIClient::authenticate(HvTUser& user) {
     return logIn(user) != LoginOutcome::ACCEPTED;
 }
 
 HvTAPIClient::LoginOutcome HvTAPIClient::logIn(HvTUser& user) {
-    const detail::Stopwatch stopwatch;
+    const Net::Stopwatch stopwatch;
     const int32_t usersId = user.getSyncUsersId();
     HvTAPIAuthRequest request;
     Logger::debug(formatLine(AUTH_START, usersId, request.getURI()));
     const std::string body = request.buildBody(user.getLoginId(), user.getPassword());
-    addBasicAuthorization(request, basicAuthUser_, basicAuthPassword_);
+    Net::setBasicAuthorization(request, basicAuthUser_, basicAuthPassword_);
 
     HvTAPIAuthResponse response;
     LoginOutcome outcome = LoginOutcome::UNANSWERED;
     try {
         session_->sendRequest(request) << body;
         Logger::trace(formatInt(AUTH_SLEEP, apiWait_));
-        pause(apiWait_);
+        Net::pause(apiWait_);
         std::istream& in = session_->receiveResponse(response);
         const Poco::Net::HTTPResponse& http = response;
         const std::string status = std::to_string(httpStatusOf(http));
@@ -158,7 +130,7 @@ HvTAPIClient::LoginOutcome HvTAPIClient::logIn(HvTUser& user) {
         Logger::debug(formatLine(AUTH_CONTENT_TYPE, usersId, http.getContentType()));
         // The whole reply is read whatever its status, so that the kept-alive connection
         // starts clean for the next request.
-        const std::string reply = detail::readReply(in, *session_);
+        const std::string reply = Net::readReply(in, *session_);
         if (http.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
             Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, http.getReason()));
             throw Qmsy::Exception(formatInt(AUTH_ERROR_RESPONSE, usersId), 0);
@@ -195,7 +167,7 @@ void HvTAPIClient::callAPI(HvTUser& user, HvTAPIBaseRequest& request, HvTAPIBase
             return;
         }
     }
-    addBasicAuthorization(request, basicAuthUser_, basicAuthPassword_);
+    Net::setBasicAuthorization(request, basicAuthUser_, basicAuthPassword_);
 
     const std::string requestClass = boost::core::demangle(typeid(request).name());
     for (int sends = 1; sends <= 2; ++sends) {
@@ -210,7 +182,7 @@ void HvTAPIClient::callAPI(HvTUser& user, HvTAPIBaseRequest& request, HvTAPIBase
             }
             session_->sendRequest(request) << sent;
             Logger::trace(formatInt(WAIT_RESPONSE, usersId));
-            pause(wait);
+            Net::pause(wait);
             std::istream& in = session_->receiveResponse(response);
             const Poco::Net::HTTPResponse& http = response;
             const std::string status = std::to_string(httpStatusOf(http));
@@ -221,7 +193,7 @@ void HvTAPIClient::callAPI(HvTUser& user, HvTAPIBaseRequest& request, HvTAPIBase
             } else if (http.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
                 Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, http.getReason()));
             }
-            const std::string reply = detail::readReply(in, *session_);
+            const std::string reply = Net::readReply(in, *session_);
 
             if (reply.empty() || http.getStatus() == Poco::Net::HTTPResponse::HTTP_FORBIDDEN) {
                 Logger::debug(formatInt(SESSION_EXPIRED, usersId));

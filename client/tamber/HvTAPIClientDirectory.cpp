@@ -3,6 +3,8 @@
 #include <Poco/Exception.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "client/tamber/HvTAPIClient.h"
 #include "client/tamber/api/HvTAPIConstants.h"
@@ -14,8 +16,8 @@
 #include "client/tamber/api/HvTAPIUsersCountResponse.h"
 #include "client/tamber/api/HvTAPIUsersInfoRequest.h"
 #include "client/tamber/api/HvTAPIUsersInfoResponse.h"
-#include "client/tamber/detail/LogLine.h"
-#include "client/tamber/detail/Stopwatch.h"
+#include "net/LogLine.h"
+#include "net/Stopwatch.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
@@ -25,7 +27,7 @@ namespace Qmsy::API {
 
 namespace {
 
-using detail::formatLine;
+using Net::formatLine;
 using Qmsy::Entity::HvTGroup;
 using Qmsy::Entity::HvTUser;
 
@@ -103,6 +105,32 @@ bool isOk(const HvTAPIBaseResponse& response) {
     return response.getStatus() == HvTAPIConstants::STATUS_OK;
 }
 
+// The pages of one listing into `response`, `size` rows a page from row `offset`: the first
+// page always, later ones while rows remain before the total the first reply gave and, with
+// a `limit`, while fewer than `limit` rows were asked for (the last page asks only for what is
+// left). `ask(row, count, first)` sends one page into `response` and gives the total it reads
+// (only the first page's counts); every later page starts with the outcome of the one before
+// cleared.
+void forEachPage(HvTAPIBaseResponse& response, int64_t offset, int32_t size,
+                 std::optional<int64_t> limit,
+                 const std::function<int32_t(int64_t row, int32_t count, bool first)>& ask) {
+    int32_t total = 0;
+    int64_t row = offset;
+    int64_t remaining = limit.value_or(0);
+    for (bool first = true; first || (row < total && (!limit || remaining > 0)); first = false) {
+        if (!first) {
+            clearOutcome(response);
+        }
+        const auto count = static_cast<int32_t>(limit ? std::min<int64_t>(size, remaining) : size);
+        const int32_t reported = ask(row, count, first);
+        if (first) {
+            total = reported;
+        }
+        row += size;
+        remaining -= size;
+    }
+}
+
 }  // namespace
 
 int32_t HvTAPIClient::pageSize(const HvTUser& user) const {
@@ -135,24 +163,20 @@ std::vector<HvTGroup> HvTAPIClient::walkGroups(HvTUser& user, std::vector<std::s
     const int32_t size = pageSize(user);
     HvTAPIGroupsInfoResponse response;
     try {
-        int32_t total = 0;
-        for (int64_t row = 0; row == 0 || row < total; row += size) {
-            if (row > 0) {
-                clearOutcome(response);
-            }
+        forEachPage(response, 0, size, std::nullopt, [&](int64_t row, int32_t count, bool first) {
             HvTAPIGroupsInfoRequest request;
-            const std::string body = request.buildBody(user.getRssId(), user.getSToken(), size,
+            const std::string body = request.buildBody(user.getRssId(), user.getSToken(), count,
                                                        static_cast<int32_t>(row), parentId);
-            Logger::debug(formatLine(GROUPS_PAGE, usersId, level, size, row));
+            Logger::debug(formatLine(GROUPS_PAGE, usersId, level, count, row));
             callAPI(user, request, response, body, 0);
             if (!isOk(response)) {
                 fail(formatLine(GROUPS_FAILED, usersId, level, response.getStatus()));
             }
-            if (row == 0) {
-                total = response.getAllCount();
-                Logger::debug(formatLine(GROUPS_COUNT, usersId, level, total));
+            if (first) {
+                Logger::debug(formatLine(GROUPS_COUNT, usersId, level, response.getAllCount()));
             }
-        }
+            return response.getAllCount();
+        });
     } catch (const Poco::Exception& e) {
         fail(formatLine(GROUPS_LIBRARY_FAILURE, usersId, level, e.message(), e.code()));
     }
@@ -175,35 +199,30 @@ std::vector<HvTGroup> HvTAPIClient::walkGroups(HvTUser& user, std::vector<std::s
     return groups;
 }
 
-std::vector<HvTUser> HvTAPIClient::getAllUsers(HvTUser& user) {
+std::vector<HvTUser> HvTAPIClient::listUsers(HvTUser& user, const std::string& groupId,
+                                             int32_t offset, int32_t size,
+                                             std::optional<int64_t> limit) {
     const int32_t usersId = user.getSyncUsersId();
-    Logger::debug(formatInt(USERS_START, usersId));
-    const int32_t size = pageSize(user);
     HvTAPIUsersInfoResponse response;
     try {
-        int32_t total = 0;
-        for (int64_t row = 0; row == 0 || row < total; row += size) {
-            if (row > 0) {
-                clearOutcome(response);
-            }
+        forEachPage(response, offset, size, limit, [&](int64_t row, int32_t count, bool first) {
             HvTAPIUsersInfoRequest request;
             const std::string body = request.buildBody(
-                user.getRssId(), user.getSToken(), size, static_cast<int32_t>(row),
-                HvTAPIConstants::GROUP_ID_ALL, HvTAPIConstants::SORT_FIELD_SEQNO,
-                HvTAPIConstants::SORT_ORDER_ASC);
-            Logger::debug(formatLine(USERS_PAGE, usersId, size, row));
+                user.getRssId(), user.getSToken(), count, static_cast<int32_t>(row), groupId,
+                HvTAPIConstants::SORT_FIELD_SEQNO, HvTAPIConstants::SORT_ORDER_ASC);
+            Logger::debug(formatLine(USERS_PAGE, usersId, count, row));
             callAPI(user, request, response, body, 0);
-            if (row > 0) {
+            if (!first && !limit) {
                 Logger::debug(formatLine(USERS_PAGE_STATUS, usersId, response.getStatus()));
             }
             if (!isOk(response)) {
                 fail(formatLine(USERS_FAILED, usersId, response.getStatus()));
             }
-            if (row == 0) {
-                total = response.getAllCount();
-                Logger::debug(formatLine(USERS_COUNT, usersId, total));
+            if (first) {
+                Logger::debug(formatLine(USERS_COUNT, usersId, response.getAllCount()));
             }
-        }
+            return response.getAllCount();
+        });
     } catch (const Poco::Exception& e) {
         fail(formatLine(USERS_LIBRARY_FAILURE, usersId, e.message(), e.code()));
     }
@@ -212,43 +231,15 @@ std::vector<HvTUser> HvTAPIClient::getAllUsers(HvTUser& user) {
     return response.getUsers();
 }
 
+std::vector<HvTUser> HvTAPIClient::getAllUsers(HvTUser& user) {
+    Logger::debug(formatInt(USERS_START, user.getSyncUsersId()));
+    return listUsers(user, HvTAPIConstants::GROUP_ID_ALL, 0, pageSize(user), std::nullopt);
+}
+
 std::vector<HvTUser> HvTAPIClient::getUsers(HvTUser& user, const std::string& groupId,
                                             int32_t offset, int32_t count) {
-    const int32_t usersId = user.getSyncUsersId();
-    Logger::debug(formatInt(USERS_START, usersId));
-    const int32_t size = std::min(pageSize(user), count);
-    HvTAPIUsersInfoResponse response;
-    try {
-        int32_t total = 0;
-        int64_t row = offset;
-        int64_t remaining = count;
-        for (bool first = true; first || (row < total && remaining > 0); first = false) {
-            if (!first) {
-                clearOutcome(response);
-            }
-            const auto asked = static_cast<int32_t>(std::min<int64_t>(size, remaining));
-            HvTAPIUsersInfoRequest request;
-            const std::string body = request.buildBody(
-                user.getRssId(), user.getSToken(), asked, static_cast<int32_t>(row), groupId,
-                HvTAPIConstants::SORT_FIELD_SEQNO, HvTAPIConstants::SORT_ORDER_ASC);
-            Logger::debug(formatLine(USERS_PAGE, usersId, asked, row));
-            callAPI(user, request, response, body, 0);
-            if (!isOk(response)) {
-                fail(formatLine(USERS_FAILED, usersId, response.getStatus()));
-            }
-            if (first) {
-                total = response.getAllCount();
-                Logger::debug(formatLine(USERS_COUNT, usersId, total));
-            }
-            row += size;
-            remaining -= size;
-        }
-    } catch (const Poco::Exception& e) {
-        fail(formatLine(USERS_LIBRARY_FAILURE, usersId, e.message(), e.code()));
-    }
-    Logger::debug(formatInt(USERS_SUCCEEDED, usersId));
-    Logger::debug(formatInt(USERS_END, usersId));
-    return response.getUsers();
+    Logger::debug(formatInt(USERS_START, user.getSyncUsersId()));
+    return listUsers(user, groupId, offset, std::min(pageSize(user), count), count);
 }
 
 int32_t HvTAPIClient::getUsersCount(HvTUser& user, const std::string& groupId) {
@@ -297,7 +288,7 @@ HvTUser HvTAPIClient::getUserInfo(HvTUser& user, int32_t userId) {
 }
 
 bool HvTAPIClient::loadUserInfo(HvTUser& user) {
-    const detail::Stopwatch stopwatch;
+    const Net::Stopwatch stopwatch;
     const int32_t usersId = user.getSyncUsersId();
     Logger::debug(formatInt(INFO_START, usersId));
     bool failed = true;

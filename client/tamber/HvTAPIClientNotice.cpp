@@ -5,8 +5,8 @@
 #include "client/tamber/api/HvTAPIConstants.h"
 #include "client/tamber/api/HvTAPIMemoEntryRequest.h"
 #include "client/tamber/api/HvTAPIMemoEntryResponse.h"
-#include "client/tamber/detail/LogLine.h"
-#include "client/tamber/detail/Stopwatch.h"
+#include "net/LogLine.h"
+#include "net/Stopwatch.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
 #include "store/AlertMailService.h"
@@ -20,7 +20,7 @@ namespace Qmsy::API {
 
 namespace {
 
-using detail::formatLine;
+using Net::formatLine;
 using Qmsy::Entity::HvTMemo;
 using Qmsy::Entity::HvTUser;
 
@@ -105,7 +105,7 @@ bool HvTAPIClient::findAdminAccount(HvTUser& admin, int32_t excludedUsersId) {
 }
 
 bool HvTAPIClient::entryMemo(HvTUser& sender, HvTMemo& memo) {
-    const detail::Stopwatch stopwatch;
+    const Net::Stopwatch stopwatch;
     const int32_t usersId = sender.getSyncUsersId();
     Logger::debug(formatInt(MEMO_START, usersId));
     bool failed = true;

@@ -9,8 +9,8 @@
 #include "client/tamber/api/HvTAPIGeneralSettingsResponse.h"
 #include "client/tamber/api/HvTAPISchUserAdditionalInfoRequest.h"
 #include "client/tamber/api/HvTAPISchUserAdditionalInfoResponse.h"
-#include "client/tamber/detail/LogLine.h"
-#include "client/tamber/detail/Stopwatch.h"
+#include "net/LogLine.h"
+#include "net/Stopwatch.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
 #include "store/FormatInt.h"
@@ -19,7 +19,7 @@ namespace Qmsy::API {
 
 namespace {
 
-using detail::formatLine;
+using Net::formatLine;
 using Qmsy::Entity::HvTSchUser;
 using Qmsy::Entity::HvTUser;
 
@@ -80,7 +80,7 @@ std::map<std::string, HvTSchUser> HvTAPIClient::getSchUsersAdditionalData(
 }
 
 void HvTAPIClient::getGeneralSettings(HvTUser& user) {
-    const detail::Stopwatch stopwatch;
+    const Net::Stopwatch stopwatch;
     const int32_t usersId = user.getSyncUsersId();
     Logger::debug(formatInt(SETTINGS_START, usersId));
     try {

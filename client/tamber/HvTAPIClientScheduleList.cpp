@@ -9,9 +9,9 @@
 #include "client/tamber/api/HvTAPIConstants.h"
 #include "client/tamber/api/HvTAPIException.h"
 #include "client/tamber/api/HvTAPISchedulesInfoResponse.h"
-#include "client/tamber/detail/LogLine.h"
 #include "client/tamber/detail/RepeatDates.h"
-#include "client/tamber/detail/Stopwatch.h"
+#include "net/LogLine.h"
+#include "net/Stopwatch.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
@@ -20,8 +20,8 @@ namespace Qmsy::API {
 
 namespace {
 
-using detail::formatLine;
 using iCal::CICalendarDateTime;
+using Net::formatLine;
 using Qmsy::Entity::HvTSchedules;
 using Qmsy::Entity::HvTSchUser;
 using Qmsy::Entity::HvTUser;
@@ -188,7 +188,7 @@ HvTSchedules HvTAPIClient::getSchedules(const HvTSchedules& base, HvTUser& user,
 bool HvTAPIClient::getPersonalSchedules(HvTSchedules& schedules, HvTUser& user,
                                         const CICalendarDateTime& begin,
                                         const CICalendarDateTime& end) {
-    const detail::Stopwatch stopwatch;
+    const Net::Stopwatch stopwatch;
     const int32_t usersId = user.getSyncUsersId();
     Logger::debug(formatLine(PERSONAL_START, usersId, user.getId(), begin.toText(), end.toText()));
     // Occurrence dates, and so the deletion dates, are kept to the period asked about.
@@ -293,7 +293,7 @@ bool HvTAPIClient::getSchedulesById(std::map<std::string, HvTSchUser>& schedules
         return false;
     }
 
-    const detail::Stopwatch stopwatch;
+    const Net::Stopwatch stopwatch;
     const int32_t usersId = user.getSyncUsersId();
     std::string listed;
     for (const std::string& id : missing) {
@@ -343,7 +343,7 @@ void HvTAPIClient::getSchedule(HvTSchUser& schedule, HvTUser& user, const std::s
 int32_t HvTAPIClient::getSchedulesForDump(HvTSchedules& schedules, HvTUser& user,
                                           const CICalendarDateTime& begin,
                                           const CICalendarDateTime& end) {
-    const detail::Stopwatch stopwatch;
+    const Net::Stopwatch stopwatch;
     const int32_t usersId = user.getSyncUsersId();
     Logger::debug(formatLine(DUMP_START, usersId, user.getId(), begin.toText(), end.toText()));
     int32_t result = 0;

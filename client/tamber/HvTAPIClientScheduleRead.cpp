@@ -6,7 +6,7 @@
 #include "client/tamber/api/HvTAPIException.h"
 #include "client/tamber/api/HvTAPISchUserInfoRequest.h"
 #include "client/tamber/api/HvTAPISchUserInfoResponse.h"
-#include "client/tamber/detail/LogLine.h"
+#include "net/LogLine.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
 #include "store/FormatInt.h"
@@ -15,7 +15,7 @@ namespace Qmsy::API {
 
 namespace {
 
-using detail::formatLine;
+using Net::formatLine;
 using Qmsy::Entity::HvTSchUser;
 using Qmsy::Entity::HvTUser;
 

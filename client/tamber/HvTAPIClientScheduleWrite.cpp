@@ -8,9 +8,9 @@
 #include "client/tamber/api/HvTAPISchUserDeleteResponse.h"
 #include "client/tamber/api/HvTAPISchUserEntryRequest.h"
 #include "client/tamber/api/HvTAPISchUserEntryResponse.h"
-#include "client/tamber/detail/LogLine.h"
-#include "client/tamber/detail/Stopwatch.h"
 #include "client/tamber/detail/Utf8Excerpt.h"
+#include "net/LogLine.h"
+#include "net/Stopwatch.h"
 #include "runtime/Constants.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
@@ -24,8 +24,8 @@ namespace Qmsy::API {
 namespace {
 
 namespace Constants = HvTAPIConstants;
-using detail::formatLine;
 using iCal::CICalendarDateTime;
+using Net::formatLine;
 using Qmsy::Entity::HvTSchedules;
 using Qmsy::Entity::HvTSchUser;
 using Qmsy::Entity::HvTUser;
@@ -124,7 +124,7 @@ bool isNewInterface(double version) {
 
 bool HvTAPIClient::deleteSchedule(HvTUser& user, HvTSchUser& schedule, const std::string& kind,
                                   const std::string& date) {
-    const detail::Stopwatch stopwatch;
+    const Net::Stopwatch stopwatch;
     const int32_t usersId = user.getSyncUsersId();
     if (kind == Constants::MODIFY_KIND_ALL) {
         if (!overlapsPeriod(schedule.getStartDate(), schedule.getEndDate())) {
@@ -211,7 +211,7 @@ bool HvTAPIClient::addSchedule(HvTUser& user, HvTSchUser& schedule) {
         }
     }
 
-    const detail::Stopwatch stopwatch;
+    const Net::Stopwatch stopwatch;
     Logger::debug(formatInt(ADD_START, usersId));
     bool failed = true;
     try {
@@ -282,7 +282,7 @@ bool HvTAPIClient::updateSchedule(HvTUser& user, HvTSchUser& schedule, const std
         }
     }
 
-    const detail::Stopwatch stopwatch;
+    const Net::Stopwatch stopwatch;
     Logger::debug(formatInt(UPDATE_START, usersId));
     bool failed = true;
     try {

@@ -7,11 +7,10 @@
 
 namespace Qmsy::CGI::Page {
 
-// Shows the menu template; reads no parameter and does no work. An administrator page.
+// Shows the menu template; reads no parameter and does no work. An administrator page (its
+// row of the page table says so).
 class AdminMenu : public PageController {
   public:
-    AdminMenu();
-
     void execute() override;
     void assign(const std::shared_ptr<PageContents>& contents) override;
 };

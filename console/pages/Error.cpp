@@ -1,14 +1,9 @@
 #include "console/pages/Error.h"
 
+#include "console/Templates.h"
 #include "runtime/Logger.h"
 
 namespace Qmsy::CGI::Page {
-
-namespace {
-
-constexpr char TEMPLATE[] = "revevu_e.tpl";
-
-}  // namespace
 
 void Error::execute() {
     Logger::trace("Error::execute()");
@@ -16,9 +11,9 @@ void Error::execute() {
 
 void Error::assign(const std::shared_ptr<PageContents>& contents) {
     Logger::trace("Error::assign()");
-    contents->setTemplate(TEMPLATE);
-    Logger::debug(std::string("output template: ") + TEMPLATE);
-    contents->setValue("MESSAGE", getMessage());
+    contents->setTemplate(Template::ERROR_VIEW);
+    Logger::debug(std::string("output template: ") + Template::ERROR_VIEW);
+    contents->setValue(Marker::MESSAGE, getMessage());
 }
 
 }  // namespace Qmsy::CGI::Page

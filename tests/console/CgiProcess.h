@@ -5,16 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
+
 namespace QmsyTest {
 
 // What one run of the program gave.
-struct CgiResult {
-    // The exit status, or -1 when the program was ended by a signal or the time-out.
-    int status = -1;
-    bool timedOut = false;
-    std::string out;
-    std::string err;
-};
+using CgiResult = ChildResult;
 
 // The path of the built console program.
 std::string consoleBinary();

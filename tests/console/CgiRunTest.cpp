@@ -32,8 +32,8 @@ class CgiRunTest : public QmsyTest::ConsoleTest {
 
     CgiResult run(const Env& env, const std::string& input = "") {
         CgiResult result = QmsyTest::runCgi(program(), env, input);
-        EXPECT_EQ(0, result.status) << result.err;
-        EXPECT_EQ("", result.err);
+        EXPECT_EQ(0, result.status) << result.errors;
+        EXPECT_EQ("", result.errors);
         return result;
     }
 
@@ -53,10 +53,10 @@ TEST_F(CgiRunTest, NoSessionAnswersTheErrorPageExactly) {
     const std::string message =
         sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。");
     const CgiResult result = run({{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=am"}});
-    EXPECT_EQ(errorAnswer(message), result.out);
-    EXPECT_EQ(0u, result.out.find(HTML_HEADER + "\n<!DOCTYPE html>"));
-    EXPECT_NE(std::string::npos, result.out.find(message));
-    EXPECT_EQ(std::string::npos, result.out.find("page=")) << "the error page has no button";
+    EXPECT_EQ(errorAnswer(message), result.output);
+    EXPECT_EQ(0u, result.output.find(HTML_HEADER + "\n<!DOCTYPE html>"));
+    EXPECT_NE(std::string::npos, result.output.find(message));
+    EXPECT_EQ(std::string::npos, result.output.find("page=")) << "the error page has no button";
     const std::string log = logText();
     EXPECT_NE(std::string::npos, log.find("User don't have session cookie."));
     EXPECT_NE(std::string::npos, log.find("page error: " + message));
@@ -89,12 +89,12 @@ TEST_F(CgiRunTest, SessionFailuresTable) {
         if (c.cookie != nullptr) {
             env["HTTP_COOKIE"] = c.cookie;
         }
-        EXPECT_EQ(errorAnswer(c.message), run(env).out) << (c.cookie ? c.cookie : "(none)");
+        EXPECT_EQ(errorAnswer(c.message), run(env).output) << (c.cookie ? c.cookie : "(none)");
         EXPECT_NE(std::string::npos, logText().find(c.logLine)) << c.logLine;
     }
     const CgiResult noAccount =
         run({{"REQUEST_METHOD", "GET"}, {"HTTP_COOKIE", cookieOf(orphan.getSessionId())}});
-    EXPECT_EQ(errorAnswer(option), noAccount.out);
+    EXPECT_EQ(errorAnswer(option), noAccount.output);
     EXPECT_NE(std::string::npos, logText().find("No halvern's cache."));
 
     // An administrator's session from nine hours ago has expired.
@@ -105,7 +105,7 @@ TEST_F(CgiRunTest, SessionFailuresTable) {
                         std::to_string(std::time(nullptr) - 9 * 3600));
     sessions.saveSession(*session);
     EXPECT_EQ(errorAnswer(option),
-              run({{"REQUEST_METHOD", "GET"}, {"HTTP_COOKIE", cookieOf(expired)}}).out);
+              run({{"REQUEST_METHOD", "GET"}, {"HTTP_COOKIE", cookieOf(expired)}}).output);
     EXPECT_NE(std::string::npos, logText().find("User's session has expired."));
 }
 
@@ -132,10 +132,10 @@ TEST_F(CgiRunTest, PagesByCodeAndRight) {
         const CgiResult result =
             run({{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", c.query}, {"HTTP_COOKIE", c.cookie}});
         if (c.message.empty()) {
-            EXPECT_EQ(0u, result.out.find(HTML_HEADER + "\n")) << c.query;
-            EXPECT_NE(std::string::npos, result.out.find("zezoda.did?page=aul")) << c.query;
+            EXPECT_EQ(0u, result.output.find(HTML_HEADER + "\n")) << c.query;
+            EXPECT_NE(std::string::npos, result.output.find("zezoda.did?page=aul")) << c.query;
         } else {
-            EXPECT_EQ(errorAnswer(c.message), result.out) << c.query;
+            EXPECT_EQ(errorAnswer(c.message), result.output) << c.query;
         }
     }
     const std::string log = logText();
@@ -170,9 +170,9 @@ TEST_F(CgiRunTest, MethodsAndBodies) {
         env["HTTP_COOKIE"] = admin;
         const CgiResult result = run(env, c.input);
         if (c.menu) {
-            EXPECT_NE(std::string::npos, result.out.find("zezoda.did?page=aul")) << c.input;
+            EXPECT_NE(std::string::npos, result.output.find("zezoda.did?page=aul")) << c.input;
         } else {
-            EXPECT_EQ(errorAnswer(noContent), result.out) << c.input;
+            EXPECT_EQ(errorAnswer(noContent), result.output) << c.input;
         }
     }
 }
@@ -184,7 +184,7 @@ TEST_F(CgiRunTest, StandardInputIsNotReadWithoutAPositiveLength) {
             program(),
             {{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", length}, {"HTTP_COOKIE", admin}}, 30);
         EXPECT_FALSE(result.timedOut) << length;
-        EXPECT_NE(std::string::npos, result.out.find("zezoda.did?page=aul")) << length;
+        EXPECT_NE(std::string::npos, result.output.find("zezoda.did?page=aul")) << length;
     }
 }
 
@@ -196,7 +196,7 @@ TEST_F(CgiRunTest, OversizedBodyIsRefusedUnread) {
             program(),
             {{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", length}, {"HTTP_COOKIE", admin}}, 30);
         EXPECT_FALSE(result.timedOut) << length;
-        EXPECT_EQ(errorAnswer(sjis("リクエストが大きすぎます。")), result.out) << length;
+        EXPECT_EQ(errorAnswer(sjis("リクエストが大きすぎます。")), result.output) << length;
     }
 }
 
@@ -217,8 +217,8 @@ TEST_F(CgiRunTest, LoginParametersThatAreMissing) {
     };
     for (const auto& c : cases) {
         const CgiResult result = run(c.env, c.input);
-        EXPECT_EQ(errorAnswer(c.message), result.out) << c.input;
-        EXPECT_EQ(std::string::npos, result.out.find("Set-Cookie"));
+        EXPECT_EQ(errorAnswer(c.message), result.output) << c.input;
+        EXPECT_EQ(std::string::npos, result.output.find("Set-Cookie"));
     }
     EXPECT_NE(std::string::npos, logText().find("Login params is invalid."));
 }
@@ -231,7 +231,7 @@ TEST_F(CgiRunTest, ProgramWithoutDirectoryFindsItsOwnPath) {
     EXPECT_EQ(0, result.status);
     EXPECT_EQ(
         errorAnswer(sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。")),
-        result.out);
+        result.output);
     EXPECT_NE(std::string::npos, logText().find("cgiFilePath: " + program()));
 }
 
@@ -242,7 +242,7 @@ TEST_F(CgiRunTest, LibraryFailuresAnswerTheFixedText) {
     const CgiResult result =
         run({{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=login&uid=admin&pass=pw"}});
     EXPECT_EQ(errorAnswer(sjis("システムエラーが発生しました。時間を置いて再度お試しください。")),
-              result.out);
+              result.output);
     EXPECT_NE(std::string::npos, logText().find("unexpected error: Null pointer"));
 }
 
@@ -252,8 +252,8 @@ TEST_F(CgiRunTest, EchoedLogLinesGoToStandardError) {
     EXPECT_EQ(0, result.status);
     EXPECT_EQ(
         errorAnswer(sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。")),
-        result.out);
-    EXPECT_NE(std::string::npos, result.err.find("User don't have session cookie."));
+        result.output);
+    EXPECT_NE(std::string::npos, result.errors.find("User don't have session cookie."));
 }
 
 // A request can neither write a line of its own into the log nor fill it.
@@ -323,13 +323,13 @@ TEST_F(CgiRunTest, PageWithoutItsTemplateAnswersTheErrorText) {
     std::filesystem::remove(root_.file("qmsy/page/revevu_am.tpl"));
     const CgiResult withoutContents = QmsyTest::runCgi(program(), env);
     EXPECT_EQ(0, withoutContents.status);
-    EXPECT_EQ(errorAnswer(unexpected), withoutContents.out);
+    EXPECT_EQ(errorAnswer(unexpected), withoutContents.output);
     // The frame: the error page falls back to the built-in one.
     std::filesystem::remove(root_.file("qmsy/page/revevu_html.tpl"));
     const CgiResult withoutFrame = QmsyTest::runCgi(program(), env);
     EXPECT_EQ(0, withoutFrame.status);
-    EXPECT_EQ(0u, withoutFrame.out.find(HTML_HEADER + "\n<!DOCTYPE html>"));
-    EXPECT_NE(std::string::npos, withoutFrame.out.find(unexpected));
+    EXPECT_EQ(0u, withoutFrame.output.find(HTML_HEADER + "\n<!DOCTYPE html>"));
+    EXPECT_NE(std::string::npos, withoutFrame.output.find(unexpected));
     const std::string log = logText();
     EXPECT_NE(std::string::npos,
               log.find("page template cannot be expanded: revevu_html.tpl with revevu_am.tpl"));
@@ -340,9 +340,9 @@ TEST_F(CgiRunTest, BrokenTemplatesStillAnswer) {
     std::filesystem::remove_all(root_.file("qmsy/page"));
     const CgiResult result = QmsyTest::runCgi(program(), {{"REQUEST_METHOD", "GET"}});
     EXPECT_EQ(0, result.status);
-    EXPECT_EQ(0u, result.out.find(HTML_HEADER + "\n<!DOCTYPE html>"));
+    EXPECT_EQ(0u, result.output.find(HTML_HEADER + "\n<!DOCTYPE html>"));
     EXPECT_NE(std::string::npos,
-              result.out.find(
+              result.output.find(
                   sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。")));
 }
 

@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "console/LoginUser.h"
-#include "runtime/Logger.h"
 #include "runtime/Ms932.h"
 #include "store/Clock.h"
 #include "store/HalvernsUser.h"
@@ -19,14 +18,9 @@ namespace QmsyTest {
 void ConsoleTest::SetUp() {
     Qmsy::Service::ServiceManager::setBase(root_.path(), "zezoda.did");
     installTemplates(root_.file("qmsy/page"));
-    Logger::resetForTesting();
     const std::string ini =
         root_.write("qmsy/bin/qmsy.ini", "LOG_LEVEL=TRACE\nFILE_PATH=./logger.log\n");
-    Logger::configure(ini, "zezoda.did");
-}
-
-void ConsoleTest::TearDown() {
-    Logger::resetForTesting();
+    logger_.configure(ini, "zezoda.did");
 }
 
 std::string ConsoleTest::logText() const {

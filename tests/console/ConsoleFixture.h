@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Seams.h"
 #include "tests/support/TempDir.h"
 
 namespace Qmsy::DB {
@@ -20,11 +21,11 @@ class Users;
 namespace QmsyTest {
 
 // A fresh install root set on the ServiceManager, holding the Shift_JIS templates in
-// qmsy/page and an INI file that logs every level to qmsy/bin/logger.log.
+// qmsy/page and an INI file that logs every level to qmsy/bin/logger.log; the logger and the
+// store's clock are put back at the end.
 class ConsoleTest : public ::testing::Test {
   protected:
     void SetUp() override;
-    void TearDown() override;
 
     // The log written so far.
     std::string logText() const;
@@ -40,6 +41,8 @@ class ConsoleTest : public ::testing::Test {
     static void installTemplates(const std::string& pageDir);
 
     TempDir root_;
+    ScopedLogger logger_;
+    ScopedClock clock_;
 };
 
 // Sets the CGI variables of one request, unsetting every other one, and puts the

@@ -276,7 +276,7 @@ TEST_F(LoginUserTest, SessionsExpireAfterTheirLifetime) {
         sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。");
     const int64_t start = 1'700'000'000'000;
     int64_t now = start;
-    Qmsy::DB::Clock::setSource([&now] { return now; });
+    clock_.set([&now] { return now; });
     LoginUser admin;
     admin.login("admin", "admin-pass");
     const std::string cookie = "sync_session=" + admin.getSessionId();
@@ -313,7 +313,6 @@ TEST_F(LoginUserTest, SessionsExpireAfterTheirLifetime) {
     session->setContents(contents);
     sessionService().saveSession(*session);
     EXPECT_EQ(option, loadFailure(cookie));
-    Qmsy::DB::Clock::setSource({});
 }
 
 TEST_F(LoginUserTest, CheckSessionAndLogout) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "console/PageGenerator.h"
+#include "console/PageTable.h"
 #include "console/pages/AdminMenu.h"
 #include "console/pages/Error.h"
 #include "runtime/Exception.h"
@@ -133,8 +134,8 @@ TEST_F(PageControllerTest, ErrorPageShowsOnlyTheMessage) {
 }
 
 TEST_F(PageControllerTest, AdminMenuLinksTheAdministratorPages) {
+    EXPECT_TRUE(Qmsy::CGI::findPage("am")->forAdministrators);
     Qmsy::CGI::Page::AdminMenu page;
-    EXPECT_TRUE(page.isAdminPage());
     page.execute();
     page.render();
     for (const char* code : {"aul", "ahl", "aam"}) {

@@ -50,6 +50,8 @@ TEST(PageOutputTest, MessagesRoundTripThroughJson) {
 
 TEST(PageOutputTest, QuoteBecomesBackslashQuote) {
     EXPECT_EQ("{\"status\":\"error\",\"message\":\"a\\\"b\"}", jsonStatus("a\"b"));
+    EXPECT_EQ("\"a\\\"b\"", jsonString("a\"b"));
+    EXPECT_EQ("\"\"", jsonString(""));
 }
 
 TEST(PageOutputTest, TwoByteCharactersWithBackslashBytesStayWhole) {

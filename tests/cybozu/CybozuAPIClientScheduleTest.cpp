@@ -156,7 +156,7 @@ class CybozuAPIClientScheduleTest : public QmsyTest::CybozuTransportTest {
   protected:
     void SetUp() override {
         CybozuTransportTest::SetUp();
-        setClock("2027-01-31T12:00:00Z");
+        setClock("2027-01-31 12:00:00");
     }
     // The parameters element of the last request, as the stand-in logged it.
     std::string lastParameters() const { return textOf(lastRequest(), "parameters"); }
@@ -317,7 +317,7 @@ class CybozuAPIClientScheduleEdgeTest : public QmsyTest::CybozuClientTest {
   protected:
     void SetUp() override {
         CybozuClientTest::SetUp();
-        setClock("2027-01-31T12:00:00Z");
+        setClock("2027-01-31 12:00:00");
         useStandin(QmsyTest::Transport::HTTP, "", scheduleSeed());
     }
     // A reply of `action` holding `content` under the body.

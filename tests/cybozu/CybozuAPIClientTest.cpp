@@ -18,7 +18,7 @@
 #include "runtime/Ms932.h"
 #include "store/ServiceManager.h"
 #include "tests/cybozu/CybozuFixture.h"
-#include "tests/support/SmtpTestServer.h"
+#include "tests/support/TrustedAuthority.h"
 
 namespace {
 
@@ -158,16 +158,16 @@ TEST_F(CybozuAPIClientTest, PeriodCountsMonthsFromTheUtcDate) {
         int32_t begin;
         int32_t end;
     } cases[] = {
-        {"2027-01-31T12:00:00Z", "", "", 20261231, 20270501},
-        {"2027-05-15T12:00:00Z", "SYNCHRONIZE_PERIOD_DAY_BEGIN=2", "", 20270315, 20270815},
-        {"2027-05-15T12:00:00Z", "SYNCHRONIZE_PERIOD_DAY_BEGIN=\nSYNCRONIZE_PERIOD_DAY_BEGIN=6", "",
+        {"2027-01-31 12:00:00", "", "", 20261231, 20270501},
+        {"2027-05-15 12:00:00", "SYNCHRONIZE_PERIOD_DAY_BEGIN=2", "", 20270315, 20270815},
+        {"2027-05-15 12:00:00", "SYNCHRONIZE_PERIOD_DAY_BEGIN=\nSYNCRONIZE_PERIOD_DAY_BEGIN=6", "",
          20261115, 20270815},
-        {"2027-05-15T12:00:00Z", "SYNCHRONIZE_PERIOD_BEGIN=4\nSYNCHRONIZE_PERIOD_DAY_BEGIN=1", "",
+        {"2027-05-15 12:00:00", "SYNCHRONIZE_PERIOD_BEGIN=4\nSYNCHRONIZE_PERIOD_DAY_BEGIN=1", "",
          20270415, 20270815},
-        {"2027-05-15T12:00:00Z", "SYNCRONIZE_PERIOD_END=2\nSYNCHRONIZE_PERIOD_DAY_END=0", "",
+        {"2027-05-15 12:00:00", "SYNCRONIZE_PERIOD_END=2\nSYNCHRONIZE_PERIOD_DAY_END=0", "",
          20270415, 20270515},
-        {"2027-05-15T12:00:00Z", "SYNCHRONIZE_PERIOD_END=5", "1", 20270415, 20270615},
-        {"2027-03-31T00:00:00Z", "SYNCHRONIZE_PERIOD_BEGIN=-1\nSYNCHRONIZE_PERIOD_END=11", "",
+        {"2027-05-15 12:00:00", "SYNCHRONIZE_PERIOD_END=5", "1", 20270415, 20270615},
+        {"2027-03-31 00:00:00", "SYNCHRONIZE_PERIOD_BEGIN=-1\nSYNCHRONIZE_PERIOD_END=11", "",
          20270501, 20280302},
     };
     auto& system = Qmsy::Service::ServiceManager::getInstance().getSystemService();
@@ -189,7 +189,7 @@ TEST_F(CybozuAPIClientTest, PeriodCountsMonthsFromTheUtcDate) {
     // Shortly after midnight in Tokyo the UTC date is still the day before.
     const QmsyTest::ScopedTimezone tokyo("Asia/Tokyo");
     system.setValue("SETTINGS.SYNCHRONIZE_PERIOD_END", "");
-    setClock("2027-05-14T15:30:00Z");
+    setClock("2027-05-14 15:30:00");
     writeIni("ACCESS_METHOD=local");
     EXPECT_EQ(20270414, InspectedCybozuClient().getPeriodBeginDate());
 
@@ -226,7 +226,7 @@ std::shared_ptr<CybozuSchedule> event(const std::string& kind, const std::string
 }
 
 TEST_F(CybozuAPIClientTest, RangeTestsAgainstThePeriod) {
-    setClock("2027-01-31T12:00:00Z");
+    setClock("2027-01-31 12:00:00");
     writeIni("ACCESS_METHOD=local\nSYNCHRONIZE_PERIOD_END=2");
     const InspectedCybozuClient client;
     ASSERT_EQ(20261231, client.getPeriodBeginDate());

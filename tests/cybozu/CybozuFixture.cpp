@@ -4,12 +4,7 @@
 #include <Poco/DOM/DOMWriter.h>
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/StreamCopier.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -17,7 +12,6 @@
 #include <stdexcept>
 
 #include "client/cybozu/CybozuAPILogger.h"
-#include "client/tamber/HvTAPIClient.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
 #include "store/Clock.h"
@@ -62,13 +56,9 @@ SoapStandin::SoapStandin(const std::string& stateDir, bool https, const std::str
     if (https) {
         command.insert(command.end(), {"--https", "--work", workDir, "--cert-name", certName});
     }
-    const PipedChild child = startPipedChild(command);
-    // Held open while the stand-in serves: it stops when the test's end of it closes.
-    input_ = child.input;
-    fcntl(input_, F_SETFD, FD_CLOEXEC);
-    pid_ = child.pid;
-    const std::string line = readLine(child.output);
-    close(child.output);
+    // The stand-in also stops when the test's end of its input closes, should the test die.
+    child_ = std::make_unique<PipedChild>(command, std::string(), true);
+    const std::string line = child_->readLine();
     picojson::value info;
     if (!picojson::parse(info, line).empty() || !info.is<picojson::object>()) {
         throw std::runtime_error("serve.py printed " + line);
@@ -80,14 +70,7 @@ SoapStandin::SoapStandin(const std::string& stateDir, bool https, const std::str
     }
 }
 
-SoapStandin::~SoapStandin() {
-    close(input_);
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
-}
+SoapStandin::~SoapStandin() = default;
 
 void SoapStandin::seed(const std::string& seed, const std::string& root) const {
     const std::string file = stateDir_ + ".seed.json";
@@ -108,7 +91,7 @@ std::string SoapStandin::tool(const std::vector<std::string>& arguments) const {
     command.insert(command.end(), {"--dir", stateDir_});
     const ChildResult result = runChild(command);
     if (result.status != 0) {
-        throw std::runtime_error("seed.py " + arguments.front() + " failed");
+        throw std::runtime_error("seed.py " + arguments.front() + " failed: " + result.errors);
     }
     return result.output;
 }
@@ -155,20 +138,15 @@ void CybozuTest::TearDownTestSuite() {
 }
 
 void CybozuTest::SetUp() {
-    Logger::resetForTesting();
     Qmsy::Service::ServiceManager::setBase(dir_.path(), "zezoda.did");
     standin_->seed();
-}
-
-void CybozuTest::TearDown() {
-    Logger::resetForTesting();
 }
 
 void CybozuTest::writeIni(const std::string& settingsLines) {
     const std::string ini =
         dir_.write("qmsy/bin/qmsy.ini",
                    "LOG_LEVEL=TRACE\nFILE_PATH=client.log\n[SETTINGS]\n" + settingsLines + "\n");
-    Logger::configure(ini, "test");
+    logger_.configure(ini, "test");
 }
 
 std::string CybozuTest::logText() const {
@@ -180,17 +158,8 @@ picojson::object CybozuTest::lastRequest() const {
     return log.empty() ? picojson::object() : log.back();
 }
 
-void CybozuClientTest::SetUp() {
-    CybozuTest::SetUp();
-    Qmsy::API::HvTAPIClient::setSleeperForTesting(
-        [this](int32_t milliseconds) { pauses_.push_back(milliseconds); });
-}
-
 void CybozuClientTest::TearDown() {
-    Qmsy::API::HvTAPIClient::setSleeperForTesting({});
     Qmsy::API::CybozuAPILogger::setClockForTesting({});
-    Qmsy::DB::Clock::setSource({});
-    CybozuTest::TearDown();
 }
 
 void CybozuClientTest::useStandin(Transport transport, const std::string& settingsLines,
@@ -203,12 +172,6 @@ void CybozuClientTest::useStandin(Transport transport, const std::string& settin
         writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(standin().port()) + "\n" +
                  settingsLines);
     }
-}
-
-std::vector<int32_t> CybozuClientTest::takePauses() {
-    std::vector<int32_t> taken;
-    taken.swap(pauses_);
-    return taken;
 }
 
 void CybozuClientTest::addFault(const std::vector<std::string>& arguments) const {
@@ -240,13 +203,6 @@ std::vector<picojson::object> CybozuClientTest::threads() const {
         result.push_back(thread.get<picojson::object>());
     }
     return result;
-}
-
-void CybozuClientTest::setClock(const std::string& iso) {
-    std::tm fields{};
-    strptime(iso.c_str(), "%Y-%m-%dT%H:%M:%SZ", &fields);
-    const int64_t millis = static_cast<int64_t>(timegm(&fields)) * 1000;
-    Qmsy::DB::Clock::setSource([millis] { return millis; });
 }
 
 int32_t CybozuClientTest::addUsersRow(int32_t cybozuId, int32_t status, const char* login,

@@ -8,7 +8,6 @@
 #include <Poco/AutoPtr.h>
 #include <Poco/DOM/Document.h>
 #include <Poco/DOM/Element.h>
-#include <sys/types.h>
 
 #include <picojson.h>
 
@@ -21,6 +20,8 @@
 #include "client/cybozu/api/CybozuAPIBaseRequest.h"
 #include "client/cybozu/api/CybozuAPIBaseResponse.h"
 #include "client/tamber/entity/HvTUser.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Seams.h"
 #include "tests/support/TempDir.h"
 
 namespace QmsyTest {
@@ -64,8 +65,7 @@ class SoapStandin {
 
   private:
     std::string stateDir_;
-    pid_t pid_ = -1;
-    int input_ = -1;
+    std::unique_ptr<PipedChild> child_;
     int port_ = 0;
     std::string caFile_;
 };
@@ -79,7 +79,6 @@ class CybozuTest : public ::testing::Test {
 
   protected:
     void SetUp() override;
-    void TearDown() override;
 
     // Writes qmsy/bin/qmsy.ini with `settingsLines` under [SETTINGS] and the logger's keys.
     void writeIni(const std::string& settingsLines);
@@ -90,6 +89,7 @@ class CybozuTest : public ::testing::Test {
     static SoapStandin& standin() { return *standin_; }
 
     TempDir dir_;
+    ScopedLogger logger_;
 
   private:
     static std::unique_ptr<TempDir> suiteDir_;
@@ -134,14 +134,13 @@ inline void PrintTo(Transport transport, std::ostream* out) {
 // root.
 class CybozuClientTest : public CybozuTest {
   protected:
-    void SetUp() override;
     void TearDown() override;
 
     // Seeds the stand-in and writes the INI file pointing at it with `settingsLines` added.
     void useStandin(Transport transport, const std::string& settingsLines = std::string(),
                     const std::string& seed = CYBOZU_SEED);
     // The pauses asked for since the last call, in milliseconds.
-    std::vector<int32_t> takePauses();
+    std::vector<int32_t> takePauses() { return pauses_.take(); }
     // Adds a fault rule: `arguments` are seed.py fault's (the kind first).
     void addFault(const std::vector<std::string>& arguments) const;
     void clearRequestLog() const;
@@ -149,8 +148,8 @@ class CybozuClientTest : public CybozuTest {
     std::vector<std::string> actions() const;
     // The threads the stand-in has taken (messages.json), oldest first.
     std::vector<picojson::object> threads() const;
-    // Fixes the clock at `iso` ("2027-01-31T12:00:00Z").
-    static void setClock(const std::string& iso);
+    // Fixes the store's clock at `utc` ("2027-01-31 12:00:00").
+    void setClock(const std::string& utc) { clock_.setUtc(utc); }
 
     // Adds a users row for Cybozu user `cybozuId` with `status`, with a stored account of
     // `login`/`password` (administrator or not) unless `login` is null; returns its id.
@@ -158,7 +157,8 @@ class CybozuClientTest : public CybozuTest {
                                const char* password, bool administrator);
     static int32_t statusOf(int32_t usersId);
 
-    std::vector<int32_t> pauses_;
+    ScopedPauses pauses_;
+    ScopedClock clock_;
 };
 
 // CybozuClientTest once per transport.

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ical/CICalendarRecurrence.h"
-#include "runtime/Logger.h"
 #include "tests/ical/RecurrenceTestSupport.h"
+#include "tests/support/Seams.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -219,8 +219,8 @@ TEST(CICalendarRecurrenceExpandTest, InstanceLimitCutsTheAnswerAndIsLoggedOnce) 
         }
         return found;
     };
-    Logger::resetForTesting();
-    Logger::configure(ini, "test");
+    QmsyTest::ScopedLogger logger;
+    logger.configure(ini, "test");
 
     CICalendarRecurrence rule;
     rule.parse("FREQ=MINUTELY;COUNT=200000");
@@ -253,7 +253,6 @@ TEST(CICalendarRecurrenceExpandTest, InstanceLimitCutsTheAnswerAndIsLoggedOnce) 
     EXPECT_EQ("FREQ=MINUTELY;UNTIL=20241231T235959", rule.getText());
 
     EXPECT_EQ(2u, warnings());
-    Logger::resetForTesting();
 }
 
 }  // namespace

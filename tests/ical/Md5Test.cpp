@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <random>
 #include <string>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -50,12 +50,10 @@ TEST(Md5Test, AgreesWithMd5sumOverPiecesOfAnySize) {
     }
     QmsyTest::TempDir dir;
     const std::string path = dir.write("data.bin", data);
-    FILE* pipe = popen(("md5sum '" + path + "'").c_str(), "r");
-    ASSERT_NE(nullptr, pipe);
-    char line[128] = {};
-    ASSERT_NE(nullptr, fgets(line, sizeof line, pipe));
-    ASSERT_EQ(0, pclose(pipe));
-    const std::string expected(line, 32);
+    const QmsyTest::ChildResult md5sum = QmsyTest::runChild({"md5sum", path});
+    ASSERT_EQ(0, md5sum.status) << md5sum.errors;
+    ASSERT_LE(32u, md5sum.output.size());
+    const std::string expected = md5sum.output.substr(0, 32);
 
     EXPECT_EQ(expected, digestOf(data));
     // Fed in uneven pieces across the 64-byte blocks.

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "tests/support/Seams.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -22,9 +23,6 @@ std::vector<std::string> lines(const std::string& text) {
 
 class LoggerTest : public ::testing::Test {
   protected:
-    void SetUp() override { Logger::resetForTesting(); }
-    void TearDown() override { Logger::resetForTesting(); }
-
     // Writes an INI file whose FILE_PATH is log.txt beside it and configures from it.
     std::string configure(const std::string& settings, const std::string& tag = "zezoda.did") {
         const std::string ini = dir_.write("qmsy/bin/qmsy.ini", settings);
@@ -33,6 +31,7 @@ class LoggerTest : public ::testing::Test {
     }
 
     QmsyTest::TempDir dir_;
+    QmsyTest::ScopedLogger logger_;
 };
 
 TEST_F(LoggerTest, NothingIsWrittenBeforeConfiguration) {

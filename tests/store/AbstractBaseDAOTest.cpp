@@ -77,7 +77,7 @@ TEST_F(AbstractBaseDAOTest, TableCreatedByAnotherProgramMeanwhileIsTakenAsItIs) 
     atPause(1, [&] { other.run(std::string(NotesDAO::CREATE_SQL) + "; COMMIT;"); });
     NotesDAO dao(path());
     dao.getConnection();
-    EXPECT_EQ(1, pauses_);
+    EXPECT_EQ(1, pauses());
     dao.insert("after");
     EXPECT_TRUE(dao.exists("notes", "body=?", {"after"}));
     EXPECT_EQ(0, other.finish());
@@ -156,7 +156,7 @@ TEST_F(AbstractBaseDAOTest, FailedStatementsCarryTheCallAndSqliteCodeWithoutRetr
             EXPECT_EQ(c.code, e.code()) << c.message;
         }
     }
-    EXPECT_EQ(0, pauses_);
+    EXPECT_EQ(0, pauses());
 }
 
 TEST_F(AbstractBaseDAOTest, ExecuteOfAStatementThatYieldsARowSucceeds) {

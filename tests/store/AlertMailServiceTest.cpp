@@ -15,6 +15,7 @@
 #include "store/SmtpMailer.h"
 #include "tests/store/MailFixture.h"
 #include "tests/support/SmtpTestServer.h"
+#include "tests/support/TrustedAuthority.h"
 
 namespace {
 

@@ -246,7 +246,7 @@ TEST_F(LogDAOTest, AttachedFileWithoutTheTableFailsTheQueries) {
     dao_.open(current_);
     dao_.attach(previous_);
     EXPECT_THROW(dao_.countForUser(5, 30, 30, -7), sqlitepp::QueryException);
-    EXPECT_EQ(0, pauses_);
+    EXPECT_EQ(0, pauses());
 }
 
 }  // namespace

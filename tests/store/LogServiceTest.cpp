@@ -257,7 +257,7 @@ TEST_F(LogServiceTest, WriteNeverWaitsOnLastMonthsFile) {
     other.run("BEGIN IMMEDIATE;");
     setMaxRetries(0);
     service().info("c", "march", 30, 5);
-    EXPECT_EQ(0, pauses_);
+    EXPECT_EQ(0, pauses());
     EXPECT_EQ(1, OtherConnection(fileOf("202403", 5)).integer("SELECT count(*) FROM log"));
     other.run("COMMIT;");
     EXPECT_EQ((Strings{"march", "february"}),

@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/Logger.h"
 #include "store/ServiceManager.h"
 #include "store/SystemService.h"
 #include "tests/store/StoreFixture.h"
@@ -15,15 +14,6 @@ namespace QmsyTest {
 
 class MailTest : public StoreTest {
   protected:
-    void SetUp() override {
-        StoreTest::SetUp();
-        Logger::resetForTesting();
-    }
-    void TearDown() override {
-        Logger::resetForTesting();
-        StoreTest::TearDown();
-    }
-
     // Writes the INI file: the logger's keys (everything to log.txt beside it) and
     // `mailLines` ("KEY=value" lines) in section MAIL. Configures the logger from it.
     void writeIni(const std::vector<std::string>& mailLines = {}) {
@@ -31,7 +21,7 @@ class MailTest : public StoreTest {
         for (const auto& line : mailLines) {
             text += line + "\n";
         }
-        Logger::configure(dir_.write("qmsy/bin/qmsy.ini", text), "zezoda.did");
+        logger_.configure(dir_.write("qmsy/bin/qmsy.ini", text), "zezoda.did");
     }
     // Stores `value` under MAIL.`key` in the system table.
     static void setMail(const std::string& key, const std::string& value) {
@@ -45,6 +35,8 @@ class MailTest : public StoreTest {
     }
     // What the logger has written so far.
     std::string logText() const { return TempDir::read(dir_.file("qmsy/bin/log.txt")); }
+
+    ScopedLogger logger_;
 };
 
 }  // namespace QmsyTest

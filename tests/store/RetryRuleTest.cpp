@@ -65,7 +65,7 @@ TEST_F(RetryRuleTest, RunRetriesOnlyRetryableFailuresUpToTheCount) {
                   return 7;
               }));
     EXPECT_EQ(3, attempts);
-    EXPECT_EQ(2, pauses_);
+    EXPECT_EQ(2, pauses());
 
     attempts = 0;
     EXPECT_THROW(RetryRule::run([&] {
@@ -86,7 +86,7 @@ TEST_F(RetryRuleTest, RunRetriesOnlyRetryableFailuresUpToTheCount) {
     };
     for (const auto& c : immediate) {
         attempts = 0;
-        pauses_ = 0;
+        retry_.resetPauses();
         EXPECT_THROW(RetryRule::run([&] {
                          ++attempts;
                          c.fail();
@@ -94,7 +94,7 @@ TEST_F(RetryRuleTest, RunRetriesOnlyRetryableFailuresUpToTheCount) {
                      sqlitepp::SqliteException)
             << c.label;
         EXPECT_EQ(1, attempts) << c.label;
-        EXPECT_EQ(0, pauses_) << c.label;
+        EXPECT_EQ(0, pauses()) << c.label;
     }
 }
 
@@ -103,14 +103,14 @@ TEST_F(RetryRuleTest, WriteBlockedByAnExclusiveLockCompletesOnceItIsReleased) {
     other.exec("BEGIN EXCLUSIVE");
     atPause(3, [&] { other.exec("COMMIT"); });
     write("after the lock");
-    EXPECT_EQ(3, pauses_);
+    EXPECT_EQ(3, pauses());
     EXPECT_EQ("after the lock", other.text("SELECT body FROM notes"));
 }
 
 TEST_F(RetryRuleTest, LockThatNeverEndsFailsAfterTheConfiguredRetries) {
     for (const int32_t maxRetries : {0, 4, RetryRule::DEFAULT_MAX_RETRIES}) {
         setMaxRetries(maxRetries);
-        pauses_ = 0;
+        retry_.resetPauses();
         OtherConnection other(path_);
         other.exec("BEGIN EXCLUSIVE");
         try {
@@ -121,7 +121,7 @@ TEST_F(RetryRuleTest, LockThatNeverEndsFailsAfterTheConfiguredRetries) {
                       std::string(e.what()));
             EXPECT_EQ(SQLITE_BUSY, e.code());
         }
-        EXPECT_EQ(maxRetries, pauses_);
+        EXPECT_EQ(maxRetries, pauses());
         other.exec("ROLLBACK");
     }
     EXPECT_FALSE(dao_.exists("notes", "1"));
@@ -133,7 +133,7 @@ TEST_F(RetryRuleTest, BeginWaitsForAnotherWriter) {
     other.exec("INSERT INTO notes(body) VALUES('theirs')");
     atPause(2, [&] { other.exec("COMMIT"); });
     write("ours");
-    EXPECT_EQ(2, pauses_);
+    EXPECT_EQ(2, pauses());
     EXPECT_EQ("theirs,ours", other.text("SELECT group_concat(body) FROM notes ORDER BY id"));
 }
 
@@ -143,7 +143,7 @@ TEST_F(RetryRuleTest, CommitWaitsForAReaderToFinish) {
     EXPECT_EQ(0, other.integer("SELECT count(*) FROM notes"));
     atPause(2, [&] { other.exec("COMMIT"); });
     write("once they read");
-    EXPECT_EQ(2, pauses_);
+    EXPECT_EQ(2, pauses());
     EXPECT_EQ(1, other.integer("SELECT count(*) FROM notes"));
 }
 
@@ -158,7 +158,7 @@ TEST_F(RetryRuleTest, ReadWaitsOnItsFirstStep) {
     ASSERT_TRUE(cursor->next());
     EXPECT_EQ("visible", cursor->getString(0));
     EXPECT_FALSE(cursor->next());
-    EXPECT_EQ(2, pauses_);
+    EXPECT_EQ(2, pauses());
 }
 
 TEST_F(RetryRuleTest, ErrorsThatCannotClearFailAtOnceEvenUnderALock) {
@@ -166,7 +166,7 @@ TEST_F(RetryRuleTest, ErrorsThatCannotClearFailAtOnceEvenUnderALock) {
     other.exec("BEGIN EXCLUSIVE");
     EXPECT_THROW(dao_.executeStatement("BEGN"), QueryException);
     EXPECT_THROW(dao_.createStatement("SELECT nothing FROM notes"), QueryException);
-    EXPECT_EQ(0, pauses_);
+    EXPECT_EQ(0, pauses());
     other.exec("COMMIT");
 }
 
@@ -175,7 +175,7 @@ TEST_F(RetryRuleTest, AnotherProcessHoldingTheLockIsWaitedFor) {
     child.run("BEGIN EXCLUSIVE;");
     atPause(2, [&] { child.run("COMMIT;"); });
     write("after the child");
-    EXPECT_EQ(2, pauses_);
+    EXPECT_EQ(2, pauses());
     EXPECT_EQ(0, child.finish());
     EXPECT_TRUE(dao_.exists("notes", "body=?", {"after the child"}));
 }

@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -48,19 +46,12 @@ TEST(ServiceManagerTest, GettersReturnTheMembersThemselves) {
 // creating anything there: with no install root set, any path would be resolved there.
 TEST(ServiceManagerTest, BuildingAndDestroyingTheRegistryCreatesNoFile) {
     const QmsyTest::TempDir dir;
-    const pid_t child = fork();
-    ASSERT_LE(0, child);
-    if (child == 0) {
-        if (chdir(dir.path().c_str()) == 0) {
-            execl("/proc/self/exe", "store_tests", "--gtest_list_tests",
-                  static_cast<char*>(nullptr));
-        }
-        _exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(0, WEXITSTATUS(status));
+    QmsyTest::ChildSpec child;
+    child.program = "/proc/self/exe";
+    child.argv = {"store_tests", "--gtest_list_tests"};
+    child.workingDirectory = dir.path();
+    const QmsyTest::ChildResult result = QmsyTest::runChild(child);
+    EXPECT_EQ(0, result.status) << result.errors;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "runtime/Exception.h"
-#include "runtime/Logger.h"
 #include "runtime/Ms932.h"
 #include "store/PathResolver.h"
 #include "store/SqliteException.h"
@@ -45,10 +44,6 @@ class SessionDAOTest : public QmsyTest::StoreTest {
         path_ = PathResolver::getPath(PathType::SESSION_DB);
         dao_.open(path_);
     }
-    void TearDown() override {
-        Logger::resetForTesting();
-        StoreTest::TearDown();
-    }
 
     void save(const Session& row) { QmsyTest::saveCommitted(dao_, row); }
     // Stores a row as another program would; a missing `contents` is NULL.
@@ -67,10 +62,11 @@ class SessionDAOTest : public QmsyTest::StoreTest {
     std::string logWarnings() {
         const std::string ini =
             dir_.write("qmsy/bin/qmsy.ini", "LOG_LEVEL=WARN\nFILE_PATH=log.txt\n");
-        Logger::configure(ini, "zezoda.did");
+        logger_.configure(ini, "zezoda.did");
         return dir_.file("qmsy/bin/log.txt");
     }
 
+    QmsyTest::ScopedLogger logger_;
     std::string path_;
     SessionDAO dao_;
 };

@@ -4,6 +4,7 @@
 #include <Poco/Net/MailRecipient.h>
 #include <Poco/Net/NetException.h>
 #include <Poco/Net/SSLException.h>
+#include <Poco/Net/SSLManager.h>
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/Net/SocketAddress.h>
 #include <gtest/gtest.h>
@@ -13,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "net/TlsContext.h"
 #include "runtime/Cipher.h"
 #include "runtime/Exception.h"
 #include "tests/store/MailFixture.h"
 #include "tests/support/SmtpTestServer.h"
+#include "tests/support/TrustedAuthority.h"
 
 namespace {
 
@@ -229,12 +232,17 @@ class SmtpMailerDeliveryTest : public SmtpMailerTest {
 TEST_F(SmtpMailerDeliveryTest, StartTlsWithTheTrustedAuthorityCarriesTheLogin) {
     startServer(tlsOptions(SmtpTestServer::Certificate::LOCALHOST));
     TrustedAuthority trust(server_->caFile(), server_->emptyCertDir());
+    const Poco::Net::Context::Ptr shared = Qmsy::Net::clientTlsContext();
     SmtpMailer().deliver(*message());
     const auto mails = server_->mails();
     ASSERT_EQ(1u, mails.size());
     EXPECT_TRUE(mails[0].tls);
     EXPECT_EQ("LOGIN", mails[0].authMechanism);
     EXPECT_EQ("alert-user", mails[0].authLogin);
+    // The upgrade used the process's one context and left the TLS set-up of the other
+    // clients as it was.
+    EXPECT_EQ(shared.get(), Qmsy::Net::clientTlsContext().get());
+    EXPECT_EQ(shared.get(), Poco::Net::SSLManager::instance().defaultClientContext().get());
 }
 
 TEST_F(SmtpMailerDeliveryTest, UntrustedCertificatesEndTheDeliveryBeforeAnyMail) {

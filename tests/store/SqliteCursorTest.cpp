@@ -77,7 +77,7 @@ TEST_F(SqliteCursorTest, StepFailureNamesTheCursor) {
         EXPECT_EQ("SqliteCursor::checkResult() : integer overflow", std::string(e.what()));
         EXPECT_EQ(SQLITE_ERROR, e.code());
     }
-    EXPECT_EQ(0, pauses_);
+    EXPECT_EQ(0, pauses());
 }
 
 }  // namespace

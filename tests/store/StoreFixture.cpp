@@ -1,50 +1,15 @@
 #include "tests/store/StoreFixture.h"
 
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <ctime>
 #include <stdexcept>
 
-#include "store/Clock.h"
-#include "store/RetryRule.h"
 #include "store/ServiceManager.h"
-#include "tests/support/ChildProcess.h"
 
 namespace QmsyTest {
 
 void StoreTest::SetUp() {
     Qmsy::Service::ServiceManager::setBase(dir_.path(), "zezoda.did");
-    setMaxRetries(sqlitepp::RetryRule::DEFAULT_MAX_RETRIES);
-}
-
-void StoreTest::TearDown() {
-    sqlitepp::RetryRule::reset();
-    Qmsy::DB::Clock::setSource({});
-}
-
-void StoreTest::setMaxRetries(int32_t maxRetries) {
-    sqlitepp::RetryRule::configure(maxRetries, [this](int32_t retry) {
-        ++pauses_;
-        if (pauseAction_) {
-            pauseAction_(retry);
-        }
-    });
-}
-
-void StoreTest::setLocalTime(const std::string& localTime) {
-    std::tm fields{};
-    if (sscanf(localTime.c_str(), "%d-%d-%d %d:%d:%d", &fields.tm_year, &fields.tm_mon,
-               &fields.tm_mday, &fields.tm_hour, &fields.tm_min, &fields.tm_sec) != 6) {
-        throw std::invalid_argument(localTime);
-    }
-    fields.tm_year -= 1900;
-    fields.tm_mon -= 1;
-    fields.tm_isdst = -1;
-    const int64_t millis = static_cast<int64_t>(std::mktime(&fields)) * 1000;
-    Qmsy::DB::Clock::setSource([millis] { return millis; });
 }
 
 OtherConnection::OtherConnection(const std::string& path) {
@@ -77,57 +42,26 @@ std::string OtherConnection::text(const std::string& sql) {
     return result;
 }
 
-SqliteChild::SqliteChild(const std::string& path) {
-    const PipedChild child = startPipedChild({"sqlite3", "-bail", path});
-    pid_ = child.pid;
-    input_ = child.input;
-    output_ = child.output;
-}
+SqliteChild::SqliteChild(const std::string& path) : child_({"sqlite3", "-bail", path}) {}
 
-SqliteChild::~SqliteChild() {
-    if (pid_ > 0) {
-        finish();
-    }
-}
+SqliteChild::~SqliteChild() = default;
 
 void SqliteChild::run(const std::string& sql) {
-    const std::string text = sql + "\nSELECT 'ready';\n";
-    if (write(input_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    if (!child_.write(sql + "\nSELECT 'ready';\n")) {
         throw std::runtime_error("write to sqlite3 failed");
     }
     std::string answer;
-    char c = 0;
-    while (answer.find("ready\n") == std::string::npos && read(output_, &c, 1) == 1) {
-        answer += c;
-    }
-    if (answer.find("ready\n") == std::string::npos) {
+    if (!child_.readUntil("ready\n", answer)) {
         throw std::runtime_error("sqlite3 ended early: " + answer);
     }
 }
 
 int SqliteChild::finish() {
-    close(input_);
-    close(output_);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return status;
+    return child_.finish();
 }
 
 std::string schemaOf(const std::string& path) {
-    const std::string command = "sqlite3 '" + path + "' .schema";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return std::string();
-    }
-    std::string out;
-    char buffer[256];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        out.append(buffer, n);
-    }
-    pclose(pipe);
-    return out;
+    return runChild({"sqlite3", path, ".schema"}).output;
 }
 
 }  // namespace QmsyTest

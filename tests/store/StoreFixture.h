@@ -10,15 +10,14 @@
 #include <string>
 
 #include "store/WriteTransaction.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Seams.h"
 #include "tests/support/TempDir.h"
 
 struct sqlite3;
 
 namespace QmsyTest {
 
-// A fresh temporary install root set on the ServiceManager, a retry rule whose pauses
-// are counted instead of slept (pauseAction, when set, runs at each pause), and the
-// system clock again at the end.
 // Saves `row` through `dao` inside one write transaction, as the services do.
 template <typename Dao, typename Row>
 void saveCommitted(Dao& dao, const Row& row) {
@@ -27,27 +26,30 @@ void saveCommitted(Dao& dao, const Row& row) {
     transaction.end();
 }
 
+// A fresh temporary install root set on the ServiceManager, a retry rule whose pauses are
+// counted instead of slept, and the store's clock; both seams are put back at the end.
 class StoreTest : public ::testing::Test {
   protected:
     void SetUp() override;
-    void TearDown() override;
 
     // Replaces the number of retries; pauses are still counted.
-    void setMaxRetries(int32_t maxRetries);
+    void setMaxRetries(int32_t maxRetries) { retry_.configure(maxRetries); }
     // Runs `action` at pause number `retry` (the other program lets go of its lock there).
     void atPause(int32_t retry, std::function<void()> action) {
-        pauseAction_ = [retry, action](int32_t current) {
+        retry_.onPause([retry, action](int32_t current) {
             if (current == retry) {
                 action();
             }
-        };
+        });
     }
+    // The retry pauses counted so far.
+    int32_t pauses() const { return retry_.pauses(); }
     // Fixes the store's clock at the local time "YYYY-MM-DD HH:MM:SS".
-    static void setLocalTime(const std::string& localTime);
+    void setLocalTime(const std::string& localTime) { clock_.setLocal(localTime); }
 
     TempDir dir_;
-    int32_t pauses_ = 0;
-    std::function<void(int32_t retry)> pauseAction_;
+    ScopedRetryRule retry_;
+    ScopedClock clock_;
 };
 
 // A plain second connection to a database file, without busy handler, as another
@@ -87,9 +89,7 @@ class SqliteChild {
     int finish();
 
   private:
-    pid_t pid_ = -1;
-    int input_ = -1;
-    int output_ = -1;
+    PipedChild child_;
 };
 
 // The text of `sqlite3 <path> .schema`.

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <vector>
 
-#include "runtime/Logger.h"
 #include "runtime/Ms932.h"
+#include "tests/support/Seams.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -117,10 +117,8 @@ TEST(UserSettingsTest, JsonEscapesAndRestoresControlCharacters) {
 class UserSettingsJsonTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Logger::resetForTesting();
-        Logger::configure(dir_.write("qmsy.ini", "LOG_LEVEL=WARN\nFILE_PATH=log.txt\n"), "test");
+        logger_.configure(dir_.write("qmsy.ini", "LOG_LEVEL=WARN\nFILE_PATH=log.txt\n"), "test");
     }
-    void TearDown() override { Logger::resetForTesting(); }
 
     std::vector<std::string> logLines() const {
         std::vector<std::string> lines;
@@ -132,6 +130,7 @@ class UserSettingsJsonTest : public ::testing::Test {
     }
 
     QmsyTest::TempDir dir_;
+    QmsyTest::ScopedLogger logger_;
 };
 
 TEST_F(UserSettingsJsonTest, BrokenTextKeepsTheZoneAndLogsAWarning) {

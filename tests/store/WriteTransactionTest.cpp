@@ -61,7 +61,7 @@ TEST_F(WriteTransactionTest, FailedStatementRollsBackAndTheNextWriteSucceedsAtOn
     WriteTransaction transaction(dao_);
     dao_.insert("after");
     transaction.end();
-    EXPECT_EQ(0, pauses_);
+    EXPECT_EQ(0, pauses());
     EXPECT_EQ("before,after", other.text("SELECT group_concat(body) FROM notes ORDER BY id"));
 }
 
@@ -77,7 +77,7 @@ TEST_F(WriteTransactionTest, EndThatCannotCommitRollsBack) {
             transaction.end();
         },
         QueryException);
-    EXPECT_EQ(2, pauses_);
+    EXPECT_EQ(2, pauses());
     EXPECT_FALSE(dao_.getConnection().inTransaction());
     other.exec("COMMIT");
     EXPECT_EQ(0, other.integer("SELECT count(*) FROM notes"));

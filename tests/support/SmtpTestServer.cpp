@@ -1,12 +1,8 @@
 #include "tests/support/SmtpTestServer.h"
 
 #include <picojson.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -91,18 +87,12 @@ SmtpTestServer::SmtpTestServer(const Options& options) {
         args.insert(args.end(), {"--user", options.user, "--password", options.password});
     }
     const std::string log = work_.file("server.log");
-    const PipedChild child = startPipedChild(args, log);
-    pid_ = child.pid;
-    input_ = child.input;
-
-    const std::string line = readLine(child.output);
-    close(child.output);
+    child_ = std::make_unique<PipedChild>(args, log);
+    const std::string line = child_->readLine();
     picojson::value info;
     const std::string error = picojson::parse(info, line);
     if (!error.empty() || !info.is<picojson::object>()) {
-        close(input_);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        child_.reset();
         throw std::runtime_error("SMTP test server did not start: " + TempDir::read(log));
     }
     const auto& object = info.get<picojson::object>();
@@ -111,19 +101,7 @@ SmtpTestServer::SmtpTestServer(const Options& options) {
     otherCaFile_ = textOf(object, "otherCaFile");
 }
 
-SmtpTestServer::~SmtpTestServer() {
-    if (pid_ > 0) {
-        close(input_);
-        int status = 0;
-        for (int i = 0; i < 100 && waitpid(pid_, &status, WNOHANG) == 0; ++i) {
-            usleep(20000);
-            if (i == 50) {
-                kill(pid_, SIGTERM);
-            }
-        }
-        waitpid(pid_, &status, WNOHANG);
-    }
-}
+SmtpTestServer::~SmtpTestServer() = default;
 
 int32_t SmtpTestServer::connections() const {
     const std::string text = TempDir::read(work_.file("connections"));
@@ -149,25 +127,6 @@ std::vector<CapturedMail> SmtpTestServer::mails() const {
         mails.push_back(mailOf(record.get<picojson::object>()));
     }
     return mails;
-}
-
-TrustedAuthority::TrustedAuthority(const std::string& caFile, const std::string& certDir) {
-    for (const auto& [name, value] : {std::pair<std::string, std::string>{"SSL_CERT_FILE", caFile},
-                                      {"SSL_CERT_DIR", certDir}}) {
-        const char* old = std::getenv(name.c_str());
-        saved_.push_back({name, old != nullptr, old != nullptr ? old : ""});
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-}
-
-TrustedAuthority::~TrustedAuthority() {
-    for (const auto& saved : saved_) {
-        if (saved.present) {
-            setenv(saved.name.c_str(), saved.value.c_str(), 1);
-        } else {
-            unsetenv(saved.name.c_str());
-        }
-    }
 }
 
 }  // namespace QmsyTest

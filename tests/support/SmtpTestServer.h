@@ -1,12 +1,12 @@
 // A real SMTP server on 127.0.0.1 run as a child process, with the mails it accepted.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
 namespace QmsyTest {
@@ -63,29 +63,10 @@ class SmtpTestServer {
 
   private:
     TempDir work_;
-    pid_t pid_ = -1;
-    int input_ = -1;
+    std::unique_ptr<PipedChild> child_;
     uint16_t port_ = 0;
     std::string caFile_;
     std::string otherCaFile_;
-};
-
-// Points OpenSSL's default trust at one authority file and an empty directory for the
-// lifetime of the object, then puts the environment back.
-class TrustedAuthority {
-  public:
-    TrustedAuthority(const std::string& caFile, const std::string& certDir);
-    ~TrustedAuthority();
-    TrustedAuthority(const TrustedAuthority&) = delete;
-    TrustedAuthority& operator=(const TrustedAuthority&) = delete;
-
-  private:
-    struct Saved {
-        std::string name;
-        bool present = false;
-        std::string value;
-    };
-    std::vector<Saved> saved_;
 };
 
 }  // namespace QmsyTest

@@ -8,7 +8,7 @@
 #include "client/tamber/HvTAPIClient.h"
 #include "client/tamber/api/HvTAPIUserInfoRequest.h"
 #include "client/tamber/api/HvTAPIUserInfoResponse.h"
-#include "client/tamber/detail/ReplyReader.h"
+#include "net/ReplyReader.h"
 #include "runtime/Exception.h"
 #include "runtime/Ms932.h"
 #include "tests/tamber/ScriptedHttpServer.h"
@@ -326,10 +326,6 @@ INSTANTIATE_TEST_SUITE_P(Transports, HvTAPIClientCallTest, ::testing::Bool(),
 // Exchanges the stand-in cannot produce, against a scripted server.
 class HvTAPIClientScriptedTest : public QmsyTest::TamberTest {
   protected:
-    void TearDown() override {
-        HvTAPIClient::setSleeperForTesting({});
-        TamberTest::TearDown();
-    }
     // A user with a session, so that no login comes first.
     static HvTUser sessionUser() {
         HvTUser user;
@@ -421,7 +417,7 @@ TEST_F(HvTAPIClientScriptedTest, RequestOnAConnectionTheServerClosedIsSentAgainW
 
 TEST_F(HvTAPIClientScriptedTest, ReplyOverTheSizeCapFailsAndItsConnectionIsDropped) {
     ScriptedHttpServer server(
-        {ScriptedHttpServer::reply(200, std::string(Qmsy::API::detail::MAX_REPLY_BYTES + 1, ' ')),
+        {ScriptedHttpServer::reply(200, std::string(Qmsy::Net::MAX_REPLY_BYTES + 1, ' ')),
          ScriptedHttpServer::reply(200, R"({"status":"ok","Name":"C"})")});
     writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
     HvTAPIClient client;

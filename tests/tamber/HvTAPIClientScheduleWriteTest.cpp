@@ -3,7 +3,6 @@
 
 #include "client/tamber/HvTAPIClient.h"
 #include "runtime/Ms932.h"
-#include "store/Clock.h"
 #include "store/Log.h"
 #include "store/LogService.h"
 #include "store/ServiceManager.h"
@@ -476,16 +475,10 @@ TEST_P(HvTAPIClientScheduleWriteTest, AnEntryResentAfterALostAnswerIsWarnedOf) {
 INSTANTIATE_TEST_SUITE_P(Transports, HvTAPIClientScheduleWriteTest, ::testing::Bool(),
                          QmsyTest::StandinClientTest::transportName);
 
-class HvTAPIClientScheduleWriteScriptedTest : public QmsyTest::TamberTest {
-  protected:
-    void TearDown() override {
-        Qmsy::DB::Clock::setSource({});
-        TamberTest::TearDown();
-    }
-};
+class HvTAPIClientScheduleWriteScriptedTest : public QmsyTest::TamberTest {};
 
 TEST_F(HvTAPIClientScheduleWriteScriptedTest, NetworkFailures) {
-    Qmsy::DB::Clock::setSource([] { return QmsyTest::APRIL_15_2024_NOON; });
+    clock_.setMillis(QmsyTest::APRIL_15_2024_NOON);
     ScriptedHttpServer server({ScriptedHttpServer::reply(200, R"({"status":"ok","sid":"77"})"),
                                ScriptedHttpServer::closeAndStop()});
     writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));

@@ -13,6 +13,7 @@
 #include "runtime/Ms932.h"
 #include "store/Clock.h"
 #include "store/ServiceManager.h"
+#include "tests/support/TrustedAuthority.h"
 #include "tests/tamber/TamberFixture.h"
 
 namespace {
@@ -41,27 +42,9 @@ class InspectedClient : public Qmsy::API::HvTAPIClient {
     using HvTAPIClient::getVersion;
 };
 
-// Milliseconds since the epoch of a UTC time "YYYY-MM-DD HH:MM".
-int64_t utcMillis(const std::string& text) {
-    std::tm fields{};
-    sscanf(text.c_str(), "%d-%d-%d %d:%d", &fields.tm_year, &fields.tm_mon, &fields.tm_mday,
-           &fields.tm_hour, &fields.tm_min);
-    fields.tm_year -= 1900;
-    fields.tm_mon -= 1;
-    return static_cast<int64_t>(timegm(&fields)) * 1000;
-}
-
 class HvTAPIClientTest : public QmsyTest::TamberTest {
   protected:
-    void TearDown() override {
-        Qmsy::DB::Clock::setSource({});
-        TamberTest::TearDown();
-    }
-
-    static void setUtcNow(const std::string& text) {
-        const int64_t millis = utcMillis(text);
-        Qmsy::DB::Clock::setSource([millis] { return millis; });
-    }
+    void setUtcNow(const std::string& text) { clock_.setUtc(text); }
     void setSystemValue(const std::string& key, const std::string& value) {
         Qmsy::Service::ServiceManager::getInstance().getSystemService().setValue("SETTINGS." + key,
                                                                                  value);
@@ -374,9 +357,6 @@ class HvTAPIClientStandinTest : public HvTAPIClientTest {
   protected:
     void SetUp() override {
         HvTAPIClientTest::SetUp();
-        const char* certFile = std::getenv("SSL_CERT_FILE");
-        savedCertFile_ = certFile ? certFile : "";
-        hadCertFile_ = certFile != nullptr;
         installStandin(QmsyTest::standardSeed(
             R"("faults": [)"
             R"({"kind": "ng", "cmd": "constructmsetcmduserinfo", "login": "taro", "count": 1,)"
@@ -386,11 +366,6 @@ class HvTAPIClientStandinTest : public HvTAPIClientTest {
     }
     void TearDown() override {
         server_.reset();
-        if (hadCertFile_) {
-            setenv("SSL_CERT_FILE", savedCertFile_.c_str(), 1);
-        } else {
-            unsetenv("SSL_CERT_FILE");
-        }
         HvTAPIClientTest::TearDown();
     }
 
@@ -408,8 +383,6 @@ class HvTAPIClientStandinTest : public HvTAPIClientTest {
     }
 
     std::unique_ptr<QmsyTest::StandinServer> server_;
-    std::string savedCertFile_;
-    bool hadCertFile_ = false;
 };
 
 TEST_F(HvTAPIClientStandinTest, RequestsReachTheGroupwareOverHttpAsFramed) {
@@ -478,7 +451,7 @@ TEST_F(HvTAPIClientStandinTest, RequestsReachTheGroupwareOverHttpAsFramed) {
 
 TEST_F(HvTAPIClientStandinTest, RequestsReachTheGroupwareOverHttpsWithTheTrustedAuthority) {
     serve(true);
-    setenv("SSL_CERT_FILE", server_->caFile().c_str(), 1);
+    const QmsyTest::TrustedAuthority trust(server_->caFile(), "");
     for (const char* host : {"localhost", "127.0.0.1"}) {
         writeIni("HOST_URI=https://" + std::string(host) + ":" + std::to_string(server_->port()) +
                  "/ignored/path");
@@ -497,15 +470,17 @@ TEST_F(HvTAPIClientStandinTest, RequestsReachTheGroupwareOverHttpsWithTheTrusted
 TEST_F(HvTAPIClientStandinTest, HttpsRefusesAServerItCannotVerify) {
     serve(true);
     writeIni("HOST_URI=https://localhost:" + std::to_string(server_->port()));
-    unsetenv("SSL_CERT_FILE");
-    EXPECT_THROW(logInThroughNewClient(), Poco::Net::SSLException) << "an unknown authority";
+    {
+        const QmsyTest::TrustedAuthority systemDefault("", "");
+        EXPECT_THROW(logInThroughNewClient(), Poco::Net::SSLException) << "an unknown authority";
+    }
     EXPECT_TRUE(requestLog().empty());
 
     // A server whose certificate, from the trusted authority, names another host.
     server_.reset();
     server_ = std::make_unique<QmsyTest::StandinServer>(stateDir(), dir_.file("srv"), true,
                                                         "groupware.test");
-    setenv("SSL_CERT_FILE", server_->caFile().c_str(), 1);
+    const QmsyTest::TrustedAuthority trust(server_->caFile(), "");
     writeIni("HOST_URI=https://localhost:" + std::to_string(server_->port()));
     try {
         logInThroughNewClient();

@@ -1,7 +1,5 @@
 #include "tests/tamber/ScheduleTestSupport.h"
 
-#include "store/Clock.h"
-
 namespace QmsyTest {
 
 Qmsy::Entity::HvTUser seededUser(const std::string& login) {
@@ -58,12 +56,7 @@ std::vector<std::string> scheduleRequests(const std::vector<picojson::object>& l
 
 void PinnedTodayTest::SetUp() {
     StandinClientTest::SetUp();
-    Qmsy::DB::Clock::setSource([] { return APRIL_15_2024_NOON; });
-}
-
-void PinnedTodayTest::TearDown() {
-    Qmsy::DB::Clock::setSource({});
-    StandinClientTest::TearDown();
+    clock_.setMillis(APRIL_15_2024_NOON);
 }
 
 }  // namespace QmsyTest

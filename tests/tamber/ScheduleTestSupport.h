@@ -37,7 +37,6 @@ inline constexpr int64_t APRIL_15_2024_NOON = 1713182400000;
 class PinnedTodayTest : public StandinClientTest {
   protected:
     void SetUp() override;
-    void TearDown() override;
 };
 
 }  // namespace QmsyTest

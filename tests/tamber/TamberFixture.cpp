@@ -3,10 +3,7 @@
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/StreamCopier.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <sstream>
 
 #include "client/tamber/HvTAPIClient.h"
@@ -24,16 +21,11 @@ std::string seedPath() {
 
 }  // namespace
 
-ToolResult runTool(const std::vector<std::string>& arguments) {
-    const ChildResult result = runChild(arguments);
-    return ToolResult{result.status, result.output};
-}
-
 std::string seedTool(const std::vector<std::string>& arguments) {
     std::vector<std::string> command = {QMSY_PYTHON, seedPath()};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    const ToolResult result = runTool(command);
-    EXPECT_EQ(0, result.status) << "seed.py " << arguments.front();
+    const ChildResult result = runChild(command);
+    EXPECT_EQ(0, result.status) << "seed.py " << arguments.front() << ": " << result.errors;
     return result.output;
 }
 
@@ -67,12 +59,7 @@ std::vector<picojson::object> readRequestLog(const std::string& stateDir) {
 }
 
 void TamberTest::SetUp() {
-    Logger::resetForTesting();
     Qmsy::Service::ServiceManager::setBase(dir_.path(), "zezoda.did");
-}
-
-void TamberTest::TearDown() {
-    Logger::resetForTesting();
 }
 
 void TamberTest::writeIni(const std::string& settingsLines) {
@@ -80,7 +67,7 @@ void TamberTest::writeIni(const std::string& settingsLines) {
         dir_.write("qmsy/bin/qmsy.ini",
                    "LOG_LEVEL=TRACE\nFILE_PATH=client.log\n[SETTINGS]\n" + settingsLines + "\n");
     if (!loggerConfigured_) {
-        Logger::configure(ini, "test");
+        logger_.configure(ini, "test");
         loggerConfigured_ = true;
     }
 }
@@ -123,15 +110,8 @@ std::string StandinClientTest::transportName(const ::testing::TestParamInfo<bool
     return info.param ? "Http" : "LocalChild";
 }
 
-void StandinClientTest::SetUp() {
-    TamberTest::SetUp();
-    Qmsy::API::HvTAPIClient::setSleeperForTesting(
-        [this](int32_t milliseconds) { pauses_.push_back(milliseconds); });
-}
-
 void StandinClientTest::TearDown() {
     server_.reset();
-    Qmsy::API::HvTAPIClient::setSleeperForTesting({});
     TamberTest::TearDown();
 }
 
@@ -144,12 +124,6 @@ void StandinClientTest::useStandin(const std::string& seed, const std::string& s
     } else {
         writeIni("ACCESS_METHOD=local\n" + settingsLines);
     }
-}
-
-std::vector<int32_t> StandinClientTest::takePauses() {
-    std::vector<int32_t> taken;
-    taken.swap(pauses_);
-    return taken;
 }
 
 StandinServer::StandinServer(const std::string& stateDir, const std::string& workDir, bool https,
@@ -166,9 +140,9 @@ StandinServer::StandinServer(const std::string& stateDir, const std::string& wor
         command.push_back("--cert-name");
         command.push_back(certName);
     }
-    const ToolResult result = runTool(command);
+    const ChildResult result = runChild(command);
     if (result.status != 0) {
-        throw std::runtime_error("serve.py start failed");
+        throw std::runtime_error("serve.py start failed: " + result.errors);
     }
     picojson::value info;
     const std::string error = picojson::parse(info, result.output);
@@ -183,7 +157,8 @@ StandinServer::StandinServer(const std::string& stateDir, const std::string& wor
 }
 
 StandinServer::~StandinServer() {
-    runTool({QMSY_PYTHON, std::string(QMSY_STANDIN_DIR) + "/serve.py", "stop", "--work", workDir_});
+    runChild(
+        {QMSY_PYTHON, std::string(QMSY_STANDIN_DIR) + "/serve.py", "stop", "--work", workDir_});
 }
 
 MembersResponse::MembersResponse(std::vector<std::string> names) : names_(std::move(names)) {}

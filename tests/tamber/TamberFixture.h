@@ -15,6 +15,7 @@
 #include "client/tamber/api/HvTAPIBaseRequest.h"
 #include "client/tamber/api/HvTAPIBaseResponse.h"
 #include "client/tamber/api/HvTAPIUserInfoRequest.h"
+#include "tests/support/Seams.h"
 #include "tests/support/TempDir.h"
 
 namespace Poco::Net {
@@ -22,15 +23,6 @@ class HTTPClientSession;
 }
 
 namespace QmsyTest {
-
-// A program's exit status and standard output.
-struct ToolResult {
-    int status;
-    std::string output;
-};
-
-// Runs `arguments` (the program first) and waits for it; standard error is inherited.
-ToolResult runTool(const std::vector<std::string>& arguments);
 
 // Runs the stand-in's seed.py with `arguments`; fails the test on a non-zero exit.
 std::string seedTool(const std::vector<std::string>& arguments);
@@ -46,11 +38,10 @@ size_t occurrences(const std::string& text, const std::string& part);
 std::vector<picojson::object> readRequestLog(const std::string& stateDir);
 
 // A fresh install root set on the ServiceManager, with the logger writing every level to
-// client.log beside the INI file; the logger is reset at both ends.
+// client.log beside the INI file; the logger and the store's clock are put back at the end.
 class TamberTest : public ::testing::Test {
   protected:
     void SetUp() override;
-    void TearDown() override;
 
     // Writes qmsy/bin/qmsy.ini: `settingsLines` under [SETTINGS] and the logger's keys, and
     // configures the logger from it on the first call.
@@ -69,6 +60,8 @@ class TamberTest : public ::testing::Test {
     std::vector<picojson::object> memos() const;
 
     TempDir dir_;
+    ScopedLogger logger_;
+    ScopedClock clock_;
     bool loggerConfigured_ = false;
 };
 
@@ -101,7 +94,6 @@ class StandinClientTest : public TamberTest, public ::testing::WithParamInterfac
     static std::string transportName(const ::testing::TestParamInfo<bool>& info);
 
   protected:
-    void SetUp() override;
     void TearDown() override;
 
     bool overHttp() const { return GetParam(); }
@@ -110,11 +102,11 @@ class StandinClientTest : public TamberTest, public ::testing::WithParamInterfac
     void useStandin(const std::string& seed = standardSeed(),
                     const std::string& settingsLines = std::string());
     // The pauses the client asked for since the last call, in milliseconds.
-    std::vector<int32_t> takePauses();
+    std::vector<int32_t> takePauses() { return pauses_.take(); }
     // The port of the stand-in served over HTTP.
     int serverPort() const { return server_->port(); }
 
-    std::vector<int32_t> pauses_;
+    ScopedPauses pauses_;
 
   private:
     std::unique_ptr<StandinServer> server_;

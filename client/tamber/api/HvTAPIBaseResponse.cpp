@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "client/tamber/api/HvTAPIConstants.h"
-#include "client/tamber/detail/WholeNumber.h"
+#include "net/WholeNumber.h"
 #include "runtime/Ms932.h"
 
 namespace Qmsy::API {
@@ -94,10 +94,31 @@ bool HvTAPIBaseResponse::readMember(const picojson::object& object, const std::s
     return true;
 }
 
+std::string HvTAPIBaseResponse::memberText(const picojson::object& object,
+                                           const std::string& name) {
+    std::string text;
+    readMember(object, name, text);
+    return text;
+}
+
+bool HvTAPIBaseResponse::readListing(
+    int32_t& allCount, const std::function<void(const picojson::object& entry)>& readEntry) {
+    picojson::value root;
+    if (!readStatus(root)) {
+        return false;
+    }
+    const picojson::object& reply = root.get<picojson::object>();
+    readNumber(reply, "allcnt", allCount);
+    for (const picojson::object* entry : listItems(reply)) {
+        readEntry(*entry);
+    }
+    return true;
+}
+
 bool HvTAPIBaseResponse::readNumber(const picojson::object& object, const std::string& name,
                                     int32_t& target) {
     std::string text;
-    return readMember(object, name, text) && detail::readWholeNumber(text, target);
+    return readMember(object, name, text) && Net::readWholeNumber(text, target);
 }
 
 std::string HvTAPIBaseResponse::errorCodeText(const std::string& number,

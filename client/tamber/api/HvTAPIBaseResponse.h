@@ -6,6 +6,7 @@
 #include <picojson.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,13 @@ class HvTAPIBaseResponse : public Poco::Net::HTTPResponse {
     // "list" (itself an object), one for an object, each object element in order for an
     // array; none otherwise. The pointers point into `reply`.
     static std::vector<const picojson::object*> listItems(const picojson::object& reply);
+    // Reads the kept body as a listing reply: when readStatus succeeds, sets `allCount` to
+    // "allcnt" when that is a whole number and hands each entry of the listing (listItems) to
+    // `readEntry`, in order; false otherwise, touching neither.
+    bool readListing(int32_t& allCount,
+                     const std::function<void(const picojson::object& entry)>& readEntry);
+    // The text form of member `name` of `object`; empty when it is missing.
+    static std::string memberText(const picojson::object& object, const std::string& name);
     // The objects of member "item" of `container`: the object itself, or the object elements
     // of an array in order; none for anything else. The pointers point into `container`.
     static std::vector<const picojson::object*> itemObjects(const picojson::object& container);

@@ -9,23 +9,12 @@ HvTAPIUsersInfoResponse::~HvTAPIUsersInfoResponse() = default;
 void HvTAPIUsersInfoResponse::parse(const std::string& body) {
     HvTAPIBaseResponse::parse(body);
     allCount_ = 0;
-    picojson::value root;
-    if (!readStatus(root)) {
-        return;
-    }
-    const picojson::object& reply = root.get<picojson::object>();
-    readNumber(reply, "allcnt", allCount_);
-    for (const picojson::object* item : listItems(reply)) {
+    readListing(allCount_, [this](const picojson::object& entry) {
         Qmsy::Entity::HvTUser user;
-        std::string value;
-        if (readMember(*item, "id", value)) {
-            user.setId(value);
-        }
-        if (readMember(*item, "Name", value)) {
-            user.setName(value);
-        }
+        user.setId(memberText(entry, "id"));
+        user.setName(memberText(entry, "Name"));
         users_.push_back(std::move(user));
-    }
+    });
 }
 
 }  // namespace Qmsy::API

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/tamber/detail/ReplyReader.h"
+#include "net/ReplyReader.h"
 
 extern char** environ;
 
@@ -234,15 +234,16 @@ CgiOutput runCgi(const std::string& path, const std::map<std::string, std::strin
             }
             if (fds[i].fd == out.readHandle()) {
                 drain(out, result.output);
-                if (result.output.size() > MAX_REPLY_BYTES) {
+                if (result.output.size() > Net::MAX_REPLY_BYTES) {
                     throw Poco::DataFormatException(path + " wrote more than " +
-                                                    std::to_string(MAX_REPLY_BYTES) + " bytes");
+                                                    std::to_string(Net::MAX_REPLY_BYTES) +
+                                                    " bytes");
                 }
             } else if (fds[i].fd == err.readHandle()) {
                 drain(err, result.errors);
                 // Error output is only logged: what lies beyond the cap is read and dropped.
-                if (result.errors.size() > MAX_REPLY_BYTES) {
-                    result.errors.resize(MAX_REPLY_BYTES);
+                if (result.errors.size() > Net::MAX_REPLY_BYTES) {
+                    result.errors.resize(Net::MAX_REPLY_BYTES);
                 }
             } else {
                 const size_t size = std::min(CHUNK, input.size() - written);

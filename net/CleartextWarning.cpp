@@ -1,11 +1,11 @@
-#include "store/CleartextWarning.h"
+#include "net/CleartextWarning.h"
 
 #include <Poco/Net/IPAddress.h>
 #include <Poco/String.h>
 
 #include "runtime/Logger.h"
 
-namespace Qmsy::Service {
+namespace Qmsy::Net {
 
 bool isLoopbackHost(const std::string& host) {
     std::string name = host;
@@ -30,4 +30,4 @@ void warnOfCleartextCredentials(const std::string& connection, const std::string
     }
 }
 
-}  // namespace Qmsy::Service
+}  // namespace Qmsy::Net

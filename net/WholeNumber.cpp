@@ -1,10 +1,10 @@
-#include "client/tamber/detail/WholeNumber.h"
+#include "net/WholeNumber.h"
 
 #include <boost/lexical_cast.hpp>
 #include <cstdlib>
 #include <limits>
 
-namespace Qmsy::API::detail {
+namespace Qmsy::Net {
 
 bool readWholeNumber(const std::string& text, int32_t& value) {
     if (text.empty()) {
@@ -25,6 +25,12 @@ bool readWholeNumber(const std::string& text, int32_t& value) {
     return true;
 }
 
+int32_t wholeNumberOr(const std::string& text, int32_t fallback) {
+    int32_t value = fallback;
+    readWholeNumber(text, value);
+    return value;
+}
+
 void addWholeNumber(int32_t& field, int32_t sign, const std::string& text) {
     const int64_t moved = static_cast<int64_t>(field) +
                           sign * static_cast<int64_t>(boost::lexical_cast<int32_t>(text));
@@ -35,4 +41,4 @@ void addWholeNumber(int32_t& field, int32_t sign, const std::string& text) {
     field = static_cast<int32_t>(moved);
 }
 
-}  // namespace Qmsy::API::detail
+}  // namespace Qmsy::Net

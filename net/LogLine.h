@@ -1,10 +1,10 @@
-// Log lines and messages of the client filled in printf style.
+// Log lines and messages of the clients filled in printf style.
 #pragma once
 
 #include <boost/format.hpp>
 #include <string>
 
-namespace Qmsy::API::detail {
+namespace Qmsy::Net {
 
 // `pattern` ("USERSID[%d] ... %s") with its directives filled with `values` in order.
 // Throws boost::io::format_error when the count of values does not match the pattern.
@@ -15,4 +15,4 @@ std::string formatLine(const std::string& pattern, const Values&... values) {
     return format.str();
 }
 
-}  // namespace Qmsy::API::detail
+}  // namespace Qmsy::Net

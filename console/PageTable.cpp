@@ -1,0 +1,24 @@
+#include "console/PageTable.h"
+
+#include "console/PageController.h"
+#include "console/pages/AdminMenu.h"
+
+namespace Qmsy::CGI {
+
+const std::vector<PageEntry>& pageTable() {
+    static const std::vector<PageEntry> table = {
+        {PageCode::ADMIN_MENU, true, &createPage<Page::AdminMenu>},
+    };
+    return table;
+}
+
+const PageEntry* findPage(const std::string& code) {
+    for (const PageEntry& entry : pageTable()) {
+        if (code == entry.code) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace Qmsy::CGI

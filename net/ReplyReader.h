@@ -1,0 +1,24 @@
+// Reading a reply body up to a size cap.
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <string>
+
+namespace Poco::Net {
+class HTTPClientSession;
+}
+
+namespace Qmsy::Net {
+
+// The most bytes of one reply a client reads unless it names its own cap (the groupware
+// client reads this much of a body, or of a local program's whole output).
+inline constexpr std::size_t MAX_REPLY_BYTES = 16 * 1024 * 1024;
+
+// The whole body from `in`, read in pieces of 8192 bytes. Throws Poco::DataFormatException
+// when it holds more than `maxBytes`; `session` is then reset, so that its connection is not
+// used again with the rest of that reply unread.
+std::string readReply(std::istream& in, Poco::Net::HTTPClientSession& session,
+                      std::size_t maxBytes = MAX_REPLY_BYTES);
+
+}  // namespace Qmsy::Net
