@@ -19,18 +19,19 @@ const std::string USER_BUSY = toMs932(
     "時間を置いて再操作を行ってください。");
 const std::string USER_LOCKED = toMs932("ユーザがロックされているため更新できません。");
 const std::string BODY_TOO_LARGE = toMs932("リクエストが大きすぎます。");
-const std::string REQUEST_REFUSED =
-    toMs932("不正なリクエストです。ページを開き直してください。");
+const std::string REQUEST_REFUSED = toMs932("不正なリクエストです。ページを開き直してください。");
 const std::string UNEXPECTED_ERROR =
     toMs932("システムエラーが発生しました。時間を置いて再度お試しください。");
-
+const std::string USER_NOT_SPECIFIED = toMs932("ユーザが指定されていません。");
+const std::string LEVEL_INFO = toMs932("情報");
+const std::string LEVEL_ERROR = toMs932("エラー");
 
 const std::string CALENDAR_URL_MISSING = toMs932("カレンダーURLが入力されていません。");
 const std::string CALENDAR_URL_INVALID = toMs932("カレンダーURLが正しくありません。");
 const std::string CALENDAR_ID_MISSING = toMs932("カレンダーIDが入力されていません。");
 const std::string CALENDAR_ID_UNUSABLE = toMs932("指定されたカレンダーIDは使用できません。");
-const std::string CALENDAR_ID_OUTSIDE_DOMAINS_FORMAT =
-    toMs932("指定されたカレンダーIDは使用できません。「%s」が含まれるカレンダー ID を指定してください。");
+const std::string CALENDAR_ID_OUTSIDE_DOMAINS_FORMAT = toMs932(
+    "指定されたカレンダーIDは使用できません。「%s」が含まれるカレンダー ID を指定してください。");
 const std::string GOOGLE_AUTHORISATION_FAILED = toMs932("Google認証に失敗しました。");
 const std::string PASSWORD_REFLECTED = toMs932("Halvern's Tamber のパスワード情報を反映しました。");
 const std::string UPDATE_COMPLETED = toMs932("更新が完了しました。");

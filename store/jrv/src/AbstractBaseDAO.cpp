@@ -102,6 +102,9 @@ void AbstractBaseDAO::abandonTransaction() noexcept {
 void AbstractBaseDAO::ensureTable() {
     if (!tableChecked_) {
         createTableIfMissing();
+        for (const std::string& sql : createIndexSql()) {
+            executeStatement(sql);
+        }
         tableChecked_ = true;
     }
 }

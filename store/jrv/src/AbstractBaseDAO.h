@@ -39,6 +39,10 @@ class AbstractBaseDAO {
     virtual std::string createTableSql() const = 0;
     // The table's name, one of the system's table-name constants.
     virtual std::string tableName() const = 0;
+    // "CREATE INDEX IF NOT EXISTS" statements of the table, run on every file opened after
+    // the table check, so that a file whose table another program created gets them too;
+    // none by default.
+    virtual std::vector<std::string> createIndexSql() const { return {}; }
 
     const std::string& getDbPath() const noexcept { return dbPath_; }
     bool isTableChecked() const noexcept { return tableChecked_; }
@@ -66,7 +70,7 @@ class AbstractBaseDAO {
     // releases the file's lock (the next use opens the same file again).
     void abandonTransaction() noexcept;
 
-    // Creates the table when the file lacks it, once per opened file.
+    // Creates the table when the file lacks it, then its indexes, once per opened file.
     void ensureTable();
     // True when the file has a table named `name`.
     bool tableExists(const std::string& name);

@@ -22,6 +22,9 @@ constexpr char CREATE_TABLE[] =
     "register_datetime TEXT NOT NULL, update_datetime TEXT NOT NULL, process TEXT, line "
     "INTEGER, file TEXT, function TEXT, version_no INTEGER DEFAULT 1)";
 
+constexpr char CREATE_HISTORY_INDEX[] =
+    "CREATE INDEX IF NOT EXISTS log_history ON log(user_id, update_datetime, type, level)";
+
 constexpr char SCHEMA_MARK[] = "/*schema*/";
 constexpr char ATTACH[] = "ATTACH '%q' AS %q_%d";
 constexpr char SCHEMA_NAME[] = "%q_%d.";
@@ -89,6 +92,10 @@ void LogDAO::open(const std::string& path) {
 
 std::string LogDAO::createTableSql() const {
     return CREATE_TABLE;
+}
+
+std::vector<std::string> LogDAO::createIndexSql() const {
+    return {CREATE_HISTORY_INDEX};
 }
 
 std::string LogDAO::tableName() const {

@@ -36,6 +36,9 @@ class LogDAO : public AbstractBaseDAO {
     void open(const std::string& path) override;
     std::string createTableSql() const override;
     std::string tableName() const override;
+    // The history index: user id, update time, type and level, which the history's
+    // conditions and order read without touching the table.
+    std::vector<std::string> createIndexSql() const override;
 
     // Attaches the file at `path` under the next schema name; nothing happens when no file
     // exists there. The attached file's table is neither checked nor created. Throws
