@@ -1,6 +1,7 @@
 #include "console/PageTable.h"
 
 #include "console/PageController.h"
+#include "console/pages/AdminCalendarSetting.h"
 #include "console/pages/AdminHistoryList.h"
 #include "console/pages/AdminMenu.h"
 #include "console/pages/AdminUserHistoryList.h"
@@ -13,6 +14,7 @@ const std::vector<PageEntry>& pageTable() {
     static const std::vector<PageEntry> table = {
         {PageCode::ADMIN_MENU, true, &createPage<Page::AdminMenu>},
         {PageCode::CALENDAR_SETTING, false, &createPage<Page::CalendarSetting>},
+        {PageCode::ADMIN_CALENDAR_SETTING, true, &createPage<Page::AdminCalendarSetting>},
         {PageCode::USER_HISTORY_LIST, false, &createPage<Page::UserHistoryList>},
         {PageCode::ADMIN_HISTORY_LIST, true, &createPage<Page::AdminHistoryList>},
         {PageCode::ADMIN_USER_HISTORY_LIST, true, &createPage<Page::AdminUserHistoryList>},

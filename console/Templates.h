@@ -14,6 +14,8 @@ inline constexpr char NOTICE_VIEW[] = "revevu_notice.tpl";
 inline constexpr char ADMIN_MENU[] = "revevu_am.tpl";
 // The form of the user's calendar settings ("cs").
 inline constexpr char CALENDAR_SETTING_INPUT[] = "revevu_csi.tpl";
+// The form of the administrator's calendar settings of a user ("acs").
+inline constexpr char ADMIN_CALENDAR_SETTING_INPUT[] = "revevu_acsi.tpl";
 // The history of one user ("uhl", "auhl") and of all users ("ahl").
 inline constexpr char USER_HISTORY_LIST[] = "revevu_uhl.tpl";
 inline constexpr char ADMIN_HISTORY_LIST[] = "revevu_ahl.tpl";
@@ -24,6 +26,7 @@ inline constexpr const char* ALL[] = {FRAME,
                                       NOTICE_VIEW,
                                       ADMIN_MENU,
                                       CALENDAR_SETTING_INPUT,
+                                      ADMIN_CALENDAR_SETTING_INPUT,
                                       USER_HISTORY_LIST,
                                       ADMIN_HISTORY_LIST};
 
@@ -88,6 +91,11 @@ inline constexpr char NOTICE_SECTION[] = "NOTICE_SECTION";
 inline constexpr char NOTICE[] = "NOTICE";
 inline constexpr char REPAIR_SECTION[] = "REPAIR_SECTION";
 inline constexpr char HVTMR[] = "HVTMR";
+
+// The administrator's form only: USER_NAME, the shown user's display name, and UID, the
+// groupware user number the form posts back in "uid".
+inline constexpr char USER_NAME[] = "USER_NAME";
+inline constexpr char UID[] = "UID";
 
 // The history pages. LOG_COLUMN: one row per log row with ERROR ("error" for levels 50 and
 // 60, else empty), DATETIME, TYPE (the level's label, HTML), CODE and DETAIL. PAGER: the page
