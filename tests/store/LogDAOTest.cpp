@@ -81,6 +81,29 @@ TEST_F(LogDAOTest, FileOfTheSynchronisationProgramGetsTheHistoryIndexOnFirstOpen
     holder.exec("COMMIT");
 }
 
+TEST_F(LogDAOTest, AttachedFileGetsTheHistoryIndexAndAFileThatCannotTakeItIsReadWithoutIt) {
+    std::string table = LOG_SCHEMA;
+    table.erase(table.find(";\n"));
+    OtherConnection(previous_).exec(table);
+    dao_.open(current_);
+    dao_.attach(previous_);
+    EXPECT_EQ(LOG_SCHEMA, QmsyTest::schemaOf(previous_));
+
+    // The other program writes past the retries: the file is read as it is.
+    const std::string held = dir_.file("202401");
+    seedLog(held, {{5, 30, 30, "2024-03-01 00:00:00", "row"}});
+    OtherConnection(held).exec("DROP INDEX log_history");
+    OtherConnection holder(held);
+    holder.exec("BEGIN IMMEDIATE");
+    setMaxRetries(2);
+    LogDAO reader;
+    reader.open(held);
+    EXPECT_EQ(2, pauses());
+    EXPECT_EQ(1, reader.countForUser(5, 30, 30, -7));
+    holder.exec("COMMIT");
+    EXPECT_EQ(table + ";\n", QmsyTest::schemaOf(held));
+}
+
 TEST_F(LogDAOTest, UnionCoversTheOpenFileAndEachAttachedOne) {
     const std::string sql = "SELECT * FROM /*schema*/log WHERE /*schema*/log.id=1";
     dao_.open(current_);
