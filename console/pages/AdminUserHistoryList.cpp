@@ -29,7 +29,7 @@ void AdminUserHistoryList::execute() {
 }
 
 int32_t AdminUserHistoryList::readPageNo() const {
-    return readStrictPageNo("page_no param is invalid.");
+    return readStrictPageNo("page_no param is invalid.", false);
 }
 
 int32_t AdminUserHistoryList::readUid() const {

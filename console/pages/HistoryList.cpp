@@ -26,16 +26,6 @@ constexpr char SHOWN_FORMAT[] = "%Y/%m/%d %H:%M:%S";
 constexpr char ERROR_ROW[] = "error";
 constexpr char NO_LABEL[] = "&nbsp;";
 
-// `format` with its "%s" replaced by `text`.
-std::string filled(const std::string& format, const std::string& text) {
-    std::string result = format;
-    const std::size_t at = result.find("%s");
-    if (at != std::string::npos) {
-        result.replace(at, 2, text);
-    }
-    return result;
-}
-
 int32_t clamped(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
@@ -96,14 +86,14 @@ std::string HistoryList::formatDatetime(const DB::Log& row) {
     return length == 0 ? stored : std::string(shown, length);
 }
 
-int32_t HistoryList::readStrictPageNo(const std::string& invalidLine) const {
+int32_t HistoryList::readStrictPageNo(const std::string& invalidLine, bool withError) const {
     const std::string text = request_->getGetParam(PARAM_PAGE_NO);
     int32_t page = 1;
     if (!text.empty()) {
         try {
             page = boost::lexical_cast<int32_t>(text);
         } catch (const boost::bad_lexical_cast& e) {
-            Logger::debug(filled(invalidLine, e.what()));
+            Logger::debug(withError ? invalidLine + e.what() : invalidLine);
         }
     }
     Logger::debug("currentPage : " + std::to_string(page));

@@ -64,9 +64,9 @@ class HistoryList : public PageController {
     explicit HistoryList(const Design& design);
 
     // The query's "page_no" as a strict decimal integer (0 and negatives as they are); 1
-    // when it is empty, and 1 after the debug line `invalidLine` (its "%s" filled with the
-    // conversion's error) when it is not a number.
-    int32_t readStrictPageNo(const std::string& invalidLine) const;
+    // when it is empty, and 1 after the debug line `invalidLine` (followed by the
+    // conversion's error when `withError`) when it is not a number.
+    int32_t readStrictPageNo(const std::string& invalidLine, bool withError) const;
     // The users-row id of the groupware user number. Throws Qmsy::Exception
     // "ユーザが指定されていません。" for a number of 0 or less or one without a users row, so
     // that no page lists the system log in a user's place.

@@ -24,7 +24,7 @@ void UserHistoryList::execute() {
 }
 
 int32_t UserHistoryList::readPageNo() const {
-    return readStrictPageNo("page_no param is invalid : %s");
+    return readStrictPageNo("page_no param is invalid : ", true);
 }
 
 std::string UserHistoryList::pagerUrl() const {
