@@ -22,6 +22,9 @@ const std::string BODY_TOO_LARGE = toMs932("リクエストが大きすぎます
 const std::string REQUEST_REFUSED = toMs932("不正なリクエストです。ページを開き直してください。");
 const std::string UNEXPECTED_ERROR =
     toMs932("システムエラーが発生しました。時間を置いて再度お試しください。");
+const std::string USER_NOT_SPECIFIED = toMs932("ユーザが指定されていません。");
+const std::string LEVEL_INFO = toMs932("情報");
+const std::string LEVEL_ERROR = toMs932("エラー");
 
 const std::string CALENDAR_URL_MISSING = toMs932("カレンダーURLが入力されていません。");
 const std::string CALENDAR_URL_INVALID = toMs932("カレンダーURLが正しくありません。");

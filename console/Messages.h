@@ -23,6 +23,11 @@ extern const std::string BODY_TOO_LARGE;
 // A POST without the session's form token.
 extern const std::string REQUEST_REFUSED;
 extern const std::string UNEXPECTED_ERROR;
+// A page for one user whose "uid" names no registered user.
+extern const std::string USER_NOT_SPECIFIED;
+// The history pages' labels of a row's level.
+extern const std::string LEVEL_INFO;
+extern const std::string LEVEL_ERROR;
 
 // The calendar settings pages.
 extern const std::string CALENDAR_URL_MISSING;

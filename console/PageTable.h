@@ -15,6 +15,11 @@ namespace PageCode {
 inline constexpr char LOGIN[] = "login";
 inline constexpr char ADMIN_MENU[] = "am";
 inline constexpr char CALENDAR_SETTING[] = "cs";
+inline constexpr char ADMIN_CALENDAR_SETTING[] = "acs";
+inline constexpr char ADMIN_USER_LIST[] = "aul";
+inline constexpr char USER_HISTORY_LIST[] = "uhl";
+inline constexpr char ADMIN_HISTORY_LIST[] = "ahl";
+inline constexpr char ADMIN_USER_HISTORY_LIST[] = "auhl";
 }  // namespace PageCode
 
 // One row of the table.

@@ -14,10 +14,21 @@ inline constexpr char NOTICE_VIEW[] = "revevu_notice.tpl";
 inline constexpr char ADMIN_MENU[] = "revevu_am.tpl";
 // The form of the user's calendar settings ("cs").
 inline constexpr char CALENDAR_SETTING_INPUT[] = "revevu_csi.tpl";
+// The form of the administrator's calendar settings of a user ("acs").
+inline constexpr char ADMIN_CALENDAR_SETTING_INPUT[] = "revevu_acsi.tpl";
+// The history of one user ("uhl", "auhl") and of all users ("ahl").
+inline constexpr char USER_HISTORY_LIST[] = "revevu_uhl.tpl";
+inline constexpr char ADMIN_HISTORY_LIST[] = "revevu_ahl.tpl";
 
 // Every template above, for the check that the install carries them.
-inline constexpr const char* ALL[] = {FRAME, ERROR_VIEW, NOTICE_VIEW, ADMIN_MENU,
-                                      CALENDAR_SETTING_INPUT};
+inline constexpr const char* ALL[] = {FRAME,
+                                      ERROR_VIEW,
+                                      NOTICE_VIEW,
+                                      ADMIN_MENU,
+                                      CALENDAR_SETTING_INPUT,
+                                      ADMIN_CALENDAR_SETTING_INPUT,
+                                      USER_HISTORY_LIST,
+                                      ADMIN_HISTORY_LIST};
 
 }  // namespace Qmsy::CGI::Template
 
@@ -80,5 +91,22 @@ inline constexpr char NOTICE_SECTION[] = "NOTICE_SECTION";
 inline constexpr char NOTICE[] = "NOTICE";
 inline constexpr char REPAIR_SECTION[] = "REPAIR_SECTION";
 inline constexpr char HVTMR[] = "HVTMR";
+
+// The administrator's form only: USER_NAME, the shown user's display name, and UID, the
+// groupware user number the form posts back in "uid".
+inline constexpr char USER_NAME[] = "USER_NAME";
+inline constexpr char UID[] = "UID";
+
+// The history pages. LOG_COLUMN: one row per log row with ERROR ("error" for levels 50 and
+// 60, else empty), DATETIME, TYPE (the level's label, HTML), CODE and DETAIL. PAGER: the page
+// links (HTML). BACK_PAGE and OTHER_OPTIONS: the way back, when the page has one.
+inline constexpr char LOG_COLUMN[] = "LOG_COLUMN";
+inline constexpr char ROW_ERROR[] = "ERROR";
+inline constexpr char DATETIME[] = "DATETIME";
+inline constexpr char TYPE[] = "TYPE";
+inline constexpr char CODE[] = "CODE";
+inline constexpr char DETAIL[] = "DETAIL";
+inline constexpr char PAGER[] = "PAGER";
+inline constexpr char OTHER_OPTIONS[] = "OTHER_OPTIONS";
 
 }  // namespace Qmsy::CGI::Marker

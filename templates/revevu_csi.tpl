@@ -28,6 +28,7 @@
 <p class="buttons">
 <button type="submit" name="update" value="1" id="update">更新</button>
 {{#IMMEDIATE_BUTTON}}<button type="submit" name="sync" value="1" id="sync">今すぐ同期</button>{{/IMMEDIATE_BUTTON}}
+<a class="button" id="history" href="{{CGI_NAME}}?page=uhl">同期履歴</a>
 {{#BACK_BUTTON}}<a class="button" id="back" href="{{CGI_NAME}}?page=am">管理者メニューへ</a>{{/BACK_BUTTON}}
 </p>
 </form>

@@ -20,6 +20,11 @@ table.form td { padding: 0.4em 0; }
 .warning { color: #a15c00; }
 .hint { color: #666; font-size: 0.9em; }
 p.buttons { margin-top: 1.2em; }
+table.history { border-collapse: collapse; width: 100%; }
+table.history th, table.history td { border-bottom: 1px solid #e1e4e8; padding: 0.3em 0.6em; text-align: left; vertical-align: top; }
+table.history td.datetime { white-space: nowrap; }
+tr.log-row.error td { color: #a12020; }
+p.pager { text-align: center; }
 a.button { display: inline-block; padding: 0.3em 1.2em; border: 1px solid #2f5d8a; border-radius: 3px; color: #2f5d8a; text-decoration: none; }
 </style>
 </head>

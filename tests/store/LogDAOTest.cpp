@@ -28,7 +28,8 @@ constexpr char LOG_SCHEMA[] =
     "CREATE TABLE log (  id INTEGER PRIMARY KEY, status INTEGER NOT NULL DEFAULT 0, user_id "
     "INTEGER, type INTEGER DEFAULT 0, level INTEGER DEFAULT 0, code TEXT, message TEXT, "
     "register_datetime TEXT NOT NULL, update_datetime TEXT NOT NULL, process TEXT, line "
-    "INTEGER, file TEXT, function TEXT, version_no INTEGER DEFAULT 1);\n";
+    "INTEGER, file TEXT, function TEXT, version_no INTEGER DEFAULT 1);\n"
+    "CREATE INDEX log_history ON log(user_id, update_datetime, type, level);\n";
 
 class LogDAOTest : public QmsyTest::StoreTest {
   protected:
@@ -56,6 +57,51 @@ TEST_F(LogDAOTest, OpenCreatesTheTableWithItsExactSchema) {
     EXPECT_EQ(LOG_SCHEMA, QmsyTest::schemaOf(current_));
     EXPECT_EQ("log", dao_.tableName());
     EXPECT_STREQ("as", LogDAO::ALIAS_PREFIX);
+}
+
+TEST_F(LogDAOTest, FileOfTheSynchronisationProgramGetsTheHistoryIndexOnFirstOpen) {
+    // The program made the table without the index and still writes when the console opens
+    // the file: the index waits for the write lock under the retry rule.
+    QmsyTest::SqliteChild other(current_);
+    std::string table = LOG_SCHEMA;
+    table.erase(table.find(";\n"));
+    other.run(table + "; BEGIN IMMEDIATE;");
+    atPause(1, [&] { other.run("COMMIT;"); });
+    dao_.open(current_);
+    EXPECT_EQ(1, pauses());
+    EXPECT_EQ(LOG_SCHEMA, QmsyTest::schemaOf(current_));
+    EXPECT_EQ(0, other.finish());
+
+    // Opening it again finds the index there and writes nothing.
+    LogDAO again;
+    OtherConnection holder(current_);
+    holder.exec("BEGIN IMMEDIATE");
+    again.open(current_);
+    EXPECT_EQ(1, pauses());
+    holder.exec("COMMIT");
+}
+
+TEST_F(LogDAOTest, AttachedFileGetsTheHistoryIndexAndAFileThatCannotTakeItIsReadWithoutIt) {
+    std::string table = LOG_SCHEMA;
+    table.erase(table.find(";\n"));
+    OtherConnection(previous_).exec(table);
+    dao_.open(current_);
+    dao_.attach(previous_);
+    EXPECT_EQ(LOG_SCHEMA, QmsyTest::schemaOf(previous_));
+
+    // The other program writes past the retries: the file is read as it is.
+    const std::string held = dir_.file("202401");
+    seedLog(held, {{5, 30, 30, "2024-03-01 00:00:00", "row"}});
+    OtherConnection(held).exec("DROP INDEX log_history");
+    OtherConnection holder(held);
+    holder.exec("BEGIN IMMEDIATE");
+    setMaxRetries(2);
+    LogDAO reader;
+    reader.open(held);
+    EXPECT_EQ(2, pauses());
+    EXPECT_EQ(1, reader.countForUser(5, 30, 30, -7));
+    holder.exec("COMMIT");
+    EXPECT_EQ(table + ";\n", QmsyTest::schemaOf(held));
 }
 
 TEST_F(LogDAOTest, UnionCoversTheOpenFileAndEachAttachedOne) {

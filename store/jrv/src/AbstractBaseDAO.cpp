@@ -102,7 +102,19 @@ void AbstractBaseDAO::abandonTransaction() noexcept {
 void AbstractBaseDAO::ensureTable() {
     if (!tableChecked_) {
         createTableIfMissing();
+        createIndexes("");
         tableChecked_ = true;
+    }
+}
+
+void AbstractBaseDAO::createIndexes(const std::string& schema) {
+    for (const std::string& sql : createIndexSql(schema)) {
+        try {
+            executeStatement(sql);
+        } catch (const sqlitepp::QueryException& e) {
+            Logger::warn("AbstractBaseDAO::createIndexes() : index not made, reading without it",
+                         e.what(), e.code());
+        }
     }
 }
 

@@ -39,6 +39,11 @@ class AbstractBaseDAO {
     virtual std::string createTableSql() const = 0;
     // The table's name, one of the system's table-name constants.
     virtual std::string tableName() const = 0;
+    // The table's "CREATE INDEX IF NOT EXISTS" statements with `schema` ("" or an attached
+    // file's schema name and a point) before each index name; none by default.
+    virtual std::vector<std::string> createIndexSql(const std::string& /*schema*/) const {
+        return {};
+    }
 
     const std::string& getDbPath() const noexcept { return dbPath_; }
     bool isTableChecked() const noexcept { return tableChecked_; }
@@ -66,8 +71,14 @@ class AbstractBaseDAO {
     // releases the file's lock (the next use opens the same file again).
     void abandonTransaction() noexcept;
 
-    // Creates the table when the file lacks it, once per opened file.
+    // Creates the table when the file lacks it, then its indexes (createIndexes), once per
+    // opened file.
     void ensureTable();
+    // Runs createIndexSql(schema), each statement under the retry rule, so that a file whose
+    // table another program made gets the indexes too. An index is only an aid to reading:
+    // one that cannot be made (a file this program may only read, a lock held past the
+    // retries) is logged at warning level and the file is used without it.
+    void createIndexes(const std::string& schema);
     // True when the file has a table named `name`.
     bool tableExists(const std::string& name);
     // Creates the table when the file lacks it; the check is made again once the write

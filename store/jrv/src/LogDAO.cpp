@@ -22,6 +22,9 @@ constexpr char CREATE_TABLE[] =
     "register_datetime TEXT NOT NULL, update_datetime TEXT NOT NULL, process TEXT, line "
     "INTEGER, file TEXT, function TEXT, version_no INTEGER DEFAULT 1)";
 
+constexpr char CREATE_HISTORY_INDEX[] =
+    "CREATE INDEX IF NOT EXISTS %slog_history ON log(user_id, update_datetime, type, level)";
+
 constexpr char SCHEMA_MARK[] = "/*schema*/";
 constexpr char ATTACH[] = "ATTACH '%q' AS %q_%d";
 constexpr char SCHEMA_NAME[] = "%q_%d.";
@@ -91,6 +94,10 @@ std::string LogDAO::createTableSql() const {
     return CREATE_TABLE;
 }
 
+std::vector<std::string> LogDAO::createIndexSql(const std::string& schema) const {
+    return {formatSql(CREATE_HISTORY_INDEX, schema.c_str())};
+}
+
 std::string LogDAO::tableName() const {
     return Log::TABLE_NAME;
 }
@@ -102,8 +109,12 @@ void LogDAO::attach(const std::string& path) {
     }
     Logger::debug("LogDAO::attach()", path);
     attached_.push_back(path);
-    executeStatement(
-        formatSql(ATTACH, path.c_str(), ALIAS_PREFIX, static_cast<int>(attached_.size())));
+    const int number = static_cast<int>(attached_.size());
+    executeStatement(formatSql(ATTACH, path.c_str(), ALIAS_PREFIX, number));
+    const std::string schema = formatSql(SCHEMA_NAME, ALIAS_PREFIX, number);
+    if (exists(schema + "sqlite_master", "type='table' AND name=?", {Log::TABLE_NAME})) {
+        createIndexes(schema);
+    }
 }
 
 std::string LogDAO::unionize(const std::string& sql) const {

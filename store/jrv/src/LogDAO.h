@@ -36,9 +36,13 @@ class LogDAO : public AbstractBaseDAO {
     void open(const std::string& path) override;
     std::string createTableSql() const override;
     std::string tableName() const override;
+    // The history index: user id, update time, type and level, which the history's
+    // conditions and order read without touching the table.
+    std::vector<std::string> createIndexSql(const std::string& schema) const override;
 
     // Attaches the file at `path` under the next schema name; nothing happens when no file
-    // exists there. The attached file's table is neither checked nor created. Throws
+    // exists there. The attached file's table is neither checked nor created; when it is
+    // there, it gets the history index as an opened file does (createIndexes). Throws
     // boost::filesystem::filesystem_error when the existence test fails, and the retried
     // statement's QueryException (the path then stays in the list until the next open).
     void attach(const std::string& path);
