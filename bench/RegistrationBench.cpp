@@ -2,21 +2,15 @@
 // (users rows and each new user's files) under a fresh install root.
 //   registration_bench <install root (an existing directory)> <N>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/RegistrationArgs.h"
 #include "client/tamber/entity/HvTUser.h"
 #include "console/UserStatusManager.h"
-#include "store/ServiceManager.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <install root> <users>\n", argv[0]);
-        return 2;
-    }
-    Qmsy::Service::ServiceManager::setBase(argv[1], "zezoda.did");
-    const int count = std::atoi(argv[2]);
+    const int count = QmsyBench::registrationArgs(argc, argv);
     std::vector<Qmsy::Entity::HvTUser> users(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         users[static_cast<size_t>(i)].setId(std::to_string(i + 1));

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/RegistrationArgs.h"
 #include "runtime/Constants.h"
 #include "store/PathResolver.h"
-#include "store/ServiceManager.h"
 #include "store/jrv/src/CalendarDAO.h"
 #include "store/jrv/src/CalendarLinkDAO.h"
 #include "store/jrv/src/HalvernsUserDAO.h"
@@ -42,12 +42,7 @@ void writeFile(const std::string& path, const std::string& statements) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <install root> <users>\n", argv[0]);
-        return 2;
-    }
-    Qmsy::Service::ServiceManager::setBase(argv[1], "zezoda.did");
-    const int count = std::atoi(argv[2]);
+    const int count = QmsyBench::registrationArgs(argc, argv);
 
     sqlite3* db = nullptr;
     check(db, sqlite3_open(PathResolver::getPath(PathType::USERS_DB).c_str(), &db));
