@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Times console requests run the way a web server starts them, each beside the floor (a
-# trivial program linked against the same libraries) in the same hyperfine run:
+# Times console requests run the way a web server starts them, each beside two floors in the
+# same hyperfine run: an empty C program, and a trivial program linked against the same
+# libraries as the console:
 #   - an administrator's menu request ("am") with a session;
 #   - a user's login through the groupware stand-in started locally;
 #   - a user's calendar settings page ("cs") with a session, beside the floor and one
 #     user-information exchange with the groupware stand-in alone (the page makes one), and
 #     the page's ratio to their sum.
-# Prints hyperfine's tables and the ratios.
+# Prints hyperfine's tables and the ratios to both floors.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(bash "$top/scripts/build-release.sh")
@@ -21,6 +22,8 @@ root=$(python3 -c 'import json,sys; print(json.load(sys.stdin)["root"])' <<<"$in
 console="$root/zezoda.did"
 floor="$root/cgi_floor"
 cp "$build/bench/cgi_floor" "$floor"
+empty="$root/empty_program"
+cp "$build/bench/empty_program" "$empty"
 
 # One login as the administrator registers the users and gives the session of the menu.
 cookie=$(env -i REQUEST_METHOD=GET "QUERY_STRING=page=login&uid=admin&pass=admin-pass" \
@@ -30,24 +33,24 @@ cookie=$(env -i REQUEST_METHOD=GET "QUERY_STRING=page=login&uid=admin&pass=admin
 ratio() {
   python3 - "$1" <<'PY'
 import json, sys
-results = json.load(open(sys.argv[1]))["results"]
-floor, measured = results[0], results[1]
-print("%s: mean %.2f ms, floor %.2f ms, ratio %.2f" % (
-    measured["command"], measured["mean"] * 1000, floor["mean"] * 1000,
-    measured["mean"] / floor["mean"]))
+results = {r["command"]: r["mean"] * 1000 for r in json.load(open(sys.argv[1]))["results"]}
+empty, floor = results.pop("empty"), results.pop("floor")
+(name, mean), = results.items()
+print("%s: mean %.2f ms; empty program %.2f ms (ratio %.2f); linked floor %.2f ms (ratio %.2f)"
+      % (name, mean, empty, mean / empty, floor, mean / floor))
 PY
 }
 
 echo "== menu request with a session"
 env -i "PATH=$PATH" REQUEST_METHOD=GET QUERY_STRING=page=am "HTTP_COOKIE=sync_session=$cookie" \
   hyperfine -N --warmup 20 --runs "${QMSY_BENCH_RUNS:-300}" --export-json "$work/menu.json" \
-  -n floor "$floor" -n menu "$console"
+  -n empty "$empty" -n floor "$floor" -n menu "$console"
 menu=$(ratio "$work/menu.json")
 
 echo "== login of a user (groupware stand-in started locally)"
 env -i "PATH=$PATH" REQUEST_METHOD=GET "QUERY_STRING=page=login&uid=taro&pass=taro-pass" \
   hyperfine -N --warmup 3 --runs "${QMSY_BENCH_LOGIN_RUNS:-40}" --export-json "$work/login.json" \
-  -n floor "$floor" -n login "$console"
+  -n empty "$empty" -n floor "$floor" -n login "$console"
 login=$(ratio "$work/login.json")
 
 echo "== calendar settings page of a user with a session"

@@ -1,5 +1,7 @@
 #include "console/LoginUser.h"
 
+#include <unordered_set>
+
 #include <boost/lexical_cast.hpp>
 
 #include "console/AuthorisationNonce.h"
@@ -138,30 +140,32 @@ void LoginUser::syncUsers(CgiAPIClient& client, int32_t administratorId) {
         UserStatusManager manager;
         manager.registerUsers(users);
     }
+    const std::unordered_set<int32_t> listed = listedIds(users);
     // A list without the administrator who is logging in is no sound picture of the
     // groupware's users: nobody is disabled on its account.
-    if (!isListed(administratorId, users)) {
+    if (listed.count(administratorId) == 0) {
         Logger::warn("user list of the groupware lacks the administrator; no user is disabled.");
         return;
     }
     UserStatusManager manager;
     const auto enabled = manager.listUsers(true);
     for (Model::User& user : *enabled) {
-        if (!isListed(user.getHvUserId(), users)) {
+        if (listed.count(user.getHvUserId()) == 0) {
             user.setStatus(DB::Users::STATUS_DISABLED);
             user.save();
         }
     }
 }
 
-bool LoginUser::isListed(int32_t hvUserId, const std::vector<Entity::HvTUser>& users) {
+std::unordered_set<int32_t> LoginUser::listedIds(const std::vector<Entity::HvTUser>& users) {
+    std::unordered_set<int32_t> ids;
     for (const Entity::HvTUser& user : users) {
         int32_t id = 0;
-        if (boost::conversion::try_lexical_convert(user.getId(), id) && id == hvUserId) {
-            return true;
+        if (boost::conversion::try_lexical_convert(user.getId(), id)) {
+            ids.insert(id);
         }
     }
-    return false;
+    return ids;
 }
 
 std::shared_ptr<DB::HalvernsUser> LoginUser::loadHalvernsUser(int32_t hvUserId) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "client/tamber/entity/HvTUser.h"
@@ -86,9 +87,8 @@ class LoginUser {
   private:
     void syncUsers(CgiAPIClient& client, int32_t administratorId);
     std::shared_ptr<DB::HalvernsUser> loadHalvernsUser(int32_t hvUserId);
-    // Whether the groupware user number is among the users' ids; ids that are no number
-    // are passed over.
-    static bool isListed(int32_t hvUserId, const std::vector<Entity::HvTUser>& users);
+    // The users' ids as groupware user numbers; ids that are no number are passed over.
+    static std::unordered_set<int32_t> listedIds(const std::vector<Entity::HvTUser>& users);
 
     std::shared_ptr<DB::Session> session_;
     std::shared_ptr<DB::HalvernsUser> halvernsUser_;

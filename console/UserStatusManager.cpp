@@ -1,5 +1,8 @@
 #include "console/UserStatusManager.h"
 
+#include <unordered_set>
+#include <utility>
+
 #include <boost/lexical_cast.hpp>
 
 #include "console/Messages.h"
@@ -14,6 +17,8 @@ namespace Qmsy::CGI {
 
 void UserStatusManager::registerUsers(const std::vector<Entity::HvTUser>& users) {
     Service::UserService& service = getUserService();
+    std::vector<std::pair<int32_t, const Entity::HvTUser*>> listed;
+    listed.reserve(users.size());
     for (const Entity::HvTUser& user : users) {
         int32_t hvUserId = 0;
         if (!boost::conversion::try_lexical_convert(user.getId(), hvUserId)) {
@@ -21,17 +26,29 @@ void UserStatusManager::registerUsers(const std::vector<Entity::HvTUser>& users)
                          user.getId());
             continue;
         }
-        std::shared_ptr<DB::Users> row = service.findUsersByHvUserId(hvUserId);
-        if (row->getId() == 0) {
-            row = createUsersRow(hvUserId);
-            openCalendarFiles(row->getId());
-            if (service.findUser(row->getId())->getId() == 0) {
-                createUserRow(row->getId());
-            }
-            service.findHalvernsUser(row->getId());
+        listed.emplace_back(hvUserId, &user);
+    }
+    // One read of the users rows in place of a search per user; the first row of a number
+    // (smallest id) stands for it.
+    std::unordered_map<int32_t, DB::Users> rows = rowsByHvUserId(service);
+    std::vector<int32_t> missing;
+    std::unordered_set<int32_t> added;
+    for (const auto& [hvUserId, user] : listed) {
+        if (rows.count(hvUserId) == 0 && added.insert(hvUserId).second) {
+            missing.push_back(hvUserId);
         }
-        row->setUserName(user.getName());
-        users_.push_back(*row);
+    }
+    if (!missing.empty()) {
+        service.addUsers(missing);
+        rows = rowsByHvUserId(service);
+        for (const int32_t hvUserId : missing) {
+            service.createUserFiles(rows.at(hvUserId).getId());
+        }
+    }
+    users_.reserve(users_.size() + listed.size());
+    for (const auto& [hvUserId, user] : listed) {
+        users_.push_back(rows.at(hvUserId));
+        users_.back().setUserName(user->getName());
     }
 }
 
@@ -101,6 +118,16 @@ void UserStatusManager::openCalendarFiles(int32_t usersId) {
     Service::UserService& service = getUserService();
     service.getCalendarDao(usersId);
     service.getCalendarLinkDao(usersId);
+}
+
+std::unordered_map<int32_t, DB::Users> UserStatusManager::rowsByHvUserId(
+    Service::UserService& service) {
+    std::unordered_map<int32_t, DB::Users> rows;
+    const std::shared_ptr<DB::UsersList> all = service.listAllUsers();
+    for (const DB::Users& row : *all) {
+        rows.emplace(row.getHvUserId(), row);
+    }
+    return rows;
 }
 
 Service::UserService& UserStatusManager::getUserService() {

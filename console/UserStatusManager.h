@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <boost/ptr_container/ptr_vector.hpp>
@@ -36,8 +37,11 @@ class UserStatusManager {
     // For each groupware user: a users row with status 0, its calendar and calendar_link
     // files, its calendar-account row and its halverns_user file when it has no row yet;
     // then a copy of its row, named after the user, is appended to getUsers(). A user whose
-    // id is no decimal number is passed over with a warning line. The data layer's
-    // exceptions pass; what was registered before stays.
+    // id is no decimal number is passed over with a warning line. The new users rows are
+    // stored together in one transaction, then each new user's files are made. The data
+    // layer's exceptions pass: when storing the rows fails, none is stored; when a user's
+    // files fail, the rows and the files made before stay, and the files still missing are
+    // made when first used (without a calendar-account row).
     void registerUsers(const std::vector<Entity::HvTUser>& users);
     std::vector<DB::Users>& getUsers() { return users_; }
     // Requested 0 disables an enabled row, any other value enables a disabled one; the row
@@ -57,6 +61,9 @@ class UserStatusManager {
     Service::UserService& getUserService();
 
   private:
+    // Every users row by groupware user number, the smallest id of a number kept.
+    static std::unordered_map<int32_t, DB::Users> rowsByHvUserId(Service::UserService& service);
+
     std::vector<DB::Users> users_;
 };
 

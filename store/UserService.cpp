@@ -10,6 +10,7 @@
 #include "runtime/Logger.h"
 #include "store/FormatInt.h"
 #include "store/PathResolver.h"
+#include "store/SqliteException.h"
 #include "store/WriteTransaction.h"
 
 namespace Qmsy::Service {
@@ -33,6 +34,17 @@ void inTransaction(Dao& dao, Write write) {
     DB::WriteTransaction transaction(dao);
     write(dao);
     transaction.end();
+}
+
+// Points `dao` at the user's file of `type` and runs `write(dao)` in one write transaction
+// that first creates the table when the file lacks it: a new file costs one transaction.
+template <typename Dao, typename Write>
+void createInTransaction(Dao& dao, int32_t type, int32_t usersId, Write write) {
+    dao.openForWrite(PathResolver::getPartPath(type, PathResolver::usersIdPart(usersId)));
+    inTransaction(dao, [&write](Dao& target) {
+        target.createTableInTransaction();
+        write(target);
+    });
 }
 
 // Saves `row` with `dao` in a transaction of its own.
@@ -124,6 +136,47 @@ std::shared_ptr<DB::UsersList> UserService::listUsers(int32_t minStatus, int32_t
     clx::unique_lock<clx::mutex> lock(mutex());
     Logger::trace("UserService::listUsers()");
     return getUsersDao().listByMinStatus(minStatus, limit, offset);
+}
+
+std::shared_ptr<DB::UsersList> UserService::listAllUsers() {
+    clx::unique_lock<clx::mutex> lock(mutex());
+    Logger::trace("UserService::listAllUsers()");
+    return getUsersDao().findAll();
+}
+
+void UserService::addUsers(const std::vector<int32_t>& hvUserIds) {
+    clx::unique_lock<clx::mutex> lock(mutex());
+    Logger::trace("UserService::addUsers()");
+    for (const int32_t hvUserId : hvUserIds) {
+        if (hvUserId <= 0) {
+            throw DB::SelectException("ID IS NULL");
+        }
+    }
+    inTransaction(getUsersDao(), [&hvUserIds](DB::UsersDAO& target) {
+        DB::Users row;
+        row.setStatus(DB::Users::STATUS_DISABLED);
+        for (const int32_t hvUserId : hvUserIds) {
+            row.setHvUserId(hvUserId);
+            target.insert(row);
+        }
+    });
+}
+
+void UserService::createUserFiles(int32_t usersId) {
+    clx::unique_lock<clx::mutex> lock(mutex());
+    Logger::trace("UserService::createUserFiles()");
+    const auto tableOnly = [](auto&) {};
+    createInTransaction(calendar_, PathType::CALENDAR_DB, usersId, tableOnly);
+    createInTransaction(calendarLink_, PathType::CALENDAR_LINK_DB, usersId, tableOnly);
+    createInTransaction(halvernsUser_, PathType::HALVERNS_USER_DB, usersId, tableOnly);
+    createInTransaction(user_, PathType::USER_DB, usersId, [usersId](DB::UserDAO& target) {
+        if (target.findCurrent()->getId() == 0) {
+            DB::User row;
+            row.setStatus(DB::User::STATUS_CURRENT);
+            row.setUsersId(usersId);
+            target.save(row);
+        }
+    });
 }
 
 std::shared_ptr<DB::UsersList> UserService::listSyncOnUsers(int32_t limit, int32_t offset) {

@@ -67,6 +67,17 @@ class UserService : public AbstractBaseService {
     // Rows with status >= minStatus in the table's order; when limit > 0, at most limit
     // rows after skipping offset.
     std::shared_ptr<DB::UsersList> listUsers(int32_t minStatus, int32_t limit, int32_t offset);
+    // Every row, by id.
+    std::shared_ptr<DB::UsersList> listAllUsers();
+    // Inserts a row of status 0 for each groupware user number, in order, all in one write
+    // transaction: either every row is stored or none. Throws "ID IS NULL" for a number of
+    // 0 or less before writing.
+    void addUsers(const std::vector<int32_t>& hvUserIds);
+    // Makes the files of a newly registered user: the calendar, calendar_link and
+    // halverns_user files with their tables (one transaction per new file), and the user
+    // file with its table and a calendar-account row (status 10), in one transaction, when
+    // it holds no such row yet.
+    void createUserFiles(int32_t usersId);
     // listUsers with minimum status 20.
     std::shared_ptr<DB::UsersList> listSyncOnUsers(int32_t limit, int32_t offset);
     // Rows with status 20 and that trigger, oldest update first.

@@ -165,4 +165,19 @@ TEST_F(UserStatusManagerTest, ModelUserSavesItsStatus) {
     EXPECT_EQ(0, userService().findUsersById(id)->getStatus());
 }
 
+TEST_F(UserStatusManagerTest, RepeatedAndKnownNumbersKeepTheirRowsInListOrder) {
+    const int32_t known = addUsersRow(40, 10);
+    UserStatusManager manager;
+    manager.registerUsers(groupwareUsers({{"41", "a"}, {"40", "b"}, {"41", "c"}, {"42", "d"}}));
+    ASSERT_EQ(4u, manager.getUsers().size());
+    EXPECT_EQ(manager.getUsers()[0].getId(), manager.getUsers()[2].getId());
+    EXPECT_EQ("c", manager.getUsers()[2].getUserName());
+    EXPECT_EQ(known, manager.getUsers()[1].getId());
+    EXPECT_EQ(10, manager.getUsers()[1].getStatus());
+    EXPECT_EQ(42, manager.getUsers()[3].getHvUserId());
+    EXPECT_EQ(3u, userService().listUsers(0, 0, 0)->size());
+    EXPECT_EQ(0, userService().findUser(known)->getId()) << "nothing is created for a known user";
+    EXPECT_NE(0, userService().findUser(manager.getUsers()[3].getId())->getId());
+}
+
 }  // namespace

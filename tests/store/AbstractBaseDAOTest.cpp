@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/SqliteException.h"
+#include "store/WriteTransaction.h"
 #include "tests/store/NotesDAO.h"
 #include "tests/store/StoreFixture.h"
 
@@ -215,6 +216,32 @@ TEST_F(AbstractBaseDAOTest, QuoteListGivesOnePlaceholderPerText) {
     const auto cursor = dao.openCursor(*statement);
     ASSERT_TRUE(cursor->next());
     EXPECT_EQ(2, cursor->getInt(0));
+}
+
+TEST_F(AbstractBaseDAOTest, TableMadeInTheCallersTransactionIsCheckedAgainAfterARollback) {
+    NotesDAO dao;
+    dao.openForWrite(path());
+    EXPECT_FALSE(dao.isTableChecked());
+    {
+        Qmsy::DB::WriteTransaction transaction(dao);
+        dao.createTableInTransaction();
+        dao.insert("rolled back");
+    }
+    EXPECT_FALSE(dao.tableExists("notes"));
+    EXPECT_FALSE(dao.isTableChecked());
+
+    // The next open makes the table the rollback took away.
+    dao.open(path());
+    EXPECT_TRUE(dao.isTableChecked());
+    {
+        Qmsy::DB::WriteTransaction transaction(dao);
+        dao.createTableInTransaction();
+        dao.insert("kept");
+        transaction.end();
+    }
+    EXPECT_EQ(std::string(NotesDAO::CREATE_SQL) + ";\n", QmsyTest::schemaOf(path()));
+    OtherConnection other(path());
+    EXPECT_EQ("kept", other.text("SELECT group_concat(body) FROM notes"));
 }
 
 }  // namespace

@@ -409,4 +409,37 @@ TEST_F(UserServiceTest, RemovingTokensAndCalendarData) {
     EXPECT_TRUE(fs::exists(userFile(4, "calendar_link")));
 }
 
+TEST_F(UserServiceTest, UsersRowsAddedTogetherAreAllOrNothing) {
+    service().addUsers({31, 32});
+    {
+        OtherConnection other(PathResolver::getPath(PathType::USERS_DB));
+        other.exec(
+            "CREATE TRIGGER refuse BEFORE INSERT ON users WHEN NEW.hv_user_id=35 "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    EXPECT_ANY_THROW(service().addUsers({33, 34, 35}));
+    EXPECT_THROW(service().addUsers({36, 0}), Qmsy::DB::SelectException);
+
+    const auto rows = service().listAllUsers();
+    ASSERT_EQ(2u, rows->size());
+    EXPECT_EQ(31, (*rows)[0].getHvUserId());
+    EXPECT_EQ(32, (*rows)[1].getHvUserId());
+    EXPECT_EQ(Users::STATUS_DISABLED, (*rows)[1].getStatus());
+}
+
+TEST_F(UserServiceTest, NewUsersFilesHoldTheirTablesAndOneCalendarAccount) {
+    service().createUserFiles(8);
+    service().createUserFiles(8);
+    for (const char* table : {"calendar", "calendar_link", "halverns_user", "user"}) {
+        OtherConnection other(userFile(8, table));
+        EXPECT_EQ(1, other.integer(std::string("SELECT count(*) FROM sqlite_master WHERE name='") +
+                                   table + "'"))
+            << table;
+    }
+    OtherConnection user(userFile(8, "user"));
+    EXPECT_EQ("1|10|8", user.text("SELECT count(*) || '|' || status || '|' || users_id FROM user"));
+    EXPECT_EQ(User::STATUS_CURRENT, service().findUser(8)->getStatus());
+    EXPECT_THROW(service().createUserFiles(0), Qmsy::DB::SelectException);
+}
+
 }  // namespace

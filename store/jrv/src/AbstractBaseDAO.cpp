@@ -19,7 +19,11 @@ using sqlitepp::SqliteStatement;
 AbstractBaseDAO::AbstractBaseDAO(std::string path) : dbPath_(std::move(path)) {}
 
 void AbstractBaseDAO::open(const std::string& path) {
-    if (path.empty() || path == dbPath_) {
+    if (path.empty()) {
+        return;
+    }
+    if (path == dbPath_) {
+        ensureTable();
         return;
     }
     Logger::trace("AbstractBaseDAO::open()");
@@ -28,6 +32,23 @@ void AbstractBaseDAO::open(const std::string& path) {
     tableChecked_ = false;
     dbPath_ = path;
     openHandle();
+}
+
+void AbstractBaseDAO::openForWrite(const std::string& path) {
+    if (path.empty() || path == dbPath_) {
+        return;
+    }
+    Logger::debug("AbstractBaseDAO::openForWrite()", path);
+    connection_.close();
+    tableChecked_ = false;
+    dbPath_ = path;
+    try {
+        connection_.open(dbPath_);
+    } catch (const sqlitepp::SqliteException& e) {
+        Logger::error(e.what(), dbPath_.c_str(), 0);
+        dbPath_.clear();
+        throw;
+    }
 }
 
 SqliteConnection& AbstractBaseDAO::getConnection() {
@@ -90,6 +111,8 @@ void AbstractBaseDAO::abandonTransaction() noexcept {
     if (!connection_.inTransaction()) {
         return;
     }
+    // The rollback may undo the table's creation: the next open checks again.
+    tableChecked_ = false;
     const int rc =
         sqlite3_exec(connection_.handle(), "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -129,10 +152,15 @@ void AbstractBaseDAO::createTableIfMissing() {
     Logger::debug("AbstractBaseDAO::createTableIfMissing()", tableName());
     WriteTransaction transaction(*this);
     // Another program may have created it between the check and the write lock.
+    createTableInTransaction();
+    transaction.end();
+}
+
+void AbstractBaseDAO::createTableInTransaction() {
     if (!tableExists(tableName())) {
         executeStatement(createTableSql());
     }
-    transaction.end();
+    tableChecked_ = true;
 }
 
 bool AbstractBaseDAO::exists(const std::string& table, const std::string& condition,

@@ -26,12 +26,16 @@ class AbstractBaseDAO {
     AbstractBaseDAO(const AbstractBaseDAO&) = delete;
     AbstractBaseDAO& operator=(const AbstractBaseDAO&) = delete;
 
-    // Points the object at the file at `path`: an empty path or the path already held
-    // changes nothing; another path closes the file held so far (discarding a transaction
-    // left open on it), opens the new one and checks its table. Throws
-    // sqlitepp::ConnectionException or the table check's exception; after a failure the
+    // Points the object at the file at `path`: an empty path changes nothing, the path
+    // already held only checks the table if that is not done yet; another path closes the file held
+    // so far (discarding a transaction left open on it), opens the new one and checks its table.
+    // Throws sqlitepp::ConnectionException or the table check's exception; after a failure the
     // object is closed and remembers no path, so the next open tries again.
     virtual void open(const std::string& path);
+    // As open, but a missing table is left to the caller, who creates it inside its own
+    // write transaction with createTableInTransaction (a new file then costs one
+    // transaction, not two). The path already held changes nothing.
+    void openForWrite(const std::string& path);
     // The connection, opening the remembered path first when no handle is set. Throws as
     // open does, and sqlitepp::ConnectionException when no path is remembered.
     virtual sqlitepp::SqliteConnection& getConnection();
@@ -84,6 +88,9 @@ class AbstractBaseDAO {
     // Creates the table when the file lacks it; the check is made again once the write
     // lock is held, so that two programs creating the same table at once both succeed.
     void createTableIfMissing();
+    // Creates the table when the file lacks it. REQUIRES: a write transaction open on the
+    // file, so the check and the creation are one step for every program.
+    void createTableInTransaction();
 
     // True when "SELECT count(*) FROM <table> WHERE <condition>" counts rows. `table` is
     // one of the system's table-name constants; `condition` is fixed text whose "?"

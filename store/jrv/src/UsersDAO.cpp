@@ -18,6 +18,7 @@ constexpr char SELECT_BY_ID[] = "SELECT * FROM users WHERE id=? ORDER BY id ASC"
 constexpr char SELECT_BY_HV_USER_ID[] = "SELECT * FROM users WHERE hv_user_id=? ORDER BY id ASC";
 constexpr char SELECT_SYNC_ON_BY_TRIGGER[] =
     "SELECT * FROM users WHERE status=? AND trigger=? ORDER BY update_datetime ASC";
+constexpr char SELECT_ALL[] = "SELECT * FROM users ORDER BY id ASC";
 constexpr char SELECT_BY_MIN_STATUS[] = "SELECT * FROM users WHERE status>=?";
 constexpr char LIMIT_OFFSET[] = " LIMIT ? OFFSET ?";
 constexpr char INSERT[] =
@@ -83,6 +84,12 @@ std::shared_ptr<UsersList> UsersDAO::listByMinStatus(int32_t minStatus, int32_t 
         statement->bindInt(1, limit);
         statement->bindInt(2, offset);
     }
+    return readAll(*statement);
+}
+
+std::shared_ptr<UsersList> UsersDAO::findAll() {
+    Logger::trace("UsersDAO::findAll()");
+    const auto statement = createStatement(SELECT_ALL);
     return readAll(*statement);
 }
 

@@ -32,6 +32,8 @@ class UsersDAO : public AbstractBaseDAO {
     // The rows whose status is at least `minStatus`, in the table's own order; when `limit`
     // is above 0, at most `limit` of them after skipping `offset`.
     std::shared_ptr<UsersList> listByMinStatus(int32_t minStatus, int32_t limit, int32_t offset);
+    // Every row, by id.
+    std::shared_ptr<UsersList> findAll();
 
     // Inserts the row's status and groupware user number; trigger and version take their
     // column defaults and both date-times the database's local time. The row keeps id 0.
