@@ -1,7 +1,9 @@
 #include "console/PageTable.h"
 
 #include "console/PageController.h"
+#include "console/pages/AdminAlertMail.h"
 #include "console/pages/AdminMenu.h"
+#include "console/pages/AdminUserList.h"
 #include "console/pages/CalendarSetting.h"
 
 namespace Qmsy::CGI {
@@ -10,6 +12,8 @@ const std::vector<PageEntry>& pageTable() {
     static const std::vector<PageEntry> table = {
         {PageCode::ADMIN_MENU, true, &createPage<Page::AdminMenu>},
         {PageCode::CALENDAR_SETTING, false, &createPage<Page::CalendarSetting>},
+        {PageCode::ADMIN_USER_LIST, true, &createPage<Page::AdminUserList>},
+        {PageCode::ADMIN_ALERT_MAIL, true, &createPage<Page::AdminAlertMail>},
     };
     return table;
 }

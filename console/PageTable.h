@@ -15,6 +15,8 @@ namespace PageCode {
 inline constexpr char LOGIN[] = "login";
 inline constexpr char ADMIN_MENU[] = "am";
 inline constexpr char CALENDAR_SETTING[] = "cs";
+inline constexpr char ADMIN_USER_LIST[] = "aul";
+inline constexpr char ADMIN_ALERT_MAIL[] = "aam";
 }  // namespace PageCode
 
 // One row of the table.

@@ -40,6 +40,7 @@ class UserStatusManager {
     // exceptions pass; what was registered before stays.
     void registerUsers(const std::vector<Entity::HvTUser>& users);
     std::vector<DB::Users>& getUsers() { return users_; }
+    const std::vector<DB::Users>& getUsers() const { return users_; }
     // Requested 0 disables an enabled row, any other value enables a disabled one; the row
     // is stored only when its status changes. Takes no lock.
     void setEnabled(DB::Users& row, int32_t requested);

@@ -70,6 +70,9 @@ class PageTest : public ConsoleTest {
         const std::vector<PageCase>& cases,
         const std::function<std::shared_ptr<Qmsy::CGI::PageController>()>& page = {});
 
+    // Makes the administrator's requests carry `session` (made by a real login) instead.
+    void useAdministratorSession(const std::string& session) { adminSession_ = session; }
+
     FakeGroupware groupware_;
     int32_t adminUsersId_ = 0;
     int32_t userUsersId_ = 0;
