@@ -1,4 +1,4 @@
-// The row of page links under a paged list.
+// The row of page links under a paged list, and its variant for the administrator's user list.
 #pragma once
 
 #include <cstdint>
@@ -66,5 +66,17 @@ std::string Pager::renderWith(int32_t current, int32_t pages, MakeLink link) con
     }
     return separator_ + items + separator_;
 }
+
+// A pager whose links call the page script's showUsers with a group id and a page number
+// instead of loading a URL.
+class UserListPager : public Pager {
+  public:
+    UserListPager();
+
+    // The showUsers link of page `page` of group `groupId`; the group id is escaped for a
+    // quoted script string inside an HTML attribute, so no text can leave that string.
+    static std::string makeLink(const std::string& groupId, int32_t page);
+    std::string render(const std::string& groupId, int32_t current, int32_t pages) const;
+};
 
 }  // namespace Qmsy::CGI

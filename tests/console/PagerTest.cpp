@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "console/UserListPager.h"
 #include "tests/console/ConsoleFixture.h"
 
 namespace {
