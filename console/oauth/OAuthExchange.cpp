@@ -22,8 +22,8 @@ namespace {
 constexpr char DEFAULT_SCHEME[] = "https";
 
 bool isUnreserved(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-           c == '.' || c == '_' || c == '-' || c == '~';
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' ||
+           c == '_' || c == '-' || c == '~';
 }
 
 // The URL with the value of its query parameter `name` written as asterisks, for the log.
@@ -56,9 +56,9 @@ std::string OAuthExchange::createOAuthUrl(const std::string& query) {
     }
     Logger::debug("callback url: " + masked(callback, CGI::AuthorisationNonce::PARAM));
     std::string state = base64Encode(encryptString(callback, relay.key, false));
-    state.erase(std::remove_if(state.begin(), state.end(),
-                               [](char c) { return c == '\r' || c == '\n'; }),
-                state.end());
+    state.erase(
+        std::remove_if(state.begin(), state.end(), [](char c) { return c == '\r' || c == '\n'; }),
+        state.end());
     Logger::debug("encoded callback url: " + state);
     const std::string url = relay.baseUrl + RELAY_PATH + "?state=" + percentEncode(state);
     Logger::debug("oauth url: " + url);
@@ -66,8 +66,8 @@ std::string OAuthExchange::createOAuthUrl(const std::string& query) {
 }
 
 std::string OAuthExchange::getCallbackScheme() {
-    const std::string scheme = readIniValue(PathResolver::getPath(PathType::INI_FILE),
-                                            Const::SETTINGS, SCHEME_KEY, "");
+    const std::string scheme =
+        readIniValue(PathResolver::getPath(PathType::INI_FILE), Const::SETTINGS, SCHEME_KEY, "");
     return scheme.empty() ? DEFAULT_SCHEME : scheme;
 }
 

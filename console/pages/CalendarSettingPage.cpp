@@ -1,6 +1,9 @@
 #include "console/pages/CalendarSettingPage.h"
 
+#include <boost/algorithm/string/classification.hpp>
+#include <boost/algorithm/string/trim.hpp>
 #include <cctype>
+#include <locale>
 #include <utility>
 
 #include "console/AuthorisationNonce.h"
@@ -37,21 +40,9 @@ constexpr char SELECTED[] = "selected";
 constexpr char OAUTH_ENABLED[] = "enabled";
 constexpr char OAUTH_ENABLED_OLD[] = "enabled-old";
 
-bool isBlank(char c) {
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
-
 // The text without white space (the C locale's space class) at either end.
 std::string trimmed(const std::string& text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && isBlank(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && isBlank(text[end - 1])) {
-        --end;
-    }
-    return text.substr(begin, end - begin);
+    return boost::algorithm::trim_copy_if(text, boost::algorithm::is_space(std::locale::classic()));
 }
 
 // The format with its "%s" replaced by `text`.
@@ -96,8 +87,7 @@ bool startsWithIgnoringCase(const std::string& text, const std::string& prefix) 
 
 }  // namespace
 
-CalendarSettingPage::CalendarSettingPage(std::string className)
-    : FormPage(std::move(className)) {}
+CalendarSettingPage::CalendarSettingPage(std::string className) : FormPage(std::move(className)) {}
 
 bool CalendarSettingPage::isAllowedCalendarId(const std::string& calendarId,
                                               const std::string& domains) {
@@ -237,11 +227,11 @@ void CalendarSettingPage::updateCalendarSetting() {
         password.clear();
     }
     const std::string googleCalendarId = trimmed(request_->getPostParam(PARAM_GOOGLE_CALENDAR_ID));
-    Logger::debug("status: " + Logger::shorten(status) + ", timezone: " + Logger::shorten(timezone) +
-                  ", calendar_url: " + Logger::shorten(maskUserInfo(url)) +
-                  ", calendar_id: " + Logger::shorten(calendarId) +
-                  ", calendar_password: *****, google_calendar_id: " +
-                  Logger::shorten(googleCalendarId));
+    Logger::debug(
+        "status: " + Logger::shorten(status) + ", timezone: " + Logger::shorten(timezone) +
+        ", calendar_url: " + Logger::shorten(maskUserInfo(url)) +
+        ", calendar_id: " + Logger::shorten(calendarId) +
+        ", calendar_password: *****, google_calendar_id: " + Logger::shorten(googleCalendarId));
     Logger::debug("synchronizedTarget: " + Logger::shorten(target));
 
     const bool changed = target == TARGET_CALDAV

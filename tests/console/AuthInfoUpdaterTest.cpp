@@ -53,7 +53,6 @@ TEST_F(AuthInfoUpdaterTest, ASecondHandOverUpdatesTheRowInPlace) {
     EXPECT_EQ("", second->getExpiresIn());
     EXPECT_EQ("r2", second->getRefreshToken());
     EXPECT_EQ("https://dav.example.test/cal/", service().findUser(usersId_)->getCalendarUrl());
-
 }
 
 TEST_F(AuthInfoUpdaterTest, TheTypeIsWrittenWithoutTheLockOnlyWhenItDiffers) {

@@ -51,27 +51,40 @@ TEST_F(OAuthExchangeTest, TheLinkCarriesTheCallbackEnciphered) {
     };
     const std::string query = "page=cs&n=0123abcd";
     const std::vector<Case> cases = {
-        {"https without a scheme", "", {{"HTTP_HOST", "console.test:8443"}, {"SCRIPT_NAME", SCRIPT}},
+        {"https without a scheme",
+         "",
+         {{"HTTP_HOST", "console.test:8443"}, {"SCRIPT_NAME", SCRIPT}},
          "https://console.test:8443/cgi-bin/hvtm/zezoda.did?page=cs&n=0123abcd"},
-        {"empty scheme", "CALLBACK_SCHEME=\n", {{"HTTP_HOST", "console.test"}, {"SCRIPT_NAME", SCRIPT}},
+        {"empty scheme",
+         "CALLBACK_SCHEME=\n",
+         {{"HTTP_HOST", "console.test"}, {"SCRIPT_NAME", SCRIPT}},
          "https://console.test/cgi-bin/hvtm/zezoda.did?page=cs&n=0123abcd"},
-        {"http", "CALLBACK_SCHEME=http\n", {{"HTTP_HOST", "127.0.0.1:8080"}, {"SCRIPT_NAME", SCRIPT}},
+        {"http",
+         "CALLBACK_SCHEME=http\n",
+         {{"HTTP_HOST", "127.0.0.1:8080"}, {"SCRIPT_NAME", SCRIPT}},
          "http://127.0.0.1:8080/cgi-bin/hvtm/zezoda.did?page=cs&n=0123abcd"},
-        {"an address with a port", "", {{"HTTP_HOST", "[::1]:8080"}, {"SCRIPT_NAME", "/z.did"}},
+        {"an address with a port",
+         "",
+         {{"HTTP_HOST", "[::1]:8080"}, {"SCRIPT_NAME", "/z.did"}},
          "https://[::1]:8080/z.did?page=cs&n=0123abcd"},
-        {"the configured host wins", "CALLBACK_HOST=public.example.test\n",
+        {"the configured host wins",
+         "CALLBACK_HOST=public.example.test\n",
          {{"HTTP_HOST", "internal:8080"}, {"SCRIPT_NAME", SCRIPT}},
          "https://public.example.test/cgi-bin/hvtm/zezoda.did?page=cs&n=0123abcd"},
         {"no host", "", {{"SCRIPT_NAME", SCRIPT}}, ""},
         {"a host with a path", "", {{"HTTP_HOST", "evil.test/x?"}, {"SCRIPT_NAME", SCRIPT}}, ""},
         {"a host with a blank", "", {{"HTTP_HOST", "a b"}, {"SCRIPT_NAME", SCRIPT}}, ""},
         {"a host with a line end", "", {{"HTTP_HOST", "a\r\nX-Y: z"}, {"SCRIPT_NAME", SCRIPT}}, ""},
-        {"a bad configured host", "CALLBACK_HOST=x/y\n",
-         {{"HTTP_HOST", "console.test"}, {"SCRIPT_NAME", SCRIPT}}, ""},
+        {"a bad configured host",
+         "CALLBACK_HOST=x/y\n",
+         {{"HTTP_HOST", "console.test"}, {"SCRIPT_NAME", SCRIPT}},
+         ""},
         {"no script", "", {{"HTTP_HOST", "console.test"}}, ""},
         {"a relative script", "", {{"HTTP_HOST", "console.test"}, {"SCRIPT_NAME", "z.did"}}, ""},
-        {"a control byte in the script", "",
-         {{"HTTP_HOST", "console.test"}, {"SCRIPT_NAME", "/z\x01.did"}}, ""},
+        {"a control byte in the script",
+         "",
+         {{"HTTP_HOST", "console.test"}, {"SCRIPT_NAME", "/z\x01.did"}},
+         ""},
     };
     for (const Case& c : cases) {
         settings(QmsyTest::relaySettings() + c.settings);
@@ -94,7 +107,8 @@ TEST_F(OAuthExchangeTest, TheLinkCarriesTheCallbackEnciphered) {
 TEST_F(OAuthExchangeTest, ALongCallbackStaysOneLineOfBase64) {
     settings(QmsyTest::relaySettings());
     const QmsyTest::ScopedCgiEnv env(
-        {{"HTTP_HOST", "a-rather-long-host-name.console.example.test:8443"}, {"SCRIPT_NAME", SCRIPT}});
+        {{"HTTP_HOST", "a-rather-long-host-name.console.example.test:8443"},
+         {"SCRIPT_NAME", SCRIPT}});
     const std::string url = OAuthExchange(user_).createOAuthUrl("page=acs&uid=12&n=ffee");
     const std::string callback = QmsyTest::callbackOf(url);
     ASSERT_GT(callback.size(), 55u);
@@ -128,8 +142,8 @@ TEST_F(OAuthExchangeTest, WithoutUsableRelaySettingsThereIsNoLink) {
         EXPECT_NE(std::string::npos, log.find("OAuth relay is not configured")) << label;
         EXPECT_EQ(std::string::npos, log.find(RELAY_KEY)) << label;
         OAuthToken token;
-        EXPECT_FALSE(OAuthExchange(user_).decryptToken(QmsyTest::tokenOf(QmsyTest::tokenJson()),
-                                                       token))
+        EXPECT_FALSE(
+            OAuthExchange(user_).decryptToken(QmsyTest::tokenOf(QmsyTest::tokenJson()), token))
             << label;
     }
 }
@@ -159,7 +173,8 @@ TEST_F(OAuthExchangeTest, AGoodTokenIsStored) {
     EXPECT_EQ("3600", auth->getExpiresIn());
     EXPECT_EQ("Bearer", auth->getTokenType());
     EXPECT_EQ("1//refresh-7", auth->getRefreshToken());
-    EXPECT_EQ(Qmsy::DB::User::AUTH_TYPE_GOOGLE_OAUTH, service().findUser(usersId_)->getCalendarAuthType());
+    EXPECT_EQ(Qmsy::DB::User::AUTH_TYPE_GOOGLE_OAUTH,
+              service().findUser(usersId_)->getCalendarAuthType());
     EXPECT_EQ(Qmsy::DB::User::AUTH_TYPE_GOOGLE_OAUTH, user_->getCalendarAuthType()) << "shared row";
 
     OAuthToken token;
@@ -201,7 +216,8 @@ TEST_F(OAuthExchangeTest, AnUnusableTokenStoresNothing) {
     for (const auto& [label, token] : cases) {
         EXPECT_FALSE(OAuthExchange(user_).updateOAuthToken(token)) << label;
         EXPECT_EQ(0, service().findAuth(usersId_)->getId()) << label;
-        EXPECT_EQ(Qmsy::DB::User::AUTH_TYPE_BASIC, service().findUser(usersId_)->getCalendarAuthType())
+        EXPECT_EQ(Qmsy::DB::User::AUTH_TYPE_BASIC,
+                  service().findUser(usersId_)->getCalendarAuthType())
             << label;
     }
     const std::string log = logText();
@@ -237,13 +253,14 @@ TEST_F(OAuthExchangeTest, NoSecretReachesATraceLevelLog) {
     EXPECT_FALSE(OAuthExchange(user_).updateOAuthToken(refused));
     const std::string log = logText();
     ASSERT_NE(std::string::npos, log.find("update authentication information."));
-    for (const std::string& secret : {good, refused, QmsyTest::tokenJson(3), std::string("ya29.access-3"),
-                                      std::string("1//refresh-3"), std::string(RELAY_KEY),
-                                      std::string("secret-reason"), std::string("nonce-value-0123")}) {
+    for (const std::string& secret :
+         {good, refused, QmsyTest::tokenJson(3), std::string("ya29.access-3"),
+          std::string("1//refresh-3"), std::string(RELAY_KEY), std::string("secret-reason"),
+          std::string("nonce-value-0123")}) {
         EXPECT_EQ(std::string::npos, log.find(secret)) << secret;
     }
-    EXPECT_NE(std::string::npos, log.find("callback url: http://console.test" + std::string(SCRIPT) +
-                                          "?page=cs&n=********"));
+    EXPECT_NE(std::string::npos, log.find("callback url: http://console.test" +
+                                          std::string(SCRIPT) + "?page=cs&n=********"));
 }
 
 }  // namespace

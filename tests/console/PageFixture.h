@@ -28,6 +28,9 @@ struct PageRequest {
     // Whose session cookie it carries: the administrator's (groupware user 1) or the user's
     // (groupware user 2).
     bool administrator = true;
+    // Sent as HTTP_HOST and SCRIPT_NAME.
+    std::string host = "console.test";
+    std::string scriptName = "/cgi-bin/hvtm/zezoda.did";
 };
 
 // What the console answered, with the two header lines every answer begins with left out.
@@ -72,6 +75,9 @@ class PageTest : public ConsoleTest {
 
     // Makes the administrator's requests carry `session` (made by a real login) instead.
     void useAdministratorSession(const std::string& session) { adminSession_ = session; }
+    // The form token of the chosen user's session (made and saved when it has none), which
+    // every POST but the login's carries in "ftoken".
+    std::string formToken(bool administrator = false);
 
     FakeGroupware groupware_;
     int32_t adminUsersId_ = 0;
