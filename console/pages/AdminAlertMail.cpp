@@ -6,6 +6,7 @@
 
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/trim.hpp>
+#include <boost/format.hpp>
 
 #include "console/CgiRequest.h"
 #include "console/Messages.h"
@@ -50,16 +51,6 @@ bool hasControlCharacter(const std::string& text) {
     return false;
 }
 
-// The format with its "%s" replaced by `text`.
-std::string filled(const std::string& format, const std::string& text) {
-    std::string result = format;
-    const std::size_t at = result.find("%s");
-    if (at != std::string::npos) {
-        result.replace(at, 2, text);
-    }
-    return result;
-}
-
 // The posted settings, read as the form's table says.
 struct PostedSettings {
     std::string host;
@@ -82,7 +73,8 @@ void validate(const PostedSettings& posted) {
         {&posted.to, &Message::ALERT_FIELD_TO}};
     for (const auto& [value, name] : plainFields) {
         if (hasControlCharacter(*value)) {
-            throw Exception(filled(Message::ALERT_CONTROL_CHARACTER_FORMAT, *name), 0);
+            throw Exception((boost::format(Message::ALERT_CONTROL_CHARACTER_FORMAT) % *name).str(),
+                            0);
         }
     }
     if (posted.auth != AUTH_NONE && posted.username.empty()) {
@@ -203,7 +195,7 @@ void AdminAlertMail::sendTestMail(const std::shared_ptr<PageContents>& contents)
         return;
     }
     Logger::error("Failed to send mail. (" + failure + ")");
-    setMessage(filled(Message::ALERT_TEST_FAILED_FORMAT, failure));
+    setMessage((boost::format(Message::ALERT_TEST_FAILED_FORMAT) % failure).str());
     assignErrorView(contents, PageCode::ADMIN_ALERT_MAIL);
 }
 

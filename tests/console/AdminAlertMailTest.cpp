@@ -33,19 +33,10 @@ class AdminAlertMailTest : public QmsyTest::PageTest {
     }
     static std::string stored(const std::string& key) { return system().getValue("MAIL." + key); }
 
-    std::string formToken() {
-        PageRequest request;
-        request.query = "page=aam";
-        const PageAnswer form = run(request);
-        const std::string field = "name=\"ftoken\" value=\"";
-        const std::size_t at = form.body.find(field);
-        EXPECT_NE(std::string::npos, at) << form.body;
-        return form.body.substr(at + field.size(), 64);
-    }
     PageAnswer post(const std::string& body) {
         PageRequest request;
         request.method = "POST";
-        request.body = "page=aam&ftoken=" + formToken() + "&" + body;
+        request.body = "page=aam&ftoken=" + formToken(true) + "&" + body;
         return run(request);
     }
     PageAnswer form() {

@@ -100,14 +100,6 @@ class AdminUserListTest : public QmsyTest::PageTest {
     std::shared_ptr<Qmsy::DB::Users> row(const std::string& login) const {
         return usersRow(user(login));
     }
-    std::string formToken() {
-        const PageAnswer list = run(get("gid=" + group("empty")));
-        const std::string field = "name=\"ftoken\" value=\"";
-        const std::size_t at = list.body.find(field);
-        EXPECT_NE(std::string::npos, at) << list.body;
-        return list.body.substr(at + field.size(), 64);
-    }
-
     PageRequest get(const std::string& query) const {
         PageRequest request;
         request.query = "page=aul&" + query;
@@ -116,7 +108,7 @@ class AdminUserListTest : public QmsyTest::PageTest {
     PageRequest post(const std::string& body, bool withToken = true) {
         PageRequest request;
         request.method = "POST";
-        request.body = "page=aul&" + body + (withToken ? "&ftoken=" + formToken() : "");
+        request.body = "page=aul&" + body + (withToken ? "&ftoken=" + formToken(true) : "");
         return request;
     }
     // The JSON answer read back from MS932.

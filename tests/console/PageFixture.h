@@ -73,8 +73,6 @@ class PageTest : public ConsoleTest {
         const std::vector<PageCase>& cases,
         const std::function<std::shared_ptr<Qmsy::CGI::PageController>()>& page = {});
 
-    // Makes the administrator's requests carry `session` (made by a real login) instead.
-    void useAdministratorSession(const std::string& session) { adminSession_ = session; }
     // The form token of the chosen user's session (made and saved when it has none), which
     // every POST but the login's carries in "ftoken".
     std::string formToken(bool administrator = false);
