@@ -45,5 +45,33 @@ const std::string STATUS_SYNC_ON = toMs932("同期中");
 
 const std::string AUTHORIZATION_CODE_REQUIRED = toMs932("認可コードが必要です。");
 const std::string GOOGLE_SERVER_UNREACHABLE = toMs932("Google サーバとの通信に失敗しました。");
+const std::string USER_LIST_DISABLED = toMs932("無効");
+const std::string USER_LIST_SYNC_ON = toMs932("有効（同期中）");
+const std::string USER_LIST_STOPPED = toMs932("有効（停止中）");
+const std::string USER_LIST_RUNNING_SUFFIX = toMs932(" - 同期処理実行中");
+
+const std::string ALERT_USER_MISSING =
+    toMs932("認証タイプが NONE でない場合、ユーザーを入力してください。");
+const std::string ALERT_HOST_MISSING = toMs932("ホストを入力してください。");
+const std::string ALERT_AUTH_MISSING = toMs932("認証タイプを選択してください。");
+const std::string ALERT_FROM_MISSING = toMs932("送信元メールアドレスを入力してください。");
+const std::string ALERT_TO_MISSING = toMs932("送信先メールアドレスを入力してください。");
+const std::string ALERT_CONTROL_CHARACTER_FORMAT =
+    toMs932("%sに改行などの制御文字は使用できません。");
+const std::string ALERT_FIELD_HOST = toMs932("ホスト");
+const std::string ALERT_FIELD_USER = toMs932("ユーザー");
+const std::string ALERT_FIELD_FROM = toMs932("送信元メールアドレス");
+const std::string ALERT_FIELD_TO = toMs932("送信先メールアドレス");
+const std::string ALERT_TEST_SUBJECT =
+    toMs932("[テスト] Pellisync の同期処理で問題が発生しています");
+const std::string ALERT_TEST_BODY = toMs932(
+    "以下のユーザーの同期処理で問題が発生しています。\r\n"
+    "ログファイルを参照して詳細を確認してください。\r\n"
+    "\r\n"
+    "対象ユーザー: [-1] テスト送信");
+const std::string ALERT_TEST_SENT = toMs932("アラートメールをテスト送信しました。");
+const std::string ALERT_TEST_NOT_SENT =
+    toMs932("アラートメールが無効に設定されているため、テストメールは送信していません。");
+const std::string ALERT_TEST_FAILED_FORMAT = toMs932("テストメールの送信に失敗しました。(%s)");
 
 }  // namespace Qmsy::CGI::Message

@@ -50,5 +50,30 @@ extern const std::string STATUS_SYNC_ON;
 // The direct exchange of a Google authorization code.
 extern const std::string AUTHORIZATION_CODE_REQUIRED;
 extern const std::string GOOGLE_SERVER_UNREACHABLE;
+// The administrator's user list: the status labels, and what is added to an enabled user's
+// label while the user's lock directory exists.
+extern const std::string USER_LIST_DISABLED;
+extern const std::string USER_LIST_SYNC_ON;
+extern const std::string USER_LIST_STOPPED;
+extern const std::string USER_LIST_RUNNING_SUFFIX;
+
+// The alert-mail page.
+extern const std::string ALERT_USER_MISSING;
+extern const std::string ALERT_HOST_MISSING;
+extern const std::string ALERT_AUTH_MISSING;
+extern const std::string ALERT_FROM_MISSING;
+extern const std::string ALERT_TO_MISSING;
+// Takes the field's name at "%s".
+extern const std::string ALERT_CONTROL_CHARACTER_FORMAT;
+extern const std::string ALERT_FIELD_HOST;
+extern const std::string ALERT_FIELD_USER;
+extern const std::string ALERT_FIELD_FROM;
+extern const std::string ALERT_FIELD_TO;
+extern const std::string ALERT_TEST_SUBJECT;
+extern const std::string ALERT_TEST_BODY;
+extern const std::string ALERT_TEST_SENT;
+extern const std::string ALERT_TEST_NOT_SENT;
+// Takes the mail library's reason at "%s".
+extern const std::string ALERT_TEST_FAILED_FORMAT;
 
 }  // namespace Qmsy::CGI::Message

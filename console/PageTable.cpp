@@ -1,10 +1,12 @@
 #include "console/PageTable.h"
 
 #include "console/PageController.h"
+#include "console/pages/AdminAlertMail.h"
 #include "console/pages/AdminCalendarSetting.h"
 #include "console/pages/AdminHistoryList.h"
 #include "console/pages/AdminMenu.h"
 #include "console/pages/AdminUserHistoryList.h"
+#include "console/pages/AdminUserList.h"
 #include "console/pages/CalendarSetting.h"
 #include "console/pages/UserHistoryList.h"
 
@@ -18,6 +20,8 @@ const std::vector<PageEntry>& pageTable() {
         {PageCode::USER_HISTORY_LIST, false, &createPage<Page::UserHistoryList>},
         {PageCode::ADMIN_HISTORY_LIST, true, &createPage<Page::AdminHistoryList>},
         {PageCode::ADMIN_USER_HISTORY_LIST, true, &createPage<Page::AdminUserHistoryList>},
+        {PageCode::ADMIN_USER_LIST, true, &createPage<Page::AdminUserList>},
+        {PageCode::ADMIN_ALERT_MAIL, true, &createPage<Page::AdminAlertMail>},
     };
     return table;
 }

@@ -20,6 +20,7 @@ inline constexpr char ADMIN_USER_LIST[] = "aul";
 inline constexpr char USER_HISTORY_LIST[] = "uhl";
 inline constexpr char ADMIN_HISTORY_LIST[] = "ahl";
 inline constexpr char ADMIN_USER_HISTORY_LIST[] = "auhl";
+inline constexpr char ADMIN_ALERT_MAIL[] = "aam";
 }  // namespace PageCode
 
 // One row of the table.

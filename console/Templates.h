@@ -20,6 +20,10 @@ inline constexpr char ADMIN_CALENDAR_SETTING_INPUT[] = "revevu_acsi.tpl";
 inline constexpr char USER_HISTORY_LIST[] = "revevu_uhl.tpl";
 inline constexpr char ADMIN_HISTORY_LIST[] = "revevu_ahl.tpl";
 
+// The administrator's user list ("aul") and alert-mail form ("aam").
+inline constexpr char ADMIN_USER_LIST[] = "revevu_aul.tpl";
+inline constexpr char ADMIN_ALERT_MAIL[] = "revevu_aam.tpl";
+
 // Every template above, for the check that the install carries them.
 inline constexpr const char* ALL[] = {FRAME,
                                       ERROR_VIEW,
@@ -28,7 +32,9 @@ inline constexpr const char* ALL[] = {FRAME,
                                       CALENDAR_SETTING_INPUT,
                                       ADMIN_CALENDAR_SETTING_INPUT,
                                       USER_HISTORY_LIST,
-                                      ADMIN_HISTORY_LIST};
+                                      ADMIN_HISTORY_LIST,
+                                      ADMIN_USER_LIST,
+                                      ADMIN_ALERT_MAIL};
 
 }  // namespace Qmsy::CGI::Template
 
@@ -108,5 +114,44 @@ inline constexpr char CODE[] = "CODE";
 inline constexpr char DETAIL[] = "DETAIL";
 inline constexpr char PAGER[] = "PAGER";
 inline constexpr char OTHER_OPTIONS[] = "OTHER_OPTIONS";
+
+// The user list: USERS_COLUMN, one row per user with HV_USER_ID, NO (the users-row id),
+// STATUS, USER_NAME (above), ACTIVE_CHECKED and DEACTIVE_CHECKED ("checked" or empty); GROUP_INFO,
+// the group tree as JSON text (for an attribute: the template escapes it); PAGER, the page
+// links (HTML made by the program, shown unescaped); PAGE_NO, USER_COUNT, GROUP_ID, and the
+// group ids GROUP_ID_ALL ("all") and GROUP_ID_INDEPENDENT ("0").
+inline constexpr char USERS_COLUMN[] = "USERS_COLUMN";
+inline constexpr char NO[] = "NO";
+inline constexpr char ACTIVE_CHECKED[] = "ACTIVE_CHECKED";
+inline constexpr char DEACTIVE_CHECKED[] = "DEACTIVE_CHECKED";
+inline constexpr char GROUP_INFO[] = "GROUP_INFO";
+inline constexpr char PAGE_NO[] = "PAGE_NO";
+inline constexpr char USER_COUNT[] = "USER_COUNT";
+inline constexpr char GROUP_ID[] = "GROUP_ID";
+inline constexpr char GROUP_ID_ALL[] = "GROUP_ID_ALL";
+inline constexpr char GROUP_ID_INDEPENDENT[] = "GROUP_ID_INDEPENDENT";
+
+// The alert-mail form: SMTP_HOST, SMTP_PORT, SMTP_AUTH (the method's name), SMTP_USERNAME,
+// ALERT_FROM, ALERT_TO; SMTP_AUTH_<method>_SELECTED ("selected" for the stored method);
+// SMTP_USE_TLS and ALERT_ENABLE ("TRUE" or "FALSE") with SMTP_USE_TLS_CHECKED or
+// SMTP_NOT_USE_TLS_CHECKED, ALERT_ENABLE_CHECKED or ALERT_DISABLE_CHECKED ("checked"). The
+// stored password is never given to the form.
+inline constexpr char SMTP_HOST[] = "SMTP_HOST";
+inline constexpr char SMTP_PORT[] = "SMTP_PORT";
+inline constexpr char SMTP_AUTH[] = "SMTP_AUTH";
+inline constexpr char SMTP_USERNAME[] = "SMTP_USERNAME";
+inline constexpr char ALERT_FROM[] = "ALERT_FROM";
+inline constexpr char ALERT_TO[] = "ALERT_TO";
+inline constexpr char SMTP_AUTH_NONE_SELECTED[] = "SMTP_AUTH_NONE_SELECTED";
+inline constexpr char SMTP_AUTH_CRAM_MD5_SELECTED[] = "SMTP_AUTH_CRAM_MD5_SELECTED";
+inline constexpr char SMTP_AUTH_CRAM_SHA1_SELECTED[] = "SMTP_AUTH_CRAM_SHA1_SELECTED";
+inline constexpr char SMTP_AUTH_LOGIN_SELECTED[] = "SMTP_AUTH_LOGIN_SELECTED";
+inline constexpr char SMTP_AUTH_PLAIN_SELECTED[] = "SMTP_AUTH_PLAIN_SELECTED";
+inline constexpr char SMTP_USE_TLS[] = "SMTP_USE_TLS";
+inline constexpr char SMTP_USE_TLS_CHECKED[] = "SMTP_USE_TLS_CHECKED";
+inline constexpr char SMTP_NOT_USE_TLS_CHECKED[] = "SMTP_NOT_USE_TLS_CHECKED";
+inline constexpr char ALERT_ENABLE[] = "ALERT_ENABLE";
+inline constexpr char ALERT_ENABLE_CHECKED[] = "ALERT_ENABLE_CHECKED";
+inline constexpr char ALERT_DISABLE_CHECKED[] = "ALERT_DISABLE_CHECKED";
 
 }  // namespace Qmsy::CGI::Marker

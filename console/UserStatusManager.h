@@ -44,6 +44,7 @@ class UserStatusManager {
     // made when first used (without a calendar-account row).
     void registerUsers(const std::vector<Entity::HvTUser>& users);
     std::vector<DB::Users>& getUsers() { return users_; }
+    const std::vector<DB::Users>& getUsers() const { return users_; }
     // Requested 0 disables an enabled row, any other value enables a disabled one; the row
     // is stored only when its status changes. Takes no lock.
     void setEnabled(DB::Users& row, int32_t requested);

@@ -1,0 +1,78 @@
+"""The administrator's user list in a real browser: the group picker, the script's pages and
+the switches."""
+
+import os
+import unittest
+
+from browser_harness import PAGE_TIMEOUT, By, ConsoleBrowserTest, WebDriverWait
+from selenium.webdriver.support.ui import Select
+
+BUSY = ("他のユーザーが設定変更中であるため利用状態を無効にすることができません。"
+        "時間を置いて再操作を行ってください。")
+
+
+class UserListTest(ConsoleBrowserTest):
+    def setUp(self):
+        super().setUp()
+        # Two users a page, so that the six seeded users take three.
+        ini = os.path.join(self.console.root, "qmsy", "bin", "qmsy.ini")
+        with open(ini, "a", encoding="utf-8") as handle:
+            handle.write("ADMIN_USER_LIST_PAGE_SHOW_NUM=2\n")
+        self.login("admin")
+        self.open("aul")
+
+    def names(self):
+        return [cell.text for cell in self.browser.find_elements(By.CSS_SELECTOR, "#users td.name")]
+
+    def wait_for_names(self, names):
+        WebDriverWait(self.browser, PAGE_TIMEOUT).until(lambda browser: self.names() == names)
+
+    def switch(self, login, value):
+        number = self.console.users[login]
+        self.browser.find_element(
+            By.CSS_SELECTOR, "input[name='status_%d'][value='%s']" % (number, value)).click()
+        self.browser.find_element(By.ID, "update").click()
+        self.wait_for_page()
+        return self.browser.find_element(By.ID, "message").text
+
+    def test_the_picker_and_the_pager_load_pages_through_the_script(self):
+        self.assertEqual(["管理 花子", "山田 太郎"], self.names())
+        self.assertEqual("6", self.browser.find_element(By.ID, "user-count").text)
+        picker = Select(self.browser.find_element(By.ID, "group"))
+        # The tree's levels in order, sub-groups indented under their parent.
+        self.assertEqual(["全員", "グループ未所属", "本社", "\u3000営業部", "\u3000開発部"],
+                         [option.get_attribute("textContent") for option in picker.options])
+
+        self.browser.find_element(By.LINK_TEXT, "3").click()
+        self.wait_for_names(["高橋 美咲", "John Smith"])
+        self.assertEqual("3", self.browser.find_element(By.ID, "page-no").get_attribute("value"))
+        self.assertIn("1", [link.text for link in
+                            self.browser.find_elements(By.CSS_SELECTOR, "#pager a.pager_link")])
+
+        picker.select_by_visible_text("\u3000営業部")
+        self.wait_for_names(["山田 太郎", "佐藤 花子"])
+        self.assertEqual("2", self.browser.find_element(By.ID, "user-count").text)
+        self.assertEqual([], self.browser.find_elements(By.CSS_SELECTOR, "#pager a"))
+        picker.select_by_visible_text("グループ未所属")
+        self.wait_for_names(["高橋 美咲"])
+
+    def test_a_user_is_switched_on_and_off_under_the_lock(self):
+        self.assertEqual(0, self.users_row("taro")["status"])
+        self.assertEqual("更新が完了しました。", self.switch("taro", "active"))
+        self.assertEqual(10, self.users_row("taro")["status"])
+        self.open("aul")
+        row = self.browser.find_element(
+            By.CSS_SELECTOR, "tr[data-hv-user-id='%d'] td.status" % self.console.users["taro"])
+        self.assertEqual("有効（停止中）", row.text)
+        self.assertEqual("更新が完了しました。", self.switch("taro", "deactive"))
+        self.assertEqual(0, self.users_row("taro")["status"])
+
+        # While the synchronisation holds taro's lock directory the switch is refused.
+        self.open("aul")
+        with self.sync.locked(self.users_row("taro")["id"]):
+            self.assertEqual(BUSY, self.switch("taro", "active"))
+        self.assertEqual(0, self.users_row("taro")["status"])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
