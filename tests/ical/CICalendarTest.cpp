@@ -111,7 +111,8 @@ TEST(CICalendarTest, WritesItsComponentsStoreByStore) {
     std::ostringstream os;
     calendar.generate(os, false);
     EXPECT_EQ(
-        "BEGIN:VCALENDAR\r\nX-WR-CALNAME:Team\r\n"
+        "BEGIN:VCALENDAR\r\nCALSCALE:GREGORIAN\r\nPRODID:-//halvern.co.jp//Pellisync//EN\r\n"
+        "VERSION:2.0\r\nX-WR-CALNAME:Team\r\n"
         "BEGIN:VEVENT\r\nSEQUENCE:0\r\nUID:b\r\nEND:VEVENT\r\n"
         "BEGIN:VEVENT\r\nSEQUENCE:0\r\nUID:z\r\nEND:VEVENT\r\n"
         "BEGIN:VTODO\r\nUID:t\r\nEND:VTODO\r\nEND:VCALENDAR\r\n",
