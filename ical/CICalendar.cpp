@@ -352,6 +352,17 @@ void CICalendar::removeSeries(CICalendarComponentRecur& master) {
     removeFrom(VEVENT_STORE, &master);
 }
 
+void CICalendar::removeOverridesFrom(CICalendarComponentRecur& master,
+                                     const CICalendarDateTime& start) {
+    std::vector<CICalendarComponentRecur*> overrides;
+    vEvents_.getOverrides(master.getUID(), overrides);
+    for (CICalendarComponentRecur* component : overrides) {
+        if (component != &master && component->getRecurrenceId().compare(start) >= 0) {
+            removeFrom(VEVENT_STORE, component);
+        }
+    }
+}
+
 void CICalendar::removeRecurringInstance(
     const std::shared_ptr<CICalendarComponentExpanded>& instance, int scope) {
     if (!instance || instance->getOwner() == nullptr) {
@@ -371,6 +382,7 @@ void CICalendar::removeRecurringInstance(
             if (start.compare(master->getStart()) <= 0) {
                 removeSeries(*master);
             } else {
+                removeOverridesFrom(*master, start);
                 master->excludeFutureInstances(start);
                 master->changed();
             }

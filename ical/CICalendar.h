@@ -173,7 +173,8 @@ class CICalendar : public CICalendarComponentBase {
     // Removes an event instance as a user would: REMOVE_SERIES removes and deletes
     // the master and its stored overrides, each recorded; REMOVE_THIS excludes the
     // instance's date from the master; REMOVE_THIS_AND_LATER cuts the master's
-    // recurrence before it, or removes the series when the instance is the first;
+    // recurrence before it and removes the overrides of the instances it cut off, or
+    // removes the series when the instance is the first;
     // other scopes do nothing. The instance must not be used afterwards.
     void removeRecurringInstance(const std::shared_ptr<CICalendarComponentExpanded>& instance,
                                  int scope);
@@ -249,6 +250,8 @@ class CICalendar : public CICalendarComponentBase {
                 bool keepIdentity);
     std::unique_ptr<CICalendarComponent> removeFrom(int storeIndex, CICalendarComponent* component);
     void removeSeries(CICalendarComponentRecur& master);
+    // Removes, recorded, the stored overrides of the master's instances from `start` on.
+    void removeOverridesFrom(CICalendarComponentRecur& master, const CICalendarDateTime& start);
     void emptyStores();
     void readProperty(CICalendarComponentBase& target, const std::string& line);
 
