@@ -643,8 +643,8 @@ bool CICalendar::read(std::istream& input, ResourceReading* resource) {
         }
     }
     const bool merge = resource == nullptr || resource->timezoneRead;
-    if (resource != nullptr && current && (resource->result == current.get() ||
-                                           (parent && resource->result == parent.get()))) {
+    if (resource != nullptr && current &&
+        (resource->result == current.get() || (parent && resource->result == parent.get()))) {
         resource->result = nullptr;
     }
     if (merge && this != &getTimezoneCalendar()) {
@@ -653,8 +653,7 @@ bool CICalendar::read(std::istream& input, ResourceReading* resource) {
     return result;
 }
 
-void CICalendar::startResourceComponent(ResourceReading& resource,
-                                        CICalendarComponent& component) {
+void CICalendar::startResourceComponent(ResourceReading& resource, CICalendarComponent& component) {
     if (component.getType() == CICalendarComponent::VTIMEZONE) {
         resource.timezoneRead = true;
         return;
@@ -772,7 +771,8 @@ void CICalendar::getFreeBusy(const CICalendarPeriod& range, CICalendarBusyList& 
         const auto* event = dynamic_cast<const CICalendarVEvent*>(owner);
         const int status = event == nullptr ? CICalendarVEvent::STATUS_NONE : event->getStatus();
         int type = 0;
-        if (status == CICalendarVEvent::STATUS_NONE || status == CICalendarVEvent::STATUS_CONFIRMED) {
+        if (status == CICalendarVEvent::STATUS_NONE ||
+            status == CICalendarVEvent::STATUS_CONFIRMED) {
             type = CICalendarBusyEntry::BUSY;
         } else if (status == CICalendarVEvent::STATUS_TENTATIVE) {
             type = CICalendarBusyEntry::BUSY_TENTATIVE;

@@ -1,5 +1,5 @@
-// One iCalendar calendar: its properties, its five component stores, its change records, its reading,
-// writing and queries, the registry of calendars and the time-zone calendar.
+// One iCalendar calendar: its properties, its five component stores, its change records, its
+// reading, writing and queries, the registry of calendars and the time-zone calendar.
 #pragma once
 
 #include <functional>
@@ -154,7 +154,8 @@ class CICalendar : public CICalendarComponentBase {
     // stored.
     bool addComponent(std::unique_ptr<CICalendarComponent> component);
     // The same for a store the caller chooses.
-    bool addComponentToDB(CICalendarComponentDB& store, std::unique_ptr<CICalendarComponent> component);
+    bool addComponentToDB(CICalendarComponentDB& store,
+                          std::unique_ptr<CICalendarComponent> component);
     // A component the user made: unless `keepIdentity`, a new UID and DTSTAMP
     // first; then stored in the event (to-do) store, the calendar dirty and the
     // addition recorded. True when stored (`component` then empty); when the store
@@ -246,8 +247,7 @@ class CICalendar : public CICalendarComponentBase {
     // The two readers in one: the resource reader when `resource` is given.
     bool read(std::istream& input, ResourceReading* resource);
     static void startResourceComponent(ResourceReading& resource, CICalendarComponent& component);
-    bool addNew(int storeIndex, std::unique_ptr<CICalendarComponent>& component,
-                bool keepIdentity);
+    bool addNew(int storeIndex, std::unique_ptr<CICalendarComponent>& component, bool keepIdentity);
     std::unique_ptr<CICalendarComponent> removeFrom(int storeIndex, CICalendarComponent* component);
     void removeSeries(CICalendarComponentRecur& master);
     // Removes, recorded, the stored overrides of the master's instances from `start` on.

@@ -68,7 +68,8 @@ void normalizeBusyList(CICalendarBusyList& list) {
     while (current + 1 < list.size()) {
         CICalendarBusyEntry& p = list[current];
         CICalendarBusyEntry& q = list[current + 1];
-        if (p.period.start.compare(q.period.end) >= 0 || p.period.end.compare(q.period.start) <= 0) {
+        if (p.period.start.compare(q.period.end) >= 0 ||
+            p.period.end.compare(q.period.start) <= 0) {
             ++current;
             continue;
         }
@@ -99,10 +100,10 @@ void normalizeBusyList(CICalendarBusyList& list) {
             } else {
                 p.period = CICalendarPeriod(before.period.start, q.period.start);
                 if (before.period.end.compare(q.period.end) > 0) {
-                    insertAfter(list, current + 1,
-                                CICalendarBusyEntry{before.busyType,
-                                                    CICalendarPeriod(q.period.end,
-                                                                     before.period.end)});
+                    insertAfter(
+                        list, current + 1,
+                        CICalendarBusyEntry{before.busyType,
+                                            CICalendarPeriod(q.period.end, before.period.end)});
                 }
             }
         }
@@ -127,8 +128,7 @@ CICalendarVFreeBusy::CICalendarVFreeBusy(const CICalendarVFreeBusy& other)
 
 CICalendarVFreeBusy::~CICalendarVFreeBusy() = default;
 
-std::unique_ptr<CICalendarComponent> CICalendarVFreeBusy::create(
-    const unsigned long& calendarRef) {
+std::unique_ptr<CICalendarComponent> CICalendarVFreeBusy::create(const unsigned long& calendarRef) {
     return std::make_unique<CICalendarVFreeBusy>(calendarRef);
 }
 

@@ -49,9 +49,8 @@ bool inRange2007(int offset) {
 // Replaces the element's start and rule by the 2007 ones on a copy, and ends the
 // element's own rules at `until`, rewriting its RRULE and RDATE properties.
 std::unique_ptr<CICalendarComponent> rewriteElement(CICalendarVTimezoneElement& element,
-                                                    const CICalendarDateTime& start,
-                                                    int ordinal, int month,
-                                                    const CICalendarDateTime& until) {
+                                                    const CICalendarDateTime& start, int ordinal,
+                                                    int month, const CICalendarDateTime& until) {
     std::unique_ptr<CICalendarComponent> copy = element.clone();
     for (const char* name : {"DTSTART", "RRULE", "EXRULE", "RDATE", "EXDATE"}) {
         copy->removeProperties(name);
@@ -94,21 +93,19 @@ CICalendarVTimezone::CICalendarVTimezone(const CICalendarVTimezone& other)
 
 CICalendarVTimezone::~CICalendarVTimezone() = default;
 
-std::unique_ptr<CICalendarComponent> CICalendarVTimezone::create(
-    const unsigned long& calendarRef) {
+std::unique_ptr<CICalendarComponent> CICalendarVTimezone::create(const unsigned long& calendarRef) {
     return std::make_unique<CICalendarVTimezone>(calendarRef);
 }
 
 void CICalendarVTimezone::finalise() {
     loadText(TZID_PROPERTY, tzid_);
-    std::stable_sort(getSubComponentList().begin(), getSubComponentList().end(),
-                     [](const std::unique_ptr<CICalendarComponent>& a,
-                        const std::unique_ptr<CICalendarComponent>& b) {
-                         return static_cast<const CICalendarVTimezoneElement&>(*a)
-                                    .getOnsetStart()
-                                    .compare(static_cast<const CICalendarVTimezoneElement&>(*b)
-                                                 .getOnsetStart()) < 0;
-                     });
+    std::stable_sort(
+        getSubComponentList().begin(), getSubComponentList().end(),
+        [](const std::unique_ptr<CICalendarComponent>& a,
+           const std::unique_ptr<CICalendarComponent>& b) {
+            return static_cast<const CICalendarVTimezoneElement&>(*a).getOnsetStart().compare(
+                       static_cast<const CICalendarVTimezoneElement&>(*b).getOnsetStart()) < 0;
+        });
     CICalendarComponent::finalise();
 }
 
@@ -252,13 +249,13 @@ void CICalendarVTimezone::rewriteRules2007() {
         (element->isDaylight() ? daylight : standard) = element;
     }
     if (daylight != nullptr) {
-        std::unique_ptr<CICalendarComponent> copy = rewriteElement(
-            *daylight, floating(2007, 3, 11, 2), 2, 3, utcTime(2006, 4, 2, 7));
+        std::unique_ptr<CICalendarComponent> copy =
+            rewriteElement(*daylight, floating(2007, 3, 11, 2), 2, 3, utcTime(2006, 4, 2, 7));
         takeSubComponent(copy);
     }
     if (standard != nullptr) {
-        std::unique_ptr<CICalendarComponent> copy = rewriteElement(
-            *standard, floating(2007, 11, 4, 2), 1, 11, utcTime(2006, 10, 29, 6));
+        std::unique_ptr<CICalendarComponent> copy =
+            rewriteElement(*standard, floating(2007, 11, 4, 2), 1, 11, utcTime(2006, 10, 29, 6));
         takeSubComponent(copy);
     }
 }
@@ -306,11 +303,11 @@ CICalendarDateTime CICalendarVTimezoneElement::lastOnsetBefore(
         recurrences_.expand(onsetStart_, CICalendarPeriod(onsetStart_, horizon), onsets_);
         onsetsUntil_ = horizon;
     }
-    const auto firstNotBefore = std::lower_bound(
-        onsets_.begin(), onsets_.end(), t,
-        [](const CICalendarDateTime& onset, const CICalendarDateTime& t) {
-            return onset.compare(t) < 0;
-        });
+    const auto firstNotBefore =
+        std::lower_bound(onsets_.begin(), onsets_.end(), t,
+                         [](const CICalendarDateTime& onset, const CICalendarDateTime& t) {
+                             return onset.compare(t) < 0;
+                         });
     return firstNotBefore == onsets_.begin() ? onsetStart_ : *(firstNotBefore - 1);
 }
 
@@ -325,8 +322,8 @@ void CICalendarVTimezoneElement::clearOnsets() {
 CICalendarVTimezoneStandard::CICalendarVTimezoneStandard(unsigned long calendarRef)
     : CICalendarVTimezoneElement(calendarRef) {}
 
-CICalendarVTimezoneStandard::CICalendarVTimezoneStandard(
-    const CICalendarVTimezoneStandard& other) = default;
+CICalendarVTimezoneStandard::CICalendarVTimezoneStandard(const CICalendarVTimezoneStandard& other) =
+    default;
 
 CICalendarVTimezoneStandard::~CICalendarVTimezoneStandard() = default;
 
@@ -356,8 +353,8 @@ const std::string& CICalendarVTimezoneStandard::getEndDelimiter() const {
 CICalendarVTimezoneDaylight::CICalendarVTimezoneDaylight(unsigned long calendarRef)
     : CICalendarVTimezoneElement(calendarRef) {}
 
-CICalendarVTimezoneDaylight::CICalendarVTimezoneDaylight(
-    const CICalendarVTimezoneDaylight& other) = default;
+CICalendarVTimezoneDaylight::CICalendarVTimezoneDaylight(const CICalendarVTimezoneDaylight& other) =
+    default;
 
 CICalendarVTimezoneDaylight::~CICalendarVTimezoneDaylight() = default;
 

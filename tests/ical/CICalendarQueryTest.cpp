@@ -66,7 +66,8 @@ TEST(CICalendarQueryTest, FillsOneFreeBusyPropertyPerBusyStretch) {
         {{timed("100000", "110000"), timed("103000", "120000"), timed("120100", "130000")},
          "FREEBUSY:20240105T100000/20240105T120000\r\n"
          "FREEBUSY:20240105T120100/20240105T130000\r\n"},
-        {{{"DTSTART;VALUE=DATE:20240105", "DTEND;VALUE=DATE:20240106"}, timed("100000", "110000", {"TRANSP:TRANSPARENT"})},
+        {{{"DTSTART;VALUE=DATE:20240105", "DTEND;VALUE=DATE:20240106"},
+          timed("100000", "110000", {"TRANSP:TRANSPARENT"})},
          ""},
         {{}, ""},
         // The status is not looked at here.
@@ -91,8 +92,8 @@ TEST(CICalendarQueryTest, BusyTimeFollowsStatusAndTransparency) {
     std::istringstream input(QmsyTest::crlf(
         {"BEGIN:VCALENDAR", "BEGIN:VFREEBUSY", "UID:f",
          "FREEBUSY;FBTYPE=BUSY-UNAVAILABLE:20240105T081500/20240105T084500", "END:VFREEBUSY",
-         "BEGIN:VFREEBUSY", "UID:g", "FREEBUSY:20240301T081500/20240301T084500",
-         "END:VFREEBUSY", "END:VCALENDAR"}));
+         "BEGIN:VFREEBUSY", "UID:g", "FREEBUSY:20240301T081500/20240301T084500", "END:VFREEBUSY",
+         "END:VCALENDAR"}));
     ASSERT_TRUE(calendar->parse(input));
     CICalendarBusyList list;
     calendar->getFreeBusy(range("20240105T000000", "20240106T000000"), list);
@@ -124,8 +125,7 @@ TEST(CICalendarQueryTest, SortsOldAndNewInstancesTogether) {
     for (const auto& instance : list) {
         starts += instance->getInstanceStart().toText() + " ";
     }
-    EXPECT_EQ("20240105 20240103T090000 20240105T090000 20240105T100000 20240106T090000 ",
-              starts);
+    EXPECT_EQ("20240105 20240103T090000 20240105T090000 20240105T100000 20240106T090000 ", starts);
 
     // A range longer than the limit is expanded up to it.
     list.clear();
@@ -135,18 +135,37 @@ TEST(CICalendarQueryTest, SortsOldAndNewInstancesTogether) {
 
 TEST(CICalendarQueryTest, ListsToDosDue) {
     QmsyTest::FixedClock clock("20240510T120000Z");
-    auto calendar = QmsyTest::readCalendar(QmsyTest::crlf(
-        {"BEGIN:VCALENDAR",
-         "BEGIN:VTODO", "UID:done-hour-ago", "STATUS:COMPLETED", "COMPLETED:20240510T110000Z",
-         "END:VTODO",
-         "BEGIN:VTODO", "UID:done-two-days-ago", "STATUS:COMPLETED",
-         "COMPLETED:20240508T110000Z", "END:VTODO",
-         "BEGIN:VTODO", "UID:done-no-date", "STATUS:COMPLETED", "END:VTODO",
-         "BEGIN:VTODO", "UID:cancelled", "STATUS:CANCELLED", "END:VTODO",
-         "BEGIN:VTODO", "UID:no-due", "END:VTODO",
-         "BEGIN:VTODO", "UID:due-before-yesterday", "DUE:20240508T100000", "END:VTODO",
-         "BEGIN:VTODO", "UID:due-tomorrow", "DUE:20240511T100000", "END:VTODO",
-         "END:VCALENDAR"}));
+    auto calendar = QmsyTest::readCalendar(QmsyTest::crlf({"BEGIN:VCALENDAR",
+                                                           "BEGIN:VTODO",
+                                                           "UID:done-hour-ago",
+                                                           "STATUS:COMPLETED",
+                                                           "COMPLETED:20240510T110000Z",
+                                                           "END:VTODO",
+                                                           "BEGIN:VTODO",
+                                                           "UID:done-two-days-ago",
+                                                           "STATUS:COMPLETED",
+                                                           "COMPLETED:20240508T110000Z",
+                                                           "END:VTODO",
+                                                           "BEGIN:VTODO",
+                                                           "UID:done-no-date",
+                                                           "STATUS:COMPLETED",
+                                                           "END:VTODO",
+                                                           "BEGIN:VTODO",
+                                                           "UID:cancelled",
+                                                           "STATUS:CANCELLED",
+                                                           "END:VTODO",
+                                                           "BEGIN:VTODO",
+                                                           "UID:no-due",
+                                                           "END:VTODO",
+                                                           "BEGIN:VTODO",
+                                                           "UID:due-before-yesterday",
+                                                           "DUE:20240508T100000",
+                                                           "END:VTODO",
+                                                           "BEGIN:VTODO",
+                                                           "UID:due-tomorrow",
+                                                           "DUE:20240511T100000",
+                                                           "END:VTODO",
+                                                           "END:VCALENDAR"}));
     const struct {
         bool onlyOpen;
         bool allDates;

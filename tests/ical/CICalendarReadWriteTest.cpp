@@ -68,19 +68,45 @@ TEST(CICalendarReadWriteTest, NewCalendarHoldsTheDefaultsAgainAfterClear) {
 
 TEST(CICalendarReadWriteTest, ReadsComponentsAndCalendarProperties) {
     bool parsed = false;
-    auto calendar = readCalendar(
-        "preamble\r\nbegin:vcalendar\r\n" +
-            crlf({"BEGIN:VCALENDAR", "PRODID:-//Other//EN", "VERSION:2.0", "CALSCALE:GREGORIAN",
-                  "X-WR-CALNAME:Team", "BEGIN:VALARM", "not a property",
-                  "BEGIN:VEVENT", "UID:a", "DTSTART:20240105T100000", "BEGIN:VALARM",
-                  "ACTION:DISPLAY", "TRIGGER:-PT5M", "BEGIN:VEVENT", "END:VALARM",
-                  "BEGIN:STANDARD", "END:STANDARD", "END:VEVENT",
-                  "BEGIN:VEVENT", "UID:a", "SUMMARY:second", "END:VEVENT",
-                  "BEGIN:VTODO", "UID:t", "END:VTODO", "BEGIN:VJOURNAL", "UID:j", "END:VJOURNAL",
-                  "BEGIN:VFREEBUSY", "UID:f", "END:VFREEBUSY", "END:VCALENDAR",
-                  "BEGIN:VCALENDAR", "X-WR-CALDESC:more", "BEGIN:VEVENT", "UID:b",
-                  "END:VCALENDAR"}),
-        &parsed);
+    auto calendar =
+        readCalendar("preamble\r\nbegin:vcalendar\r\n" + crlf({"BEGIN:VCALENDAR",
+                                                               "PRODID:-//Other//EN",
+                                                               "VERSION:2.0",
+                                                               "CALSCALE:GREGORIAN",
+                                                               "X-WR-CALNAME:Team",
+                                                               "BEGIN:VALARM",
+                                                               "not a property",
+                                                               "BEGIN:VEVENT",
+                                                               "UID:a",
+                                                               "DTSTART:20240105T100000",
+                                                               "BEGIN:VALARM",
+                                                               "ACTION:DISPLAY",
+                                                               "TRIGGER:-PT5M",
+                                                               "BEGIN:VEVENT",
+                                                               "END:VALARM",
+                                                               "BEGIN:STANDARD",
+                                                               "END:STANDARD",
+                                                               "END:VEVENT",
+                                                               "BEGIN:VEVENT",
+                                                               "UID:a",
+                                                               "SUMMARY:second",
+                                                               "END:VEVENT",
+                                                               "BEGIN:VTODO",
+                                                               "UID:t",
+                                                               "END:VTODO",
+                                                               "BEGIN:VJOURNAL",
+                                                               "UID:j",
+                                                               "END:VJOURNAL",
+                                                               "BEGIN:VFREEBUSY",
+                                                               "UID:f",
+                                                               "END:VFREEBUSY",
+                                                               "END:VCALENDAR",
+                                                               "BEGIN:VCALENDAR",
+                                                               "X-WR-CALDESC:more",
+                                                               "BEGIN:VEVENT",
+                                                               "UID:b",
+                                                               "END:VCALENDAR"}),
+                     &parsed);
     EXPECT_TRUE(parsed);
     EXPECT_EQ("Team", calendar->getName());
     EXPECT_EQ("", calendar->getDescription());  // its END:VCALENDAR never came
@@ -114,11 +140,11 @@ TEST(CICalendarReadWriteTest, WrongVersionOrScaleStopsTheReading) {
     };
     for (const auto& c : cases) {
         bool parsed = !c.parsed;
-        auto calendar = readCalendar(
-            crlf({"BEGIN:VCALENDAR", "BEGIN:VEVENT", "UID:a", "END:VEVENT", "BEGIN:VTIMEZONE",
-                  "TZID:Stopped/Zone", "END:VTIMEZONE", c.line, "BEGIN:VEVENT", "UID:b",
-                  "END:VEVENT", "END:VCALENDAR"}),
-            &parsed);
+        auto calendar =
+            readCalendar(crlf({"BEGIN:VCALENDAR", "BEGIN:VEVENT", "UID:a", "END:VEVENT",
+                               "BEGIN:VTIMEZONE", "TZID:Stopped/Zone", "END:VTIMEZONE", c.line,
+                               "BEGIN:VEVENT", "UID:b", "END:VEVENT", "END:VCALENDAR"}),
+                         &parsed);
         EXPECT_EQ(c.parsed, parsed) << c.line;
         EXPECT_NE(nullptr, calendar->getComponentByKey("u:a")) << c.line;
         EXPECT_EQ(c.parsed, calendar->getComponentByKey("u:b") != nullptr) << c.line;
@@ -133,14 +159,34 @@ TEST(CICalendarReadWriteTest, WrongVersionOrScaleStopsTheReading) {
 
 TEST(CICalendarReadWriteTest, ReadsOneResource) {
     CICalendar calendar;
-    std::istringstream input(
-        crlf({"BEGIN:VCALENDAR", "METHOD:CANCEL", "METHOD:REQUEST", "X-WR-CALNAME:ignored",
-              "BEGIN:VTIMEZONE", "TZID:Resource/Zone", "BEGIN:STANDARD",
-              "DTSTART:19700101T000000", "TZOFFSETTO:+0100", "END:STANDARD", "END:VTIMEZONE",
-              "BEGIN:VEVENT", "UID:r", "DTSTART;TZID=Resource/Zone:20240105T100000",
-              "BEGIN:VALARM", "ACTION:DISPLAY", "TRIGGER:-PT5M", "END:VALARM", "END:VEVENT",
-              "BEGIN:VTODO", "UID:t", "END:VTODO", "END:VCALENDAR", "BEGIN:VCALENDAR",
-              "BEGIN:VEVENT", "UID:later", "END:VEVENT", "END:VCALENDAR"}));
+    std::istringstream input(crlf({"BEGIN:VCALENDAR",
+                                   "METHOD:CANCEL",
+                                   "METHOD:REQUEST",
+                                   "X-WR-CALNAME:ignored",
+                                   "BEGIN:VTIMEZONE",
+                                   "TZID:Resource/Zone",
+                                   "BEGIN:STANDARD",
+                                   "DTSTART:19700101T000000",
+                                   "TZOFFSETTO:+0100",
+                                   "END:STANDARD",
+                                   "END:VTIMEZONE",
+                                   "BEGIN:VEVENT",
+                                   "UID:r",
+                                   "DTSTART;TZID=Resource/Zone:20240105T100000",
+                                   "BEGIN:VALARM",
+                                   "ACTION:DISPLAY",
+                                   "TRIGGER:-PT5M",
+                                   "END:VALARM",
+                                   "END:VEVENT",
+                                   "BEGIN:VTODO",
+                                   "UID:t",
+                                   "END:VTODO",
+                                   "END:VCALENDAR",
+                                   "BEGIN:VCALENDAR",
+                                   "BEGIN:VEVENT",
+                                   "UID:later",
+                                   "END:VEVENT",
+                                   "END:VCALENDAR"}));
     CICalendarComponent* event = calendar.parseComponent(input, "r.ics", "\"e1\"");
     ASSERT_NE(nullptr, event);
     EXPECT_EQ("r", event->getUID());
@@ -170,10 +216,9 @@ TEST(CICalendarReadWriteTest, ReadsOneResource) {
 
 TEST(CICalendarReadWriteTest, WritesTheZonesItUses) {
     readCalendar(QmsyTest::usEasternCalendar("Written/Zone"));
-    auto calendar = readCalendar(
-        crlf({"BEGIN:VCALENDAR", "BEGIN:VEVENT", "UID:a",
-              "DTSTART;TZID=Written/Zone:20240105T100000", "DTEND;TZID=Unknown/Zone:20240105T110000",
-              "END:VEVENT", "END:VCALENDAR"}));
+    auto calendar = readCalendar(crlf(
+        {"BEGIN:VCALENDAR", "BEGIN:VEVENT", "UID:a", "DTSTART;TZID=Written/Zone:20240105T100000",
+         "DTEND;TZID=Unknown/Zone:20240105T110000", "END:VEVENT", "END:VCALENDAR"}));
     EXPECT_EQ(nullptr, calendar->getVTimezone("Written/Zone"));
     const std::string text = writtenCalendar(*calendar);
     EXPECT_NE(nullptr, calendar->getVTimezone("Written/Zone"));
@@ -210,8 +255,8 @@ TEST(CICalendarReadWriteTest, WritesOneResourceWithEachOverrideOnce) {
             ++events;
         }
         EXPECT_EQ(component == master ? 3u : 2u, events) << text;
-        EXPECT_EQ(0u, text.find(std::string("BEGIN:VCALENDAR\r\n") + DEFAULTS +
-                                "BEGIN:VTIMEZONE\r\n"))
+        EXPECT_EQ(0u,
+                  text.find(std::string("BEGIN:VCALENDAR\r\n") + DEFAULTS + "BEGIN:VTIMEZONE\r\n"))
             << text;
     }
     EXPECT_EQ(nullptr, calendar->getVTimezone("Resource/Eastern"));

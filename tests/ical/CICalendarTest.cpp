@@ -213,9 +213,9 @@ TEST(CICalendarTest, AddsAndRemovesAsTheUserDoes) {
     EXPECT_EQ(nullptr, calendar.removeVToDo(calendar.getComponentByKey("u:")));
 
     // A key in two stores: the event goes first.
-    auto both = QmsyTest::readCalendar(QmsyTest::crlf(
-        {"BEGIN:VCALENDAR", "BEGIN:VTODO", "UID:k", "END:VTODO", "BEGIN:VEVENT", "UID:k",
-         "END:VEVENT", "END:VCALENDAR"}));
+    auto both = QmsyTest::readCalendar(
+        QmsyTest::crlf({"BEGIN:VCALENDAR", "BEGIN:VTODO", "UID:k", "END:VTODO", "BEGIN:VEVENT",
+                        "UID:k", "END:VEVENT", "END:VCALENDAR"}));
     EXPECT_TRUE(both->removeComponentByKey("u:k"));
     EXPECT_EQ(iCal::CICalendarComponent::VTODO, both->getComponentByKey("u:k")->getType());
     EXPECT_FALSE(both->removeComponentByKey("none"));
@@ -224,14 +224,29 @@ TEST(CICalendarTest, AddsAndRemovesAsTheUserDoes) {
 
 // A daily series of five with overrides of its second and fourth instances.
 std::unique_ptr<CICalendar> seriesCalendar() {
-    return QmsyTest::readCalendar(QmsyTest::crlf(
-        {"BEGIN:VCALENDAR", "BEGIN:VEVENT", "UID:s", "DTSTART:20240101T100000",
-         "DTEND:20240101T110000", "RRULE:FREQ=DAILY;COUNT=5", "END:VEVENT", "BEGIN:VEVENT",
-         "UID:s", "RECURRENCE-ID:20240102T100000", "DTSTART:20240102T120000", "END:VEVENT",
-         "BEGIN:VEVENT", "UID:s", "RECURRENCE-ID:20240104T100000", "SUMMARY:x", "END:VEVENT",
-         "BEGIN:VEVENT", "UID:other", "DTSTART:20240101T080000", "DTEND:20240101T090000",
-         "END:VEVENT",
-         "END:VCALENDAR"}));
+    return QmsyTest::readCalendar(QmsyTest::crlf({"BEGIN:VCALENDAR",
+                                                  "BEGIN:VEVENT",
+                                                  "UID:s",
+                                                  "DTSTART:20240101T100000",
+                                                  "DTEND:20240101T110000",
+                                                  "RRULE:FREQ=DAILY;COUNT=5",
+                                                  "END:VEVENT",
+                                                  "BEGIN:VEVENT",
+                                                  "UID:s",
+                                                  "RECURRENCE-ID:20240102T100000",
+                                                  "DTSTART:20240102T120000",
+                                                  "END:VEVENT",
+                                                  "BEGIN:VEVENT",
+                                                  "UID:s",
+                                                  "RECURRENCE-ID:20240104T100000",
+                                                  "SUMMARY:x",
+                                                  "END:VEVENT",
+                                                  "BEGIN:VEVENT",
+                                                  "UID:other",
+                                                  "DTSTART:20240101T080000",
+                                                  "DTEND:20240101T090000",
+                                                  "END:VEVENT",
+                                                  "END:VCALENDAR"}));
 }
 
 std::string instanceStarts(CICalendar& calendar) {
@@ -265,12 +280,16 @@ TEST(CICalendarTest, RemovesInstancesAsTheUserDoes) {
         const char* left;
         std::vector<std::string> removedKeys;
     } cases[] = {
-        {"0102", CICalendar::REMOVE_SERIES, "0101",
+        {"0102",
+         CICalendar::REMOVE_SERIES,
+         "0101",
          {"r:s20240102T100000", "r:s20240104T100000", "u:s"}},
         {"0103", CICalendar::REMOVE_THIS, "0101 0101 0102 0104 0105", {}},
         {"0103", CICalendar::REMOVE_THIS_AND_LATER, "0101 0101 0102", {"r:s20240104T100000"}},
         // From the first instance on, the whole series goes.
-        {"0101", CICalendar::REMOVE_THIS_AND_LATER, "0101",
+        {"0101",
+         CICalendar::REMOVE_THIS_AND_LATER,
+         "0101",
          {"r:s20240102T100000", "r:s20240104T100000", "u:s"}},
         {"0103", 7, "0101 0101 0102 0103 0104 0105", {}},
     };

@@ -24,8 +24,8 @@ constexpr int U = CICalendarBusyEntry::BUSY_UNAVAILABLE;
 constexpr int B = CICalendarBusyEntry::BUSY;
 
 CICalendarBusyEntry entry(int type, const char* from, const char* to) {
-    return CICalendarBusyEntry{type, QmsyTest::range(std::string("20240105T") + from,
-                                                     std::string("20240105T") + to)};
+    return CICalendarBusyEntry{
+        type, QmsyTest::range(std::string("20240105T") + from, std::string("20240105T") + to)};
 }
 
 // "type hhmmss-hhmmss" per entry, joined by spaces.

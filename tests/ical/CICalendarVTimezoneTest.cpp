@@ -98,7 +98,8 @@ TEST(CICalendarVTimezoneTest, UpgradesTo2007RulesAtOnce) {
          {"RRULE:FREQ=YEARLY;UNTIL=20061029T060000Z;BYDAY=-1SU;BYMONTH=10\r\n",
           "RRULE:FREQ=YEARLY;UNTIL=20060402T070000Z;BYDAY=1SU;BYMONTH=4\r\n",
           "BEGIN:DAYLIGHT\r\nDTSTART:20070311T020000\r\nRRULE:FREQ=YEARLY;BYDAY=2SU;BYMONTH=3\r\n",
-          "BEGIN:STANDARD\r\nDTSTART:20071104T020000\r\nRRULE:FREQ=YEARLY;BYDAY=1SU;BYMONTH=11\r\n"}) {
+          "BEGIN:STANDARD\r\nDTSTART:20071104T020000\r\nRRULE:FREQ=YEARLY;BYDAY=1SU;BYMONTH="
+          "11\r\n"}) {
         EXPECT_NE(std::string::npos, text.find(line)) << line << " in\n" << text;
     }
     const struct {
@@ -127,13 +128,16 @@ TEST(CICalendarVTimezoneTest, ElementsInForceAndSortOffsets) {
         int sortOffset;
         bool valid2007;
     } cases[] = {
-        {"no TZNAME, negative", zoneCalendar("a", {{"STANDARD", "19700101T000000", "-0500", "", ""}}),
-         "20200101T000000", -18000, "-0500", -18000, true},
-        {"no TZNAME, half hour", zoneCalendar("a", {{"STANDARD", "19700101T000000", "+0530", "", ""}}),
-         "20200101T000000", 19800, "+0530", 19800, true},
+        {"no TZNAME, negative",
+         zoneCalendar("a", {{"STANDARD", "19700101T000000", "-0500", "", ""}}), "20200101T000000",
+         -18000, "-0500", -18000, true},
+        {"no TZNAME, half hour",
+         zoneCalendar("a", {{"STANDARD", "19700101T000000", "+0530", "", ""}}), "20200101T000000",
+         19800, "+0530", 19800, true},
         {"no TZNAME, zero", zoneCalendar("a", {{"STANDARD", "19700101T000000", "+0000", "", ""}}),
          "20200101T000000", 0, "+0000", 0, true},
-        {"before every start", zoneCalendar("a", {{"STANDARD", "19700101T000000", "+0900", "JST", ""}}),
+        {"before every start",
+         zoneCalendar("a", {{"STANDARD", "19700101T000000", "+0900", "JST", ""}}),
          "19691231T235959", 0, "", 32400, true},
         {"no elements", zoneCalendar("a", {}), "20200101T000000", 0, "", 0, true},
         {"same onsets go to STANDARD",
@@ -141,8 +145,10 @@ TEST(CICalendarVTimezoneTest, ElementsInForceAndSortOffsets) {
                             {"STANDARD", "19700101T000000", "-0500", "S", "FREQ=YEARLY"}}),
          "20200601T000000", -18000, "(S)", -16200, true},
         {"plus nine with old-style rules",
-         zoneCalendar("a", {{"STANDARD", "19671029T020000", "+0900", "", "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10"},
-                            {"DAYLIGHT", "19870405T020000", "+1000", "", "FREQ=YEARLY;BYDAY=1SU;BYMONTH=4"}}),
+         zoneCalendar(
+             "a",
+             {{"STANDARD", "19671029T020000", "+0900", "", "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10"},
+              {"DAYLIGHT", "19870405T020000", "+1000", "", "FREQ=YEARLY;BYDAY=1SU;BYMONTH=4"}}),
          "20060701T120000", 36000, "+1000", 34200, true},
     };
     for (const auto& c : cases) {
@@ -167,10 +173,10 @@ TEST(CICalendarVTimezoneTest, RefusesElementsWithSubDailyRules) {
 }
 
 TEST(CICalendarVTimezoneTest, ListsZonesByOffset) {
-    auto calendar = readCalendar(
-        zoneCalendar("c", {{"STANDARD", "19700101T000000", "+0900", "", ""}}) +
-        zoneCalendar("b", {{"STANDARD", "19700101T000000", "-0500", "", ""}}) +
-        zoneCalendar("a", {{"STANDARD", "19700101T000000", "+0900", "", ""}}));
+    auto calendar =
+        readCalendar(zoneCalendar("c", {{"STANDARD", "19700101T000000", "+0900", "", ""}}) +
+                     zoneCalendar("b", {{"STANDARD", "19700101T000000", "-0500", "", ""}}) +
+                     zoneCalendar("a", {{"STANDARD", "19700101T000000", "+0900", "", ""}}));
     std::vector<std::string> tzids{"first"};
     calendar->getTimezoneIdsByOffset(tzids);
     EXPECT_EQ((std::vector<std::string>{"first", "b", "a", "c"}), tzids);
@@ -185,9 +191,7 @@ TEST(CICalendarVTimezoneTest, NamedZonesConvertOnceTheirDefinitionWasRead) {
     EXPECT_EQ("", summer.timezone.getDescriptor(summer));
     EXPECT_EQ(1u, CICalendar::getTimezoneCalendar().getCalendarRef());
 
-    {
-        auto calendar = readCalendar(QmsyTest::usEasternCalendar());
-    }
+    { auto calendar = readCalendar(QmsyTest::usEasternCalendar()); }
     // The definition stays in the time-zone calendar after its calendar went.
     iCal::CICalendarDateTime utc = summer;
     utc.adjustToUtc();

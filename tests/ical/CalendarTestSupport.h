@@ -41,8 +41,7 @@ inline std::string writtenCalendar(iCal::CICalendar& calendar, bool withPrivate 
 // The US-Eastern zone with the daylight-saving dates used before 2007, as TEXT lines
 // inside a calendar.
 inline std::string usEasternCalendar(const char* tzid = "US-Eastern") {
-    return crlf({"BEGIN:VCALENDAR", "VERSION:2.0", "BEGIN:VTIMEZONE"}) + "TZID:" + tzid +
-           "\r\n" +
+    return crlf({"BEGIN:VCALENDAR", "VERSION:2.0", "BEGIN:VTIMEZONE"}) + "TZID:" + tzid + "\r\n" +
            crlf({"BEGIN:STANDARD", "DTSTART:19671029T020000",
                  "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10", "TZOFFSETFROM:-0400",
                  "TZOFFSETTO:-0500", "TZNAME:EST", "END:STANDARD", "BEGIN:DAYLIGHT",
