@@ -229,25 +229,21 @@ const CICalendar::ComponentRegistry& CICalendar::getNestedRegistry() {
 }
 
 void CICalendar::setName(const std::string& name) {
-    if (name == name_) {
-        return;
-    }
-    name_ = name;
-    removeProperties(CALNAME_PROPERTY);
-    if (!name.empty()) {
-        addProperty(CICalendarProperty(CALNAME_PROPERTY, name, CICalendarValue::TEXT));
-    }
-    dirty_ = true;
+    setTextProperty(name_, CALNAME_PROPERTY, name);
 }
 
 void CICalendar::setDescription(const std::string& description) {
-    if (description == description_) {
+    setTextProperty(description_, CALDESC_PROPERTY, description);
+}
+
+void CICalendar::setTextProperty(std::string& field, const char* name, const std::string& text) {
+    if (text == field) {
         return;
     }
-    description_ = description;
-    removeProperties(CALDESC_PROPERTY);
-    if (!description.empty()) {
-        addProperty(CICalendarProperty(CALDESC_PROPERTY, description, CICalendarValue::TEXT));
+    field = text;
+    removeProperties(name);
+    if (!text.empty()) {
+        addProperty(CICalendarProperty(name, text, CICalendarValue::TEXT));
     }
     dirty_ = true;
 }

@@ -244,6 +244,10 @@ class CICalendar : public CICalendarComponentBase {
   private:
     struct ResourceReading;
 
+    // `field` and the properties of `name` become `text` (none for an empty text), the
+    // calendar dirty; the text already held changes nothing.
+    void setTextProperty(std::string& field, const char* name, const std::string& text);
+
     // The two readers in one: the resource reader when `resource` is given.
     bool read(std::istream& input, ResourceReading* resource);
     static void startResourceComponent(ResourceReading& resource, CICalendarComponent& component);

@@ -7,6 +7,7 @@
 #include "ical/CICalendarMultiValue.h"
 #include "ical/CICalendarPeriodValue.h"
 #include "ical/CICalendarValue.h"
+#include "ical/detail/Timing.h"
 
 namespace iCal {
 
@@ -172,20 +173,8 @@ const std::string& CICalendarVFreeBusy::getMimeComponentName() const {
 }
 
 void CICalendarVFreeBusy::fixEndBeforeStart() {
-    if (!hasStart_ || end_.compare(start_) > 0) {
-        return;
-    }
-    end_ = start_;
-    endFromDuration_ = false;
-    end_.day += 1;
-    end_.normalize();
-    if (start_.dateOnly) {
-        endFromDuration_ = true;
-    } else if (end_.hours != 0 || end_.minutes != 0 || end_.seconds != 0) {
-        end_.hours = 0;
-        end_.minutes = 0;
-        end_.seconds = 0;
-        end_.posixValid = false;
+    if (hasStart_ && end_.compare(start_) <= 0) {
+        detail::correctEnd(start_, end_, endFromDuration_);
     }
 }
 
@@ -213,7 +202,7 @@ void CICalendarVFreeBusy::setStartDuration(const CICalendarDateTime& start,
     endFromDuration_ = true;
     removeTimingProperties();
     addProperty(CICalendarProperty(DTSTART, start));
-    if (!(start.dateOnly && duration.weeks == 0 && duration.days <= 1)) {
+    if (detail::writesDuration(start, duration)) {
         addProperty(CICalendarProperty(DURATION, duration));
     }
 }

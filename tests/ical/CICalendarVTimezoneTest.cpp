@@ -184,14 +184,14 @@ TEST(CICalendarVTimezoneTest, ListsZonesByOffset) {
 
 TEST(CICalendarVTimezoneTest, NamedZonesConvertOnceTheirDefinitionWasRead) {
     iCal::CICalendarDateTime summer = at("20060701T120000");
-    summer.timezone.tzid = "US-Eastern";
+    summer.timezone.tzid = "Converted/Eastern";
     iCal::CICalendarDateTime winter = at("20061201T120000");
-    winter.timezone.tzid = "US-Eastern";
+    winter.timezone.tzid = "Converted/Eastern";
     EXPECT_EQ(0, summer.timezone.getOffsetSeconds(summer));
     EXPECT_EQ("", summer.timezone.getDescriptor(summer));
     EXPECT_EQ(1u, CICalendar::getTimezoneCalendar().getCalendarRef());
 
-    { auto calendar = readCalendar(QmsyTest::usEasternCalendar()); }
+    { auto calendar = readCalendar(QmsyTest::usEasternCalendar("Converted/Eastern")); }
     // The definition stays in the time-zone calendar after its calendar went.
     iCal::CICalendarDateTime utc = summer;
     utc.adjustToUtc();
@@ -201,14 +201,14 @@ TEST(CICalendarVTimezoneTest, NamedZonesConvertOnceTheirDefinitionWasRead) {
     EXPECT_EQ("20061201T170000Z", utc.toText());
     EXPECT_EQ("(EDT)", summer.timezone.getDescriptor(summer));
     iCal::CICalendarDateTime lower = summer;
-    lower.timezone.tzid = "us-eastern";
+    lower.timezone.tzid = "converted/eastern";
     EXPECT_EQ(0, lower.timezone.getOffsetSeconds(lower));
 
     // The definition held first stays.
     auto other = readCalendar(
-        zoneCalendar("US-Eastern", {{"STANDARD", "19700101T000000", "+0900", "", ""}}));
+        zoneCalendar("Converted/Eastern", {{"STANDARD", "19700101T000000", "+0900", "", ""}}));
     EXPECT_EQ(-14400, summer.timezone.getOffsetSeconds(summer));
-    EXPECT_EQ(32400, other->getTimezoneOffsetSeconds("US-Eastern", summer));
+    EXPECT_EQ(32400, other->getTimezoneOffsetSeconds("Converted/Eastern", summer));
 }
 
 }  // namespace
