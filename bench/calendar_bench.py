@@ -33,7 +33,7 @@ TZNAME:EST\r
 END:STANDARD\r
 END:VTIMEZONE\r
 """
-RULES = ["FREQ=DAILY;COUNT=30", "FREQ=WEEKLY", "FREQ=WEEKLY;BYDAY=MO,WE,FR;COUNT=40",
+RULES = ["FREQ=DAILY;COUNT=30", "FREQ=WEEKLY", "FREQ=WEEKLY;INTERVAL=2;COUNT=40",
          "FREQ=MONTHLY;BYMONTHDAY=15", "FREQ=YEARLY"]
 
 
@@ -91,6 +91,9 @@ def main():
         print("  %-9s model %9.1f ms   python3-icalendar %9.1f ms   ratio %.1f"
               % (label, mine, other, other / mine))
     print("  instances: model %s, recurring-ical-events %d" % (fields[7], theirs[3]))
+    if int(fields[7]) != theirs[3]:
+        print("  the two expansions differ")
+        return 1
     return 0
 
 
