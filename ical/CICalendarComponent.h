@@ -144,6 +144,8 @@ class CICalendarComponent : public CICalendarComponentBase {
     // Appends `component`, owned from now on, with this component as its parent;
     // for addSubComponent overrides of the classes that take sub-components.
     bool takeSubComponent(std::unique_ptr<CICalendarComponent>& component);
+    // The sub-components in place, for classes that keep them in an order of their own.
+    SubComponents& getSubComponentList() { return subComponents_; }
 
   private:
     unsigned long calendarRef_;

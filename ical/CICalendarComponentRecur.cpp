@@ -7,6 +7,7 @@
 #include "ical/CICalendarComponentExpanded.h"
 #include "ical/CICalendarRecurrenceSet.h"
 #include "ical/detail/InstanceOrder.h"
+#include "ical/detail/Timing.h"
 
 namespace iCal {
 
@@ -225,20 +226,8 @@ void CICalendarComponentRecur::setMaster(CICalendarComponentRecur* master) {
 }
 
 void CICalendarComponentRecur::fixEndBeforeStart() {
-    if (!hasStart_ || !before(end_, start_)) {
-        return;
-    }
-    end_ = start_;
-    end_.day += 1;
-    end_.normalize();
-    endFromDuration_ = false;
-    if (start_.dateOnly) {
-        endFromDuration_ = true;
-    } else {
-        end_.hours = 0;
-        end_.minutes = 0;
-        end_.seconds = 0;
-        end_.posixValid = false;
+    if (hasStart_ && before(end_, start_)) {
+        detail::correctEnd(start_, end_, endFromDuration_);
     }
 }
 
@@ -271,7 +260,7 @@ void CICalendarComponentRecur::setStartDuration(const CICalendarDateTime& start,
     endFromDuration_ = true;
     removeTimingProperties();
     addProperty(CICalendarProperty(DTSTART, start));
-    if (!(start.dateOnly && duration.weeks == 0 && duration.days <= 1)) {
+    if (detail::writesDuration(start, duration)) {
         addProperty(CICalendarProperty(DURATION, duration));
     }
 }

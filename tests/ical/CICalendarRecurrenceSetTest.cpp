@@ -84,6 +84,8 @@ TEST(CICalendarRecurrenceSetTest, MixedZonesSortAndMatchByComparison) {
             return "";
         }
     } store;
+    // The model's own store comes back afterwards.
+    const iCal::CICalendarTimezoneStore& modelStore = iCal::getTimezoneStore();
     iCal::setTimezoneStore(&store);
     CICalendarDateTime tokyo = at("20240102T090000");
     tokyo.timezone.tzid = "Asia/Tokyo";
@@ -94,7 +96,7 @@ TEST(CICalendarRecurrenceSetTest, MixedZonesSortAndMatchByComparison) {
     std::vector<CICalendarDateTime> items;
     EXPECT_TRUE(
         set.expand(at("20231201T000000Z"), range("20240101T000000Z", "20240201T000000Z"), items));
-    iCal::setTimezoneStore(nullptr);
+    iCal::setTimezoneStore(&modelStore);
     // Tokyo 09:00 is 00:00Z, the instant excluded; the floating 01:00 sorts as 01:00Z; the
     // floating 10:00 of the 3rd equals the date-only 3rd that sorts before it.
     EXPECT_EQ("20240101T120000Z 20240102T010000 20240102T030000Z 20240103", texts(items));

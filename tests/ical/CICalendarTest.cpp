@@ -6,6 +6,10 @@
 #include <memory>
 #include <sstream>
 
+#include "ical/CICalendarComponentExpanded.h"
+#include "ical/CICalendarComponentRecur.h"
+#include "ical/CICalendarVEvent.h"
+#include "tests/ical/CalendarTestSupport.h"
 #include "tests/ical/ComponentTestSupport.h"
 
 namespace {
@@ -111,7 +115,8 @@ TEST(CICalendarTest, WritesItsComponentsStoreByStore) {
     std::ostringstream os;
     calendar.generate(os, false);
     EXPECT_EQ(
-        "BEGIN:VCALENDAR\r\nX-WR-CALNAME:Team\r\n"
+        "BEGIN:VCALENDAR\r\nCALSCALE:GREGORIAN\r\nPRODID:-//halvern.co.jp//Pellisync//EN\r\n"
+        "VERSION:2.0\r\nX-WR-CALNAME:Team\r\n"
         "BEGIN:VEVENT\r\nSEQUENCE:0\r\nUID:b\r\nEND:VEVENT\r\n"
         "BEGIN:VEVENT\r\nSEQUENCE:0\r\nUID:z\r\nEND:VEVENT\r\n"
         "BEGIN:VTODO\r\nUID:t\r\nEND:VTODO\r\nEND:VCALENDAR\r\n",
@@ -150,6 +155,156 @@ TEST(CICalendarTest, RecordsMergeActions) {
         EXPECT_EQ(c.result, records.at("k").getAction()) << c.first << " " << c.then;
         EXPECT_EQ(1, records.at("k").getSequence());
         EXPECT_EQ("k", records.at("k").getUID());
+    }
+}
+
+TEST(CICalendarTest, NamesAndDescriptionsChangeOnlyWhenTheyDiffer) {
+    CICalendar calendar;
+    calendar.setName("");
+    EXPECT_FALSE(calendar.isDirty());
+    calendar.setName("Team");
+    calendar.setDescription("Plans");
+    EXPECT_TRUE(calendar.isDirty());
+    EXPECT_EQ(1u, calendar.countProperty("X-WR-CALNAME"));
+    EXPECT_EQ(1u, calendar.countProperty("X-WR-CALDESC"));
+    calendar.setName("");
+    EXPECT_EQ(0u, calendar.countProperty("X-WR-CALNAME"));
+    EXPECT_EQ("", calendar.getName());
+}
+
+TEST(CICalendarTest, AddsAndRemovesAsTheUserDoes) {
+    CICalendar calendar;
+    std::unique_ptr<CICalendarComponent> alarm = std::make_unique<TestAlarm>(0);
+    EXPECT_FALSE(calendar.addComponent(std::move(alarm)));
+    const auto newEvent = [&calendar] {
+        std::unique_ptr<CICalendarComponent> component =
+            iCal::CICalendarVEvent::create(calendar.getCalendarRef());
+        component->initUID("k");
+        return component;
+    };
+    ASSERT_TRUE(calendar.addComponent(newEvent()));
+    EXPECT_FALSE(calendar.addComponent(newEvent()));
+    EXPECT_FALSE(calendar.isDirty());
+    EXPECT_TRUE(calendar.getChangeRecords().empty());
+
+    // A refused component comes back, nothing recorded, the calendar not dirty.
+    std::unique_ptr<CICalendarComponent> same = newEvent();
+    EXPECT_FALSE(calendar.addNewVEvent(same, true));
+    ASSERT_NE(nullptr, same);
+    EXPECT_FALSE(calendar.isDirty());
+    EXPECT_TRUE(calendar.getChangeRecords().empty());
+
+    ASSERT_TRUE(calendar.addNewVEvent(same, false));
+    EXPECT_EQ(nullptr, same);
+    EXPECT_TRUE(calendar.isDirty());
+    ASSERT_EQ(1u, calendar.getChangeRecords().size());
+    const auto& record = *calendar.getChangeRecords().begin();
+    EXPECT_EQ(CICalendarComponentRecord::ADDED, record.second.getAction());
+    CICalendarComponent* added = calendar.getComponentByKey(record.first);
+    ASSERT_NE(nullptr, added);
+    EXPECT_TRUE(added->hasProperty("DTSTAMP"));
+    EXPECT_EQ(45u, added->getUID().size());
+
+    std::unique_ptr<CICalendarComponent> removed = calendar.removeVEvent(added);
+    EXPECT_EQ(added, removed.get());
+    EXPECT_EQ(CICalendarComponentRecord::ADDED_THEN_REMOVED,
+              calendar.getChangeRecords().at(record.first).getAction());
+    EXPECT_EQ(nullptr, calendar.removeVEvent(added));
+    EXPECT_EQ(nullptr, calendar.removeVToDo(calendar.getComponentByKey("u:")));
+
+    // A key in two stores: the event goes first.
+    auto both = QmsyTest::readCalendar(
+        QmsyTest::crlf({"BEGIN:VCALENDAR", "BEGIN:VTODO", "UID:k", "END:VTODO", "BEGIN:VEVENT",
+                        "UID:k", "END:VEVENT", "END:VCALENDAR"}));
+    EXPECT_TRUE(both->removeComponentByKey("u:k"));
+    EXPECT_EQ(iCal::CICalendarComponent::VTODO, both->getComponentByKey("u:k")->getType());
+    EXPECT_FALSE(both->removeComponentByKey("none"));
+    EXPECT_TRUE(both->getChangeRecords().empty());
+}
+
+// A daily series of five with overrides of its second and fourth instances.
+std::unique_ptr<CICalendar> seriesCalendar() {
+    return QmsyTest::readCalendar(QmsyTest::crlf({"BEGIN:VCALENDAR",
+                                                  "BEGIN:VEVENT",
+                                                  "UID:s",
+                                                  "DTSTART:20240101T100000",
+                                                  "DTEND:20240101T110000",
+                                                  "RRULE:FREQ=DAILY;COUNT=5",
+                                                  "END:VEVENT",
+                                                  "BEGIN:VEVENT",
+                                                  "UID:s",
+                                                  "RECURRENCE-ID:20240102T100000",
+                                                  "DTSTART:20240102T120000",
+                                                  "END:VEVENT",
+                                                  "BEGIN:VEVENT",
+                                                  "UID:s",
+                                                  "RECURRENCE-ID:20240104T100000",
+                                                  "SUMMARY:x",
+                                                  "END:VEVENT",
+                                                  "BEGIN:VEVENT",
+                                                  "UID:other",
+                                                  "DTSTART:20240101T080000",
+                                                  "DTEND:20240101T090000",
+                                                  "END:VEVENT",
+                                                  "END:VCALENDAR"}));
+}
+
+std::string instanceStarts(CICalendar& calendar) {
+    std::vector<std::shared_ptr<iCal::CICalendarComponentExpanded>> list;
+    calendar.getEventInstances(QmsyTest::range("20240101T000000", "20240201T000000"), list, false);
+    std::string text;
+    for (const auto& instance : list) {
+        text += (text.empty() ? "" : " ") + instance->getInstanceStart().toText().substr(4, 4);
+    }
+    return text;
+}
+
+std::shared_ptr<iCal::CICalendarComponentExpanded> instanceOn(CICalendar& calendar,
+                                                              const std::string& mmdd) {
+    std::vector<std::shared_ptr<iCal::CICalendarComponentExpanded>> list;
+    calendar.getEventInstances(QmsyTest::range("20240101T000000", "20240201T000000"), list, false);
+    for (const auto& instance : list) {
+        if (instance->getInstanceStart().toText().substr(4, 4) == mmdd &&
+            instance->getOwner()->getUID() == "s") {
+            return instance;
+        }
+    }
+    ADD_FAILURE() << "no instance on " << mmdd;
+    return nullptr;
+}
+
+TEST(CICalendarTest, RemovesInstancesAsTheUserDoes) {
+    const struct {
+        const char* on;
+        int scope;
+        const char* left;
+        std::vector<std::string> removedKeys;
+    } cases[] = {
+        {"0102",
+         CICalendar::REMOVE_SERIES,
+         "0101",
+         {"r:s20240102T100000", "r:s20240104T100000", "u:s"}},
+        {"0103", CICalendar::REMOVE_THIS, "0101 0101 0102 0104 0105", {}},
+        {"0103", CICalendar::REMOVE_THIS_AND_LATER, "0101 0101 0102", {"r:s20240104T100000"}},
+        // From the first instance on, the whole series goes.
+        {"0101",
+         CICalendar::REMOVE_THIS_AND_LATER,
+         "0101",
+         {"r:s20240102T100000", "r:s20240104T100000", "u:s"}},
+        {"0103", 7, "0101 0101 0102 0103 0104 0105", {}},
+    };
+    for (const auto& c : cases) {
+        auto calendar = seriesCalendar();
+        calendar->removeRecurringInstance(instanceOn(*calendar, c.on), c.scope);
+        EXPECT_EQ(c.left, instanceStarts(*calendar)) << c.on << " " << c.scope;
+        std::vector<std::string> removed;
+        for (const auto& record : calendar->getChangeRecords()) {
+            if (record.second.getAction() == CICalendarComponentRecord::REMOVED) {
+                removed.push_back(record.first);
+            }
+        }
+        EXPECT_EQ(c.removedKeys, removed) << c.on << " " << c.scope;
+        EXPECT_EQ(c.scope <= CICalendar::REMOVE_THIS_AND_LATER, calendar->isDirty());
     }
 }
 

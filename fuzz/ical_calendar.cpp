@@ -1,0 +1,71 @@
+// Fuzz target: reading iCalendar text into a calendar (CICalendar::parse and parseComponent),
+// then using what was read the way the model does: the whole calendar and each component
+// written, a month of event instances, to-dos and busy time, and the offsets of every zone read.
+// Nothing may throw; the time-zone calendar is emptied after each input so that it does not
+// grow over the run.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ical/CICalendar.h"
+#include "ical/CICalendarComponent.h"
+#include "ical/CICalendarComponentExpanded.h"
+#include "ical/CICalendarVTimezone.h"
+
+namespace {
+
+iCal::CICalendarDateTime at(const char* text) {
+    iCal::CICalendarDateTime value;
+    value.parse(text);
+    return value;
+}
+
+void use(iCal::CICalendar& calendar) {
+    const iCal::CICalendarPeriod month(at("20240101T000000"), at("20240201T000000"));
+    std::vector<std::shared_ptr<iCal::CICalendarComponentExpanded>> instances;
+    calendar.getEventInstances(month, instances, true);
+    calendar.getToDos(true, false, at("20240115"), instances);
+    iCal::CICalendarBusyList busy;
+    calendar.getFreeBusy(month, busy);
+    calendar.getVFreeBusyList(busy);
+    for (const auto& entry :
+         calendar.getComponentDB(iCal::CICalendar::VTIMEZONE_STORE).getComponents()) {
+        auto& zone = static_cast<iCal::CICalendarVTimezone&>(*entry.second);
+        for (const char* when : {"19000101T000000", "20240310T023000", "20241103T013000"}) {
+            zone.getOffsetSeconds(at(when));
+            zone.getDescriptor(at(when));
+        }
+        zone.validFor2007();
+    }
+    std::vector<std::string> tzids;
+    calendar.timezonesUpToDate(tzids);
+    calendar.upgradeTimezones();
+    std::ostringstream os;
+    for (const auto& entry :
+         calendar.getComponentDB(iCal::CICalendar::VEVENT_STORE).getComponents()) {
+        calendar.generateComponent(os, *entry.second);
+    }
+    calendar.generate(os, true);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    {
+        iCal::CICalendar calendar;
+        std::istringstream input(text);
+        calendar.parse(input);
+        use(calendar);
+    }
+    {
+        iCal::CICalendar calendar;
+        std::istringstream input(text);
+        calendar.parseComponent(input, "resource.ics", "\"etag\"");
+        use(calendar);
+    }
+    iCal::CICalendar::getTimezoneCalendar().clear();
+    return 0;
+}

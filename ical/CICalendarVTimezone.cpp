@@ -1,0 +1,384 @@
+#include "ical/CICalendarVTimezone.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ical/CICalendarRecurrence.h"
+#include "ical/CICalendarValue.h"
+#include "runtime/CICalendarPeriod.h"
+
+namespace iCal {
+
+namespace {
+
+const char* const TZID_PROPERTY = "TZID";
+
+// Offsets of the 2007 check: UTC-8 to UTC-4.
+constexpr int LOWEST_2007_OFFSET = -28800;
+constexpr int HIGHEST_2007_OFFSET = -14400;
+
+CICalendarDateTime floating(int year, int month, int day, int hours) {
+    CICalendarDateTime result(year, month, day, hours, 0, 0);
+    result.timezone.utc = false;
+    result.timezone.tzid.clear();
+    return result;
+}
+
+CICalendarDateTime utcTime(int year, int month, int day, int hours) {
+    CICalendarDateTime result(year, month, day, hours, 0, 0);
+    result.timezone.utc = true;
+    result.timezone.tzid.clear();
+    return result;
+}
+
+// A date-time compared by its wall-clock fields: the TZID dropped, UTC kept.
+CICalendarDateTime asLocal(const CICalendarDateTime& dateTime) {
+    CICalendarDateTime result(dateTime);
+    if (!result.timezone.tzid.empty()) {
+        result.timezone.tzid.clear();
+        result.posixValid = false;
+    }
+    return result;
+}
+
+bool inRange2007(int offset) {
+    return offset >= LOWEST_2007_OFFSET && offset <= HIGHEST_2007_OFFSET;
+}
+
+// Replaces the element's start and rule by the 2007 ones on a copy, and ends the
+// element's own rules at `until`, rewriting its RRULE and RDATE properties.
+std::unique_ptr<CICalendarComponent> rewriteElement(CICalendarVTimezoneElement& element,
+                                                    const CICalendarDateTime& start, int ordinal,
+                                                    int month, const CICalendarDateTime& until) {
+    std::unique_ptr<CICalendarComponent> copy = element.clone();
+    for (const char* name : {"DTSTART", "RRULE", "EXRULE", "RDATE", "EXDATE"}) {
+        copy->removeProperties(name);
+    }
+    copy->addProperty(CICalendarProperty("DTSTART", start));
+    CICalendarRecurrence rule;
+    rule.frequency = CICalendarRecurrence::YEARLY;
+    rule.interval = 1;
+    rule.byDay.emplace_back(ordinal, CICalendarRecurrence::SUNDAY);
+    rule.byMonth.push_back(month);
+    copy->addProperty(CICalendarProperty("RRULE", rule));
+    copy->finalise();
+
+    CICalendarRecurrenceSet& set = element.getRecurrences();
+    for (CICalendarRecurrence& old : set.rules) {
+        old.hasUntil = true;
+        old.until = until;
+    }
+    element.removeProperties("RRULE");
+    element.removeProperties("RDATE");
+    for (const CICalendarRecurrence& old : set.rules) {
+        element.addProperty(CICalendarProperty("RRULE", old));
+    }
+    for (const CICalendarDateTime& date : set.dates) {
+        element.addProperty(CICalendarProperty("RDATE", std::vector<CICalendarDateTime>{date}));
+    }
+    element.clearOnsets();
+    return copy;
+}
+
+}  // namespace
+
+// CICalendarVTimezone
+
+CICalendarVTimezone::CICalendarVTimezone(unsigned long calendarRef)
+    : CICalendarComponent(calendarRef), sortOffset_(1) {}
+
+CICalendarVTimezone::CICalendarVTimezone(const CICalendarVTimezone& other)
+    : CICalendarComponent(other), tzid_(other.tzid_), sortOffset_(other.sortOffset_) {}
+
+CICalendarVTimezone::~CICalendarVTimezone() = default;
+
+std::unique_ptr<CICalendarComponent> CICalendarVTimezone::create(const unsigned long& calendarRef) {
+    return std::make_unique<CICalendarVTimezone>(calendarRef);
+}
+
+void CICalendarVTimezone::finalise() {
+    loadText(TZID_PROPERTY, tzid_);
+    std::stable_sort(
+        getSubComponentList().begin(), getSubComponentList().end(),
+        [](const std::unique_ptr<CICalendarComponent>& a,
+           const std::unique_ptr<CICalendarComponent>& b) {
+            return static_cast<const CICalendarVTimezoneElement&>(*a).getOnsetStart().compare(
+                       static_cast<const CICalendarVTimezoneElement&>(*b).getOnsetStart()) < 0;
+        });
+    CICalendarComponent::finalise();
+}
+
+std::unique_ptr<CICalendarComponent> CICalendarVTimezone::clone() const {
+    return std::make_unique<CICalendarVTimezone>(*this);
+}
+
+int CICalendarVTimezone::getType() const {
+    return VTIMEZONE;
+}
+
+const std::string& CICalendarVTimezone::getBeginDelimiter() const {
+    static const std::string text = "BEGIN:VTIMEZONE";
+    return text;
+}
+
+const std::string& CICalendarVTimezone::getEndDelimiter() const {
+    static const std::string text = "END:VTIMEZONE";
+    return text;
+}
+
+const std::string& CICalendarVTimezone::getMimeComponentName() const {
+    static const std::string text;
+    return text;
+}
+
+bool CICalendarVTimezone::addSubComponent(std::unique_ptr<CICalendarComponent>& component) {
+    if (!component || (component->getType() != STANDARD && component->getType() != DAYLIGHT)) {
+        return false;
+    }
+    const auto& element = static_cast<const CICalendarVTimezoneElement&>(*component);
+    for (const CICalendarRecurrence& rule : element.getRecurrences().rules) {
+        if (rule.frequency < CICalendarRecurrence::DAILY) {
+            return false;
+        }
+    }
+    return takeSubComponent(component);
+}
+
+const std::string& CICalendarVTimezone::getMapKey() const {
+    return tzid_;
+}
+
+std::string CICalendarVTimezone::getMasterKey() const {
+    return tzid_;
+}
+
+std::vector<CICalendarVTimezoneElement*> CICalendarVTimezone::elements() const {
+    std::vector<CICalendarVTimezoneElement*> result;
+    for (const auto& sub : getSubComponents()) {
+        result.push_back(static_cast<CICalendarVTimezoneElement*>(sub.get()));
+    }
+    return result;
+}
+
+const CICalendarVTimezoneElement* CICalendarVTimezone::findElement(
+    const CICalendarDateTime& dateTime) const {
+    const CICalendarDateTime local = asLocal(dateTime);
+    const CICalendarVTimezoneElement* standard = nullptr;
+    const CICalendarVTimezoneElement* daylight = nullptr;
+    for (const CICalendarVTimezoneElement* element : elements()) {
+        if (element->getOnsetStart().compare(local) < 0) {
+            (element->isDaylight() ? daylight : standard) = element;
+        }
+    }
+    if (standard == nullptr || daylight == nullptr) {
+        return standard != nullptr ? standard : daylight;
+    }
+    const CICalendarDateTime standardOnset = standard->lastOnsetBefore(local);
+    const CICalendarDateTime daylightOnset = daylight->lastOnsetBefore(local);
+    return daylightOnset.compare(standardOnset) > 0 ? daylight : standard;
+}
+
+int CICalendarVTimezone::getOffsetSeconds(const CICalendarDateTime& dateTime) const {
+    const CICalendarVTimezoneElement* element = findElement(dateTime);
+    return element == nullptr ? 0 : element->getOffsetTo();
+}
+
+std::string CICalendarVTimezone::getDescriptor(const CICalendarDateTime& dateTime) const {
+    const CICalendarVTimezoneElement* element = findElement(dateTime);
+    if (element == nullptr) {
+        return std::string();
+    }
+    if (!element->getTZName().empty()) {
+        return "(" + element->getTZName() + ")";
+    }
+    const long offset = element->getOffsetTo();
+    const long magnitude = std::labs(offset);
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%02ld%02ld", offset < 0 ? "-" : "+", magnitude / 3600,
+                  (magnitude % 3600) / 60);
+    return text;
+}
+
+int CICalendarVTimezone::getSortOffset() {
+    if (sortOffset_ != 1) {
+        return sortOffset_;
+    }
+    const std::vector<CICalendarVTimezoneElement*> list = elements();
+    if (list.empty()) {
+        sortOffset_ = 0;
+    } else {
+        const long first = list[0]->getOffsetTo();
+        const long second = list.size() > 1 ? list[1]->getOffsetTo() : first;
+        sortOffset_ = static_cast<int>((first + second) / 2);
+    }
+    return sortOffset_;
+}
+
+void CICalendarVTimezone::merge(const CICalendarVTimezone& /*other*/) {}
+
+bool CICalendarVTimezone::validFor2007() const {
+    const auto off = [this](int month, int day, int hours) {
+        return getOffsetSeconds(floating(2007, month, day, hours));
+    };
+    const int marchEarly = off(3, 11, 0);
+    const int aprilEarly = off(4, 1, 0);
+    if (marchEarly == off(3, 11, 12) && inRange2007(marchEarly) &&
+        off(4, 1, 12) == aprilEarly + 3600 && inRange2007(aprilEarly)) {
+        return false;
+    }
+    const int novemberEarly = off(11, 4, 0);
+    const int octoberEarly = off(10, 28, 0);
+    if (novemberEarly == off(11, 4, 12) && inRange2007(novemberEarly) &&
+        off(10, 28, 12) == octoberEarly - 3600 && inRange2007(octoberEarly)) {
+        return false;
+    }
+    return true;
+}
+
+void CICalendarVTimezone::upgradeRules2007() {
+    if (!validFor2007()) {
+        rewriteRules2007();
+    }
+}
+
+void CICalendarVTimezone::rewriteRules2007() {
+    CICalendarVTimezoneElement* standard = nullptr;
+    CICalendarVTimezoneElement* daylight = nullptr;
+    for (CICalendarVTimezoneElement* element : elements()) {
+        (element->isDaylight() ? daylight : standard) = element;
+    }
+    if (daylight != nullptr) {
+        std::unique_ptr<CICalendarComponent> copy =
+            rewriteElement(*daylight, floating(2007, 3, 11, 2), 2, 3, utcTime(2006, 4, 2, 7));
+        takeSubComponent(copy);
+    }
+    if (standard != nullptr) {
+        std::unique_ptr<CICalendarComponent> copy =
+            rewriteElement(*standard, floating(2007, 11, 4, 2), 1, 11, utcTime(2006, 10, 29, 6));
+        takeSubComponent(copy);
+    }
+}
+
+// CICalendarVTimezoneElement
+
+CICalendarVTimezoneElement::CICalendarVTimezoneElement(unsigned long calendarRef)
+    : CICalendarVTimezone(calendarRef), offsetTo_(0) {}
+
+CICalendarVTimezoneElement::CICalendarVTimezoneElement(const CICalendarVTimezoneElement& other)
+    : CICalendarVTimezone(other),
+      onsetStart_(other.onsetStart_),
+      offsetTo_(other.offsetTo_),
+      tzName_(other.tzName_),
+      recurrences_(other.recurrences_),
+      onsetsUntil_(other.onsetStart_) {}
+
+CICalendarVTimezoneElement::~CICalendarVTimezoneElement() = default;
+
+void CICalendarVTimezoneElement::finalise() {
+    loadDateTime("DTSTART", onsetStart_);
+    onsetStart_ = asLocal(onsetStart_);
+    onsetsUntil_ = onsetStart_;
+    loadInteger("TZOFFSETTO", offsetTo_, CICalendarValue::UTC_OFFSET);
+    loadText("TZNAME", tzName_);
+    recurrences_ = CICalendarRecurrenceSet();
+    loadRecurrenceRules("RRULE", recurrences_, true);
+    loadRecurrenceDates("RDATE", recurrences_, true);
+    for (CICalendarDateTime& date : recurrences_.dates) {
+        date = asLocal(date);
+    }
+    CICalendarComponent::finalise();
+}
+
+CICalendarDateTime CICalendarVTimezoneElement::lastOnsetBefore(
+    const CICalendarDateTime& dateTime) const {
+    const CICalendarDateTime t = asLocal(dateTime);
+    if (!recurrences_.hasRecurrence() || onsetStart_.compare(t) > 0) {
+        return onsetStart_;
+    }
+    const int year = std::min(t.year, static_cast<int32_t>(MAX_ONSET_YEAR));
+    const CICalendarDateTime horizon = floating(year + 1, 1, 1, 0);
+    if (horizon.compare(onsetsUntil_) > 0) {
+        onsets_.clear();
+        recurrences_.expand(onsetStart_, CICalendarPeriod(onsetStart_, horizon), onsets_);
+        onsetsUntil_ = horizon;
+    }
+    const auto firstNotBefore =
+        std::lower_bound(onsets_.begin(), onsets_.end(), t,
+                         [](const CICalendarDateTime& onset, const CICalendarDateTime& t) {
+                             return onset.compare(t) < 0;
+                         });
+    return firstNotBefore == onsets_.begin() ? onsetStart_ : *(firstNotBefore - 1);
+}
+
+void CICalendarVTimezoneElement::clearOnsets() {
+    onsets_.clear();
+    onsetsUntil_ = onsetStart_;
+    recurrences_.clearCaches();
+}
+
+// CICalendarVTimezoneStandard and CICalendarVTimezoneDaylight
+
+CICalendarVTimezoneStandard::CICalendarVTimezoneStandard(unsigned long calendarRef)
+    : CICalendarVTimezoneElement(calendarRef) {}
+
+CICalendarVTimezoneStandard::CICalendarVTimezoneStandard(const CICalendarVTimezoneStandard& other) =
+    default;
+
+CICalendarVTimezoneStandard::~CICalendarVTimezoneStandard() = default;
+
+std::unique_ptr<CICalendarComponent> CICalendarVTimezoneStandard::create(
+    const unsigned long& calendarRef) {
+    return std::make_unique<CICalendarVTimezoneStandard>(calendarRef);
+}
+
+std::unique_ptr<CICalendarComponent> CICalendarVTimezoneStandard::clone() const {
+    return std::make_unique<CICalendarVTimezoneStandard>(*this);
+}
+
+int CICalendarVTimezoneStandard::getType() const {
+    return STANDARD;
+}
+
+const std::string& CICalendarVTimezoneStandard::getBeginDelimiter() const {
+    static const std::string text = "BEGIN:STANDARD";
+    return text;
+}
+
+const std::string& CICalendarVTimezoneStandard::getEndDelimiter() const {
+    static const std::string text = "END:STANDARD";
+    return text;
+}
+
+CICalendarVTimezoneDaylight::CICalendarVTimezoneDaylight(unsigned long calendarRef)
+    : CICalendarVTimezoneElement(calendarRef) {}
+
+CICalendarVTimezoneDaylight::CICalendarVTimezoneDaylight(const CICalendarVTimezoneDaylight& other) =
+    default;
+
+CICalendarVTimezoneDaylight::~CICalendarVTimezoneDaylight() = default;
+
+std::unique_ptr<CICalendarComponent> CICalendarVTimezoneDaylight::create(
+    const unsigned long& calendarRef) {
+    return std::make_unique<CICalendarVTimezoneDaylight>(calendarRef);
+}
+
+std::unique_ptr<CICalendarComponent> CICalendarVTimezoneDaylight::clone() const {
+    return std::make_unique<CICalendarVTimezoneDaylight>(*this);
+}
+
+int CICalendarVTimezoneDaylight::getType() const {
+    return DAYLIGHT;
+}
+
+const std::string& CICalendarVTimezoneDaylight::getBeginDelimiter() const {
+    static const std::string text = "BEGIN:DAYLIGHT";
+    return text;
+}
+
+const std::string& CICalendarVTimezoneDaylight::getEndDelimiter() const {
+    static const std::string text = "END:DAYLIGHT";
+    return text;
+}
+
+}  // namespace iCal

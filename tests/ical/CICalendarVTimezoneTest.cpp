@@ -1,0 +1,214 @@
+// Time zones: the element in force, offsets and descriptors, the 2007 upgrade, and the
+// runtime's named zones answered from the time-zone calendar.
+#include "ical/CICalendarVTimezone.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ical/CICalendar.h"
+#include "tests/ical/CalendarTestSupport.h"
+#include "tests/ical/ComponentTestSupport.h"
+
+namespace {
+
+using iCal::CICalendar;
+using iCal::CICalendarVTimezone;
+using QmsyTest::at;
+using QmsyTest::crlf;
+using QmsyTest::readCalendar;
+
+// One zone of the given elements, each a DTSTART, a TZOFFSETTO and an optional TZNAME.
+struct Element {
+    const char* kind;
+    const char* start;
+    const char* offset;
+    const char* name;
+    const char* rule;
+};
+
+std::string zoneCalendar(const char* tzid, std::initializer_list<Element> elements) {
+    std::string text = crlf({"BEGIN:VCALENDAR", "BEGIN:VTIMEZONE"}) + "TZID:" + tzid + "\r\n";
+    for (const Element& element : elements) {
+        text += std::string("BEGIN:") + element.kind + "\r\nDTSTART:" + element.start +
+                "\r\nTZOFFSETTO:" + element.offset + "\r\n";
+        if (element.name[0] != '\0') {
+            text += std::string("TZNAME:") + element.name + "\r\n";
+        }
+        if (element.rule[0] != '\0') {
+            text += std::string("RRULE:") + element.rule + "\r\n";
+        }
+        text += std::string("END:") + element.kind + "\r\n";
+    }
+    return text + crlf({"END:VTIMEZONE", "END:VCALENDAR"});
+}
+
+TEST(CICalendarVTimezoneTest, AnswersOffsetsAndDescriptorsOfUsEastern) {
+    auto calendar = readCalendar(QmsyTest::usEasternCalendar());
+    CICalendarVTimezone* zone = calendar->getVTimezone("US-Eastern");
+    ASSERT_NE(nullptr, zone);
+    const struct {
+        const char* when;
+        int offset;
+        const char* descriptor;
+    } cases[] = {
+        {"20060701T120000", -14400, "(EDT)"},
+        {"20061201T120000", -18000, "(EST)"},
+        // At an onset the previous observance is still in force.
+        {"20060402T020000", -18000, "(EST)"},
+        {"20060402T020001", -14400, "(EDT)"},
+        {"20061029T020000", -14400, "(EDT)"},
+        {"20061029T020001", -18000, "(EST)"},
+        // A TZID on the date-time is not looked at.
+        {"19500101T000000", 0, ""},
+    };
+    for (const auto& c : cases) {
+        iCal::CICalendarDateTime when = at(c.when);
+        when.timezone.tzid = "Elsewhere";
+        EXPECT_EQ(c.offset, zone->getOffsetSeconds(when)) << c.when;
+        EXPECT_EQ(c.descriptor, zone->getDescriptor(when)) << c.when;
+    }
+    EXPECT_EQ(-16200, zone->getSortOffset());
+}
+
+TEST(CICalendarVTimezoneTest, UpgradesTo2007RulesAtOnce) {
+    auto calendar = readCalendar(QmsyTest::usEasternCalendar());
+    CICalendarVTimezone* zone = calendar->getVTimezone("US-Eastern");
+    ASSERT_NE(nullptr, zone);
+    // Questions before the upgrade fill the onset caches with the old dates.
+    EXPECT_EQ(-18000, zone->getOffsetSeconds(at("20070320T120000")));
+    EXPECT_FALSE(zone->validFor2007());
+    std::vector<std::string> stale;
+    EXPECT_FALSE(calendar->timezonesUpToDate(stale));
+    EXPECT_EQ(std::vector<std::string>{"US-Eastern"}, stale);
+
+    calendar->upgradeTimezones();
+    EXPECT_TRUE(zone->validFor2007());
+    ASSERT_EQ(4u, zone->getSubComponents().size());
+    const auto& daylight = *zone->getSubComponents()[2];
+    const auto& standard = *zone->getSubComponents()[3];
+    EXPECT_EQ("BEGIN:DAYLIGHT", daylight.getBeginDelimiter());
+    EXPECT_EQ("BEGIN:STANDARD", standard.getBeginDelimiter());
+    std::ostringstream os;
+    zone->generate(os, false);
+    const std::string text = os.str();
+    for (const char* line :
+         {"RRULE:FREQ=YEARLY;UNTIL=20061029T060000Z;BYDAY=-1SU;BYMONTH=10\r\n",
+          "RRULE:FREQ=YEARLY;UNTIL=20060402T070000Z;BYDAY=1SU;BYMONTH=4\r\n",
+          "BEGIN:DAYLIGHT\r\nDTSTART:20070311T020000\r\nRRULE:FREQ=YEARLY;BYDAY=2SU;BYMONTH=3\r\n",
+          "BEGIN:STANDARD\r\nDTSTART:20071104T020000\r\nRRULE:FREQ=YEARLY;BYDAY=1SU;BYMONTH="
+          "11\r\n"}) {
+        EXPECT_NE(std::string::npos, text.find(line)) << line << " in\n" << text;
+    }
+    const struct {
+        const char* when;
+        int offset;
+    } cases[] = {
+        {"20060320T120000", -18000}, {"20060420T120000", -14400}, {"20070320T120000", -14400},
+        {"20071101T120000", -14400}, {"20071110T120000", -18000}, {"20300309T120000", -18000},
+        {"20300311T120000", -14400},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.offset, zone->getOffsetSeconds(at(c.when))) << c.when;
+    }
+    stale.clear();
+    EXPECT_TRUE(calendar->timezonesUpToDate(stale));
+    EXPECT_TRUE(stale.empty());
+}
+
+TEST(CICalendarVTimezoneTest, ElementsInForceAndSortOffsets) {
+    const struct {
+        const char* name;
+        std::string calendar;
+        const char* when;
+        int offset;
+        const char* descriptor;
+        int sortOffset;
+        bool valid2007;
+    } cases[] = {
+        {"no TZNAME, negative",
+         zoneCalendar("a", {{"STANDARD", "19700101T000000", "-0500", "", ""}}), "20200101T000000",
+         -18000, "-0500", -18000, true},
+        {"no TZNAME, half hour",
+         zoneCalendar("a", {{"STANDARD", "19700101T000000", "+0530", "", ""}}), "20200101T000000",
+         19800, "+0530", 19800, true},
+        {"no TZNAME, zero", zoneCalendar("a", {{"STANDARD", "19700101T000000", "+0000", "", ""}}),
+         "20200101T000000", 0, "+0000", 0, true},
+        {"before every start",
+         zoneCalendar("a", {{"STANDARD", "19700101T000000", "+0900", "JST", ""}}),
+         "19691231T235959", 0, "", 32400, true},
+        {"no elements", zoneCalendar("a", {}), "20200101T000000", 0, "", 0, true},
+        {"same onsets go to STANDARD",
+         zoneCalendar("a", {{"DAYLIGHT", "19700101T000000", "-0400", "D", "FREQ=YEARLY"},
+                            {"STANDARD", "19700101T000000", "-0500", "S", "FREQ=YEARLY"}}),
+         "20200601T000000", -18000, "(S)", -16200, true},
+        {"plus nine with old-style rules",
+         zoneCalendar(
+             "a",
+             {{"STANDARD", "19671029T020000", "+0900", "", "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10"},
+              {"DAYLIGHT", "19870405T020000", "+1000", "", "FREQ=YEARLY;BYDAY=1SU;BYMONTH=4"}}),
+         "20060701T120000", 36000, "+1000", 34200, true},
+    };
+    for (const auto& c : cases) {
+        auto calendar = readCalendar(c.calendar);
+        CICalendarVTimezone* zone = calendar->getVTimezone("a");
+        ASSERT_NE(nullptr, zone) << c.name;
+        EXPECT_EQ(c.offset, zone->getOffsetSeconds(at(c.when))) << c.name;
+        EXPECT_EQ(c.descriptor, zone->getDescriptor(at(c.when))) << c.name;
+        EXPECT_EQ(c.sortOffset, zone->getSortOffset()) << c.name;
+        EXPECT_EQ(c.valid2007, zone->validFor2007()) << c.name;
+    }
+}
+
+TEST(CICalendarVTimezoneTest, RefusesElementsWithSubDailyRules) {
+    auto calendar = readCalendar(
+        zoneCalendar("a", {{"STANDARD", "19700101T000000", "+0100", "A", "FREQ=HOURLY"},
+                           {"DAYLIGHT", "19700101T000000", "+0200", "B", "FREQ=DAILY"}}));
+    CICalendarVTimezone* zone = calendar->getVTimezone("a");
+    ASSERT_NE(nullptr, zone);
+    ASSERT_EQ(1u, zone->getSubComponents().size());
+    EXPECT_EQ(7200, zone->getOffsetSeconds(at("20200101T120000")));
+}
+
+TEST(CICalendarVTimezoneTest, ListsZonesByOffset) {
+    auto calendar =
+        readCalendar(zoneCalendar("c", {{"STANDARD", "19700101T000000", "+0900", "", ""}}) +
+                     zoneCalendar("b", {{"STANDARD", "19700101T000000", "-0500", "", ""}}) +
+                     zoneCalendar("a", {{"STANDARD", "19700101T000000", "+0900", "", ""}}));
+    std::vector<std::string> tzids{"first"};
+    calendar->getTimezoneIdsByOffset(tzids);
+    EXPECT_EQ((std::vector<std::string>{"first", "b", "a", "c"}), tzids);
+}
+
+TEST(CICalendarVTimezoneTest, NamedZonesConvertOnceTheirDefinitionWasRead) {
+    iCal::CICalendarDateTime summer = at("20060701T120000");
+    summer.timezone.tzid = "Converted/Eastern";
+    iCal::CICalendarDateTime winter = at("20061201T120000");
+    winter.timezone.tzid = "Converted/Eastern";
+    EXPECT_EQ(0, summer.timezone.getOffsetSeconds(summer));
+    EXPECT_EQ("", summer.timezone.getDescriptor(summer));
+    EXPECT_EQ(1u, CICalendar::getTimezoneCalendar().getCalendarRef());
+
+    { auto calendar = readCalendar(QmsyTest::usEasternCalendar("Converted/Eastern")); }
+    // The definition stays in the time-zone calendar after its calendar went.
+    iCal::CICalendarDateTime utc = summer;
+    utc.adjustToUtc();
+    EXPECT_EQ("20060701T160000Z", utc.toText());
+    utc = winter;
+    utc.adjustToUtc();
+    EXPECT_EQ("20061201T170000Z", utc.toText());
+    EXPECT_EQ("(EDT)", summer.timezone.getDescriptor(summer));
+    iCal::CICalendarDateTime lower = summer;
+    lower.timezone.tzid = "converted/eastern";
+    EXPECT_EQ(0, lower.timezone.getOffsetSeconds(lower));
+
+    // The definition held first stays.
+    auto other = readCalendar(
+        zoneCalendar("Converted/Eastern", {{"STANDARD", "19700101T000000", "+0900", "", ""}}));
+    EXPECT_EQ(-14400, summer.timezone.getOffsetSeconds(summer));
+    EXPECT_EQ(32400, other->getTimezoneOffsetSeconds("Converted/Eastern", summer));
+}
+
+}  // namespace
