@@ -122,7 +122,7 @@ TEST_F(CgiTimeOutTest, AChangeUnderAUsersLockLeavesNoLockDirectoryBehind) {
     hold->finish();
     const Answer saved = exchange("GET", uri + "b", "");
     EXPECT_EQ(200, saved.status);
-    EXPECT_EQ("saved\n", saved.body);
+    EXPECT_EQ("{\"status\":\"success\"}\n", saved.body);
     EXPECT_EQ("b", users.findUser(std::stoi(id))->getCalendarId());
     EXPECT_FALSE(std::filesystem::exists(lock));
 }

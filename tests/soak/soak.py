@@ -7,7 +7,7 @@ program's stand-in (standin/sync).
 
 Lays out the console with scripts/console_server.py (the groupware stand-in seeded with an
 administrator and a user for every other client), lays the soak's change program
-(tests/soak/SoakChangeCgi.cpp) beside it, logs the administrator in once (which registers the
+(tests/console/LockedChangeCgi.cpp) beside it, logs the administrator in once (which registers the
 users), then runs CLIENTS clients at once, every client as a user of its own: a login (link
 or form, in turn) and the page it lands on, then ROUNDS rounds of two page views with the
 session and, for the first WRITERS users, a switch change and a time-zone save of the
@@ -180,7 +180,7 @@ class Soak:
         rng = random.Random(self.args.seed * 1000 + index)
         login, password = self.logins[index]
         admin = login == "admin"
-        owned = self.users_ids[index - 1] if 1 <= index <= WRITERS else None
+        owned = self.users_ids[index - 1] if 1 <= index <= len(self.users_ids) else None
         hv = self.hv_ids[index - 1] if owned else None
         # One login per client, by the option menu's link or its form: the groupware's
         # stand-in answers each login, which is most of a login's time.
@@ -247,7 +247,8 @@ class Soak:
         if admin is None:
             raise SystemExit("the administrator's first login failed: %s" % self.failures)
         users = self.info["users"]
-        self.hv_ids = [int(users["user%02d" % number]) for number in range(1, WRITERS + 1)]
+        self.hv_ids = [int(users["user%02d" % number])
+                       for number in range(1, min(WRITERS, self.args.clients - 1) + 1)]
         self.users_ids = [self.sync.find_users(hv)["id"] for hv in self.hv_ids]
         # Rows no client switches, whose status only the stand-in changes.
         self.program_ids = [self.sync.add_users(9000 + extra, sync_standin.STATUS_SYNC_ON)
@@ -291,8 +292,10 @@ class Soak:
         users_dir = os.path.dirname(self.sync.users_db())
         locks = sorted(name for name in os.listdir(users_dir) if name.endswith(".lock"))
         reports = []
-        with open(os.path.join(self.info["workDir"], "log", "error.log"), encoding="utf-8", errors="replace") as handle:
-            reports += [line.strip() for line in handle if any(text in line for text in REPORTS)]
+        # The programs' standard error goes to lighttpd's own output.
+        for name in ("error.log", "lighttpd.out"):
+            with open(os.path.join(self.info["workDir"], "log", name), encoding="utf-8", errors="replace") as handle:
+                reports += [line.strip() for line in handle if any(text in line for text in REPORTS)]
         with open(self.info["log"], encoding="utf-8", errors="replace") as handle:
             reports += [line.strip() for line in handle if "unexpected error" in line]
         times = sorted(self.times)
