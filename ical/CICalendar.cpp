@@ -70,6 +70,16 @@ CICalendarComponentDB& CICalendar::getComponentDB(int storeIndex) {
     }
 }
 
+void CICalendar::getRecurrenceIds(int storeIndex, const std::string& uid,
+                                  std::vector<CICalendarDateTime>& ids) {
+    getComponentDB(storeIndex).getRecurrenceIds(uid, ids);
+}
+
+void CICalendar::getOverrides(int storeIndex, const std::string& uid,
+                              std::vector<CICalendarComponentRecur*>& list) {
+    getComponentDB(storeIndex).getOverrides(uid, list);
+}
+
 void CICalendar::changedComponent(const CICalendarComponent& component) {
     dirty_ = true;
     CICalendarComponentRecord::recordAction(changeRecords_, component,

@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "ical/CICalendarComponentBase.h"
 #include "ical/CICalendarComponentDB.h"
@@ -12,6 +13,7 @@
 namespace iCal {
 
 class CICalendarComponent;
+class CICalendarComponentRecur;
 
 // Components know their calendar only by its reference number and find it through
 // the process-wide registry; every calendar is registered from the end of its
@@ -51,6 +53,13 @@ class CICalendar : public CICalendarComponentBase {
 
     // The store of the index; any index other than 1 to 4 gives the event store.
     CICalendarComponentDB& getComponentDB(int storeIndex);
+
+    // CICalendarComponentDB::getRecurrenceIds and getOverrides of the store of
+    // the index.
+    void getRecurrenceIds(int storeIndex, const std::string& uid,
+                          std::vector<CICalendarDateTime>& ids);
+    void getOverrides(int storeIndex, const std::string& uid,
+                      std::vector<CICalendarComponentRecur*>& list);
 
     // A component of this calendar was changed: the calendar becomes dirty and
     // records the change.

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "ical/CICalendar.h"
+#include "ical/CICalendarClock.h"
 #include "ical/CICalendarDateTimeValue.h"
 #include "ical/clx/md5.h"
 
@@ -127,12 +128,12 @@ void CICalendarComponent::initUID(const std::string& text) {
 
 void CICalendarComponent::initDTSTAMP() {
     removeProperties(DTSTAMP_PROPERTY);
-    addProperty(CICalendarProperty(DTSTAMP_PROPERTY, CICalendarDateTime::nowUtc()));
+    addProperty(CICalendarProperty(DTSTAMP_PROPERTY, CICalendarClock::nowUtc()));
 }
 
 void CICalendarComponent::updateLastModified() {
     removeProperties(LAST_MODIFIED_PROPERTY);
-    addProperty(CICalendarProperty(LAST_MODIFIED_PROPERTY, CICalendarDateTime::nowUtc()));
+    addProperty(CICalendarProperty(LAST_MODIFIED_PROPERTY, CICalendarClock::nowUtc()));
 }
 
 void CICalendarComponent::added() {

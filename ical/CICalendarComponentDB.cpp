@@ -1,6 +1,9 @@
 #include "ical/CICalendarComponentDB.h"
 
+#include <algorithm>
+
 #include "ical/CICalendarComponent.h"
+#include "ical/CICalendarComponentRecur.h"
 
 namespace iCal {
 
@@ -14,6 +17,7 @@ bool CICalendarComponentDB::addComponent(std::unique_ptr<CICalendarComponent>& c
     }
     const std::string key = component->getMapKey();
     CICalendarComponent* added = component.get();
+    std::unique_ptr<CICalendarComponent> displaced;
     const auto found = components_.find(key);
     if (found == components_.end()) {
         components_.emplace(key, std::move(component));
@@ -21,12 +25,60 @@ bool CICalendarComponentDB::addComponent(std::unique_ptr<CICalendarComponent>& c
         if (component->getSequence() <= found->second->getSequence()) {
             return false;
         }
-        std::unique_ptr<CICalendarComponent> displaced = std::move(found->second);
+        displaced = std::move(found->second);
         found->second = std::move(component);
+    }
+    if (auto* recurring = dynamic_cast<CICalendarComponentRecur*>(added)) {
+        link(*recurring);
+    }
+    if (displaced) {
+        // Linking moved the overrides of a displaced master to the new one; an
+        // override displaced without a new master is left by none of them.
+        if (auto* old = dynamic_cast<CICalendarComponentRecur*>(displaced.get())) {
+            unlinkOverrides(*old);
+        }
         displaced->removed();
     }
     added->added();
     return true;
+}
+
+void CICalendarComponentDB::link(CICalendarComponentRecur& component) {
+    const std::string& uid = component.getUID();
+    if (component.hasRecurrenceId()) {
+        std::vector<CICalendarDateTime>& ids = recurrenceIds_[uid];
+        const std::string text = component.getRecurrenceId().toText();
+        // Recorded once per RECURRENCE-ID: an override read again replaces the one
+        // stored and is not a second override.
+        if (std::none_of(ids.begin(), ids.end(),
+                         [&text](const CICalendarDateTime& id) { return id.toText() == text; })) {
+            ids.push_back(component.getRecurrenceId());
+        }
+        if (auto* master =
+                dynamic_cast<CICalendarComponentRecur*>(findComponent(component.getMasterKey()))) {
+            component.setMaster(master);
+        }
+        return;
+    }
+    const auto ids = recurrenceIds_.find(uid);
+    if (ids == recurrenceIds_.end()) {
+        return;
+    }
+    for (const CICalendarDateTime& id : ids->second) {
+        if (CICalendarComponentRecur* override = findOverride(uid, id)) {
+            override->setMaster(&component);
+        }
+    }
+}
+
+void CICalendarComponentDB::unlinkOverrides(const CICalendarComponentRecur& master) {
+    std::vector<CICalendarComponentRecur*> overrides;
+    getOverrides(master.getUID(), overrides);
+    for (CICalendarComponentRecur* override : overrides) {
+        if (override->getMaster() == &master) {
+            override->setMaster(override);
+        }
+    }
 }
 
 std::unique_ptr<CICalendarComponent> CICalendarComponentDB::removeComponent(
@@ -41,6 +93,9 @@ std::unique_ptr<CICalendarComponent> CICalendarComponentDB::removeComponent(
     component->removed();
     std::unique_ptr<CICalendarComponent> taken = std::move(found->second);
     components_.erase(found);
+    if (auto* recurring = dynamic_cast<CICalendarComponentRecur*>(taken.get())) {
+        unlinkOverrides(*recurring);
+    }
     return taken;
 }
 
@@ -54,6 +109,33 @@ void CICalendarComponentDB::removeAllComponents() {
 CICalendarComponent* CICalendarComponentDB::findComponent(const std::string& key) const {
     const auto found = components_.find(key);
     return found == components_.end() ? nullptr : found->second.get();
+}
+
+CICalendarComponentRecur* CICalendarComponentDB::findOverride(
+    const std::string& uid, const CICalendarDateTime& recurrenceId) const {
+    return dynamic_cast<CICalendarComponentRecur*>(
+        findComponent("r:" + uid + recurrenceId.toText()));
+}
+
+void CICalendarComponentDB::getOverrides(const std::string& uid,
+                                         std::vector<CICalendarComponentRecur*>& list) const {
+    const auto ids = recurrenceIds_.find(uid);
+    if (ids == recurrenceIds_.end()) {
+        return;
+    }
+    for (const CICalendarDateTime& id : ids->second) {
+        if (CICalendarComponentRecur* override = findOverride(uid, id)) {
+            list.push_back(override);
+        }
+    }
+}
+
+void CICalendarComponentDB::getRecurrenceIds(const std::string& uid,
+                                             std::vector<CICalendarDateTime>& ids) const {
+    const auto found = recurrenceIds_.find(uid);
+    if (found != recurrenceIds_.end()) {
+        ids = found->second;
+    }
 }
 
 }  // namespace iCal

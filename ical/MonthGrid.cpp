@@ -1,5 +1,7 @@
 #include "ical/MonthGrid.h"
 
+#include "ical/CICalendarClock.h"
+
 #include "runtime/CalendarTables.h"
 
 namespace iCal {
@@ -23,7 +25,7 @@ bool isDay(const CICalendarDateTime& today, int32_t year, int32_t month, int32_t
 void buildMonthGrid(int32_t month, int32_t year, int32_t firstWeekday, MonthGrid& grid,
                     int32_t& todayRow, int32_t& todayColumn) {
     buildMonthGrid(month, year, firstWeekday, grid, todayRow, todayColumn,
-                   CICalendarDateTime::today());
+                   CICalendarClock::today());
 }
 
 void buildMonthGrid(int32_t month, int32_t year, int32_t firstWeekday, MonthGrid& grid,

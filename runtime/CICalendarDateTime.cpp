@@ -175,14 +175,7 @@ CICalendarDateTime::CICalendarDateTime(int32_t year, int32_t month, int32_t day,
 CICalendarDateTime::~CICalendarDateTime() = default;
 
 CICalendarDateTime CICalendarDateTime::nowUtc() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utcTime{};
-    gmtime_r(&now, &utcTime);
-    CICalendarDateTime result(utcTime.tm_year + 1900, utcTime.tm_mon + 1, utcTime.tm_mday,
-                              utcTime.tm_hour, utcTime.tm_min, utcTime.tm_sec);
-    result.timezone.utc = true;
-    result.timezone.tzid.clear();
-    return result;
+    return utcAt(std::time(nullptr));
 }
 
 CICalendarDateTime CICalendarDateTime::today() {
@@ -190,9 +183,23 @@ CICalendarDateTime CICalendarDateTime::today() {
 }
 
 CICalendarDateTime CICalendarDateTime::today(const CICalendarTimezone& zone) {
-    const std::time_t now = std::time(nullptr);
+    return localDateAt(std::time(nullptr), zone);
+}
+
+CICalendarDateTime CICalendarDateTime::utcAt(std::time_t seconds) {
+    std::tm utcTime{};
+    gmtime_r(&seconds, &utcTime);
+    CICalendarDateTime result(utcTime.tm_year + 1900, utcTime.tm_mon + 1, utcTime.tm_mday,
+                              utcTime.tm_hour, utcTime.tm_min, utcTime.tm_sec);
+    result.timezone.utc = true;
+    result.timezone.tzid.clear();
+    return result;
+}
+
+CICalendarDateTime CICalendarDateTime::localDateAt(std::time_t seconds,
+                                                   const CICalendarTimezone& zone) {
     std::tm localTime{};
-    localtime_r(&now, &localTime);
+    localtime_r(&seconds, &localTime);
     CICalendarDateTime result(localTime.tm_year + 1900, localTime.tm_mon + 1, localTime.tm_mday, 0,
                               0, 0, zone);
     result.dateOnly = true;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <ostream>
 #include <string>
 
@@ -49,6 +50,9 @@ class CICalendarDateTime {
     // default-constructed zone.
     static CICalendarDateTime today();
     static CICalendarDateTime today(const CICalendarTimezone& zone);
+    // The same from a given time in seconds since the epoch.
+    static CICalendarDateTime utcAt(std::time_t seconds);
+    static CICalendarDateTime localDateAt(std::time_t seconds, const CICalendarTimezone& zone);
     // nowUtc moved by adjustTimezone into `zone` or a default-constructed zone
     // (a floating zone equals UTC, so the result then stays UTC).
     static CICalendarDateTime now();

@@ -10,7 +10,7 @@ PACKAGES=(
   libicu-dev libctemplate-dev picojson-dev
   libsqlite3-dev libssl-dev sqlite3
   libgtest-dev libgmock-dev
-  python3 python3-aiosmtpd python3-dateutil python3-icalendar python3-cryptography openssl
+  python3 python3-aiosmtpd python3-dateutil python3-icalendar python3-recurring-ical-events python3-cryptography openssl
   chromium chromium-driver python3-selenium
   libical-dev
   lighttpd lighttpd-mod-openssl

@@ -23,14 +23,9 @@ using iCal::CICalendarComponent;
 using iCal::CICalendarDateTime;
 using QmsyTest::makeEvent;
 using QmsyTest::makeJournal;
+using QmsyTest::propertyText;
 using QmsyTest::TestAlarm;
 using QmsyTest::TestComponent;
-
-std::string propertyText(CICalendarComponent& component) {
-    std::ostringstream os;
-    component.generateProperties(os);
-    return os.str();
-}
 
 const std::regex GENERATED_UID("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}@(.*)");
 

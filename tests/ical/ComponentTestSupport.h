@@ -1,15 +1,21 @@
-// Small concrete components for the tests of the component base: an event-like container that
-// takes alarms, a journal-like one that takes nothing, and an alarm that records its notices.
+// Small concrete components for the tests of the component base (an event-like container that
+// takes alarms, a journal-like one that takes nothing, an alarm that records its notices), and
+// helpers that fill real components and fix the model's clock.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include "ical/CICalendarClock.h"
 #include "ical/CICalendarComponent.h"
 #include "ical/CICalendarProperty.h"
+#include "runtime/CICalendarDateTime.h"
+#include "tests/ical/RecurrenceTestSupport.h"
 
 namespace QmsyTest {
 
@@ -123,5 +129,45 @@ inline std::string written(iCal::CICalendarProperty property) {
     property.generate(os);
     return os.str();
 }
+
+// Adds each line as a property of `component` (the lines must read), then finalises it.
+inline void readInto(iCal::CICalendarComponentBase& component,
+                     std::initializer_list<const char*> lines) {
+    for (const char* line : lines) {
+        component.addProperty(property(line));
+    }
+    component.finalise();
+}
+
+// A new component of class T of the calendar reference, filled from the lines and
+// finalised.
+template <typename T>
+std::unique_ptr<T> componentFrom(unsigned long calendarRef,
+                                 std::initializer_list<const char*> lines) {
+    auto component = std::make_unique<T>(calendarRef);
+    readInto(*component, lines);
+    return component;
+}
+
+// The property lines the component writes.
+inline std::string propertyText(iCal::CICalendarComponentBase& component) {
+    std::ostringstream os;
+    component.generateProperties(os);
+    return os.str();
+}
+
+// Holds the model's clock at `seconds` since the epoch, or at a UTC date-time,
+// while it lives.
+class FixedClock {
+  public:
+    explicit FixedClock(std::time_t seconds) {
+        iCal::CICalendarClock::setSource([seconds] { return seconds; });
+    }
+    explicit FixedClock(const std::string& utcText)
+        : FixedClock(static_cast<std::time_t>(at(utcText).getPosixSeconds())) {}
+    FixedClock(const FixedClock&) = delete;
+    FixedClock& operator=(const FixedClock&) = delete;
+    ~FixedClock() { iCal::CICalendarClock::setSource(nullptr); }
+};
 
 }  // namespace QmsyTest

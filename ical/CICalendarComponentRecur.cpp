@@ -1,0 +1,491 @@
+#include "ical/CICalendarComponentRecur.h"
+
+#include <algorithm>
+
+#include "ical/CICalendar.h"
+#include "ical/CICalendarClock.h"
+#include "ical/CICalendarComponentExpanded.h"
+#include "ical/CICalendarRecurrenceSet.h"
+#include "ical/detail/InstanceOrder.h"
+
+namespace iCal {
+
+namespace {
+
+const char* const DTSTAMP = "DTSTAMP";
+const char* const DTSTART = "DTSTART";
+const char* const DTEND = "DTEND";
+const char* const DURATION = "DURATION";
+const char* const DUE = "DUE";
+const char* const SUMMARY = "SUMMARY";
+const char* const RECURRENCE_ID = "RECURRENCE-ID";
+const char* const RRULE = "RRULE";
+const char* const RDATE = "RDATE";
+const char* const EXRULE = "EXRULE";
+const char* const EXDATE = "EXDATE";
+const char* const TRANSP = "TRANSP";
+const char* const LOCATION = "LOCATION";
+const char* const DESCRIPTION = "DESCRIPTION";
+const char* const RANGE = "RANGE";
+const char* const TRANSPARENT = "TRANSPARENT";
+const char* const THIS_AND_FUTURE = "THISANDFUTURE";
+const char* const THIS_AND_PRIOR = "THISANDPRIOR";
+
+bool before(const CICalendarDateTime& a, const CICalendarDateTime& b) {
+    return a.compare(b) < 0;
+}
+
+bool after(const CICalendarDateTime& a, const CICalendarDateTime& b) {
+    return a.compare(b) > 0;
+}
+
+void appendInstance(CICalendarComponentRecur* owner, const CICalendarDateTime& date,
+                    CICalendarComponentRecur::Instances& list) {
+    list.push_back(std::make_shared<CICalendarComponentExpanded>(owner, date));
+}
+
+}  // namespace
+
+CICalendarComponentRecur::CICalendarComponentRecur(unsigned long calendarRef)
+    : CICalendarComponent(calendarRef),
+      master_(this),
+      hasStamp_(false),
+      hasStart_(false),
+      hasEnd_(false),
+      endFromDuration_(false),
+      hasRecurrenceId_(false),
+      rangeThisAndFuture_(false),
+      rangeThisAndPrior_(false) {}
+
+CICalendarComponentRecur::CICalendarComponentRecur(const CICalendarComponentRecur& other)
+    : CICalendarComponent(other),
+      master_(other.master_ != &other ? other.master_ : this),
+      mapKey_(other.mapKey_),
+      summary_(other.summary_),
+      stamp_(other.stamp_),
+      hasStamp_(other.hasStamp_),
+      start_(other.start_),
+      hasStart_(other.hasStart_),
+      end_(other.end_),
+      hasEnd_(other.hasEnd_),
+      endFromDuration_(other.endFromDuration_),
+      hasRecurrenceId_(other.hasRecurrenceId_),
+      rangeThisAndFuture_(other.rangeThisAndFuture_),
+      rangeThisAndPrior_(other.rangeThisAndPrior_),
+      recurrenceId_(other.recurrenceId_) {
+    if (other.recurrenceSet_) {
+        recurrenceSet_ = std::make_unique<CICalendarRecurrenceSet>();
+        recurrenceSet_->assign(*other.recurrenceSet_);
+    }
+}
+
+CICalendarComponentRecur::~CICalendarComponentRecur() = default;
+
+void CICalendarComponentRecur::finalise() {
+    CICalendarComponent::finalise();
+
+    hasStamp_ = loadDateTime(DTSTAMP, stamp_);
+    hasStart_ = loadDateTime(DTSTART, start_);
+
+    // An override's own DURATION wins over the DTEND it would take from its master.
+    CICalendarDuration duration;
+    if ((hasProperty(DTEND) || !hasProperty(DURATION)) && loadDateTime(DTEND, end_)) {
+        hasEnd_ = true;
+        endFromDuration_ = false;
+    } else if (loadDuration(DURATION, duration)) {
+        end_ = start_ + duration;
+        endFromDuration_ = true;
+    } else {
+        end_ = start_;
+    }
+    fixEndBeforeStart();
+
+    loadText(SUMMARY, summary_);
+
+    hasRecurrenceId_ = loadDateTime(RECURRENCE_ID, recurrenceId_);
+    if (hasRecurrenceId_) {
+        // An override's own RECURRENCE-ID: the first of the name.
+        const auto first = getProperties().lower_bound(RECURRENCE_ID);
+        const std::string range = first != getProperties().end() && first->first == RECURRENCE_ID
+                                      ? first->second.getAttributeValue(RANGE)
+                                      : std::string();
+        rangeThisAndFuture_ = range == THIS_AND_FUTURE;
+        rangeThisAndPrior_ = range == THIS_AND_PRIOR;
+    }
+    updateMapKey();
+
+    // Rebuilt, not appended to, so that finalising again (as linking an override
+    // does) never doubles the set.
+    if (hasProperty(RRULE) || hasProperty(RDATE) || hasProperty(EXRULE) || hasProperty(EXDATE)) {
+        recurrenceSet_ = std::make_unique<CICalendarRecurrenceSet>();
+        loadRecurrenceRules(RRULE, *recurrenceSet_, true);
+        loadRecurrenceDates(RDATE, *recurrenceSet_, true);
+        loadRecurrenceRules(EXRULE, *recurrenceSet_, false);
+        loadRecurrenceDates(EXDATE, *recurrenceSet_, false);
+    }
+}
+
+bool CICalendarComponentRecur::fallsBack(const char* name) const {
+    return master_ != this && master_ != nullptr && !hasProperty(name);
+}
+
+bool CICalendarComponentRecur::loadInteger(const char* name, int& output, int type) {
+    if (CICalendarComponent::loadInteger(name, output, type)) {
+        return true;
+    }
+    return fallsBack(name) && master_->loadInteger(name, output, type);
+}
+
+bool CICalendarComponentRecur::loadText(const char* name, std::string& output) {
+    if (CICalendarComponent::loadText(name, output)) {
+        return true;
+    }
+    return fallsBack(name) && master_->loadText(name, output);
+}
+
+bool CICalendarComponentRecur::loadDateTime(const char* name, CICalendarDateTime& output) {
+    if (CICalendarComponent::loadDateTime(name, output)) {
+        return true;
+    }
+    return fallsBack(name) && master_->loadDateTime(name, output);
+}
+
+bool CICalendarComponentRecur::loadDuration(const char* name, CICalendarDuration& output) {
+    if (CICalendarComponent::loadDuration(name, output)) {
+        return true;
+    }
+    return fallsBack(name) && master_->loadDuration(name, output);
+}
+
+bool CICalendarComponentRecur::loadPeriod(const char* name, CICalendarPeriod& output) {
+    if (CICalendarComponent::loadPeriod(name, output)) {
+        return true;
+    }
+    return fallsBack(name) && master_->loadPeriod(name, output);
+}
+
+bool CICalendarComponentRecur::loadRecurrenceRules(const char* name, CICalendarRecurrenceSet& set,
+                                                   bool include) {
+    if (CICalendarComponent::loadRecurrenceRules(name, set, include)) {
+        return true;
+    }
+    return fallsBack(name) && master_->loadRecurrenceRules(name, set, include);
+}
+
+bool CICalendarComponentRecur::loadRecurrenceDates(const char* name, CICalendarRecurrenceSet& set,
+                                                   bool include) {
+    if (CICalendarComponent::loadRecurrenceDates(name, set, include)) {
+        return true;
+    }
+    return fallsBack(name) && master_->loadRecurrenceDates(name, set, include);
+}
+
+const std::string& CICalendarComponentRecur::getMapKey() const {
+    return mapKey_;
+}
+
+std::string CICalendarComponentRecur::getMasterKey() const {
+    return "u:" + getUID();
+}
+
+void CICalendarComponentRecur::initUID(const std::string& text) {
+    CICalendarComponent::initUID(text);
+    updateMapKey();
+}
+
+void CICalendarComponentRecur::initDTSTAMP() {
+    CICalendarComponent::initDTSTAMP();
+    hasStamp_ = loadDateTime(DTSTAMP, stamp_);
+}
+
+bool CICalendarComponentRecur::isMaster() const {
+    return !hasRecurrenceId_;
+}
+
+void CICalendarComponentRecur::updateMapKey() {
+    mapKey_ = hasRecurrenceId_ ? "r:" + getUID() + recurrenceId_.toText() : "u:" + getUID();
+}
+
+void CICalendarComponentRecur::setMaster(CICalendarComponentRecur* master) {
+    master_ = master != nullptr ? master : this;
+    if (master_ == this) {
+        return;
+    }
+    finalise();
+    const bool ownStart = hasProperty(DTSTART);
+    if (!ownStart) {
+        start_ = recurrenceId_;
+    }
+    CICalendarDuration duration;
+    if (!hasProperty(DTEND) && !hasProperty(DURATION)) {
+        end_ = start_ + (master_->end_ - master_->start_);
+    } else if (hasProperty(DURATION) && !ownStart && loadDuration(DURATION, duration)) {
+        end_ = start_ + duration;
+    }
+}
+
+void CICalendarComponentRecur::fixEndBeforeStart() {
+    if (!hasStart_ || !before(end_, start_)) {
+        return;
+    }
+    end_ = start_;
+    end_.day += 1;
+    end_.normalize();
+    endFromDuration_ = false;
+    if (start_.dateOnly) {
+        endFromDuration_ = true;
+    } else {
+        end_.hours = 0;
+        end_.minutes = 0;
+        end_.seconds = 0;
+        end_.posixValid = false;
+    }
+}
+
+void CICalendarComponentRecur::removeTimingProperties() {
+    removeProperties(DTSTART);
+    removeProperties(DTEND);
+    removeProperties(DURATION);
+    removeProperties(DUE);
+}
+
+void CICalendarComponentRecur::setStartEnd(const CICalendarDateTime& start,
+                                           const CICalendarDateTime& end) {
+    start_ = start;
+    end_ = end;
+    hasStart_ = true;
+    hasEnd_ = true;
+    endFromDuration_ = false;
+    fixEndBeforeStart();
+    removeTimingProperties();
+    addProperty(CICalendarProperty(DTSTART, start));
+    addProperty(CICalendarProperty(DTEND, end));
+}
+
+void CICalendarComponentRecur::setStartDuration(const CICalendarDateTime& start,
+                                                const CICalendarDuration& duration) {
+    start_ = start;
+    hasStart_ = true;
+    hasEnd_ = false;
+    end_ = start + duration;
+    endFromDuration_ = true;
+    removeTimingProperties();
+    addProperty(CICalendarProperty(DTSTART, start));
+    if (!(start.dateOnly && duration.weeks == 0 && duration.days <= 1)) {
+        addProperty(CICalendarProperty(DURATION, duration));
+    }
+}
+
+void CICalendarComponentRecur::setDue(const CICalendarDateTime& due) {
+    hasStart_ = false;
+    hasEnd_ = true;
+    endFromDuration_ = false;
+    start_ = due;
+    end_ = due;
+    removeTimingProperties();
+    addProperty(CICalendarProperty(DUE, due));
+}
+
+void CICalendarComponentRecur::clearTiming() {
+    hasStart_ = false;
+    hasEnd_ = false;
+    endFromDuration_ = false;
+    start_ = CICalendarClock::today(start_.timezone);
+    end_ = CICalendarClock::today(end_.timezone);
+    removeTimingProperties();
+}
+
+void CICalendarComponentRecur::setSummary(const std::string& summary) {
+    summary_ = summary;
+    removeProperties(SUMMARY);
+    if (!summary.empty()) {
+        addProperty(CICalendarProperty(SUMMARY, summary, CICalendarValue::TEXT));
+    }
+}
+
+bool CICalendarComponentRecur::isTransparent() {
+    std::string text;
+    return loadText(TRANSP, text) && text == TRANSPARENT;
+}
+
+void CICalendarComponentRecur::setTransparent(bool transparent) {
+    removeProperties(TRANSP);
+    if (transparent) {
+        addProperty(CICalendarProperty(TRANSP, TRANSPARENT, CICalendarValue::TEXT));
+    }
+}
+
+std::string CICalendarComponentRecur::getLocation() {
+    std::string text;
+    loadText(LOCATION, text);
+    return text;
+}
+
+std::string CICalendarComponentRecur::getDescription() {
+    std::string text;
+    loadText(DESCRIPTION, text);
+    return text;
+}
+
+void CICalendarComponentRecur::setDescriptionAndLocation(const std::string& description,
+                                                         const std::string& location) {
+    removeProperties(DESCRIPTION);
+    removeProperties(LOCATION);
+    if (!description.empty()) {
+        addProperty(CICalendarProperty(DESCRIPTION, description, CICalendarValue::TEXT));
+    }
+    if (!location.empty()) {
+        addProperty(CICalendarProperty(LOCATION, location, CICalendarValue::TEXT));
+    }
+}
+
+void CICalendarComponentRecur::setRecurrenceSet(const CICalendarRecurrenceSet& set) {
+    if (!recurrenceSet_) {
+        recurrenceSet_ = std::make_unique<CICalendarRecurrenceSet>();
+    }
+    if (recurrenceSet_.get() != &set) {
+        recurrenceSet_->assign(set);
+    }
+    removeProperties(RRULE);
+    removeProperties(EXRULE);
+    removeProperties(RDATE);
+    removeProperties(EXDATE);
+    for (const CICalendarRecurrence& rule : recurrenceSet_->rules) {
+        addProperty(CICalendarProperty(RRULE, rule));
+    }
+    for (const CICalendarRecurrence& rule : recurrenceSet_->exclusionRules) {
+        addProperty(CICalendarProperty(EXRULE, rule));
+    }
+    for (const CICalendarDateTime& date : recurrenceSet_->dates) {
+        addProperty(CICalendarProperty(RDATE, std::vector<CICalendarDateTime>{date}));
+    }
+    for (const CICalendarDateTime& date : recurrenceSet_->exclusionDates) {
+        addProperty(CICalendarProperty(EXDATE, std::vector<CICalendarDateTime>{date}));
+    }
+}
+
+void CICalendarComponentRecur::excludeInstance(const CICalendarDateTime& instance) {
+    if (!recurrenceSet_) {
+        return;
+    }
+    recurrenceSet_->exclusionDates.push_back(instance);
+    addProperty(CICalendarProperty(EXDATE, std::vector<CICalendarDateTime>{instance}));
+}
+
+void CICalendarComponentRecur::excludeFutureInstances(const CICalendarDateTime& instance) {
+    if (!recurrenceSet_) {
+        return;
+    }
+    recurrenceSet_->truncateBefore(start_, instance);
+    removeProperties(RRULE);
+    removeProperties(RDATE);
+    for (const CICalendarRecurrence& rule : recurrenceSet_->rules) {
+        addProperty(CICalendarProperty(RRULE, rule));
+    }
+    for (const CICalendarDateTime& date : recurrenceSet_->dates) {
+        addProperty(CICalendarProperty(RDATE, std::vector<CICalendarDateTime>{date}));
+    }
+}
+
+bool CICalendarComponentRecur::isRecurring() const {
+    return recurrenceSet_ && recurrenceSet_->hasRecurrence();
+}
+
+void CICalendarComponentRecur::clearRecurrenceCaches() {
+    if (recurrenceSet_) {
+        recurrenceSet_->clearCaches();
+    }
+}
+
+bool CICalendarComponentRecur::isInPeriod(const CICalendarPeriod& period) {
+    if (isRecurring()) {
+        std::vector<CICalendarDateTime> dates;
+        recurrenceSet_->expand(start_, period, dates);
+        return !dates.empty();
+    }
+    return after(end_, period.start) && before(start_, period.end);
+}
+
+void CICalendarComponentRecur::expandPeriod(const CICalendarPeriod& period, Instances& list) {
+    if (!isRecurring() || hasRecurrenceId_) {
+        if (isInPeriod(period)) {
+            if (hasRecurrenceId_) {
+                appendInstance(this, recurrenceId_, list);
+            } else {
+                list.push_back(std::make_shared<CICalendarComponentExpanded>(this));
+            }
+        }
+        return;
+    }
+
+    std::vector<CICalendarDateTime> dates;
+    recurrenceSet_->expand(start_, period, dates);
+
+    std::vector<CICalendarDateTime> recurrenceIds;
+    std::vector<CICalendarComponentRecur*> overrides;
+    if (CICalendar* calendar = CICalendar::getCalendar(getCalendarRef())) {
+        calendar->getRecurrenceIds(getType(), getUID(), recurrenceIds);
+        if (!recurrenceIds.empty()) {
+            calendar->getOverrides(getType(), getUID(), overrides);
+        }
+    }
+    if (recurrenceIds.empty()) {
+        for (const CICalendarDateTime& date : dates) {
+            appendInstance(this, date, list);
+        }
+        return;
+    }
+
+    // The dates an override stands in for are its own instances.
+    dates.erase(std::remove_if(dates.begin(), dates.end(),
+                               [&recurrenceIds](const CICalendarDateTime& date) {
+                                   return std::any_of(recurrenceIds.begin(), recurrenceIds.end(),
+                                                      [&date](const CICalendarDateTime& id) {
+                                                          return date.compare(id) == 0;
+                                                      });
+                               }),
+                dates.end());
+
+    std::vector<CICalendarComponentRecur*> prior;
+    std::vector<CICalendarComponentRecur*> future;
+    for (CICalendarComponentRecur* override : overrides) {
+        if (override->rangeThisAndPrior_) {
+            prior.push_back(override);
+        }
+        if (override->rangeThisAndFuture_) {
+            future.push_back(override);
+        }
+    }
+    // Stable: the order of overrides that start together stays defined.
+    std::stable_sort(prior.begin(), prior.end(), lessByStart);
+    std::stable_sort(future.begin(), future.end(), lessByStart);
+
+    for (const CICalendarDateTime& date : dates) {
+        CICalendarComponentRecur* owner = this;
+        for (auto it = prior.rbegin(); it != prior.rend(); ++it) {
+            if (after((*it)->start_, date)) {
+                owner = *it;
+                break;
+            }
+        }
+        for (auto it = future.rbegin(); it != future.rend(); ++it) {
+            if (before((*it)->start_, date)) {
+                owner = *it;
+                break;
+            }
+        }
+        appendInstance(owner, date, list);
+    }
+}
+
+bool CICalendarComponentRecur::lessByStart(const CICalendarComponentRecur* a,
+                                           const CICalendarComponentRecur* b) {
+    return detail::startsBefore(a->start_, b->start_);
+}
+
+bool CICalendarComponentRecur::lessForDisplay(const CICalendarComponentRecur* a,
+                                              const CICalendarComponentRecur* b) {
+    return detail::displaysBefore(a->start_, a->end_, a->stamp_, b->start_, b->end_, b->stamp_);
+}
+
+}  // namespace iCal
