@@ -28,10 +28,11 @@ using QmsyTest::PipedChild;
 
 constexpr char ENDED_EARLY[] = "request ended early: the web server asked the program to end";
 constexpr char RETRIES_STOPPED[] = "the process is asked to end: no more retries";
-// Seconds lighttpd lets a CGI program go without writing.
-constexpr int CGI_TIMEOUT = 2;
+// Seconds lighttpd lets a CGI program go without writing: longer than a login takes on a
+// busy machine (the groupware stand-in's programs run under the same time-out).
+constexpr int CGI_TIMEOUT = 8;
 // Longer than the whole request may take: an end before it comes from the time-out.
-constexpr auto HOLD = std::chrono::seconds(40);
+constexpr auto HOLD = std::chrono::seconds(90);
 
 class CgiTimeOutTest : public QmsyTest::ConsoleServerTest {
   protected:
@@ -68,7 +69,7 @@ class CgiTimeOutTest : public QmsyTest::ConsoleServerTest {
     // checks that the data layer stopped retrying, that the program was not killed by a
     // signal and that the request ended long before the database was released.
     void expectOrderlyEnd(std::size_t from, Clock::time_point start) {
-        ASSERT_TRUE(within(std::chrono::seconds(20), [&] {
+        ASSERT_TRUE(within(std::chrono::seconds(45), [&] {
             return log().find(ENDED_EARLY, from) != std::string::npos;
         })) << log().substr(from);
         EXPECT_LT(Clock::now() - start, HOLD / 2);

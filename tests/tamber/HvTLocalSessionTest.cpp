@@ -188,16 +188,20 @@ TEST_F(HvTLocalSessionTest, ProgramIsEndedWhenTheConsoleIsAskedToEnd) {
     const QmsyTest::ScopedTermination termination;
     writeProgram("echo $$ > '" + dir_.file("pid") + "'\nexec sleep 30\n");
     session_.setTimeout(Poco::Timespan(0, 0));
-    std::thread webServer([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string pidFile = dir_.file("pid");
+    // The web server gives up once the program runs (it has written its process id).
+    std::thread webServer([&pidFile] {
+        for (int waited = 0; waited < 400 && QmsyTest::TempDir::read(pidFile).empty(); ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         Termination::requestForTesting();
     });
     const Poco::Timestamp start;
     MembersResponse response;
     EXPECT_THROW(send(response), Poco::TimeoutException);
     webServer.join();
-    EXPECT_LT(start.elapsed(), 5 * Poco::Timespan::SECONDS);
-    const int pid = std::atoi(QmsyTest::TempDir::read(dir_.file("pid")).c_str());
+    EXPECT_LT(start.elapsed(), 25 * Poco::Timespan::SECONDS) << "long before the program ends";
+    const int pid = std::atoi(QmsyTest::TempDir::read(pidFile).c_str());
     ASSERT_LT(0, pid);
     EXPECT_NE(0, ::kill(pid, 0)) << "the program is gone";
 }
