@@ -2,8 +2,11 @@
 # Times console requests run the way a web server starts them, each beside the floor (a
 # trivial program linked against the same libraries) in the same hyperfine run:
 #   - an administrator's menu request ("am") with a session;
-#   - a user's login through the groupware stand-in started locally.
-# Prints hyperfine's tables and the ratios to the floor.
+#   - a user's login through the groupware stand-in started locally;
+#   - a user's calendar settings page ("cs") with a session, beside the floor and one
+#     user-information exchange with the groupware stand-in alone (the page makes one), and
+#     the page's ratio to their sum.
+# Prints hyperfine's tables and the ratios.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(bash "$top/scripts/build-release.sh")
@@ -47,6 +50,39 @@ env -i "PATH=$PATH" REQUEST_METHOD=GET "QUERY_STRING=page=login&uid=taro&pass=ta
   -n floor "$floor" -n login "$console"
 login=$(ratio "$work/login.json")
 
+echo "== calendar settings page of a user with a session"
+taro=$(env -i REQUEST_METHOD=GET "QUERY_STRING=page=login&uid=taro&pass=taro-pass" \
+  "$console" | sed -n 's/^Set-Cookie: sync_session=\([^;]*\).*/\1/p')
+[ -n "$taro" ] || { echo "taro's login failed" >&2; exit 1; }
+# The stored groupware session of that login, which the page's exchange uses.
+read -r rss stoken hv < <(/usr/bin/python3 - "$root" "$taro" <<'PY'
+import hashlib, os, sqlite3, sys
+root, cookie = sys.argv[1], sys.argv[2]
+users = os.path.join(root, "qmsy", "data", "users")
+(users_id,) = sqlite3.connect(os.path.join(users, "session")).execute(
+    "SELECT users_id FROM session WHERE session_id=?",
+    (hashlib.sha256(cookie.encode()).hexdigest(),)).fetchone()
+row = sqlite3.connect(os.path.join(users, str(users_id), "halverns_user")).execute(
+    "SELECT rss_id, stoken, hv_user_id FROM halverns_user").fetchone()
+print(*row)
+PY
+)
+exchange="$build/bench/user_info_exchange"
+"$exchange" "$root" "$rss" "$stoken" "$hv" >/dev/null || { echo "the exchange failed" >&2; exit 1; }
+env -i "PATH=$PATH" REQUEST_METHOD=GET QUERY_STRING=page=cs "HTTP_COOKIE=sync_session=$taro" \
+  HTTP_HOST=127.0.0.1:8080 SCRIPT_NAME=/cgi-bin/hvtm/zezoda.did \
+  hyperfine -N --warmup 3 --runs "${QMSY_BENCH_PAGE_RUNS:-60}" --export-json "$work/cs.json" \
+  -n floor "$floor" -n cs "$console" -n exchange "$exchange $root $rss $stoken $hv"
+cs=$(python3 - "$work/cs.json" <<'PY'
+import json, sys
+floor, page, exchange = json.load(open(sys.argv[1]))["results"]
+print("cs: mean %.2f ms, floor %.2f ms, exchange %.2f ms, ratio to floor + exchange %.2f" % (
+    page["mean"] * 1000, floor["mean"] * 1000, exchange["mean"] * 1000,
+    page["mean"] / (floor["mean"] + exchange["mean"])))
+PY
+)
+
 echo
 echo "$menu"
 echo "$login"
+echo "$cs"

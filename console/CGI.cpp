@@ -8,6 +8,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include "console/Controller.h"
+#include "console/FormToken.h"
 #include "console/Messages.h"
 #include "console/PageController.h"
 #include "console/PageOutput.h"
@@ -135,6 +136,9 @@ void CGI::run(std::ostream& out) {
                 page = loginUser_.isAdmin() ? PageCode::ADMIN_MENU : PageCode::CALENDAR_SETTING;
             } else {
                 loginUser_.loadSession(request_);
+                if (request_.isPost()) {
+                    FormToken::require(loginUser_, request_);
+                }
                 if (page.empty()) {
                     page = loginUser_.isAdmin() ? PageCode::ADMIN_MENU : PageCode::CALENDAR_SETTING;
                 }

@@ -2,8 +2,10 @@
 
 #include <boost/lexical_cast.hpp>
 
+#include "console/AuthorisationNonce.h"
 #include "console/CgiAPIClient.h"
 #include "console/CgiRequest.h"
+#include "console/FormToken.h"
 #include "console/Messages.h"
 #include "console/UserStatusManager.h"
 #include "console/model/User.h"
@@ -124,6 +126,8 @@ void LoginUser::login(const std::string& loginId, const std::string& password) {
     Logger::trace("save session");
     session_->generateSessionId();
     session_->setContent(LOGIN_TIME_KEY, std::to_string(nowSeconds()));
+    FormToken::renew(*this);
+    AuthorisationNonce::renew(*this);
     sessions.saveSession(*session_);
 }
 

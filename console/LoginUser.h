@@ -52,6 +52,8 @@ class LoginUser {
     // Throws Qmsy::Exception when there is no cookie or an empty one, no such session, one
     // whose login lies more than the lifetime back (or holds no login time), or no account.
     void loadSession(const CgiRequest& request);
+    // True when login or loadSession gave the request a session.
+    bool hasSession() const { return session_ != nullptr; }
     // True when a session was loaded by the request and the stored account is a groupware
     // administrator's.
     bool isAdmin() const;

@@ -20,6 +20,26 @@ extern const std::string USER_BUSY;
 // A change refused because the user's lock directory exists.
 extern const std::string USER_LOCKED;
 extern const std::string BODY_TOO_LARGE;
+// A POST without the session's form token.
+extern const std::string REQUEST_REFUSED;
 extern const std::string UNEXPECTED_ERROR;
+
+// The calendar settings pages.
+extern const std::string CALENDAR_URL_MISSING;
+extern const std::string CALENDAR_URL_INVALID;
+extern const std::string CALENDAR_ID_MISSING;
+extern const std::string CALENDAR_ID_UNUSABLE;
+// Takes the whole domain setting at "%s".
+extern const std::string CALENDAR_ID_OUTSIDE_DOMAINS_FORMAT;
+extern const std::string GOOGLE_AUTHORISATION_FAILED;
+extern const std::string PASSWORD_REFLECTED;
+extern const std::string UPDATE_COMPLETED;
+extern const std::string SYNC_STARTED;
+extern const std::string SYNC_RUNNING;
+extern const std::string SYNC_STOPPED;
+extern const std::string STATUS_DISABLED;
+extern const std::string STATUS_RUNNING;
+extern const std::string STATUS_STOPPED;
+extern const std::string STATUS_SYNC_ON;
 
 }  // namespace Qmsy::CGI::Message

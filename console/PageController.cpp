@@ -1,6 +1,8 @@
 #include "console/PageController.h"
 
+#include "console/CGI.h"
 #include "console/CgiRequest.h"
+#include "console/FormToken.h"
 #include "console/Messages.h"
 #include "console/PageGenerator.h"
 #include "console/PageOutput.h"
@@ -56,6 +58,9 @@ std::string PageController::buildHTML() {
     const std::shared_ptr<PageContents> contents = generator.getContents();
     contents->setTitle(Message::PAGE_TITLE);
     contents->setValue(Marker::CGI_NAME, getCgiName());
+    if (cgi_ != nullptr && cgi_->getLoginUser().hasSession()) {
+        contents->setValue(Marker::FORM_TOKEN, FormToken::of(cgi_->getLoginUser()));
+    }
     assign(contents);
     return generator.output();
 }

@@ -2,12 +2,14 @@
 
 #include "console/PageController.h"
 #include "console/pages/AdminMenu.h"
+#include "console/pages/CalendarSetting.h"
 
 namespace Qmsy::CGI {
 
 const std::vector<PageEntry>& pageTable() {
     static const std::vector<PageEntry> table = {
         {PageCode::ADMIN_MENU, true, &createPage<Page::AdminMenu>},
+        {PageCode::CALENDAR_SETTING, false, &createPage<Page::CalendarSetting>},
     };
     return table;
 }

@@ -1,6 +1,7 @@
 // Fuzz target: reading a Cybozu SOAP reply, from the envelope and the fault down to the
-// login lookup, the versions listing and the schedule and profile readers. Only the XML
-// library's exceptions may leave a reply's reading.
+// login lookup, the versions listing, the directory, profile, schedule and schedule-write
+// replies and the entity readers; and the masking of a traced request body. Only the XML
+// library's exceptions may leave a reply's reading; the masking throws nothing.
 #include <Poco/AutoPtr.h>
 #include <Poco/DOM/Document.h>
 #include <Poco/DOM/NodeFilter.h>
@@ -12,7 +13,14 @@
 #include <string>
 
 #include "client/cybozu/api/CybozuAPIAuthResponse.h"
+#include "client/cybozu/api/CybozuAPIGroupsInfoResponse.h"
+#include "client/cybozu/api/CybozuAPIScheduleEntryResponse.h"
+#include "client/cybozu/api/CybozuAPIScheduleInfoResponse.h"
+#include "client/cybozu/api/CybozuAPIScheduleProfileResponse.h"
+#include "client/cybozu/api/CybozuAPIUsersCountResponse.h"
+#include "client/cybozu/api/CybozuAPIUsersInfoResponse.h"
 #include "client/cybozu/api/CybozuAPIVersionsCommonResponse.h"
+#include "client/cybozu/detail/PasswordMask.h"
 #include "client/cybozu/entity/CybozuPersonalProfile.h"
 #include "client/cybozu/entity/CybozuSchedule.h"
 #include "client/cybozu/entity/CybozuSchedules.h"
@@ -86,5 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     read(Qmsy::API::CybozuAPIAuthResponse(), reply);
     read(Qmsy::API::CybozuAPIVersionsCommonResponse("user_item", "id"), reply);
     read(EntityReader(), reply);
+    read(Qmsy::API::CybozuAPIUsersInfoResponse(), reply);
+    read(Qmsy::API::CybozuAPIGroupsInfoResponse(), reply);
+    read(Qmsy::API::CybozuAPIUsersCountResponse(), reply);
+    read(Qmsy::API::CybozuAPIScheduleProfileResponse(), reply);
+    read(Qmsy::API::CybozuAPIScheduleInfoResponse(true), reply);
+    read(Qmsy::API::CybozuAPIScheduleEntryResponse(), reply);
+    Qmsy::Cybozu::detail::maskPasswords(reply);
     return 0;
 }

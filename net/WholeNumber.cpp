@@ -1,5 +1,6 @@
 #include "net/WholeNumber.h"
 
+#include <boost/lexical_cast.hpp>
 #include <cstdlib>
 #include <limits>
 
@@ -28,6 +29,16 @@ int32_t wholeNumberOr(const std::string& text, int32_t fallback) {
     int32_t value = fallback;
     readWholeNumber(text, value);
     return value;
+}
+
+void addWholeNumber(int32_t& field, int32_t sign, const std::string& text) {
+    const int64_t moved = static_cast<int64_t>(field) +
+                          sign * static_cast<int64_t>(boost::lexical_cast<int32_t>(text));
+    if (moved > std::numeric_limits<int32_t>::max() ||
+        moved < std::numeric_limits<int32_t>::min()) {
+        boost::throw_exception(boost::bad_lexical_cast(typeid(std::string), typeid(int32_t)));
+    }
+    field = static_cast<int32_t>(moved);
 }
 
 }  // namespace Qmsy::Net

@@ -14,4 +14,9 @@ bool readWholeNumber(const std::string& text, int32_t& value);
 // The number readWholeNumber reads from `text`, or `fallback` when it reads none.
 int32_t wholeNumberOr(const std::string& text, int32_t fallback);
 
+// `field` moved by `sign` (1 or -1) times the whole number `text`. Throws
+// boost::bad_lexical_cast, leaving `field` alone, when `text` is not a whole number of 32 bits
+// or the sum leaves 32 bits.
+void addWholeNumber(int32_t& field, int32_t sign, const std::string& text);
+
 }  // namespace Qmsy::Net

@@ -87,6 +87,11 @@ std::string base64Encode(const std::string& data) {
                      new CryptoPP::Base64Encoder(nullptr, true, 72));
 }
 
+std::string base64Decode(const std::string& text) {
+    return runFilter(reinterpret_cast<const uint8_t*>(text.data()),
+                     static_cast<uint32_t>(text.size()), new CryptoPP::Base64Decoder);
+}
+
 std::string runFilter(const uint8_t* data, uint32_t length,
                       CryptoPP::BufferedTransformation* filter) {
     std::unique_ptr<CryptoPP::BufferedTransformation> owned(filter);

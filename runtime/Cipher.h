@@ -25,6 +25,10 @@ std::string encryptForStorage(const std::string& plain, const std::string& key);
 // Standard Base64 with "=" padding, a line end after every 72 characters when
 // more follow, and one at the very end (the empty input gives "\n").
 std::string base64Encode(const std::string& data);
+// Standard Base64 read leniently through runFilter and Crypto++'s decoder: every character
+// outside the alphabet ("=", blanks, line ends included) is skipped and bits left over at
+// the end that do not fill a byte are dropped. Never fails.
+std::string base64Decode(const std::string& text);
 
 // Pumps the bytes through `filter` and returns all of its output. Takes
 // ownership of `filter`, whose output must not be attached yet. Exceptions of

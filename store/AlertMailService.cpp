@@ -1,9 +1,13 @@
 #include "store/AlertMailService.h"
 
+#include <Poco/Exception.h>
 #include <Poco/Net/MailMessage.h>
 #include <Poco/Net/MailRecipient.h>
 
+#include <exception>
+
 #include "runtime/Constants.h"
+#include "runtime/Logger.h"
 #include "runtime/Ms932.h"
 #include "store/ServiceManager.h"
 #include "store/SmtpMailer.h"
@@ -15,6 +19,7 @@ namespace Qmsy::Service {
 namespace {
 
 constexpr char CONTENT_TYPE[] = "text/plain; charset=UTF-8";
+constexpr char MAIL_FAILED_PREFIX[] = "Failed to send mail. (";
 
 }  // namespace
 
@@ -86,6 +91,18 @@ void AlertMailService::send(const std::string& to, const std::string& subject,
 
 void AlertMailService::sendAlert(const std::string& subject, const std::string& body) {
     send(getAlertTo(), subject, body);
+}
+
+bool AlertMailService::sendAlertOrLog(const std::string& subject, const std::string& body) {
+    try {
+        sendAlert(subject, body);
+        return true;
+    } catch (const Poco::Exception& e) {
+        Logger::error(MAIL_FAILED_PREFIX + e.displayText() + ")");
+    } catch (const std::exception& e) {
+        Logger::error(MAIL_FAILED_PREFIX + std::string(e.what()) + ")");
+    }
+    return false;
 }
 
 }  // namespace Qmsy::Service

@@ -43,6 +43,9 @@ class AlertMailService {
     void send(const std::string& to, const std::string& subject, const std::string& body);
     // send() to MAIL.ALERT_TO.
     void sendAlert(const std::string& subject, const std::string& body);
+    // sendAlert, with any failure logged at error level as "Failed to send mail. (<text>)"
+    // instead of thrown. False when the mail could not be sent.
+    bool sendAlertOrLog(const std::string& subject, const std::string& body);
 
   private:
     std::shared_ptr<SmtpMailer> mailer_;

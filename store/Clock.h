@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "runtime/CICalendarDateTime.h"
+
 namespace Qmsy::DB {
 
 // One process-wide clock. SQL's datetime('now', ...) on the store's connections reads it
@@ -15,6 +17,9 @@ class Clock {
 
     // The current time in milliseconds since the Unix epoch.
     static int64_t nowMillis();
+    // The current time as a UTC date-time with time of day (whole seconds): the replacement's
+    // when one is installed, else the system's.
+    static iCal::CICalendarDateTime nowUtc();
     // True while a replacement source is installed.
     static bool isReplaced();
     // Installs `source` as the clock; an empty source restores the system clock.

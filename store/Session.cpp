@@ -3,33 +3,13 @@
 #include <cryptopp/filters.h>
 #include <cryptopp/hex.h>
 #include <cryptopp/sha.h>
-#include <sys/random.h>
 
 #include <boost/uuid/uuid.hpp>
 #include <boost/uuid/uuid_io.hpp>
-#include <cerrno>
-#include <system_error>
+
+#include "runtime/Secrets.h"
 
 namespace Qmsy::DB {
-
-namespace {
-
-// Fills `bytes` from the kernel's random source (the one behind /dev/urandom).
-void fillRandom(uint8_t* bytes, std::size_t size) {
-    std::size_t filled = 0;
-    while (filled < size) {
-        const ssize_t n = getrandom(bytes + filled, size - filled, 0);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw std::system_error(errno, std::generic_category(), "getrandom");
-        }
-        filled += static_cast<std::size_t>(n);
-    }
-}
-
-}  // namespace
 
 Session::Session() : id_(0), usersId_(0) {}
 

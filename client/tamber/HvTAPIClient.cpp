@@ -5,10 +5,9 @@
 #include <boost/lexical_cast.hpp>
 #include <boost/regex.hpp>
 #include <cstdlib>
-#include <ctime>
-#include <limits>
 #include <sstream>
 
+#include "client/tamber/ClientSettings.h"
 #include "client/tamber/HvTLocalSession.h"
 #include "net/CleartextWarning.h"
 #include "net/ClientSession.h"
@@ -28,29 +27,9 @@ namespace Const = Qmsy::Const;
 
 const char* const VERSION_KEY = "trelxversion";
 const char* const DEFAULT_VERSION_TEXT = "1.0";
-const char* const ACCESS_METHOD = "ACCESS_METHOD";
-const char* const ACCESS_METHOD_LOCAL = "local";
-const char* const HOST_URI = "HOST_URI";
-const char* const DEFAULT_HOST_URI = "http://localhost";
-const char* const BASIC_AUTH_USER = "BASIC_AUTH_USER";
-const char* const BASIC_AUTH_PASSWORD = "BASIC_AUTH_PASSWORD";
-const char* const API_WAIT = "API_WAIT";
-const char* const API_LOOP_NUM = "API_LOOP_NUM";
-const char* const API_TIMEOUT = "API_TIMEOUT";
-const char* const HV_PROXY_URI = "HV_PROXY_URI";
-const char* const HV_PROXY_USER = "HV_PROXY_USER";
-const char* const HV_PROXY_PASSWORD = "HV_PROXY_PASSWORD";
-const char* const HV_PROXY_HOST = "HV_PROXY_HOST";
-const char* const HV_PROXY_PORT = "HV_PROXY_PORT";
 
 constexpr int32_t MULTICMD_BATCH_SIZE = 30;
-constexpr int32_t DEFAULT_API_WAIT = 0;
-constexpr int32_t MAX_API_WAIT = 3000;
-constexpr int32_t DEFAULT_API_LOOP_NUM = 200;
-constexpr int32_t DEFAULT_API_TIMEOUT = 60;
-constexpr int32_t DEFAULT_PROXY_PORT = 8080;
-constexpr int32_t DEFAULT_MONTHS_BACK = 1;
-constexpr int32_t DEFAULT_MONTHS_AHEAD = 3;
+using namespace ClientSettings;
 
 // The keys of one end of the synchronisation period; the second of each pair is read when
 // the first gives nothing.
@@ -79,21 +58,6 @@ std::string decimal(double value) {
     return text.str();
 }
 
-// The current time in UTC, from the data store's clock when a test has replaced it.
-iCal::CICalendarDateTime currentUtc() {
-    if (!Qmsy::DB::Clock::isReplaced()) {
-        return iCal::CICalendarDateTime::nowUtc();
-    }
-    const std::time_t now = static_cast<std::time_t>(Qmsy::DB::Clock::nowMillis() / 1000);
-    std::tm utcTime{};
-    gmtime_r(&now, &utcTime);
-    iCal::CICalendarDateTime result(utcTime.tm_year + 1900, utcTime.tm_mon + 1, utcTime.tm_mday,
-                                    utcTime.tm_hour, utcTime.tm_min, utcTime.tm_sec);
-    result.timezone.utc = true;
-    result.timezone.tzid.clear();
-    return result;
-}
-
 // The setting of `key`: system table first, then the INI file.
 std::string periodSetting(const char* key) {
     return Qmsy::Service::ServiceManager::getInstance().getSystemService().getValue(
@@ -105,27 +69,16 @@ std::string firstOf(const char* key, const char* alternative) {
     return value.empty() ? periodSetting(alternative) : value;
 }
 
-// `field` moved by `sign` times the setting's number. Throws boost::bad_lexical_cast when the
-// setting is not a whole number or moves the field beyond what a date can hold.
-void shift(int32_t& field, int32_t sign, const std::string& setting) {
-    const int64_t moved = static_cast<int64_t>(field) +
-                          sign * static_cast<int64_t>(boost::lexical_cast<int32_t>(setting));
-    if (moved > std::numeric_limits<int32_t>::max() ||
-        moved < std::numeric_limits<int32_t>::min()) {
-        boost::throw_exception(boost::bad_lexical_cast(typeid(std::string), typeid(int32_t)));
-    }
-    field = static_cast<int32_t>(moved);
-}
-
 // Today (UTC) moved by the days setting, else by the months setting or its default.
 iCal::CICalendarDateTime periodEnd(const PeriodKeys& keys, int32_t sign) {
-    iCal::CICalendarDateTime date = currentUtc();
+    iCal::CICalendarDateTime date = Qmsy::DB::Clock::nowUtc();
     const std::string days = firstOf(keys.days, keys.daysAlternative);
     if (!days.empty()) {
-        shift(date.day, sign, days);
+        Net::addWholeNumber(date.day, sign, days);
     } else {
         const std::string months = firstOf(keys.months, keys.monthsAlternative);
-        shift(date.month, sign, months.empty() ? std::to_string(keys.defaultMonths) : months);
+        Net::addWholeNumber(date.month, sign,
+                            months.empty() ? std::to_string(keys.defaultMonths) : months);
     }
     date.normalize();
     date.hours = 0;

@@ -20,7 +20,6 @@
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
 #include "store/FormatInt.h"
-#include "store/Users.h"
 
 namespace Qmsy::API {
 
@@ -58,8 +57,6 @@ const std::string RELOGIN_SUCCEEDED = toMs932("USERSID[%d] 再認証処理成功
 const std::string RELOGIN_FAILED = toMs932("USERSID[%d] 再認証処理が失敗しました");
 const std::string SESSION_NOT_STORED =
     toMs932("USERSID[%d] ユーザの認証情報の更新処理が失敗しました");
-const std::string STATUS_NOT_SET =
-    toMs932("USERSID[%d] ユーザのステータスの更新処理が失敗しました");
 const std::string NOTICE_FAILED = toMs932("USERSID[%d] 通知処理が失敗しました");
 
 // The call cycle's exchange.
@@ -257,15 +254,9 @@ bool HvTAPIClient::logInForCall(HvTUser& user, HvTAPIBaseRequest& request,
 }
 
 void HvTAPIClient::handleLoginFailure(HvTUser& user, const HvTAPIBaseRequest& request) {
-    // Only a row whose synchronisation is on is marked, and one already marked is left
-    // alone, so that a user hears of a refused password once and an administrator's row
-    // borrowed for the notice keeps its status.
-    if (!user.hasUsersRow() || !user.isUsersSyncOn() ||
-        user.isUsersStatus(Qmsy::DB::Users::STATUS_AUTH_ERROR)) {
-        return;
-    }
-    if (!user.setAuthErrorStatus()) {
-        Logger::error(formatInt(STATUS_NOT_SET, user.getSyncUsersId()));
+    // An administrator's row borrowed for the notice keeps its status unless its own
+    // login is refused.
+    if (!user.markAuthError()) {
         return;
     }
     if (dynamic_cast<const HvTAPIMemoEntryRequest*>(&request) != nullptr) {

@@ -40,7 +40,6 @@ const std::string ALERT_BODY = toMs932(
     "\r\nログファイルを参照して詳細を確認してください。"
     "\r\n"
     "\r\n対象ユーザー: [%d] %s");
-const char* const MAIL_FAILED = "Failed to send mail. (%s)";
 
 const std::string NO_ADMIN_ACCOUNT =
     toMs932("USERSID[%d] 有効な管理者アカウントの取得が失敗しました");
@@ -59,22 +58,11 @@ int32_t rankOf(int32_t status) {
     return status == Qmsy::DB::Users::STATUS_AUTH_ERROR ? -1 : status;
 }
 
-void sendAlertMail(const HvTUser& user) {
-    Qmsy::Service::AlertMailService mail;
-    const std::string body = formatLine(ALERT_BODY, user.getSyncUsersId(), toMs932(user.getName()));
-    try {
-        mail.sendAlert(ALERT_SUBJECT, body);
-    } catch (const Poco::Exception& e) {
-        Logger::error(formatLine(MAIL_FAILED, e.displayText()));
-    } catch (const std::exception& e) {
-        Logger::error(formatLine(MAIL_FAILED, e.what()));
-    }
-}
-
 }  // namespace
 
 bool HvTAPIClient::notifyAuthError(HvTUser& user) {
-    sendAlertMail(user);
+    Qmsy::Service::AlertMailService().sendAlertOrLog(
+        ALERT_SUBJECT, formatLine(ALERT_BODY, user.getSyncUsersId(), toMs932(user.getName())));
 
     HvTUser admin;
     if (findAdminAccount(admin, user.getSyncUsersId())) {

@@ -80,7 +80,10 @@ void HvTLocalSession::execute() {
     }
     const std::string body = requestStream_->str();
 
-    const std::string name = cgiNameOf(uri_);
+    const std::string::size_type queryStart = uri_.find('?');
+    const std::string query =
+        queryStart == std::string::npos ? std::string() : uri_.substr(queryStart + 1);
+    const std::string name = cgiNameOf(uri_.substr(0, queryStart));
     Logger::debug("cgi file name: " + name);
     const std::string path =
         programPath(Qmsy::Service::ServiceManager::getInstance().getBasePath(), name);
@@ -92,7 +95,7 @@ void HvTLocalSession::execute() {
             {"REQUEST_METHOD", method_},
             {"CONTENT_LENGTH", std::to_string(body.size())},
             {"HTTP_COOKIE", cookies_},
-            {"QUERY_STRING", ""},
+            {"QUERY_STRING", query},
         };
         result = detail::runCgi(path, environment, body, getTimeout());
     } catch (const Poco::TimeoutException& e) {

@@ -10,11 +10,11 @@
 namespace Qmsy::API {
 
 // Stands in for the HTTP session when the groupware lives on this machine: each request runs
-// the CGI program named by the last element of its URI from the install root, as a web
-// server would (POST body on standard input; REQUEST_METHOD, CONTENT_LENGTH, HTTP_COOKIE and
-// an empty QUERY_STRING in the environment), and the CGI output becomes the response's
-// status, reason, content type and body. The session's time-out (setTimeout) bounds each run
-// (0 or less: no limit).
+// the CGI program named by the last element of its URI's path from the install root, as a
+// web server would (POST body on standard input; REQUEST_METHOD, CONTENT_LENGTH, HTTP_COOKIE
+// and QUERY_STRING, the URI's query or empty, in the environment), and the CGI output becomes
+// the response's status, reason, content type and body. The session's time-out (setTimeout)
+// bounds each run (0 or less: no limit).
 // Never opens a connection; only sendRequest and receiveResponse are used.
 class HvTLocalSession : public Poco::Net::HTTPClientSession {
   public:
@@ -28,7 +28,7 @@ class HvTLocalSession : public Poco::Net::HTTPClientSession {
     // Runs the program with the body written since sendRequest and sets the response's
     // status, reason and content type (an empty one removes the header). Returns a stream
     // over the body, owned by the session until the next request.
-    // Throws Qmsy::QmsyException (MS932 message, code 0) for a URI without "/" and for
+    // Throws Qmsy::QmsyException (MS932 message, code 0) for a URI path without "/" and for
     // output without an empty line after its header lines; Poco::TimeoutException when the
     // program has not finished within the session's time-out; Poco::NullPointerException
     // without a sendRequest first; Poco::SyntaxException when the program could not be
@@ -38,7 +38,8 @@ class HvTLocalSession : public Poco::Net::HTTPClientSession {
   private:
     // One exchange: fills statusCode_, reason_, contentType_ and body_.
     void execute();
-    // The part of the URI after its last "/". Throws Qmsy::QmsyException when there is none.
+    // The part of the URI path after its last "/". Throws Qmsy::QmsyException when there is
+    // none.
     static std::string cgiNameOf(const std::string& uri);
 
     std::unique_ptr<std::ostringstream> requestStream_;

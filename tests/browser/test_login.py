@@ -4,10 +4,6 @@ import unittest
 
 from browser_harness import By, ConsoleBrowserTest
 
-# What a user who is not an administrator lands on: the calendar settings page "cs".
-# It is not built yet, so the console answers its error page.
-USER_LANDING_TEXT = "表示できるコンテンツがありません。"
-
 
 class LoginTest(ConsoleBrowserTest):
     def test_the_administrator_lands_on_the_menu(self):
@@ -22,7 +18,8 @@ class LoginTest(ConsoleBrowserTest):
 
     def test_a_user_lands_on_the_calendar_settings_page(self):
         self.login("taro", via="form")
-        self.assertIn(USER_LANDING_TEXT, self.body_text())
+        # What a user who is not an administrator lands on: the calendar settings form.
+        self.assertEqual("settings", self.browser.find_element(By.TAG_NAME, "form").get_attribute("id"))
         self.assertIn("page: cs", self.console.log_text())
         # The browser's cookie names taro's session in the session file.
         session = self.session_row()

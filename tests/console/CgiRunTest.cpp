@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "console/CgiRequest.h"
+#include "console/FormToken.h"
 #include "console/LoginUser.h"
 #include "console/pages/Error.h"
 #include "store/ServiceManager.h"
@@ -47,6 +48,16 @@ class CgiRunTest : public QmsyTest::ConsoleTest {
     }
 
     std::string cookieOf(const std::string& sessionId) { return "sync_session=" + sessionId; }
+
+    // Gives the session `sessionId` the form token FORM_TOKEN, which its POSTs carry.
+    static void giveFormToken(const std::string& sessionId) {
+        auto& sessions = Qmsy::Service::ServiceManager::getInstance().getSessionService();
+        auto session = sessions.findBySessionId(sessionId);
+        session->setContent(Qmsy::CGI::FormToken::SESSION_KEY, FORM_TOKEN);
+        sessions.saveSession(*session);
+    }
+
+    static constexpr char FORM_TOKEN[] = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
 };
 
 TEST_F(CgiRunTest, NoSessionAnswersTheErrorPageExactly) {
@@ -119,13 +130,9 @@ TEST_F(CgiRunTest, PagesByCodeAndRight) {
         const char* query;
         std::string message;  // empty: the menu
     } cases[] = {
-        {admin, "page=am", ""},
-        {admin, "", ""},
-        {admin, "page=am&page_no=3", ""},
-        {admin, "page=xyz", noContent},
-        {admin, "page=AM", noContent},
-        {user, "page=am", notAdmin},
-        {user, "", noContent},  // a user lands on "cs", not served by this console yet
+        {admin, "page=am", ""},           {admin, "", ""},
+        {admin, "page=am&page_no=3", ""}, {admin, "page=xyz", noContent},
+        {admin, "page=AM", noContent},    {user, "page=am", notAdmin},
         {user, "page=xyz", noContent},
     };
     for (const auto& c : cases) {
@@ -138,6 +145,9 @@ TEST_F(CgiRunTest, PagesByCodeAndRight) {
             EXPECT_EQ(errorAnswer(c.message), result.output) << c.query;
         }
     }
+    // A user lands on "cs"; without a groupware here its error view leads back there.
+    const CgiResult landing = run({{"REQUEST_METHOD", "GET"}, {"HTTP_COOKIE", user}});
+    EXPECT_NE(std::string::npos, landing.output.find("zezoda.did?page=cs")) << landing.output;
     const std::string log = logText();
     EXPECT_NE(std::string::npos, log.find("page is unknown."));
     EXPECT_NE(std::string::npos, log.find("Don't have permission to view page."));
@@ -145,46 +155,55 @@ TEST_F(CgiRunTest, PagesByCodeAndRight) {
 }
 
 TEST_F(CgiRunTest, MethodsAndBodies) {
-    const std::string admin = cookieOf(seedAccount(1, true));
+    const std::string session = seedAccount(1, true);
+    giveFormToken(session);
+    const std::string admin = cookieOf(session);
     const std::string noContent = sjis("表示できるコンテンツがありません。");
+    const std::string refused = sjis("不正なリクエストです。ページを開き直してください。");
+    const std::string token = std::string("ftoken=") + FORM_TOKEN + "&";
+    const std::string menu;  // the expected answer is the menu
     const struct {
         Env env;
         std::string input;
-        bool menu;
+        std::string message;
     } cases[] = {
         // A POST's query string is not read: no page, so the administrator's start page.
-        {{{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "page=xyz"}, {"CONTENT_LENGTH", "7"}},
-         "other=1",
-         true},
-        {{{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "8"}}, "page=xyz", false},
-        {{{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "20"}}, "page=xyz", false},
-        {{{"REQUEST_METHOD", "POST"}}, "page=xyz", true},
-        {{{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "many"}}, "page=xyz", true},
-        {{{"REQUEST_METHOD", "HEAD"}, {"QUERY_STRING", "page=xyz"}}, "", true},
-        {{{"QUERY_STRING", "page=xyz"}}, "", true},
+        {{{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "page=xyz"}, {"CONTENT_LENGTH", "47"}},
+         token + "other=1",
+         menu},
+        {{{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "48"}}, token + "page=xyz", noContent},
+        {{{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "60"}}, token + "page=xyz", noContent},
+        // A body cut short by its length loses the page; one not read at all carries no form
+        // token, so the POST is refused.
+        {{{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "41"}}, token + "page=xyz", menu},
+        {{{"REQUEST_METHOD", "POST"}}, token + "page=xyz", refused},
+        {{{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "many"}}, token + "page=xyz", refused},
+        {{{"REQUEST_METHOD", "HEAD"}, {"QUERY_STRING", "page=xyz"}}, "", menu},
+        {{{"QUERY_STRING", "page=xyz"}}, "", menu},
         // A GET's body is not read.
-        {{{"REQUEST_METHOD", "GET"}, {"CONTENT_LENGTH", "8"}}, "page=xyz", true},
+        {{{"REQUEST_METHOD", "GET"}, {"CONTENT_LENGTH", "8"}}, "page=xyz", menu},
     };
     for (const auto& c : cases) {
         Env env = c.env;
         env["HTTP_COOKIE"] = admin;
         const CgiResult result = run(env, c.input);
-        if (c.menu) {
+        if (c.message.empty()) {
             EXPECT_NE(std::string::npos, result.output.find("zezoda.did?page=aul")) << c.input;
         } else {
-            EXPECT_EQ(errorAnswer(noContent), result.output) << c.input;
+            EXPECT_EQ(errorAnswer(c.message), result.output) << c.input;
         }
     }
 }
 
 TEST_F(CgiRunTest, StandardInputIsNotReadWithoutAPositiveLength) {
     const std::string admin = cookieOf(seedAccount(1, true));
+    const std::string refused = sjis("不正なリクエストです。ページを開き直してください。");
     for (const char* length : {"", "0", "-12", "letters"}) {
         const CgiResult result = QmsyTest::runCgiWithSilentInput(
             program(),
             {{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", length}, {"HTTP_COOKIE", admin}}, 30);
         EXPECT_FALSE(result.timedOut) << length;
-        EXPECT_NE(std::string::npos, result.output.find("zezoda.did?page=aul")) << length;
+        EXPECT_EQ(errorAnswer(refused), result.output) << length;
     }
 }
 

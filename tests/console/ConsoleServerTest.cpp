@@ -16,10 +16,13 @@
 #include <regex>
 
 #include "console/CgiRequest.h"
+#include "console/oauth/OAuthExchange.h"
 #include "runtime/IniReader.h"
+#include "store/Auth.h"
 #include "store/LogService.h"
 #include "store/PathResolver.h"
 #include "store/ServiceManager.h"
+#include "store/User.h"
 #include "store/UserService.h"
 #include "store/Users.h"
 #include "tests/console/CgiProcess.h"
@@ -183,6 +186,78 @@ TEST_F(ConsoleServerTest, TheRelayAndTheSeededHistoryComeWithTheTreeAndStopWithI
     stop();
     EXPECT_FALSE(listens(port_));
     EXPECT_FALSE(listens(relay.getPort()));
+}
+
+// The user's calendar settings page as a browser reaches it: the form, a save with the form
+// token, the JSON answer, a held lock, and the Google authorisation through the relay
+// stand-in and back.
+TEST_F(ConsoleServerTest, TheCalendarSettingsPageAndTheRelayRoundTrip) {
+    std::string admin;
+    login("admin", "admin-pass", false, admin);
+    auto& service = Qmsy::Service::ServiceManager::getInstance().getUserService();
+    auto taro = service.findUsersByHvUserId(taro_);
+    taro->setStatus(10);
+    service.saveUsers(*taro);
+
+    std::string cookie;
+    const Answer form = login("taro", "taro-pass", true, cookie);
+    std::smatch match;
+    ASSERT_TRUE(
+        std::regex_search(form.body, match, std::regex("name=\"ftoken\" value=\"([0-9a-f]{64})\"")))
+        << form.body;
+    const std::string token = match[1].str();
+    ASSERT_TRUE(
+        std::regex_search(form.body, match, std::regex("id=\"auth-link\" href=\"([^\"]*)\"")));
+    const std::string authUrl = match[1].str();
+    EXPECT_EQ(0u, authUrl.find(relay_ + "/oauth/onpre?state=")) << authUrl;
+
+    const std::string path = "/cgi-bin/hvtm/zezoda.did";
+    const std::string fields =
+        "page=cs&update=1&status=sync&target=caldav&timezone=Asia%2FTokyo&calendar_url=" +
+        Qmsy::OAuth::OAuthExchange::percentEncode("https://dav.example.test/cal/") +
+        "&calendar_id=dav-user&calendar_password=dav-pass";
+    EXPECT_NE(std::string::npos,
+              exchange("POST", path, cookie, fields)
+                  .body.find(sjis("不正なリクエストです。ページを開き直してください。")));
+    EXPECT_EQ(10, service.findUsersById(taro->getId())->getStatus());
+    const Answer saved = exchange("POST", path, cookie, "ftoken=" + token + "&" + fields);
+    EXPECT_NE(std::string::npos, saved.body.find(sjis("更新が完了しました。"))) << saved.body;
+    EXPECT_EQ("https://dav.example.test/cal/", service.findUser(taro->getId())->getCalendarUrl());
+    EXPECT_EQ(20, service.findUsersById(taro->getId())->getStatus());
+
+    const Answer json = exchange("POST", path, cookie, "ftoken=" + token + "&type=json&sync=1");
+    EXPECT_EQ("{\"status\":\"success\"}\n", json.body);
+    EXPECT_EQ(10, service.findUsersById(taro->getId())->getTrigger());
+
+    const std::string lock = Qmsy::Service::UserService::getLockPath(taro->getId());
+    std::filesystem::create_directories(lock + "/B");
+    const Answer busy = exchange("POST", path, cookie, "ftoken=" + token + "&type=json&" + fields);
+    EXPECT_EQ("{\"status\":\"error\",\"message\":\"" +
+                  sjis("ユーザがロックされているため更新できません。") + "\"}\n",
+              busy.body);
+    std::filesystem::remove_all(lock);
+
+    // The relay sends the browser back to the console with the token.
+    const Poco::URI relay(authUrl);
+    Poco::Net::HTTPClientSession session(relay.getHost(), relay.getPort());
+    Poco::Net::HTTPRequest request("GET", relay.getPathAndQuery(),
+                                   Poco::Net::HTTPMessage::HTTP_1_1);
+    session.sendRequest(request);
+    Poco::Net::HTTPResponse response;
+    session.receiveResponse(response);
+    ASSERT_EQ(302, response.getStatus());
+    const Poco::URI back(response.get("Location"));
+    EXPECT_EQ(port_, back.getPort());
+    const Answer authorised = exchange("GET", back.getPathAndQuery(), cookie);
+    EXPECT_NE(std::string::npos, authorised.body.find("data-state=\"enabled\"")) << authorised.body;
+    const auto auth = service.findAuth(taro->getId());
+    EXPECT_EQ("ya29.standin-access-1", auth->getAccessToken());
+    EXPECT_EQ("3600", auth->getExpiresIn());
+    EXPECT_EQ(5, service.findUser(taro->getId())->getCalendarAuthType());
+    // The same return in another session is not taken.
+    EXPECT_NE(std::string::npos, exchange("GET", back.getPathAndQuery(), admin)
+                                     .body.find(sjis("Google認証に失敗しました。")));
+    EXPECT_EQ(std::string::npos, log().find("ya29.standin-access"));
 }
 
 TEST_F(ConsoleServerTest, InstallTreeIsNotServed) {

@@ -5,8 +5,12 @@
 #include <sstream>
 
 #include "console/CGI.h"
+#include "console/FormToken.h"
 #include "console/PageController.h"
 #include "runtime/Exception.h"
+#include "store/ServiceManager.h"
+#include "store/Session.h"
+#include "store/SessionService.h"
 #include "store/Users.h"
 
 namespace QmsyTest {
@@ -63,7 +67,19 @@ std::map<std::string, std::string> PageTest::environmentOf(const PageRequest& re
         {"REQUEST_METHOD", request.method},
         {"QUERY_STRING", request.query},
         {"CONTENT_LENGTH", std::to_string(request.body.size())},
-        {"HTTP_COOKIE", "sync_session=" + (request.administrator ? adminSession_ : userSession_)}};
+        {"HTTP_COOKIE", "sync_session=" + (request.administrator ? adminSession_ : userSession_)},
+        {"HTTP_HOST", request.host},
+        {"SCRIPT_NAME", request.scriptName}};
+}
+
+std::string PageTest::formToken(bool administrator) {
+    auto& sessions = Qmsy::Service::ServiceManager::getInstance().getSessionService();
+    const auto session = sessions.findBySessionId(administrator ? adminSession_ : userSession_);
+    if (!session->hasContent(Qmsy::CGI::FormToken::SESSION_KEY)) {
+        session->setContent(Qmsy::CGI::FormToken::SESSION_KEY, "form-token-of-the-session");
+        sessions.saveSession(*session);
+    }
+    return session->getContent(Qmsy::CGI::FormToken::SESSION_KEY);
 }
 
 PageAnswer PageTest::run(const PageRequest& request) {

@@ -28,6 +28,9 @@ struct PageRequest {
     // Whose session cookie it carries: the administrator's (groupware user 1) or the user's
     // (groupware user 2).
     bool administrator = true;
+    // Sent as HTTP_HOST and SCRIPT_NAME.
+    std::string host = "console.test";
+    std::string scriptName = "/cgi-bin/hvtm/zezoda.did";
 };
 
 // What the console answered, with the two header lines every answer begins with left out.
@@ -69,6 +72,10 @@ class PageTest : public ConsoleTest {
     void expectAnswers(
         const std::vector<PageCase>& cases,
         const std::function<std::shared_ptr<Qmsy::CGI::PageController>()>& page = {});
+
+    // The form token of the chosen user's session (made and saved when it has none), which
+    // every POST but the login's carries in "ftoken".
+    std::string formToken(bool administrator = false);
 
     FakeGroupware groupware_;
     int32_t adminUsersId_ = 0;

@@ -11,9 +11,13 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "client/cybozu/CybozuAPILogger.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
+#include "store/Clock.h"
+#include "store/HalvernsUser.h"
 #include "store/ServiceManager.h"
+#include "store/Users.h"
 #include "tests/support/ChildProcess.h"
 
 namespace QmsyTest {
@@ -43,28 +47,42 @@ Qmsy::Entity::HvTUser cybozuUser(const std::string& loginUtf8, const std::string
     return user;
 }
 
-SoapStandin::SoapStandin(const std::string& stateDir) : stateDir_(stateDir) {
+SoapStandin::SoapStandin(const std::string& stateDir, bool https, const std::string& workDir,
+                         const std::string& certName)
+    : stateDir_(stateDir) {
     seed();
-    child_ = std::make_unique<PipedChild>(
-        std::vector<std::string>{QMSY_PYTHON, STANDIN + "/serve.py", "--dir", stateDir_},
-        std::string(), true);
+    std::vector<std::string> command = {QMSY_PYTHON, STANDIN + "/serve.py", "--dir", stateDir_,
+                                        "--stop-on-eof"};
+    if (https) {
+        command.insert(command.end(), {"--https", "--work", workDir, "--cert-name", certName});
+    }
+    // The stand-in also stops when the test's end of its input closes, should the test die.
+    child_ = std::make_unique<PipedChild>(command, std::string(), true);
     const std::string line = child_->readLine();
     picojson::value info;
     if (!picojson::parse(info, line).empty() || !info.is<picojson::object>()) {
         throw std::runtime_error("serve.py printed " + line);
     }
-    port_ = static_cast<int>(info.get<picojson::object>().at("port").get<double>());
+    const picojson::object& object = info.get<picojson::object>();
+    port_ = static_cast<int>(object.at("port").get<double>());
+    if (object.count("caFile")) {
+        caFile_ = object.at("caFile").to_str();
+    }
 }
 
 SoapStandin::~SoapStandin() = default;
 
-void SoapStandin::seed(const std::string& seed) const {
+void SoapStandin::seed(const std::string& seed, const std::string& root) const {
     const std::string file = stateDir_ + ".seed.json";
     {
         std::ofstream out(file, std::ios::trunc);
         out << seed;
     }
-    tool({"init", "--seed", file});
+    if (root.empty()) {
+        tool({"init", "--seed", file});
+    } else {
+        tool({"init", "--seed", file, "--root", root});
+    }
 }
 
 std::string SoapStandin::tool(const std::vector<std::string>& arguments) const {
@@ -138,6 +156,85 @@ std::string CybozuTest::logText() const {
 picojson::object CybozuTest::lastRequest() const {
     const std::vector<picojson::object> log = standin_->requestLog();
     return log.empty() ? picojson::object() : log.back();
+}
+
+void CybozuClientTest::TearDown() {
+    Qmsy::API::CybozuAPILogger::setClockForTesting({});
+}
+
+void CybozuClientTest::useStandin(Transport transport, const std::string& settingsLines,
+                                  const std::string& seed) {
+    if (transport == Transport::LOCAL) {
+        standin().seed(seed, dir_.path());
+        writeIni("ACCESS_METHOD=local\n" + settingsLines);
+    } else {
+        standin().seed(seed);
+        writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(standin().port()) + "\n" +
+                 settingsLines);
+    }
+}
+
+void CybozuClientTest::addFault(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> command = {"fault"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    standin().tool(command);
+}
+
+void CybozuClientTest::clearRequestLog() const {
+    standin().tool({"log", "--clear"});
+}
+
+std::vector<std::string> CybozuClientTest::actions() const {
+    std::vector<std::string> names;
+    for (const picojson::object& entry : standin().requestLog()) {
+        names.push_back(textOf(entry, "action"));
+    }
+    return names;
+}
+
+std::vector<picojson::object> CybozuClientTest::threads() const {
+    std::vector<picojson::object> result;
+    picojson::value state;
+    if (!picojson::parse(state, TempDir::read(standin().stateDir() + "/messages.json")).empty() ||
+        !state.is<picojson::object>() || !state.contains("threads")) {
+        return result;
+    }
+    for (const picojson::value& thread : state.get("threads").get<picojson::array>()) {
+        result.push_back(thread.get<picojson::object>());
+    }
+    return result;
+}
+
+int32_t CybozuClientTest::addUsersRow(int32_t cybozuId, int32_t status, const char* login,
+                                      const char* password, bool administrator) {
+    auto& users = Qmsy::Service::ServiceManager::getInstance().getUserService();
+    Qmsy::DB::Users row;
+    row.setHvUserId(cybozuId);
+    row.setStatus(status);
+    users.saveUsers(row);
+    const int32_t id = users.listUsers(0, 0, 0)->back().getId();
+    if (login != nullptr) {
+        Qmsy::DB::HalvernsUser account;
+        account.setUsersId(id);
+        account.setHvUserId(cybozuId);
+        account.setLoginId(login);
+        account.setPassword(password);
+        account.setAuthority(administrator ? Qmsy::DB::HalvernsUser::AUTHORITY_ADMINISTRATOR
+                                           : Qmsy::DB::HalvernsUser::AUTHORITY_USER);
+        users.saveHalvernsUser(account);
+    }
+    return id;
+}
+
+int32_t CybozuClientTest::statusOf(int32_t usersId) {
+    return Qmsy::Service::ServiceManager::getInstance()
+        .getUserService()
+        .findUsersById(usersId)
+        ->getStatus();
+}
+
+std::string CybozuTransportTest::transportName(const ::testing::TestParamInfo<Transport>& info) {
+    return info.param == Transport::HTTP ? "Http" : "LocalProgram";
 }
 
 std::string textOf(const picojson::object& entry, const std::string& name) {

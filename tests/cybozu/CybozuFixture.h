@@ -12,9 +12,11 @@
 #include <picojson.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "client/cybozu/CybozuAPIClient.h"
 #include "client/cybozu/api/CybozuAPIBaseRequest.h"
 #include "client/cybozu/api/CybozuAPIBaseResponse.h"
 #include "client/tamber/entity/HvTUser.h"
@@ -31,19 +33,26 @@ extern const char* const CYBOZU_SEED;
 // A user whose login id and password are held in MS932, as the client holds them.
 Qmsy::Entity::HvTUser cybozuUser(const std::string& loginUtf8, const std::string& passwordUtf8);
 
-// serve.py on 127.0.0.1 over a state directory, ended with SIGTERM.
+// serve.py on 127.0.0.1 over a state directory, ended with SIGTERM; over HTTPS with a test
+// authority made in `workDir` and a certificate for "localhost" and 127.0.0.1, or for
+// `certName` alone.
 class SoapStandin {
   public:
-    explicit SoapStandin(const std::string& stateDir);
+    explicit SoapStandin(const std::string& stateDir, bool https = false,
+                         const std::string& workDir = std::string(),
+                         const std::string& certName = "localhost");
     ~SoapStandin();
     SoapStandin(const SoapStandin&) = delete;
     SoapStandin& operator=(const SoapStandin&) = delete;
 
     int port() const { return port_; }
     const std::string& stateDir() const { return stateDir_; }
+    // The test authority's certificate (HTTPS only).
+    const std::string& caFile() const { return caFile_; }
 
-    // Empties the state and loads `seed` (JSON).
-    void seed(const std::string& seed = CYBOZU_SEED) const;
+    // Empties the state and loads `seed` (JSON); with `root`, also installs root/ag.cgi, the
+    // local program over the same state.
+    void seed(const std::string& seed = CYBOZU_SEED, const std::string& root = std::string()) const;
     // Runs seed.py with `arguments` (the command first) on the state; its standard output.
     std::string tool(const std::vector<std::string>& arguments) const;
     // The request log, oldest first.
@@ -58,6 +67,7 @@ class SoapStandin {
     std::string stateDir_;
     std::unique_ptr<PipedChild> child_;
     int port_ = 0;
+    std::string caFile_;
 };
 
 // A fresh install root set on the ServiceManager, the logger writing every level to
@@ -85,6 +95,89 @@ class CybozuTest : public ::testing::Test {
     static std::unique_ptr<TempDir> suiteDir_;
     static std::unique_ptr<SoapStandin> standin_;
 };
+
+// The client with what its tests look into made visible.
+class InspectedCybozuClient : public Qmsy::API::CybozuAPIClient {
+  public:
+    using CybozuAPIClient::cacheSchedule;
+    using CybozuAPIClient::callAPI;
+    using CybozuAPIClient::findAdminAccount;
+    using CybozuAPIClient::getApiLoopNum;
+    using CybozuAPIClient::getApiWait;
+    using CybozuAPIClient::getCachedGroupId;
+    using CybozuAPIClient::getCachedSchedule;
+    using CybozuAPIClient::getCachedUserIds;
+    using CybozuAPIClient::getHostUri;
+    using CybozuAPIClient::getPeriodBegin;
+    using CybozuAPIClient::getPeriodBeginDate;
+    using CybozuAPIClient::getPeriodEnd;
+    using CybozuAPIClient::getPeriodEndDate;
+    using CybozuAPIClient::getProxyHost;
+    using CybozuAPIClient::getProxyPort;
+    using CybozuAPIClient::getProxyUser;
+    using CybozuAPIClient::getSession;
+    using CybozuAPIClient::isInPeriod;
+    using CybozuAPIClient::isRemovedSchedule;
+    using CybozuAPIClient::isScheduleInPeriod;
+    using CybozuAPIClient::notifyAuthError;
+    using CybozuAPIClient::uncacheSchedule;
+};
+
+// How a client test reaches the stand-in.
+enum class Transport { HTTP, LOCAL };
+inline void PrintTo(Transport transport, std::ostream* out) {
+    *out << (transport == Transport::HTTP ? "HTTP" : "the local program");
+}
+
+// A client test: the client's pauses recorded instead of slept, the clocks and pauses put
+// back at the end; the stand-in reached over HTTP or as the local program of the install
+// root.
+class CybozuClientTest : public CybozuTest {
+  protected:
+    void TearDown() override;
+
+    // Seeds the stand-in and writes the INI file pointing at it with `settingsLines` added.
+    void useStandin(Transport transport, const std::string& settingsLines = std::string(),
+                    const std::string& seed = CYBOZU_SEED);
+    // The pauses asked for since the last call, in milliseconds.
+    std::vector<int32_t> takePauses() { return pauses_.take(); }
+    // Adds a fault rule: `arguments` are seed.py fault's (the kind first).
+    void addFault(const std::vector<std::string>& arguments) const;
+    void clearRequestLog() const;
+    // The actions of the request log, oldest first.
+    std::vector<std::string> actions() const;
+    // The threads the stand-in has taken (messages.json), oldest first.
+    std::vector<picojson::object> threads() const;
+    // Fixes the store's clock at `utc` ("2027-01-31 12:00:00").
+    void setClock(const std::string& utc) { clock_.setUtc(utc); }
+
+    // Adds a users row for Cybozu user `cybozuId` with `status`, with a stored account of
+    // `login`/`password` (administrator or not) unless `login` is null; returns its id.
+    static int32_t addUsersRow(int32_t cybozuId, int32_t status, const char* login,
+                               const char* password, bool administrator);
+    static int32_t statusOf(int32_t usersId);
+
+    ScopedPauses pauses_;
+    ScopedClock clock_;
+};
+
+// CybozuClientTest once per transport.
+class CybozuTransportTest : public CybozuClientTest,
+                            public ::testing::WithParamInterface<Transport> {
+  public:
+    static std::string transportName(const ::testing::TestParamInfo<Transport>& info);
+
+  protected:
+    void useStandin(const std::string& settingsLines = std::string(),
+                    const std::string& seed = CYBOZU_SEED) {
+        CybozuClientTest::useStandin(GetParam(), settingsLines, seed);
+    }
+};
+
+#define CYBOZU_BOTH_TRANSPORTS(fixture)                                                      \
+    INSTANTIATE_TEST_SUITE_P(                                                                \
+        , fixture, ::testing::Values(QmsyTest::Transport::HTTP, QmsyTest::Transport::LOCAL), \
+        QmsyTest::CybozuTransportTest::transportName)
 
 // A text member of a log entry; "" when it is missing or not a text.
 std::string textOf(const picojson::object& entry, const std::string& name);

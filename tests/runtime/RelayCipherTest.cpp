@@ -1,6 +1,5 @@
 // The runtime cipher and the OAuth relay stand-in's (python3-cryptography) agree on the
 // relay's state and token texts, both ways.
-#include <cryptopp/base64.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,10 +49,7 @@ std::string stateOf(const std::string& plain) {
 
 // A token as the console reads it: Base64 decoded, then deciphered.
 std::string plainOf(const std::string& token) {
-    const std::string bytes =
-        runFilter(reinterpret_cast<const uint8_t*>(token.data()),
-                  static_cast<uint32_t>(token.size()), new CryptoPP::Base64Decoder);
-    return decryptString(bytes, KEY, false);
+    return decryptString(base64Decode(token), KEY, false);
 }
 
 TEST_F(RelayCipherTest, TheRelayDeciphersTheConsolesStates) {

@@ -52,7 +52,6 @@ BASE = "/cgi-bin/hvtm"
 # as a user of its own (a login replaces the user's earlier session).
 WRITERS = 12
 ZONES = ("Asia/Bangkok", "Asia/Kuching", "Asia/Kuala_Lumpur", "Asia/Tokyo")
-NO_CONTENT = "表示できるコンテンツがありません。"
 SESSION_INVALID = "オプションメニュー経由で再度遷移してください。"
 BUSY = ("ロックされているため", "設定変更中であるため")
 REPORTS = ("AddressSanitizer", "LeakSanitizer", "runtime error:", "died with signal")
@@ -185,7 +184,7 @@ class Soak:
         # One login per client, by the option menu's link or its form: the groupware's
         # stand-in answers each login, which is most of a login's time.
         fields = {"page": "login", "uid": login, "pass": password}
-        landing = "zezoda.did?page=aul" if admin else NO_CONTENT
+        landing = "zezoda.did?page=aul" if admin else None
         if index % 2:
             cookie = self.page("login form " + login, BASE + "/zezoda.did", form=fields, expect=landing)
         else:

@@ -114,6 +114,12 @@ TEST_F(HvTLocalSessionTest, ProgramGetsTheRequestAsAWebServerWouldPassIt) {
 
     CertifyRequest noCookie;
     EXPECT_EQ("POST|0|||", QmsyTest::exchange(session_, noCookie, "", response));
+
+    // The query of the URI is the program's, its path names the program.
+    CertifyRequest withQuery;
+    withQuery.setURI("/cgi-bin/x/hvtmr.cgi?page=PApiBase&a=%2F/b");
+    EXPECT_EQ("POST|0||page=PApiBase&a=%2F/b|",
+              QmsyTest::exchange(session_, withQuery, "", response));
     unsetenv("QUERY_STRING");
     unsetenv("CONTENT_LENGTH");
 }

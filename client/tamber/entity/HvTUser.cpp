@@ -14,6 +14,9 @@ namespace {
 const std::string ACCOUNT_NOT_FOUND = toMs932("USERSID[%d] ユーザアカウントの取得が失敗しました");
 // The users row's status is being saved.
 const std::string UPDATING_STATUS = toMs932("USERSID[%d] DB の users の status を更新");
+// The users row of a refused login could not be marked.
+const std::string STATUS_NOT_SET =
+    toMs932("USERSID[%d] ユーザのステータスの更新処理が失敗しました");
 // The new session is being stored in the groupware account.
 const std::string UPDATING_SESSION =
     toMs932("USERSID[%d] DB の halvernsuser の rssId, sToken を最新の情報に更新");
@@ -73,6 +76,17 @@ bool HvTUser::updateUsersStatus(int32_t status) const {
 
 bool HvTUser::setAuthErrorStatus() const {
     return updateUsersStatus(Qmsy::DB::Users::STATUS_AUTH_ERROR);
+}
+
+bool HvTUser::markAuthError() const {
+    if (!hasUsersRow() || !isUsersSyncOn() || isUsersStatus(Qmsy::DB::Users::STATUS_AUTH_ERROR)) {
+        return false;
+    }
+    if (!setAuthErrorStatus()) {
+        Logger::error(formatInt(STATUS_NOT_SET, syncUsersId_));
+        return false;
+    }
+    return true;
 }
 
 bool HvTUser::setSyncEnabledStatus() const {

@@ -69,6 +69,11 @@ class HvTUser {
     bool updateUsersStatus(int32_t status) const;
     // updateUsersStatus with 21: the groupware refused the stored login.
     bool setAuthErrorStatus() const;
+    // After a refused stored login: a users row whose synchronisation is on and not yet
+    // marked becomes 21, so that the user hears of it once and a disabled or stopped user
+    // stays so. True when the row was marked now; false otherwise, with the error line
+    // "USERSID[<id>] ユーザのステータスの更新処理が失敗しました" when it could not be written.
+    bool markAuthError() const;
     // updateUsersStatus with 20: synchronisation on.
     bool setSyncEnabledStatus() const;
     // After a login: a users row marked 21 (login refused) goes back to 20, any other status

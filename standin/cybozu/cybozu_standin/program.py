@@ -58,12 +58,12 @@ def _basic_user(headers):
 
 def handle(state, request):
     """`request`: method, path, query, headers (lower-case names), body
-    (bytes), transport ("http" or "local") and expectedPath (None: any)."""
+    (bytes), transport ("http", "https" or "local") and expectedPath (None: any)."""
     envelope = soap.Envelope()
     soap.check_target(envelope, request["method"], request["path"], request.get("expectedPath"),
                       request["query"])
     soap.check_envelope(envelope, request["body"])
-    soap.check_headers(envelope, request["headers"], request["transport"] == "http",
+    soap.check_headers(envelope, request["headers"], request["transport"] != "local",
                        len(request["body"]))
     headers = request["headers"]
     entry = {

@@ -1,0 +1,229 @@
+#include "client/cybozu/CybozuAPIClient.h"
+
+#include <Poco/Timespan.h>
+
+#include <boost/lexical_cast.hpp>
+
+#include "client/tamber/ClientSettings.h"
+#include "client/tamber/HvTLocalSession.h"
+#include "client/tamber/api/HvTAPIConstants.h"
+#include "net/CleartextWarning.h"
+#include "net/ClientSession.h"
+#include "net/WholeNumber.h"
+#include "runtime/Constants.h"
+#include "runtime/IniReader.h"
+#include "runtime/Logger.h"
+#include "store/Clock.h"
+#include "store/PathResolver.h"
+#include "store/ServiceManager.h"
+
+namespace Qmsy::API {
+
+namespace {
+
+namespace Const = Qmsy::Const;
+using Qmsy::Entity::CybozuSchedule;
+
+using namespace ClientSettings;
+
+// Labels of the settings' debug lines, which name the edition's INI file.
+const char* const LABEL = "pmsy.ini [SETTINGS]";
+const char* const HOST_URI_INVALID = "pmsy.ini [SETTINGS]HOST_URI is invalid.: ";
+const char* const CLEARTEXT = ": no TLS to another machine; the credentials travel in clear.";
+
+// The keys of one end of the period, in the order they are read; every one counts months.
+const char* const BEGIN_KEYS[] = {Const::SYNCHRONIZE_PERIOD_DAY_BEGIN,
+                                  Const::SYNCRONIZE_PERIOD_DAY_BEGIN,
+                                  Const::SYNCHRONIZE_PERIOD_BEGIN, Const::SYNCRONIZE_PERIOD_BEGIN};
+const char* const END_KEYS[] = {Const::SYNCHRONIZE_PERIOD_DAY_END, Const::SYNCRONIZE_PERIOD_DAY_END,
+                                Const::SYNCHRONIZE_PERIOD_END, Const::SYNCRONIZE_PERIOD_END};
+
+std::string setting(const std::string& iniPath, const char* key) {
+    return readIniValue(iniPath, Const::SETTINGS, key, std::string());
+}
+
+// The setting's text for the log, without the user information of a URI ("//user:pw@").
+std::string withoutUserInfo(const std::string& uri) {
+    const std::string::size_type authority = uri.find("//");
+    if (authority == std::string::npos) {
+        return uri;
+    }
+    const std::string::size_type end = uri.find_first_of("/?#", authority + 2);
+    const std::string::size_type at = uri.rfind('@', end == std::string::npos ? uri.size() : end);
+    if (at == std::string::npos || at < authority) {
+        return uri;
+    }
+    return uri.substr(0, authority + 2) + uri.substr(at + 1);
+}
+
+int32_t dateNumber(const iCal::CICalendarDateTime& date) {
+    return date.year * 10000 + date.month * 100 + date.day;
+}
+
+}  // namespace
+
+CybozuAPIClient::CybozuAPIClient() {
+    const std::string iniPath = PathResolver::getPath(PathType::INI_FILE);
+    openSession(iniPath);
+
+    basicAuthUser_ = setting(iniPath, BASIC_AUTH_USER);
+    basicAuthPassword_ = setting(iniPath, BASIC_AUTH_PASSWORD);
+
+    apiWait_ =
+        std::min(readIniNumber(iniPath, Const::SETTINGS, API_WAIT, DEFAULT_API_WAIT), MAX_API_WAIT);
+    Logger::debug(std::string(LABEL) + API_WAIT + ": " + std::to_string(apiWait_));
+    apiLoopNum_ = readIniNumber(iniPath, Const::SETTINGS, API_LOOP_NUM, DEFAULT_API_LOOP_NUM);
+    Logger::debug(std::string(LABEL) + API_LOOP_NUM + ": " + std::to_string(apiLoopNum_));
+    const int32_t timeout =
+        readIniNumber(iniPath, Const::SETTINGS, API_TIMEOUT, DEFAULT_API_TIMEOUT);
+    session_->setTimeout(Poco::Timespan(timeout, 0));
+    Logger::debug(std::string(LABEL) + API_TIMEOUT + ": " + std::to_string(timeout));
+
+    const std::string proxyUri = setting(iniPath, HV_PROXY_URI);
+    const std::string proxyUser = setting(iniPath, HV_PROXY_USER);
+    const std::string proxyPassword = setting(iniPath, HV_PROXY_PASSWORD);
+    const std::string proxyHost = setting(iniPath, HV_PROXY_HOST);
+    const int32_t proxyPort =
+        readIniInt(iniPath, Const::SETTINGS, HV_PROXY_PORT, DEFAULT_PROXY_PORT);
+    if (!proxyUri.empty()) {
+        setProxyUri(proxyUri, proxyUser, proxyPassword);
+    } else {
+        setProxy(proxyHost, proxyPort, proxyUser, proxyPassword);
+    }
+
+    periodBegin_ = initPeriod("begin");
+    periodBeginDate_ = dateNumber(periodBegin_);
+    periodEnd_ = initPeriod("end");
+    periodEndDate_ = dateNumber(periodEnd_);
+    Logger::debug(std::string(LABEL) + Const::SYNCHRONIZE_PERIOD_DAY_BEGIN + ": " +
+                  std::to_string(periodBeginDate_));
+    Logger::debug(std::string(LABEL) + Const::SYNCHRONIZE_PERIOD_DAY_END + ": " +
+                  std::to_string(periodEndDate_));
+}
+
+CybozuAPIClient::~CybozuAPIClient() = default;
+
+int32_t CybozuAPIClient::readIniNumber(const std::string& iniPath, const std::string& section,
+                                       const std::string& key, int32_t fallback) {
+    return Net::wholeNumberOr(readIniValue(iniPath, section, key, std::string()), fallback);
+}
+
+bool CybozuAPIClient::openSession(const std::string& iniPath) {
+    const std::string method = setting(iniPath, ACCESS_METHOD);
+    Logger::debug(std::string(LABEL) + ACCESS_METHOD + ": " + method);
+    Poco::SharedPtr<Poco::Net::HTTPClientSession> session;
+    if (method == ACCESS_METHOD_LOCAL) {
+        session = new HvTLocalSession();
+    } else {
+        const std::string hostUri = setting(iniPath, HOST_URI);
+        Logger::debug(std::string(LABEL) + HOST_URI + ": " + withoutUserInfo(hostUri));
+        hostUri_ = Poco::URI(hostUri.empty() ? std::string(DEFAULT_HOST_URI) : hostUri);
+        session = Net::openSession(hostUri_);
+        if (session.isNull()) {
+            Logger::error(HOST_URI_INVALID + withoutUserInfo(hostUri));
+            return false;
+        }
+        // Every request carries the user's login id and password in its body.
+        if (hostUri_.getScheme() == "http" && !Net::isLoopbackHost(hostUri_.getHost())) {
+            Logger::error(std::string(LABEL) + HOST_URI + " " +
+                          withoutUserInfo(hostUri_.toString()) + CLEARTEXT);
+        }
+    }
+    session_ = session;
+    session_->setKeepAlive(true);
+    return true;
+}
+
+void CybozuAPIClient::setProxy(const std::string& host, int32_t port, const std::string& user,
+                               const std::string& password) {
+    Net::setProxy(*session_, Net::Proxy{host, port, user, password});
+    proxyHost_ = host;
+    proxyPort_ = port;
+    proxyUser_ = user;
+    proxyPassword_ = password;
+}
+
+void CybozuAPIClient::setProxyUri(const std::string& uri, const std::string& user,
+                                  const std::string& password) {
+    if (uri.empty()) {
+        return;
+    }
+    const Net::Proxy proxy = Net::Proxy::fromUri(uri, user, password);
+    setProxy(proxy.host, proxy.port, user, password);
+}
+
+iCal::CICalendarDateTime CybozuAPIClient::initPeriod(const std::string& which) {
+    const bool begin = which == "begin";
+    iCal::CICalendarDateTime date = Qmsy::DB::Clock::nowUtc();
+    auto& system = Qmsy::Service::ServiceManager::getInstance().getSystemService();
+    std::string months = std::to_string(begin ? DEFAULT_MONTHS_BACK : DEFAULT_MONTHS_AHEAD);
+    for (const char* key : begin ? BEGIN_KEYS : END_KEYS) {
+        const std::string value = system.getValue(std::string(Const::SETTINGS) + "." + key);
+        if (!value.empty()) {
+            months = value;
+            break;
+        }
+    }
+    Net::addWholeNumber(date.month, begin ? -1 : 1, months);
+    date.normalize();
+    date.hours = 0;
+    date.minutes = 0;
+    date.seconds = 0;
+    date.dateOnly = true;
+    date.normalize();
+    return date;
+}
+
+bool CybozuAPIClient::isScheduleInPeriod(const std::shared_ptr<CybozuSchedule>& schedule) const {
+    std::string first;
+    std::string last;
+    const auto& repeat = schedule->getRepeatInfo();
+    if (repeat && repeat->getCondition()) {
+        first = repeat->getCondition()->getStartDate();
+        last = repeat->getCondition()->getEndDate();
+    } else if (!schedule->getDatetimes().empty()) {
+        first = schedule->getDatetimes().front()->getStart().substr(0, 8);
+        last = schedule->getDatetimes().front()->getEnd().substr(0, 8);
+    } else if (!schedule->getDates().empty()) {
+        first = schedule->getDates().front()->getStart();
+        last = schedule->getDates().front()->getEnd();
+    } else {
+        return false;
+    }
+    const int32_t start = boost::lexical_cast<int32_t>(first);
+    if (last.empty()) {
+        return start <= periodEndDate_;
+    }
+    return start <= periodEndDate_ && boost::lexical_cast<int32_t>(last) >= periodBeginDate_;
+}
+
+bool CybozuAPIClient::isInPeriod(const std::shared_ptr<CybozuSchedule>& schedule,
+                                 const std::string& kind, const std::string& date) const {
+    if (kind == HvTAPIConstants::MODIFY_KIND_ALL) {
+        return isScheduleInPeriod(schedule);
+    }
+    const int32_t day = boost::lexical_cast<int32_t>(date);
+    return periodBeginDate_ <= day && day <= periodEndDate_;
+}
+
+std::shared_ptr<CybozuSchedule> CybozuAPIClient::getCachedSchedule(const std::string& id) const {
+    const auto found = scheduleCache_.find(id);
+    return found == scheduleCache_.end() ? nullptr : found->second->clone();
+}
+
+void CybozuAPIClient::cacheSchedule(const std::shared_ptr<CybozuSchedule>& schedule) {
+    scheduleCache_[schedule->getId()] = schedule->clone();
+}
+
+void CybozuAPIClient::uncacheSchedule(const std::string& id, const std::string& kind) {
+    scheduleCache_.erase(id);
+    if (kind == HvTAPIConstants::MODIFY_KIND_ALL) {
+        removedScheduleIds_.insert(id);
+    }
+}
+
+bool CybozuAPIClient::isRemovedSchedule(const std::string& id) const {
+    return removedScheduleIds_.count(id) != 0;
+}
+
+}  // namespace Qmsy::API

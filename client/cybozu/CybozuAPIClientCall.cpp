@@ -1,0 +1,218 @@
+// The client's one exchange, the course of an operation, and what a refused login sets off:
+// the user's status, the alert mail, the administrator account and the message entry.
+#include <Poco/Exception.h>
+
+#include <istream>
+
+#include "client/cybozu/CybozuAPIClient.h"
+#include "client/cybozu/CybozuAPILogger.h"
+#include "client/cybozu/api/CybozuAPIMessageEntryRequest.h"
+#include "client/cybozu/api/CybozuAPIMessageEntryResponse.h"
+#include "client/cybozu/detail/OperationTexts.h"
+#include "client/cybozu/detail/PasswordMask.h"
+#include "client/tamber/api/HvTAPIConstants.h"
+#include "net/ClientSession.h"
+#include "net/LogLine.h"
+#include "net/Pause.h"
+#include "net/ReplyReader.h"
+#include "runtime/Exception.h"
+#include "runtime/Logger.h"
+#include "runtime/Ms932.h"
+#include "store/AlertMailService.h"
+#include "store/HalvernsUser.h"
+#include "store/ServiceManager.h"
+#include "store/Users.h"
+
+namespace Qmsy::API {
+
+namespace {
+
+using Net::formatLine;
+using Qmsy::Entity::CybozuMessage;
+using Qmsy::Entity::HvTUser;
+
+// The fault code with which Cybozu Office refuses a request's login id and password.
+const char* const AUTH_FAULT_CODE = "19108";
+
+// The exchange.
+const char* const REQUEST_BODY = "USERSID[%d] requestBody : %s";
+const char* const REPLY_STATUS = "USERSID[%d] status: %s reason: %s";
+const char* const REPLY_CONTENT_TYPE = "USERSID[%d] content-type : %s";
+const char* const REPLY_BODY = "USERSID[%d] responseBody : %s";
+const std::string NOT_ACCESSIBLE = toMs932("USERSID[%d] アクセスできません status: %s, reason: %s");
+const std::string ERROR_RESPONSE =
+    toMs932("USERSID[%d] APIアクセス時にエラーレスポンスが返却されました。");
+
+// The refused-login handling.
+const std::string STATUS_NOT_SET =
+    toMs932("USERSID[%d] ユーザのステータスの更新処理が失敗しました");
+const std::string NOTICE_FAILED = toMs932("USERSID[%d] 通知処理が失敗しました");
+const std::string NO_USERS_ROW =
+    toMs932("USERSID[%d] ユーザ情報初期化前のため通知を送信できません");
+const std::string NO_ADMIN_ACCOUNT =
+    toMs932("USERSID[%d] 有効な管理者アカウントの取得が失敗しました");
+const std::string ALERT_SUBJECT = toMs932("Corrisync の同期処理で問題が発生しています");
+const std::string ALERT_BODY = toMs932(
+    "以下のユーザーの同期処理で問題が発生しています。"
+    "\r\nログファイルを参照して詳細を確認してください。"
+    "\r\n"
+    "\r\n対象ユーザー: [%d] %s");
+// The message to the user, UTF-8 as the message service takes it.
+const char* const MESSAGE_SUBJECT = "Corrisync 設定画面にアクセスしてください";
+const char* const MESSAGE_BODY =
+    "Corrisync の同期処理で問題が発生しています。\n"
+    "この問題は サイボウズ Office "
+    "のアカウントのパスワードの有効期限切れ、またはパスワードの変更かログインIDの変更により"
+    "起きた可能性があります。\n"
+    "Corrisync 設定画面にアクセスして、カレンダー同期設定の同期状態を「同期」に更新してください。";
+
+// The rank of an administrator row's status: a row whose login was refused comes after
+// every other.
+int32_t rankOf(int32_t status) {
+    return status == Qmsy::DB::Users::STATUS_AUTH_ERROR ? 0 : status;
+}
+
+// `reply` with every CR LF made LF.
+std::string withLineFeeds(const std::string& reply) {
+    std::string lines;
+    lines.reserve(reply.size());
+    for (std::string::size_type at = 0; at < reply.size(); ++at) {
+        if (reply[at] != '\r' || at + 1 == reply.size() || reply[at + 1] != '\n') {
+            lines.push_back(reply[at]);
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+void CybozuAPIClient::callAPI(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response,
+                              bool wait) {
+    cachedGroupId_.clear();
+    Net::setBasicAuthorization(request, basicAuthUser_, basicAuthPassword_);
+    request.build();
+    const int32_t usersId = request.getUser().getSyncUsersId();
+    if (Logger::isEnabled(Logger::TRACE)) {
+        Logger::trace(formatLine(REQUEST_BODY, usersId,
+                                 toMs932(Cybozu::detail::maskPasswords(request.getRequestBody()))));
+    }
+
+    session_->sendRequest(request) << request.getRequestBody();
+    if (wait) {
+        Net::pause(apiWait_);
+    }
+    std::istream& in = session_->receiveResponse(response);
+    const Poco::Net::HTTPResponse& http = response;
+    const std::string status = std::to_string(static_cast<int>(http.getStatus()));
+    Logger::debug(formatLine(REPLY_STATUS, usersId, status, http.getReason()));
+    Logger::trace(formatLine(REPLY_CONTENT_TYPE, usersId, http.getContentType()));
+
+    if (http.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
+        // The reply is not read: the connection starts afresh for the next request.
+        session_->reset();
+        Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, http.getReason()));
+        throw Qmsy::Exception(formatLine(ERROR_RESPONSE, usersId), 0);
+    }
+    const std::string reply =
+        withLineFeeds(Net::readReply(in, *session_, CybozuAPIBaseResponse::MAX_REPLY_BYTES));
+    if (Logger::isEnabled(Logger::TRACE)) {
+        Logger::trace(formatLine(REPLY_BODY, usersId, toMs932(reply)));
+    }
+    response.parseEnvelope(reply);
+    if (response.getFaultCode() == AUTH_FAULT_CODE) {
+        handleAuthFault(request);
+    }
+}
+
+bool CybozuAPIClient::call(CybozuAPILogger& logger, const OperationTexts& texts,
+                           CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response,
+                           bool wait, bool raise) {
+    try {
+        callAPI(request, response, wait);
+        if (response.getStatus() == HvTAPIConstants::STATUS_OK) {
+            return true;
+        }
+        logger.failure(formatLine(texts.failure, response.getMessage()), raise);
+    } catch (const Poco::Exception& e) {
+        logger.failure(formatLine(texts.libraryFailure, e.displayText(), e.code()), raise);
+    }
+    return false;
+}
+
+void CybozuAPIClient::handleAuthFault(const CybozuAPIBaseRequest& request) {
+    const HvTUser& user = request.getUser();
+    if (!user.markAuthError()) {
+        return;
+    }
+    // The notice sends a message itself and never starts another notice.
+    if (dynamic_cast<const CybozuAPIMessageEntryRequest*>(&request) != nullptr) {
+        return;
+    }
+    if (!notifyAuthError(user)) {
+        Logger::error(formatLine(NOTICE_FAILED, user.getSyncUsersId()));
+    }
+}
+
+bool CybozuAPIClient::notifyAuthError(const HvTUser& user) {
+    if (!user.hasUsersRow()) {
+        Logger::error(formatLine(NO_USERS_ROW, user.getSyncUsersId()));
+        return false;
+    }
+    Qmsy::Service::AlertMailService().sendAlertOrLog(
+        ALERT_SUBJECT, formatLine(ALERT_BODY, user.getSyncUsersId(), toMs932(user.getName())));
+
+    const std::shared_ptr<HvTUser> admin = findAdminAccount(user.getSyncUsersId());
+    if (!admin) {
+        Logger::error(formatLine(NO_ADMIN_ACCOUNT, user.getSyncUsersId()));
+        return false;
+    }
+    const auto message = std::make_shared<CybozuMessage>();
+    message->setSubject(MESSAGE_SUBJECT);
+    message->getContent()->setBody(MESSAGE_BODY);
+    message->addAddressee(user);
+    return sendMessage(*admin, message);
+}
+
+std::shared_ptr<HvTUser> CybozuAPIClient::findAdminAccount(int32_t excludedUsersId) {
+    auto& users = Qmsy::Service::ServiceManager::getInstance().getUserService();
+    const auto rows = users.listUsers(0, 0, 0);
+    std::shared_ptr<HvTUser> admin;
+    int32_t bestRank = 0;
+    for (const Qmsy::DB::Users& row : *rows) {
+        if (row.getId() == 0 || row.getId() == excludedUsersId || row.getStatus() <= 0 ||
+            row.getStatus() == Qmsy::DB::Users::STATUS_STOPPED_EXTERNAL ||
+            (admin && rankOf(row.getStatus()) <= bestRank)) {
+            continue;
+        }
+        const auto account = users.findHalvernsUser(row.getId());
+        if (account->getId() == 0 || !account->isAdministrator()) {
+            continue;
+        }
+        bestRank = rankOf(row.getStatus());
+        admin = std::make_shared<HvTUser>();
+        admin->setId(std::to_string(row.getHvUserId()));
+        admin->setSyncUsersId(row.getId());
+        admin->setLoginId(account->getLoginId());
+        admin->setPassword(account->getPassword());
+        admin->setRssId(account->getRssId());
+        admin->setSToken(account->getStoken());
+        admin->setLevel(HvTAPIConstants::USER_LEVEL_ADMIN);
+    }
+    return admin;
+}
+
+bool CybozuAPIClient::sendMessage(const HvTUser& sender,
+                                  const std::shared_ptr<CybozuMessage>& message) {
+    static const OperationTexts TEXTS = Cybozu::detail::operationTexts(
+        "▼伝言登録API問い合わせ開始", "▲伝言登録API問い合わせ終了", "伝言登録API問い合わせ");
+    CybozuAPILogger logger(sender, TEXTS.start, TEXTS.end);
+    CybozuAPIMessageEntryRequest request(sender, message);
+    CybozuAPIMessageEntryResponse response;
+    if (!call(logger, TEXTS, request, response, true, false)) {
+        return false;
+    }
+    logger.success(TEXTS.success);
+    return true;
+}
+
+}  // namespace Qmsy::API

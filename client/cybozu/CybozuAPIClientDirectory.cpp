@@ -1,0 +1,178 @@
+// The directory operations: login lookup, user information, users, user counts and pages,
+// organisations.
+#include "client/cybozu/CybozuAPIClient.h"
+#include "client/cybozu/CybozuAPILogger.h"
+#include "client/cybozu/api/CybozuAPIAuthRequest.h"
+#include "client/cybozu/api/CybozuAPIAuthResponse.h"
+#include "client/cybozu/api/CybozuAPIGroupsInfoRequest.h"
+#include "client/cybozu/api/CybozuAPIGroupsInfoResponse.h"
+#include "client/cybozu/api/CybozuAPIUserInfoRequest.h"
+#include "client/cybozu/api/CybozuAPIUserInfoResponse.h"
+#include "client/cybozu/api/CybozuAPIUsersCountRequest.h"
+#include "client/cybozu/api/CybozuAPIUsersCountResponse.h"
+#include "client/cybozu/api/CybozuAPIUsersInfoRequest.h"
+#include "client/cybozu/api/CybozuAPIUsersInfoResponse.h"
+#include "client/cybozu/api/CybozuAPIVersionsCommonRequest.h"
+#include "client/cybozu/api/CybozuAPIVersionsCommonResponse.h"
+#include "client/cybozu/detail/OperationTexts.h"
+#include "client/tamber/api/HvTAPIConstants.h"
+#include "net/LogLine.h"
+#include "runtime/Ms932.h"
+
+namespace Qmsy::API {
+
+namespace {
+
+using Net::formatLine;
+using Qmsy::Entity::HvTGroup;
+using Qmsy::Entity::HvTUser;
+
+constexpr int BASE_SERVICE = 0;
+constexpr bool WAIT = true;
+constexpr bool NO_WAIT = false;
+constexpr bool RAISE = true;
+constexpr bool LOG_ONLY = false;
+
+}  // namespace
+
+template <class Request, class Response>
+void CybozuAPIClient::listEvery(const HvTUser& user, const OperationTexts& texts,
+                                const std::string& versionsAction, const std::string& item,
+                                Response& response) {
+    CybozuAPILogger logger(user, texts.start, texts.end);
+    CybozuAPIVersionsCommonRequest versions(user, BASE_SERVICE, versionsAction);
+    CybozuAPIVersionsCommonResponse ids(item, "id");
+    call(logger, texts, versions, ids, NO_WAIT, RAISE);
+    Request request(user, ids.getIds());
+    call(logger, texts, request, response, NO_WAIT, RAISE);
+    logger.success(texts.success);
+}
+
+bool CybozuAPIClient::authenticate(HvTUser& user) {
+    static const OperationTexts TEXTS = Cybozu::detail::operationTexts(
+        "▼ユーザ認証API問い合せ開始", "▲ユーザ認証API問い合せ終了", "ユーザ認証API問い合わせ");
+    CybozuAPILogger logger(user, TEXTS.start, TEXTS.end);
+    CybozuAPIAuthRequest request(user);
+    CybozuAPIAuthResponse response;
+    if (!call(logger, TEXTS, request, response, WAIT, LOG_ONLY)) {
+        return false;
+    }
+    logger.success(TEXTS.success);
+    user.setId(response.getUserId());
+    return true;
+}
+
+HvTUser CybozuAPIClient::getUserInfo(const HvTUser& user, int32_t userId) {
+    static const OperationTexts TEXTS = Cybozu::detail::operationTexts(
+        "▼ユーザ情報取得API問い合せ開始", "▲ユーザ情報取得API問い合せ終了",
+        "ユーザ情報取得API問い合わせ");
+    HvTUser result;
+    CybozuAPILogger logger(user, TEXTS.start, TEXTS.end);
+    CybozuAPIUserInfoRequest request(user, std::to_string(userId));
+    CybozuAPIUserInfoResponse response;
+    call(logger, TEXTS, request, response, WAIT, RAISE);
+    logger.success(TEXTS.success);
+    result.setName(response.getName());
+    result.setLevel(response.getLevel());
+    return result;
+}
+
+bool CybozuAPIClient::loadUserInfo(HvTUser& user) {
+    static const OperationTexts TEXTS = Cybozu::detail::operationTexts(
+        "▼ユーザ情報取得API問い合せ開始", "▲ユーザ情報取得API問い合せ終了",
+        "ユーザ情報取得API問い合わせ");
+    CybozuAPILogger logger(user, TEXTS.start, TEXTS.end);
+    CybozuAPIUserInfoRequest request(user, user.getId());
+    CybozuAPIUserInfoResponse response;
+    if (!call(logger, TEXTS, request, response, WAIT, LOG_ONLY)) {
+        return false;
+    }
+    logger.success(TEXTS.success);
+    user.setName(response.getName());
+    user.setLevel(response.getLevel());
+    return true;
+}
+
+std::vector<HvTUser> CybozuAPIClient::getAllUsers(const HvTUser& user) {
+    static const OperationTexts TEXTS = Cybozu::detail::operationTexts(
+        "▼ユーザ一覧情報取得API問い合せ開始", "▲ユーザ一覧情報取得API問い合せ終了",
+        "ユーザ一覧情報取得API問い合わせ");
+    CybozuAPIUsersInfoResponse response;
+    listEvery<CybozuAPIUsersInfoRequest>(user, TEXTS, "BaseGetUserVersions", "user_item", response);
+    return response.getUsers();
+}
+
+std::vector<HvTGroup> CybozuAPIClient::getGroups(const HvTUser& user) {
+    static const OperationTexts TEXTS =
+        Cybozu::detail::operationTexts("▼組織情報取得API問い合せ開始",
+                                       "▲組織情報取得API問い合せ終了", "組織情報取得API問い合わせ");
+    CybozuAPIGroupsInfoResponse response;
+    listEvery<CybozuAPIGroupsInfoRequest>(user, TEXTS, "BaseGetOrganizationVersions",
+                                          "organization_item", response);
+    return response.getGroups();
+}
+
+int32_t CybozuAPIClient::getUsersCount(const HvTUser& user, const std::string& groupId) {
+    static const OperationTexts TEXTS = [] {
+        OperationTexts texts = Cybozu::detail::operationTexts("▼ユーザ件数取得API問い合せ開始",
+                                                              "▲ユーザ件数取得API問い合せ終了",
+                                                              "ユーザ件数取得API問い合わせ");
+        texts.success = toMs932("ユーザ件数取得API問い合わせが成功 件数：%d");
+        return texts;
+    }();
+    CybozuAPILogger logger(user, TEXTS.start, TEXTS.end);
+    CybozuAPIUsersCountRequest request(user, groupId);
+    CybozuAPIUsersCountResponse response;
+    if (!call(logger, TEXTS, request, response, NO_WAIT, LOG_ONLY)) {
+        return 0;
+    }
+    if (groupId != HvTAPIConstants::GROUP_ID_INDEPENDENT) {
+        cachedGroupId_ = groupId;
+        cachedUserIds_ = response.getIds();
+        logger.success(formatLine(TEXTS.success, response.getCount()));
+        return response.getCount();
+    }
+
+    // The users in no organisation: every user's element, without an organisation.
+    CybozuAPIUsersInfoRequest usersRequest(user, response.getIds());
+    CybozuAPIUsersInfoResponse users;
+    if (!call(logger, TEXTS, usersRequest, users, NO_WAIT, LOG_ONLY)) {
+        return 0;
+    }
+    std::vector<std::string> kept;
+    for (const HvTUser& each : users.getUsers()) {
+        if (!each.hasOrganization()) {
+            kept.push_back(each.getId());
+        }
+    }
+    cachedGroupId_ = groupId;
+    cachedUserIds_ = kept;
+    const auto count = static_cast<int32_t>(kept.size());
+    logger.success(formatLine(TEXTS.success, count));
+    return count;
+}
+
+std::vector<HvTUser> CybozuAPIClient::getUsers(const HvTUser& user, const std::string& groupId,
+                                               uint32_t offset, int32_t count) {
+    static const OperationTexts TEXTS = Cybozu::detail::operationTexts(
+        "▼ユーザ一覧情報取得API問い合せ開始", "▲ユーザ一覧情報取得API問い合せ終了",
+        "ユーザ一覧情報取得API問い合わせ");
+    if (groupId != cachedGroupId_) {
+        getUsersCount(user, groupId);
+    }
+    CybozuAPILogger logger(user, TEXTS.start, TEXTS.end);
+    const std::size_t cached = cachedUserIds_.size();
+    if (offset >= cached || count <= 0) {
+        return std::vector<HvTUser>();
+    }
+    const std::size_t last = std::min<std::size_t>(cached, std::size_t{offset} + count);
+    const std::vector<std::string> page(cachedUserIds_.begin() + offset,
+                                        cachedUserIds_.begin() + static_cast<std::ptrdiff_t>(last));
+    CybozuAPIUsersInfoRequest request(user, page);
+    CybozuAPIUsersInfoResponse response;
+    call(logger, TEXTS, request, response, NO_WAIT, RAISE);
+    logger.success(TEXTS.success);
+    return response.getUsers();
+}
+
+}  // namespace Qmsy::API

@@ -1,0 +1,225 @@
+// The schedule reads and writes, and what they keep in the client's cache.
+#include "client/cybozu/CybozuAPIClient.h"
+#include "client/cybozu/CybozuAPILogger.h"
+#include "client/cybozu/api/CybozuAPIScheduleDeleteRequest.h"
+#include "client/cybozu/api/CybozuAPIScheduleDeleteResponse.h"
+#include "client/cybozu/api/CybozuAPIScheduleEntryRequest.h"
+#include "client/cybozu/api/CybozuAPIScheduleEntryResponse.h"
+#include "client/cybozu/api/CybozuAPIScheduleInfoRequest.h"
+#include "client/cybozu/api/CybozuAPIScheduleInfoResponse.h"
+#include "client/cybozu/api/CybozuAPIScheduleLeaveRequest.h"
+#include "client/cybozu/api/CybozuAPIScheduleLeaveResponse.h"
+#include "client/cybozu/detail/OperationTexts.h"
+#include "client/tamber/api/HvTAPIConstants.h"
+#include "net/LogLine.h"
+#include "runtime/Logger.h"
+#include "runtime/Ms932.h"
+
+namespace Qmsy::API {
+
+namespace {
+
+using Net::formatLine;
+using Qmsy::Entity::CybozuSchedule;
+using Qmsy::Entity::CybozuSchedules;
+using Qmsy::Entity::HvTUser;
+
+constexpr bool WAIT = true;
+constexpr bool LOG_ONLY = false;
+
+// Reads.
+const std::string SERVED_FROM_CACHE = toMs932("個人スケジュール情報取得が成功(キャッシュ)");
+const std::string PERIOD_TRACE = toMs932("=> %s → %s");
+const char* const IDS_TRACE = "=> %s";
+
+// Writes: the warnings of a write outside the synchronisation period.
+const std::string ADD_OUT_OF_PERIOD = toMs932("同期範囲外のスケジュール登録です");
+const std::string UPDATE_OUT_OF_PERIOD = toMs932("同期範囲外のスケジュール更新です");
+const std::string PART_UPDATE_OUT_OF_PERIOD = toMs932("同期範囲外のスケジュール一部更新です");
+const std::string DELETE_OUT_OF_PERIOD = toMs932("同期範囲外のスケジュール削除です");
+const std::string PART_DELETE_OUT_OF_PERIOD = toMs932("同期範囲外のスケジュール一部削除です");
+const std::string LEAVE_OUT_OF_PERIOD = toMs932("同期範囲外のスケジュール削除(離脱)です");
+
+const Cybozu::detail::OperationTexts& readTexts() {
+    static const Cybozu::detail::OperationTexts TEXTS =
+        Cybozu::detail::operationTexts("▼個人スケジュール情報取得開始",
+                                       "▲個人スケジュール情報取得終了", "個人スケジュール情報取得");
+    return TEXTS;
+}
+
+bool wholeEvent(const std::string& kind) {
+    return kind == HvTAPIConstants::MODIFY_KIND_ALL;
+}
+
+// A write outside the synchronisation period: the warning, and nothing sent.
+bool skipOutOfPeriod(const CybozuAPILogger& logger, const std::string& warning) {
+    Logger::warn(logger.prefix() + warning);
+    return true;
+}
+
+}  // namespace
+
+bool CybozuAPIClient::getSchedules(CybozuSchedules& schedules, const HvTUser& user,
+                                   const iCal::CICalendarDateTime& start,
+                                   const iCal::CICalendarDateTime& end) {
+    CybozuAPILogger logger(user, readTexts().start, readTexts().end);
+    Logger::trace(logger.prefix() + formatLine(PERIOD_TRACE, start.toText(), end.toText()));
+    CybozuAPIScheduleInfoRequest request(user, start, end);
+    CybozuAPIScheduleInfoResponse response;
+    if (!call(logger, readTexts(), request, response, WAIT, LOG_ONLY)) {
+        return false;
+    }
+    logger.success(readTexts().success);
+    for (const auto& schedule : response.getSchedules()) {
+        schedules.add(schedule);
+        cacheSchedule(schedule);
+    }
+    return true;
+}
+
+bool CybozuAPIClient::getSchedule(std::shared_ptr<CybozuSchedule>& schedule, const HvTUser& user,
+                                  const std::string& eventId) {
+    CybozuAPILogger logger(user, readTexts().start, readTexts().end);
+    Logger::trace(logger.prefix() + formatLine(IDS_TRACE, eventId));
+    schedule = getCachedSchedule(eventId);
+    if (schedule) {
+        logger.success(SERVED_FROM_CACHE);
+        return true;
+    }
+    CybozuAPIScheduleInfoRequest request(user, eventId);
+    CybozuAPIScheduleInfoResponse response(true);
+    if (!call(logger, readTexts(), request, response, WAIT, LOG_ONLY)) {
+        return false;
+    }
+    logger.success(readTexts().success);
+    schedule = response.getSchedules().front();
+    cacheSchedule(schedule);
+    return true;
+}
+
+bool CybozuAPIClient::getSchedulesById(CybozuSchedules& schedules, const HvTUser& user,
+                                       const std::set<std::string>& eventIds) {
+    CybozuAPILogger logger(user, readTexts().start, readTexts().end);
+    std::string ids;
+    for (const std::string& id : eventIds) {
+        ids += (ids.empty() ? "" : ",") + id;
+    }
+    Logger::trace(logger.prefix() + formatLine(IDS_TRACE, ids));
+
+    std::set<std::string> missing;
+    for (const std::string& id : eventIds) {
+        if (const auto cached = getCachedSchedule(id)) {
+            schedules.add(cached);
+        } else if (!isRemovedSchedule(id)) {
+            missing.insert(id);
+        }
+    }
+    if (missing.empty()) {
+        logger.success(SERVED_FROM_CACHE);
+        return true;
+    }
+    CybozuAPIScheduleInfoRequest request(user, missing);
+    CybozuAPIScheduleInfoResponse response;
+    if (!call(logger, readTexts(), request, response, WAIT, LOG_ONLY)) {
+        return false;
+    }
+    logger.success(readTexts().success);
+    for (const auto& schedule : response.getSchedules()) {
+        schedules.add(schedule);
+        cacheSchedule(schedule);
+    }
+    return true;
+}
+
+bool CybozuAPIClient::writeSchedule(CybozuAPILogger& logger, const OperationTexts& texts,
+                                    CybozuAPIBaseRequest& request,
+                                    CybozuAPIBaseResponse& response) {
+    if (!call(logger, texts, request, response, WAIT, LOG_ONLY)) {
+        return false;
+    }
+    logger.success(texts.success);
+    return true;
+}
+
+bool CybozuAPIClient::addSchedule(const HvTUser& user, std::shared_ptr<CybozuSchedule>& schedule) {
+    static const OperationTexts TEXTS = Cybozu::detail::operationTexts(
+        "▼スケジュール情報登録API問い合わせ開始", "▲スケジュール情報登録API問い合わせ終了",
+        "スケジュール情報登録API問い合わせ");
+    CybozuAPILogger logger(user, TEXTS.start, TEXTS.end);
+    if (!isScheduleInPeriod(schedule)) {
+        return skipOutOfPeriod(logger, ADD_OUT_OF_PERIOD);
+    }
+    CybozuAPIScheduleEntryRequest request(user, schedule, HvTAPIConstants::MODIFY_KIND_ALL, "");
+    CybozuAPIScheduleEntryResponse response;
+    if (!writeSchedule(logger, TEXTS, request, response)) {
+        return false;
+    }
+    schedule = response.getSchedule();
+    cacheSchedule(schedule);
+    return true;
+}
+
+bool CybozuAPIClient::updateSchedule(const HvTUser& user, std::shared_ptr<CybozuSchedule>& schedule,
+                                     const std::string& kind, const std::string& date) {
+    static const OperationTexts TEXTS = Cybozu::detail::operationTexts(
+        "▼スケジュール情報更新API問い合わせ開始", "▲スケジュール情報更新API問い合わせ終了",
+        "スケジュール情報更新API問い合わせ");
+    CybozuAPILogger logger(user, TEXTS.start, TEXTS.end);
+    if (!isInPeriod(schedule, kind, date)) {
+        return skipOutOfPeriod(logger,
+                               wholeEvent(kind) ? UPDATE_OUT_OF_PERIOD : PART_UPDATE_OUT_OF_PERIOD);
+    }
+    CybozuAPIScheduleEntryRequest request(user, schedule, kind, date);
+    CybozuAPIScheduleEntryResponse response;
+    if (!writeSchedule(logger, TEXTS, request, response)) {
+        return false;
+    }
+    schedule = response.getSchedule();
+    cacheSchedule(schedule);
+    const auto& original = response.getOriginalSchedule();
+    if (original && original->getId() != schedule->getId()) {
+        cacheSchedule(original);
+    }
+    return true;
+}
+
+bool CybozuAPIClient::deleteSchedule(const HvTUser& user,
+                                     const std::shared_ptr<CybozuSchedule>& schedule,
+                                     const std::string& kind, const std::string& date) {
+    static const OperationTexts TEXTS = Cybozu::detail::operationTexts(
+        "▼スケジュール情報削除API問い合わせ開始", "▲スケジュール情報削除API問い合わせ終了",
+        "スケジュール情報削除API問い合わせ");
+    CybozuAPILogger logger(user, TEXTS.start, TEXTS.end);
+    if (!isInPeriod(schedule, kind, date)) {
+        return skipOutOfPeriod(logger,
+                               wholeEvent(kind) ? DELETE_OUT_OF_PERIOD : PART_DELETE_OUT_OF_PERIOD);
+    }
+    CybozuAPIScheduleDeleteRequest request(user, schedule, kind, date);
+    CybozuAPIScheduleDeleteResponse response;
+    if (!writeSchedule(logger, TEXTS, request, response)) {
+        return false;
+    }
+    uncacheSchedule(schedule->getId(), kind);
+    return true;
+}
+
+bool CybozuAPIClient::leaveSchedule(const HvTUser& user,
+                                    const std::shared_ptr<CybozuSchedule>& schedule,
+                                    const std::string& kind, const std::string& date) {
+    static const OperationTexts TEXTS = Cybozu::detail::operationTexts(
+        "▼スケジュール情報削除(離脱)API問い合わせ開始",
+        "▲スケジュール情報削除(離脱)API問い合わせ終了", "スケジュール情報削除(離脱)API問い合わせ");
+    CybozuAPILogger logger(user, TEXTS.start, TEXTS.end);
+    if (!isScheduleInPeriod(schedule)) {
+        return skipOutOfPeriod(logger, LEAVE_OUT_OF_PERIOD);
+    }
+    CybozuAPIScheduleLeaveRequest request(user, schedule, kind, date);
+    CybozuAPIScheduleLeaveResponse response;
+    if (!writeSchedule(logger, TEXTS, request, response)) {
+        return false;
+    }
+    uncacheSchedule(schedule->getId(), kind);
+    return true;
+}
+
+}  // namespace Qmsy::API

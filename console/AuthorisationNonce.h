@@ -1,0 +1,35 @@
+// The nonce that binds the return of a Google authorisation to the session that started it.
+#pragma once
+
+#include <string>
+
+namespace Qmsy::CGI {
+
+class LoginUser;
+
+// A page that shows the authorisation link asks for its callback query here: the page's own
+// query (its scope: "page=cs", "page=acs&uid=12") followed by "&n=" and the nonce of the
+// scope. When the relay brings the browser back with a token, the page processes the token
+// only when the request's "n" is the nonce of the same scope for the same session, so a
+// token can neither be planted through another person's browser nor moved to another page
+// or user. The nonce of a scope is the HMAC-SHA-256 of the scope under a random secret of the
+// session (the session contents' "oauthNonceKey"), so one secret serves every scope; the
+// secret is made at the login and, for sessions that lack it, at its first use.
+class AuthorisationNonce {
+  public:
+    // The callback query's parameter of the nonce, and the session contents' key of the secret.
+    static constexpr char PARAM[] = "n";
+    static constexpr char SESSION_KEY[] = "oauthNonceKey";
+
+    // A new secret into the session contents, kept in memory until the session is saved.
+    static void renew(LoginUser& user);
+    // `scope`, "&n=" and the scope's nonce; makes and saves the secret when the session has
+    // none. Throws what saving the session throws. REQUIRES: a session is loaded.
+    static std::string callbackQuery(LoginUser& user, const std::string& scope);
+    // Whether `presented` is the nonce of `scope` for the session (compared in constant time);
+    // false when the session has no secret. REQUIRES: a session is loaded.
+    static bool matches(const LoginUser& user, const std::string& scope,
+                        const std::string& presented);
+};
+
+}  // namespace Qmsy::CGI

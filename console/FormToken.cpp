@@ -1,0 +1,40 @@
+#include "console/FormToken.h"
+
+#include "console/CgiRequest.h"
+#include "console/LoginUser.h"
+#include "console/Messages.h"
+#include "runtime/Exception.h"
+#include "runtime/Logger.h"
+#include "runtime/Secrets.h"
+
+namespace Qmsy::CGI {
+
+namespace {
+
+// Bytes of the token.
+constexpr std::size_t TOKEN_SIZE = 32;
+
+}  // namespace
+
+void FormToken::renew(LoginUser& user) {
+    user.setSessionValue(SESSION_KEY, randomHex(TOKEN_SIZE));
+}
+
+std::string FormToken::of(LoginUser& user) {
+    if (!user.hasSessionValue(SESSION_KEY)) {
+        renew(user);
+        user.saveSession();
+    }
+    return user.getSessionValue(SESSION_KEY);
+}
+
+void FormToken::require(const LoginUser& user, const CgiRequest& request) {
+    if (user.hasSessionValue(SESSION_KEY) &&
+        sameSecret(request.getPostParam(FIELD), user.getSessionValue(SESSION_KEY))) {
+        return;
+    }
+    Logger::error("POST without the session's form token is refused.");
+    throw Exception(Message::REQUEST_REFUSED, 0);
+}
+
+}  // namespace Qmsy::CGI

@@ -1,0 +1,56 @@
+#include "console/oauth/RelaySettings.h"
+
+#include "runtime/Constants.h"
+#include "runtime/IniReader.h"
+#include "runtime/Logger.h"
+#include "store/PathResolver.h"
+
+namespace Qmsy::OAuth {
+
+namespace {
+
+// Printable ASCII without the blank.
+bool isVisible(char c) {
+    return c > ' ' && c < 0x7F;
+}
+
+}  // namespace
+
+bool RelaySettings::read(RelaySettings& settings) {
+    const std::string ini = PathResolver::getPath(PathType::INI_FILE);
+    settings.baseUrl = readIniValue(ini, Const::SETTINGS, URL_KEY, "");
+    settings.key = readIniValue(ini, Const::SETTINGS, KEY_KEY, "");
+    if (!isBaseUrl(settings.baseUrl)) {
+        Logger::error(std::string("OAuth relay is not configured: ") + URL_KEY +
+                      " is missing or not an http(s) base URL without a trailing slash.");
+        return false;
+    }
+    if (settings.key.size() != KEY_LENGTH) {
+        Logger::error(std::string("OAuth relay is not configured: ") + KEY_KEY +
+                      " is missing or does not hold exactly 16 bytes.");
+        return false;
+    }
+    return true;
+}
+
+bool RelaySettings::isBaseUrl(const std::string& url) {
+    std::size_t host = 0;
+    if (url.rfind("http://", 0) == 0) {
+        host = 7;
+    } else if (url.rfind("https://", 0) == 0) {
+        host = 8;
+    } else {
+        return false;
+    }
+    if (url.size() == host || url[host] == '/' || url.back() == '/') {
+        return false;
+    }
+    for (const char c : url) {
+        if (!isVisible(c) || c == '?' || c == '#') {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace Qmsy::OAuth

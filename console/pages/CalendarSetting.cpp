@@ -1,0 +1,90 @@
+#include "console/pages/CalendarSetting.h"
+
+#include "console/CGI.h"
+#include "console/CgiRequest.h"
+#include "console/LoginUser.h"
+#include "console/Messages.h"
+#include "console/PageTable.h"
+#include "console/Templates.h"
+#include "runtime/Constants.h"
+#include "runtime/IniReader.h"
+#include "runtime/Logger.h"
+#include "store/PathResolver.h"
+
+namespace Qmsy::CGI::Page {
+
+namespace {
+
+constexpr char PARAM_PAGE[] = "page";
+constexpr char DEFAULT_BASE_PATH[] = "/cgi-bin/hvtm";
+constexpr char REPAIR_PROGRAM[] = "/hvtmr.cgi";
+
+std::string setting(const char* key) {
+    return readIniValue(PathResolver::getPath(PathType::INI_FILE), Const::SETTINGS, key, "");
+}
+
+}  // namespace
+
+CalendarSetting::CalendarSetting() : CalendarSettingPage("CalendarSetting") {}
+
+void CalendarSetting::execute() {
+    Logger::trace("CalendarSetting::execute()");
+    runGuarded([this] {
+        readAnswerType();
+        loadUser(loginUser().getHvUserId());
+        if (isGet()) {
+            reflectPasswordNotice();
+            setMode(MODE_INPUT);
+            if (request_->hasGetParam(PARAM_TOKEN)) {
+                takeToken(CALLBACK_SCOPE);
+            }
+        } else if (isPost()) {
+            if (request_->getPostParam(PARAM_PAGE) == PageCode::LOGIN) {
+                reflectPasswordNotice();
+                setMode(MODE_INPUT);
+            } else if (request_->hasPostParam(PARAM_UPDATE)) {
+                updateCalendarSetting();
+                setMode(MODE_COMPLETE);
+            } else if (request_->hasPostParam(PARAM_SYNC)) {
+                synchronizeImmediately();
+                setMode(MODE_COMPLETE);
+            }
+        }
+    });
+}
+
+void CalendarSetting::reflectPasswordNotice() {
+    if (reflectPassword()) {
+        notice_ = Message::PASSWORD_REFLECTED;
+    }
+}
+
+bool CalendarSetting::isRepairMode() {
+    const std::string value = setting(REPAIR_MODE_KEY);
+    return value == "true" || value == "TRUE";
+}
+
+std::string CalendarSetting::getRepairCgiPath() {
+    const std::string base = setting(BASE_PATH_KEY);
+    return (base.empty() ? DEFAULT_BASE_PATH : base) + REPAIR_PROGRAM;
+}
+
+void CalendarSetting::assignInput(const std::shared_ptr<PageContents>& contents) {
+    assignForm(contents, Template::CALENDAR_SETTING_INPUT, loginUser().getHvUserId(),
+               CALLBACK_SCOPE);
+    contents->showSection(loginUser().isAdmin() ? Marker::BACK_BUTTON : Marker::NOBACK_BUTTON);
+    if (!notice_.empty()) {
+        contents->showSection(Marker::NOTICE_SECTION);
+        contents->setValue(Marker::NOTICE, notice_);
+    }
+    if (isRepairMode()) {
+        contents->setValue(Marker::HVTMR, getRepairCgiPath());
+        contents->showSection(Marker::REPAIR_SECTION);
+    }
+}
+
+std::string CalendarSetting::backPage() const {
+    return PageCode::CALENDAR_SETTING;
+}
+
+}  // namespace Qmsy::CGI::Page

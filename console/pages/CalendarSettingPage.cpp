@@ -1,0 +1,444 @@
+#include "console/pages/CalendarSettingPage.h"
+
+#include <boost/algorithm/string/classification.hpp>
+#include <boost/algorithm/string/trim.hpp>
+#include <cctype>
+#include <locale>
+#include <utility>
+
+#include "console/AuthorisationNonce.h"
+#include "console/CGI.h"
+#include "console/CgiAPIClient.h"
+#include "console/CgiRequest.h"
+#include "console/LoginUser.h"
+#include "console/Messages.h"
+#include "console/PageOutput.h"
+#include "console/Templates.h"
+#include "console/UserLockChange.h"
+#include "console/oauth/OAuthExchange.h"
+#include "runtime/Constants.h"
+#include "runtime/Exception.h"
+#include "runtime/IniReader.h"
+#include "runtime/Logger.h"
+#include "runtime/Ms932.h"
+#include "store/Auth.h"
+#include "store/PathResolver.h"
+#include "store/ServiceManager.h"
+#include "store/User.h"
+#include "store/UserService.h"
+#include "store/UserSettings.h"
+#include "store/Users.h"
+
+namespace Qmsy::CGI::Page {
+
+namespace {
+
+constexpr char CHECKED[] = "checked";
+constexpr char CHECKED_ATTRIBUTE[] = "checked=\"checked\"";
+constexpr char DISABLED[] = "disabled";
+constexpr char SELECTED[] = "selected";
+constexpr char OAUTH_ENABLED[] = "enabled";
+constexpr char OAUTH_ENABLED_OLD[] = "enabled-old";
+
+// The text without white space (the C locale's space class) at either end.
+std::string trimmed(const std::string& text) {
+    return boost::algorithm::trim_copy_if(text, boost::algorithm::is_space(std::locale::classic()));
+}
+
+// The format with its "%s" replaced by `text`.
+std::string filled(const std::string& format, const std::string& text) {
+    std::string result = format;
+    const std::size_t at = result.find("%s");
+    if (at != std::string::npos) {
+        result.replace(at, 2, text);
+    }
+    return result;
+}
+
+bool isVisibleAscii(char c) {
+    return c > ' ' && c < 0x7F;
+}
+
+// Where the authority of `url` begins (after "://") and ends (the first "/", "?" or "#").
+bool authorityOf(const std::string& url, std::size_t& begin, std::size_t& end) {
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string::npos) {
+        return false;
+    }
+    begin = scheme + 3;
+    end = url.find_first_of("/?#", begin);
+    if (end == std::string::npos) {
+        end = url.size();
+    }
+    return true;
+}
+
+bool startsWithIgnoringCase(const std::string& text, const std::string& prefix) {
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+CalendarSettingPage::CalendarSettingPage(std::string className) : FormPage(std::move(className)) {}
+
+bool CalendarSettingPage::isAllowedCalendarId(const std::string& calendarId,
+                                              const std::string& domains) {
+    if (calendarId.empty() || domains.empty()) {
+        return true;
+    }
+    std::size_t begin = 0;
+    while (true) {
+        const std::size_t comma = domains.find(',', begin);
+        const std::string item =
+            domains.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin);
+        if (calendarId.size() >= item.size() &&
+            (calendarId.compare(0, item.size(), item) == 0 ||
+             calendarId.compare(calendarId.size() - item.size(), item.size(), item) == 0)) {
+            return true;
+        }
+        if (comma == std::string::npos) {
+            return false;
+        }
+        begin = comma + 1;
+    }
+}
+
+bool CalendarSettingPage::isGoogleCalendarIdText(const std::string& calendarId) {
+    for (const char c : calendarId) {
+        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                             (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '%' ||
+                             c == '+' || c == '@' || c == '-';
+        if (!allowed) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CalendarSettingPage::isCalDavUrl(const std::string& url) {
+    if (!startsWithIgnoringCase(url, "http://") && !startsWithIgnoringCase(url, "https://")) {
+        return false;
+    }
+    for (const char c : url) {
+        if (static_cast<unsigned char>(c) < 0x80 && !isVisibleAscii(c)) {
+            return false;
+        }
+    }
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    authorityOf(url, begin, end);
+    std::string host = url.substr(begin, end - begin);
+    const std::size_t at = host.rfind('@');
+    if (at != std::string::npos) {
+        host.erase(0, at + 1);
+    }
+    if (!host.empty() && host[0] == '[') {
+        const std::size_t close = host.find(']');
+        return close != std::string::npos && close > 1;
+    }
+    return !host.empty() && host[0] != ':';
+}
+
+std::string CalendarSettingPage::maskUserInfo(const std::string& url) {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    if (!authorityOf(url, begin, end) || end == begin) {
+        return url;
+    }
+    const std::size_t at = url.rfind('@', end - 1);
+    if (at == std::string::npos || at < begin) {
+        return url;
+    }
+    return url.substr(0, begin) + "****" + url.substr(at);
+}
+
+std::string CalendarSettingPage::getGoogleAppsDomains() {
+    return readIniValue(PathResolver::getPath(PathType::INI_FILE), Const::SETTINGS, DOMAINS_KEY,
+                        "");
+}
+
+void CalendarSettingPage::loadUser(int32_t hvUserId) {
+    Logger::trace(className() + "::loadUser()");
+    Entity::HvTUser info;
+    {
+        const std::shared_ptr<CgiAPIClient> client = createCgiAPIClient();
+        client->setAccountFromLogin(loginUser());
+        info = client->getUserInfo(hvUserId);
+    }
+    Service::UserService& service = getUserService();
+    users_ = service.findUsersByHvUserId(hvUserId);
+    users_->setUserName(toMs932(info.getName()));
+    user_ = service.findUser(users_->getId());
+    if (user_->getId() == 0) {
+        // A user without an account row gets one at the first save.
+        user_->setUsersId(users_->getId());
+        user_->setStatus(DB::User::STATUS_CURRENT);
+    }
+    userSettings_ = service.findUserSettings(users_->getId());
+    Logger::debug("hvUserId : " + std::to_string(hvUserId));
+    Logger::debug("user id : " + std::to_string(users_->getId()));
+    Logger::debug("user name : " + users_->getUserName());
+    Logger::debug("calendar id : " + user_->getGoogleCalendarId());
+    Logger::debug("timezone: " + userSettings_->getTimezone());
+}
+
+bool CalendarSettingPage::reflectPassword() {
+    if (!users_->isPasswordReflected()) {
+        return false;
+    }
+    changeUsersRow([](DB::Users& row) {
+        if (row.isPasswordReflected()) {
+            row.setStatus(DB::Users::STATUS_SYNC_ON);
+        }
+    });
+    return true;
+}
+
+void CalendarSettingPage::takeToken(const std::string& scope) {
+    if (!AuthorisationNonce::matches(loginUser(), scope,
+                                     request_->getGetParam(AuthorisationNonce::PARAM))) {
+        Logger::error("token of a Google authorisation this session did not start is refused.");
+        throw Exception(Message::GOOGLE_AUTHORISATION_FAILED, 0);
+    }
+    OAuth::OAuthExchange exchange(user_);
+    if (!exchange.updateOAuthToken(request_->getGetParam(PARAM_TOKEN))) {
+        throw Exception(Message::GOOGLE_AUTHORISATION_FAILED, 0);
+    }
+}
+
+void CalendarSettingPage::updateCalendarSetting() {
+    Logger::trace(className() + "::updateCalendarSetting()");
+    const std::string status = request_->getPostParam(PARAM_STATUS);
+    const std::string target = request_->getPostParam(PARAM_TARGET);
+    const std::string timezone = trimmed(request_->getPostParam(PARAM_TIMEZONE));
+    const std::string url = trimmed(request_->getPostParam(PARAM_CALENDAR_URL));
+    const std::string calendarId = trimmed(request_->getPostParam(PARAM_CALENDAR_ID));
+    // A password is taken as typed; blanks alone count as none.
+    std::string password = request_->getPostParam(PARAM_CALENDAR_PASSWORD);
+    if (trimmed(password).empty()) {
+        password.clear();
+    }
+    const std::string googleCalendarId = trimmed(request_->getPostParam(PARAM_GOOGLE_CALENDAR_ID));
+    Logger::debug(
+        "status: " + Logger::shorten(status) + ", timezone: " + Logger::shorten(timezone) +
+        ", calendar_url: " + Logger::shorten(maskUserInfo(url)) +
+        ", calendar_id: " + Logger::shorten(calendarId) +
+        ", calendar_password: *****, google_calendar_id: " + Logger::shorten(googleCalendarId));
+    Logger::debug("synchronizedTarget: " + Logger::shorten(target));
+
+    const bool changed = target == TARGET_CALDAV
+                             ? applyCalDavTarget(status, url, calendarId, password)
+                             : applyGoogleTarget(status, googleCalendarId);
+    userSettings_->setUsersId(users_->getId());
+    userSettings_->setTimezone(timezone);
+    saveSettings(status, changed);
+}
+
+bool CalendarSettingPage::applyGoogleTarget(const std::string& status,
+                                            const std::string& calendarId) {
+    if (status == STATUS_SYNC && calendarId.empty()) {
+        throw Exception(Message::CALENDAR_ID_MISSING, 0);
+    }
+    if (!isGoogleCalendarIdText(calendarId)) {
+        throw Exception(Message::CALENDAR_ID_UNUSABLE, 0);
+    }
+    const std::string domains = getGoogleAppsDomains();
+    Logger::trace("Google Apps for Work domain : " + domains);
+    if (!isAllowedCalendarId(calendarId, domains)) {
+        throw Exception(filled(Message::CALENDAR_ID_OUTSIDE_DOMAINS_FORMAT, domains), 0);
+    }
+    const bool changed = calendarId != user_->getGoogleCalendarId();
+    if (calendarId.empty()) {
+        // No calendar yet: the form shows the Google target again.
+        user_->setCalendarUrl("");
+    } else {
+        user_->setGoogleCalendarId(calendarId);
+    }
+    removeTokens_ = false;
+    return changed;
+}
+
+bool CalendarSettingPage::applyCalDavTarget(const std::string& status, const std::string& url,
+                                            const std::string& calendarId,
+                                            const std::string& password) {
+    if (status == STATUS_SYNC && url.empty()) {
+        throw Exception(Message::CALENDAR_URL_MISSING, 0);
+    }
+    if (!url.empty() && !isCalDavUrl(url)) {
+        throw Exception(Message::CALENDAR_URL_INVALID, 0);
+    }
+    if (status == STATUS_SYNC && calendarId.empty() && requiresCalDavCalendarId()) {
+        throw Exception(Message::CALENDAR_ID_MISSING, 0);
+    }
+    const bool changed = url != user_->getCalendarUrl();
+    user_->setCalendarUrl(url);
+    user_->setCalendarId(calendarId);
+    if (!password.empty()) {
+        user_->setCalendarPassword(password);
+    }
+    user_->setCalendarAuthType(calendarId.empty() ? DB::User::AUTH_TYPE_NONE
+                                                  : DB::User::AUTH_TYPE_BASIC);
+    removeTokens_ = true;
+    return changed;
+}
+
+void CalendarSettingPage::saveSettings(const std::string& status, bool changed) {
+    const int32_t usersId = users_->getId();
+    changeUnderUserLock(usersId, [&] {
+        Service::UserService& service = getUserService();
+        if (removeTokens_) {
+            service.removeAuth(usersId);
+        }
+        if (changed) {
+            Logger::info("USERSID[" + std::to_string(usersId) + "] RESET CALENDAR [" +
+                         maskUserInfo(user_->getCalendarUrl()) + "]");
+            service.removeCalendarData(usersId);
+        }
+        changeUsersRow([&](DB::Users& row) {
+            if (row.isEnabled()) {
+                row.setStatus(status == STATUS_SYNC ? DB::Users::STATUS_SYNC_ON
+                                                    : DB::Users::STATUS_STOPPED);
+            }
+        });
+        service.saveUser(*user_);
+        service.saveUserSettings(*userSettings_);
+    });
+}
+
+void CalendarSettingPage::synchronizeImmediately() {
+    Logger::trace(className() + "::synchronizeImmediately()");
+    syncRunning_ = getUserService().isLocked(users_->getId(), Service::UserService::LOCK_ANY);
+    if (syncRunning_) {
+        return;
+    }
+    syncStopped_ = !users_->isSyncOn();
+    if (syncStopped_) {
+        return;
+    }
+    changeUsersRow([this](DB::Users& row) {
+        syncStopped_ = !row.isSyncOn();
+        if (!syncStopped_) {
+            row.setTrigger(DB::Users::TRIGGER_SYNC_NOW);
+        }
+    });
+}
+
+void CalendarSettingPage::changeUsersRow(const std::function<void(DB::Users&)>& change) {
+    Service::UserService& service = getUserService();
+    const std::shared_ptr<DB::Users> fresh = service.findUsersById(users_->getId());
+    fresh->setUserName(users_->getUserName());
+    change(*fresh);
+    service.saveUsers(*fresh);
+    users_ = fresh;
+}
+
+void CalendarSettingPage::assignForm(const std::shared_ptr<PageContents>& contents,
+                                     const std::string& templateName, int32_t hvUserId,
+                                     const std::string& scope) {
+    contents->setTemplate(templateName);
+    Logger::debug("output template: " + templateName);
+    contents->setValue(Marker::HV_USER_ID, std::to_string(hvUserId));
+    contents->setValue(Marker::STATUS, getStatusLabel());
+    const bool syncOn = users_->isSyncOn();
+    if (!syncOn || getUserService().isLocked(users_->getId(), Service::UserService::LOCK_ANY)) {
+        contents->showSection(Marker::STATUS_WARNING);
+    }
+    if (syncOn) {
+        contents->showSection(Marker::IMMEDIATE_BUTTON);
+    }
+    const std::string oauthState = getOAuthState();
+    contents->setValue(Marker::OAUTH_ENABLED, oauthState);
+    contents->showSection(oauthState.empty() ? Marker::OAUTH_UNAUTHORISED
+                                             : Marker::OAUTH_AUTHORISED);
+    contents->setValue(Marker::STATUS_SYNC, syncOn ? CHECKED : "");
+    contents->setValue(Marker::STATUS_STOP, syncOn ? "" : CHECKED);
+    contents->setValue(Marker::STATUS_DISABLED, users_->isEnabled() ? "" : DISABLED);
+    const bool google = isGoogleTarget();
+    contents->setValue(Marker::TARGET_GOOGLE, google ? CHECKED_ATTRIBUTE : "");
+    contents->setValue(Marker::TARGET_CALDAV, google ? "" : CHECKED_ATTRIBUTE);
+    for (const std::string& zone : DB::UserSettings::getTimezoneList()) {
+        contents->addSectionRow(
+            Marker::TIMEZONE_ITEMS,
+            {{Marker::LABEL, DB::UserSettings::getTimezoneLabel(zone) + "(" + zone + ")"},
+             {Marker::VALUE, zone},
+             {Marker::SELECTED, zone == userSettings_->getTimezone() ? SELECTED : ""}});
+    }
+    const std::string authUrl = OAuth::OAuthExchange(user_).createOAuthUrl(
+        AuthorisationNonce::callbackQuery(loginUser(), scope));
+    if (authUrl.empty()) {
+        contents->showSection(Marker::AUTH_UNAVAILABLE);
+    } else {
+        contents->setValue(Marker::AUTH_URL, authUrl);
+        contents->showSection(Marker::AUTH_LINK);
+    }
+    if (google) {
+        contents->setValue(Marker::GOOGLE_CALENDAR_ID, user_->getGoogleCalendarId());
+    } else {
+        contents->setValue(Marker::CALENDAR_URL, user_->getCalendarUrl());
+        contents->setValue(Marker::CALENDAR_ID, user_->getCalendarId());
+        contents->setValue(Marker::CALENDAR_PASSWORD, "");
+    }
+}
+
+std::string CalendarSettingPage::getStatusLabel() {
+    if (!users_->isEnabled()) {
+        return Message::STATUS_DISABLED;
+    }
+    if (getUserService().isLocked(users_->getId(), Service::UserService::LOCK_ANY)) {
+        return Message::STATUS_RUNNING;
+    }
+    if (users_->isStopped()) {
+        return Message::STATUS_STOPPED;
+    }
+    return Message::STATUS_SYNC_ON;
+}
+
+std::string CalendarSettingPage::getOAuthState() {
+    if (!user_->isOAuth() || getUserService().findAuth(users_->getId())->getId() == 0) {
+        return std::string();
+    }
+    return user_->getCalendarAuthType() == DB::User::AUTH_TYPE_GOOGLE_OAUTH ? OAUTH_ENABLED
+                                                                            : OAUTH_ENABLED_OLD;
+}
+
+bool CalendarSettingPage::isGoogleTarget() const {
+    return user_->getCalendarUrl().empty() || !user_->getGoogleCalendarUrl().empty();
+}
+
+std::string CalendarSettingPage::completionNotice() const {
+    if (request_->hasPostParam(PARAM_UPDATE)) {
+        return Message::UPDATE_COMPLETED;
+    }
+    if (!request_->hasPostParam(PARAM_SYNC)) {
+        return std::string();
+    }
+    if (syncRunning_) {
+        return Message::SYNC_RUNNING;
+    }
+    return syncStopped_ ? Message::SYNC_STOPPED : Message::SYNC_STARTED;
+}
+
+std::string CalendarSettingPage::jsonAnswer() const {
+    if (!hasMessage() && syncStopped_) {
+        return jsonError(Message::SYNC_STOPPED);
+    }
+    return FormPage::jsonAnswer();
+}
+
+LoginUser& CalendarSettingPage::loginUser() {
+    return cgi_->getLoginUser();
+}
+
+Service::UserService& CalendarSettingPage::getUserService() {
+    return Service::ServiceManager::getInstance().getUserService();
+}
+
+}  // namespace Qmsy::CGI::Page

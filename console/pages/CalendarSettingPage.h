@@ -1,0 +1,131 @@
+// The common part of the calendar settings pages: the user's own ("cs") and an
+// administrator's for any user.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "console/FormPage.h"
+
+namespace Qmsy::DB {
+class User;
+class UserSettings;
+class Users;
+}  // namespace Qmsy::DB
+
+namespace Qmsy::Service {
+class UserService;
+}
+
+namespace Qmsy::CGI {
+class LoginUser;
+}
+
+namespace Qmsy::CGI::Page {
+
+// The calendar settings of one user: synchronisation on or off, the target (a Google
+// calendar id, or a CalDAV URL with calendar id and password), the time zone, the Google
+// authorisation through the OAuth relay and the request of an immediate run. A page of this
+// kind loads the user (loadUser) and, in its execute, takes a returned token (takeToken),
+// saves the posted form (updateCalendarSetting) or asks for a run (synchronizeImmediately);
+// its form is filled by assignForm, then the page's own markers.
+//
+// Settings are saved while the console holds the user's lock directory, on the users row as
+// read again once the lock is held, so that a status or trigger the synchronisation program
+// wrote meanwhile survives; a refused save writes nothing.
+class CalendarSettingPage : public FormPage {
+  public:
+    // The form's parameters.
+    static constexpr char PARAM_TOKEN[] = "token";
+    static constexpr char PARAM_UPDATE[] = "update";
+    static constexpr char PARAM_SYNC[] = "sync";
+    static constexpr char PARAM_STATUS[] = "status";
+    static constexpr char PARAM_TARGET[] = "target";
+    static constexpr char PARAM_TIMEZONE[] = "timezone";
+    static constexpr char PARAM_CALENDAR_URL[] = "calendar_url";
+    static constexpr char PARAM_CALENDAR_ID[] = "calendar_id";
+    static constexpr char PARAM_CALENDAR_PASSWORD[] = "calendar_password";
+    static constexpr char PARAM_GOOGLE_CALENDAR_ID[] = "google_calendar_id";
+    // The values of "status" and "target" that mean synchronisation on and a CalDAV target.
+    static constexpr char STATUS_SYNC[] = "sync";
+    static constexpr char TARGET_CALDAV[] = "caldav";
+    // The SETTINGS key of the Google domains a calendar id must begin or end with.
+    static constexpr char DOMAINS_KEY[] = "GOOGLE_APPS_FOR_WORK_DOMAIN";
+
+    // Allowed when the id or `domains` is empty, or when one of the comma-separated items of
+    // `domains` (not trimmed; an empty item counts) begins or ends the id, bytes compared.
+    static bool isAllowedCalendarId(const std::string& calendarId, const std::string& domains);
+    // Letters, digits and ". _ % + @ -" only (the empty id too): the synchronisation program
+    // puts the id into URLs.
+    static bool isGoogleCalendarIdText(const std::string& calendarId);
+    // "http://" or "https://" (any case) with a host, no blank or control byte.
+    static bool isCalDavUrl(const std::string& url);
+    // The URL with any user-info before "@" in its authority written "****", for the log.
+    static std::string maskUserInfo(const std::string& url);
+    // GOOGLE_APPS_FOR_WORK_DOMAIN of the program's INI file, empty when missing.
+    static std::string getGoogleAppsDomains();
+
+  protected:
+    explicit CalendarSettingPage(std::string className);
+
+    // Loads the users row of the groupware user `hvUserId` with its display name (asked of
+    // the groupware with the logged-in account), its calendar account and its settings.
+    // Throws the client's Qmsy::Exception; the data layer's exceptions pass.
+    void loadUser(int32_t hvUserId);
+    // Writes status 20 for a users row whose status is 21 (the groupware refused the stored
+    // password), without the lock; true when it did.
+    bool reflectPassword();
+    // The GET's "token", stored when the request's "n" is the nonce of `scope` for this
+    // session; throws Qmsy::Exception "Google認証に失敗しました。" when it is not, or the token
+    // cannot be read, and "ユーザがロックされているため更新できません。" for a busy user.
+    void takeToken(const std::string& scope);
+    // Checks the posted form and saves it under the user's lock. Throws Qmsy::Exception with
+    // the first refusal's text, writing nothing.
+    void updateCalendarSetting();
+    // The save under the lock; `changed`: the calendar changed, so its data is reset.
+    void saveSettings(const std::string& status, bool changed);
+    // Asks for an immediate run: trigger 10, without the lock, when the user's lock
+    // directory is absent and synchronisation is on.
+    void synchronizeImmediately();
+
+    // The form's common values into `contents`: the template, HV_USER_ID, the status,
+    // target, time-zone and OAuth markers, AUTH_URL for the callback `scope`, and the
+    // target's values.
+    void assignForm(const std::shared_ptr<PageContents>& contents, const std::string& templateName,
+                    int32_t hvUserId, const std::string& scope);
+    std::string getStatusLabel();
+    std::string getOAuthState();
+    bool isGoogleTarget() const;
+    // Whether a CalDAV target with synchronisation on needs a calendar id.
+    virtual bool requiresCalDavCalendarId() const { return true; }
+
+    std::string completionNotice() const override;
+    std::string jsonAnswer() const override;
+
+    LoginUser& loginUser();
+    static Service::UserService& getUserService();
+
+    std::shared_ptr<DB::Users> users_;
+    std::shared_ptr<DB::User> user_;
+    std::shared_ptr<DB::UserSettings> userSettings_;
+    // The user's lock directory existed at the immediate-run request.
+    bool syncRunning_ = false;
+    // Synchronisation was off at the immediate-run request.
+    bool syncStopped_ = false;
+
+  private:
+    // Validates the Google or the CalDAV part of the form into the account row; true when
+    // the calendar changed.
+    bool applyGoogleTarget(const std::string& status, const std::string& calendarId);
+    bool applyCalDavTarget(const std::string& status, const std::string& url,
+                           const std::string& calendarId, const std::string& password);
+    // Applies `change` to the users row read again, saves it and keeps it.
+    void changeUsersRow(const std::function<void(DB::Users&)>& change);
+
+    // A CalDAV target was posted: the user's OAuth tokens go with the save.
+    bool removeTokens_ = false;
+};
+
+}  // namespace Qmsy::CGI::Page

@@ -1,0 +1,60 @@
+#include "runtime/Secrets.h"
+
+#include <cryptopp/filters.h>
+#include <cryptopp/hex.h>
+#include <cryptopp/hmac.h>
+#include <cryptopp/sha.h>
+#include <sys/random.h>
+
+#include <cerrno>
+#include <system_error>
+#include <vector>
+
+void fillRandom(uint8_t* bytes, std::size_t size) {
+    std::size_t filled = 0;
+    while (filled < size) {
+        const ssize_t n = getrandom(bytes + filled, size - filled, 0);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw std::system_error(errno, std::generic_category(), "getrandom");
+        }
+        filled += static_cast<std::size_t>(n);
+    }
+}
+
+std::string randomHex(std::size_t size) {
+    std::vector<uint8_t> bytes(size);
+    fillRandom(bytes.data(), bytes.size());
+    static const char DIGITS[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(2 * size);
+    for (const uint8_t byte : bytes) {
+        hex += DIGITS[byte >> 4];
+        hex += DIGITS[byte & 0x0F];
+    }
+    return hex;
+}
+
+bool sameSecret(const std::string& presented, const std::string& expected) noexcept {
+    if (presented.size() != expected.size()) {
+        return false;
+    }
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        difference |= static_cast<unsigned char>(presented[i] ^ expected[i]);
+    }
+    return difference == 0;
+}
+
+std::string keyedDigestHex(const std::string& key, const std::string& text) {
+    CryptoPP::HMAC<CryptoPP::SHA256> hmac(reinterpret_cast<const CryptoPP::byte*>(key.data()),
+                                          key.size());
+    std::string hex;
+    CryptoPP::StringSource source(
+        text, true,
+        new CryptoPP::HashFilter(hmac,
+                                 new CryptoPP::HexEncoder(new CryptoPP::StringSink(hex), false)));
+    return hex;
+}

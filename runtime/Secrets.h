@@ -1,0 +1,21 @@
+// Random secrets from the operating system, their comparison and a keyed digest.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Fills `bytes` from the kernel's random source (the one behind /dev/urandom). Throws
+// std::system_error when that source cannot be read.
+void fillRandom(uint8_t* bytes, std::size_t size);
+
+// `size` random bytes as lower-case hexadecimal (2 * size characters). Throws as fillRandom.
+std::string randomHex(std::size_t size);
+
+// Whether the two texts are equal, taking the same time for every text of the length of
+// `expected` whatever the bytes (the length itself is no secret). For comparing a presented
+// secret with the kept one.
+bool sameSecret(const std::string& presented, const std::string& expected) noexcept;
+
+// HMAC-SHA-256 of `text` under `key`, as 64 lower-case hexadecimal characters.
+std::string keyedDigestHex(const std::string& key, const std::string& text);

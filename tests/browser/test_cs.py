@@ -1,0 +1,172 @@
+"""The user's calendar settings page "cs" in a real browser: the form, a CalDAV save, the
+Google authorisation through the relay stand-in, a held lock, markup kept as text and a
+cross-site POST."""
+
+import json
+import os
+import unittest
+
+from browser_harness import DEFAULT_SEED, By, ConsoleBrowserTest
+
+NAME_MARKUP = '<b id="name-markup">山田</b> 太郎'
+URL_MARKUP = 'https://dav.example.test/"><script>document.title="injected"</script>'
+
+
+def seed_with_markup():
+    with open(DEFAULT_SEED, encoding="utf-8") as handle:
+        seed = json.load(handle)
+    for user in seed["users"]:
+        if user["login"] == "taro":
+            user["name"] = NAME_MARKUP
+    return seed
+
+
+class CalendarSettingsTest(ConsoleBrowserTest):
+    # taro's groupware name holds markup; the pages never take it for theirs.
+    seed = seed_with_markup()
+
+    def setUp(self):
+        super().setUp()
+        self.taro = self.users_row("taro")["id"]
+        # The administrator's first login registered taro disabled; enable him.
+        self.sync.set_status(self.taro, 10)
+
+    def element(self, element_id):
+        return self.browser.find_element(By.ID, element_id)
+
+    def submit(self, button="update"):
+        self.element(button).click()
+        self.wait_for_page()
+
+    def fill_caldav(self, url, calendar_id="dav-user", password="dav-pass"):
+        self.element("status-sync").click()
+        self.element("target-caldav").click()
+        for field, value in (("calendar-url", url), ("calendar-id", calendar_id),
+                             ("calendar-password", password)):
+            self.element(field).clear()
+            self.element(field).send_keys(value)
+
+    def account(self):
+        rows = self.database(self.sync.user_file(self.taro, "user")).execute("SELECT * FROM user").fetchall()
+        return dict(rows[0]) if rows else None
+
+    def auth(self):
+        path = self.sync.user_file(self.taro, "auth")
+        if not os.path.exists(path):
+            return None
+        row = self.database(path).execute("SELECT * FROM auth").fetchone()
+        return dict(row) if row else None
+
+    def test_the_login_lands_on_the_form_and_a_caldav_save_is_stored(self):
+        self.login("taro", via="form")
+        self.assertEqual("Shift_JIS", self.character_set())
+        self.assertEqual("同期停止中", self.element("status").text)
+        self.assertTrue(self.element("target-google").is_selected())
+        self.assertEqual([], self.browser.find_elements(By.ID, "name-markup"))
+
+        self.fill_caldav("https://dav.example.test/cal/")
+        self.browser.find_element(By.CSS_SELECTOR, "#timezone option[value='Asia/Bangkok']").click()
+        self.submit()
+        self.assertEqual("更新が完了しました。", self.element("message").text)
+
+        account = self.account()
+        self.assertEqual(("https://dav.example.test/cal/", "dav-user", "dav-pass", 1),
+                         (account["calendar_url"], account["calendar_id"], account["calendar_password"],
+                          account["calendar_auth_type"]))
+        self.assertEqual((20, 0), (self.users_row("taro")["status"], self.users_row("taro")["trigger"]))
+        settings = self.database(self.sync.user_file(self.taro, "user_settings")).execute(
+            "SELECT setting FROM user_settings").fetchone()
+        self.assertEqual({"timezone": "Asia/Bangkok"}, json.loads(settings["setting"]))
+
+        # Back to the form: the CalDAV target, the password never sent back; an immediate run.
+        self.browser.find_element(By.LINK_TEXT, "戻る").click()
+        self.wait_for_page()
+        self.assertTrue(self.element("target-caldav").is_selected())
+        self.assertEqual("https://dav.example.test/cal/", self.element("calendar-url").get_attribute("value"))
+        self.assertEqual("", self.element("calendar-password").get_attribute("value"))
+        self.submit("sync")
+        self.assertEqual("同期処理を開始しました。", self.element("message").text)
+        self.assertEqual(10, self.users_row("taro")["trigger"])
+
+    def test_the_google_link_goes_through_the_relay_and_back_with_the_token(self):
+        self.login("taro")
+        self.element("google-calendar-id").send_keys("taro@example.com")
+        self.submit()
+        self.assertEqual("更新が完了しました。", self.element("message").text)
+        self.open("cs")
+        self.assertEqual("", self.element("oauth-state").get_attribute("data-state"))
+
+        # A refusal at the relay stores nothing.
+        self.relay.set_mode("access_denied")
+        self.element("auth-link").click()
+        self.wait_for_page()
+        self.assertEqual("Google認証に失敗しました。", self.element("message").text)
+        self.assertIsNone(self.auth())
+
+        self.relay.set_mode("success")
+        self.open("cs")
+        self.element("auth-link").click()
+        self.wait_for_page()
+        self.assertTrue(self.browser.current_url.startswith(self.console.console_url + "?page=cs&n="),
+                        self.browser.current_url)
+        self.assertEqual("enabled", self.element("oauth-state").get_attribute("data-state"))
+        auth = self.auth()
+        self.assertEqual(("ya29.standin-access-2", "3600", "Bearer", "1//standin-refresh-2"),
+                         (auth["access_token"], auth["expires_in"], auth["token_type"], auth["refresh_token"]))
+        self.assertEqual(5, self.account()["calendar_auth_type"])
+        self.assertIn("taro@example.com", self.account()["calendar_url"])
+        log = self.console.log_text()
+        for secret in ("ya29.standin-access", "1//standin-refresh", self.relay.key()):
+            self.assertNotIn(secret, log)
+
+    def test_a_held_lock_refuses_the_save_and_loses_nothing(self):
+        self.login("taro")
+        self.fill_caldav("https://dav.example.test/cal/")
+        self.submit()
+        self.open("cs")
+        self.sync.lock(self.taro)
+        self.fill_caldav("https://other.example.test/cal/", "other", "other-pass")
+        self.submit()
+        self.assertEqual("ユーザがロックされているため更新できません。", self.element("message").text)
+        self.assertEqual("https://dav.example.test/cal/", self.account()["calendar_url"])
+        self.assertTrue(self.sync.is_locked(self.taro))
+        self.open("cs")
+        self.assertEqual("同期処理実行中", self.element("status").text)
+
+    def test_markup_in_the_url_renders_as_text(self):
+        self.login("taro")
+        self.fill_caldav(URL_MARKUP)
+        self.submit()
+        self.assertEqual(URL_MARKUP, self.account()["calendar_url"])
+        self.open("cs")
+        self.assertEqual(URL_MARKUP, self.element("calendar-url").get_attribute("value"))
+        self.assertEqual("カレンダー同期", self.browser.title)
+        self.assertEqual([], self.browser.find_elements(By.CSS_SELECTOR, "section script"))
+
+    def test_a_cross_site_post_without_the_token_is_refused(self):
+        self.login("taro")
+        self.fill_caldav("https://dav.example.test/cal/")
+        self.submit()
+        # Another origin of the same site (the relay's port), so the browser sends the cookie.
+        self.browser.get(self.console.relay + "/elsewhere")
+        self.browser.execute_script("""
+            const form = document.createElement("form");
+            form.method = "post";
+            form.action = arguments[0];
+            for (const [name, value] of Object.entries({page: "cs", update: "1", status: "sync",
+                    target: "caldav", calendar_url: "https://evil.example.test/", calendar_id: "x"})) {
+                const input = document.createElement("input");
+                input.name = name;
+                input.value = value;
+                form.appendChild(input);
+            }
+            document.body.appendChild(form);
+            form.submit();""", self.console.console_url)
+        self.wait_for_page()
+        self.assertTrue(self.browser.current_url.startswith(self.console.console_url), self.browser.current_url)
+        self.assertEqual("不正なリクエストです。ページを開き直してください。", self.element("message").text)
+        self.assertEqual("https://dav.example.test/cal/", self.account()["calendar_url"])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

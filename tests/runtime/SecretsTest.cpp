@@ -1,0 +1,40 @@
+#include "runtime/Secrets.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+TEST(SecretsTest, KeyedDigestIsHmacSha256) {
+    // RFC 4231, test cases 1 and 2.
+    EXPECT_EQ("b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7",
+              keyedDigestHex(std::string(20, '\x0b'), "Hi There"));
+    EXPECT_EQ("5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843",
+              keyedDigestHex("Jefe", "what do ya want for nothing?"));
+    EXPECT_NE(keyedDigestHex("k", "page=acs&uid=12"), keyedDigestHex("k", "page=acs&uid=13"));
+}
+
+TEST(SecretsTest, SameSecretComparesWholeTexts) {
+    const std::vector<std::tuple<std::string, std::string, bool>> cases = {
+        {"abc", "abc", true},     {"", "", true},         {"abd", "abc", false},
+        {"ab", "abc", false},     {"abcd", "abc", false}, {"", "abc", false},
+        {std::string("a\0c", 3), std::string("a\0d", 3), false},
+    };
+    for (const auto& [presented, expected, same] : cases) {
+        EXPECT_EQ(same, sameSecret(presented, expected)) << presented << " / " << expected;
+    }
+}
+
+TEST(SecretsTest, RandomHexIsFreshLowerCaseHex) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 64; ++i) {
+        const std::string text = randomHex(16);
+        ASSERT_EQ(32u, text.size());
+        EXPECT_EQ(std::string::npos, text.find_first_not_of("0123456789abcdef")) << text;
+        seen.insert(text);
+    }
+    EXPECT_EQ(64u, seen.size());
+}
+
+}  // namespace
