@@ -16,6 +16,7 @@
 #include "console/pages/Error.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
+#include "runtime/Termination.h"
 #include "store/PathResolver.h"
 #include "store/ServiceManager.h"
 
@@ -124,24 +125,32 @@ void CGI::run() {
 }
 
 void CGI::run(std::ostream& out) {
-    try {
-        if (request_.isBodyTooLarge()) {
-            throw Exception(Message::BODY_TOO_LARGE, 0);
-        }
-        std::string page = pickupPageParam();
-        if (page == PageCode::LOGIN) {
-            login();
-            page = loginUser_.isAdmin() ? PageCode::ADMIN_MENU : PageCode::CALENDAR_SETTING;
-        } else {
-            loginUser_.loadSession(request_);
-            if (request_.isPost()) {
-                FormToken::require(loginUser_, request_);
+    answer(
+        [this] {
+            if (request_.isBodyTooLarge()) {
+                throw Exception(Message::BODY_TOO_LARGE, 0);
             }
-            if (page.empty()) {
+            std::string page = pickupPageParam();
+            if (page == PageCode::LOGIN) {
+                login();
                 page = loginUser_.isAdmin() ? PageCode::ADMIN_MENU : PageCode::CALENDAR_SETTING;
+            } else {
+                loginUser_.loadSession(request_);
+                if (request_.isPost()) {
+                    FormToken::require(loginUser_, request_);
+                }
+                if (page.empty()) {
+                    page = loginUser_.isAdmin() ? PageCode::ADMIN_MENU : PageCode::CALENDAR_SETTING;
+                }
             }
-        }
-        executePage(Controller::decideController(*this, page));
+            executePage(Controller::decideController(*this, page));
+        },
+        out);
+}
+
+void CGI::answer(const std::function<void()>& flow, std::ostream& out) {
+    try {
+        flow();
     } catch (const Exception& e) {
         Logger::error("page error: " + e.message());
         answerError(e.message());
@@ -156,6 +165,9 @@ void CGI::run(std::ostream& out) {
         answerError(Message::UNEXPECTED_ERROR);
     }
     printResponse(out);
+    if (Termination::requested()) {
+        Logger::warn("request ended early: the web server asked the program to end (SIGTERM).");
+    }
 }
 
 std::string CGI::pickupPageParam() {

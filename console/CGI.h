@@ -1,6 +1,7 @@
 // The request controller: start-up, the request flow and the answer of one CGI request.
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -34,6 +35,11 @@ class CGI {
     // The request flow; a failure answers the error page. Writes the answer to `out`.
     void run(std::ostream& out);
     void run();
+    // Runs `flow`, which fills the response, inside the request's handlers: a Qmsy::Exception
+    // answers the error page with its message, any other failure the error page with the
+    // general message. Then writes the answer to `out` (when the web server has asked the
+    // process to end, it may no longer read it) and logs an early end.
+    void answer(const std::function<void()>& flow, std::ostream& out);
 
     // The "page" parameter of a GET or a POST; the empty text for any other method.
     std::string pickupPageParam();

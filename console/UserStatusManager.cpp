@@ -78,7 +78,18 @@ void UserStatusManager::applyStatuses(const std::map<int32_t, int32_t>& requeste
         if (found == requested.end()) {
             continue;
         }
-        if (!tryChangeUnderUserLock(row.getId(), [&] { setEnabled(row, found->second); })) {
+        // The row is read again under the lock: the synchronisation program may have
+        // changed it (status, trigger) since the list was read, and the whole row is written.
+        const auto change = [&] {
+            std::shared_ptr<DB::Users> current = getUserService().findUsersById(row.getId());
+            if (current->getId() == 0) {
+                return;
+            }
+            current->setUserName(row.getUserName());
+            setEnabled(*current, found->second);
+            row = *current;
+        };
+        if (!tryChangeUnderUserLock(row.getId(), change)) {
             skipped = true;
         }
     }

@@ -49,7 +49,8 @@ class UserStatusManager {
     // is stored only when its status changes. Takes no lock.
     void setEnabled(DB::Users& row, int32_t requested);
     // For each registered row whose groupware user number is a key: setEnabled with the
-    // value, under the user's lock. A busy user is passed over and, after all others are
+    // value on the row as read again under the user's lock (a row gone since is passed
+    // over); the list takes the row as stored. A busy user is passed over and, after all others are
     // changed, reported by Qmsy::Exception with the busy message.
     void applyStatuses(const std::map<int32_t, int32_t>& requested);
     // Every users row (status 10 or more when `enabledOnly`), in the table's order.

@@ -8,8 +8,12 @@
 #include "console/CGI.h"
 #include "console/Messages.h"
 #include "runtime/Logger.h"
+#include "runtime/Termination.h"
 
 int main(int argc, char** argv) {
+    // A web server ends a request past its time-out with SIGTERM: the request then unwinds,
+    // releasing what it holds, instead of dying with a user's lock directory left behind.
+    Termination::install();
     // What the program creates (data files, lock directories, the log) is kept from other
     // local accounts whatever the web server's umask: owner read-write, group read.
     ::umask(::umask(0) | S_IWGRP | S_IRWXO);

@@ -4,6 +4,7 @@ serves both through lighttpd on 127.0.0.1, with the OAuth relay stand-in beside.
 
   start  --work DIR --binary ZEZODA --pages DIR [--seed FILE] [--port N]
          [--relay-port N] [--access http|local] [--link] [--log-level LEVEL]
+         [--cgi-timeout SECONDS]
   layout the same options as start: only writes the tree (no server)
   stop   --work DIR
 
@@ -29,7 +30,10 @@ and last month hold a few rows (standin/sync): users ids 2 and 3, which the
 administrator's first login gives the second and third groupware users, and
 the system file.
 
-Only the two programs of the CGI directory are served from it; its data,
+lighttpd ends a CGI program that has written nothing for --cgi-timeout
+seconds (default 300; 0: never): it answers 504 and sends the program SIGTERM.
+
+Only the programs of the CGI directory are served from it; its data,
 settings and templates are refused. lighttpd and the relay stand-in run in
 sessions of their own; once both listen, one JSON line is printed and written
 to WORK/server.json (url, port, root, menu, relay, pid, ...). `stop` ends
@@ -64,6 +68,10 @@ from tamber_standin import server as standin_server  # noqa: E402
 SYSTEM_PYTHON = "/usr/bin/python3"
 RELAY_DIR = "relay"
 DEFAULT_RELAY_PORT = 8081
+# Seconds a CGI program may go without writing before lighttpd ends it: half the data
+# layer's retry window (601 one-second retries), longer than any request that is not waiting
+# for a held database.
+DEFAULT_CGI_TIMEOUT = 300
 # Users ids whose history is seeded: the second and third groupware users once registered.
 HISTORY_USERS = (2, 3)
 
@@ -84,6 +92,7 @@ index-file.names = ("index.html")
 mimetype.assign = (".html" => "text/html; charset=UTF-8")
 static-file.exclude-extensions = (".cgi", ".did")
 cgi.assign = (".cgi" => "", ".did" => "")
+{cgi_limits}
 setenv.add-environment = ({environment})
 $HTTP["url"] =~ "^{base}/" {{
   $HTTP["url"] !~ "^{base}/[A-Za-z0-9_-]+[.](cgi|did)$" {{
@@ -238,7 +247,9 @@ def lay_out(args, port, relay_url, relay_key):
         handle.write(LIGHTTPD_CONFIG.format(
             docroot=quote(www), host=HOST, port=port,
             errorlog=quote(os.path.join(work, "log", "error.log")),
-            environment=", ".join(environment), base=BASE_PATH))
+            environment=", ".join(environment), base=BASE_PATH,
+            cgi_limits=('cgi.limits = ("read-timeout" => %d)' % args.cgi_timeout
+                        if args.cgi_timeout > 0 else "")))
     return root, ids
 
 
@@ -407,6 +418,9 @@ def main():
         start.add_argument("--link", action="store_true",
                            help="link the binary instead of copying it")
         start.add_argument("--log-level", default="DEBUG")
+        start.add_argument("--cgi-timeout", type=int, default=DEFAULT_CGI_TIMEOUT,
+                           help="seconds a CGI program may write nothing before lighttpd ends "
+                           "it with SIGTERM (0: never; default %d)" % DEFAULT_CGI_TIMEOUT)
         start.set_defaults(run=run)
     stop_parser = commands.add_parser("stop")
     stop_parser.add_argument("--work", required=True)

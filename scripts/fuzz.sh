@@ -2,7 +2,7 @@
 # Builds every fuzz target with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # in its own tree and runs each for a bounded time, default 60 seconds, starting from its seed
 # corpus fuzz/corpus/<target>/ (kept as it is; new inputs go to the build tree) and its
-# dictionary fuzz/<target>.dict when there is one. Fails on any crash, leak, time-out or
+# dictionary fuzz/corpus/<target>.dict when there is one. Fails on any crash, leak, time-out or
 # sanitizer report; the input that caused it is left in <build>/artifacts/.
 #
 #   bash scripts/fuzz.sh [seconds]
@@ -28,7 +28,7 @@ while read -r target; do
   mkdir -p "$work"
   options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
            -artifact_prefix="$build/artifacts/$target-")
-  [ -f "fuzz/$target.dict" ] && options+=(-dict="fuzz/$target.dict")
+  [ -f "fuzz/corpus/$target.dict" ] && options+=(-dict="fuzz/corpus/$target.dict")
   echo "fuzz: $target for ${seconds}s"
   if ! "$build/fuzz/fuzz_$target" "${options[@]}" "$work" "fuzz/corpus/$target" \
       >"$build/$target.log" 2>&1; then

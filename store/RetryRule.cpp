@@ -2,16 +2,17 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "runtime/Logger.h"
+#include "runtime/Termination.h"
 
 namespace sqlitepp {
 
 namespace {
+
+constexpr int32_t PAUSE_MILLISECONDS = 1000;
 
 struct Settings {
     int32_t maxRetries = RetryRule::DEFAULT_MAX_RETRIES;
@@ -43,17 +44,27 @@ void RetryRule::reset() {
     configure(DEFAULT_MAX_RETRIES, Sleeper());
 }
 
-void RetryRule::pause(int32_t retry) {
+bool RetryRule::pause(int32_t retry) {
+    if (Termination::requested()) {
+        return false;
+    }
     Logger::debug("RetryRule: database busy, retry " + std::to_string(retry));
     if (settings().sleeper) {
         settings().sleeper(retry);
     } else {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        Termination::waitFor(PAUSE_MILLISECONDS);
     }
+    return !Termination::requested();
 }
 
 void RetryRule::reportFailure(const QueryException& e, int32_t retries) noexcept {
-    Logger::error(e.what(), retries > 0 ? "still failing after the last retry" : "", e.code());
+    const char* detail = "";
+    if (Termination::requested()) {
+        detail = "the process is asked to end: no more retries";
+    } else if (retries > 0) {
+        detail = "still failing after the last retry";
+    }
+    Logger::error(e.what(), detail, e.code());
 }
 
 }  // namespace sqlitepp

@@ -5,14 +5,11 @@
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/Net/NameValueCollection.h>
 
-#include <picojson.h>
-
 #include <boost/regex.hpp>
-#include <exception>
 #include <map>
-#include <vector>
 
 #include "client/tamber/detail/CgiProcess.h"
+#include "client/tamber/detail/CgiReply.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
@@ -27,55 +24,6 @@ const std::string NO_CGI_NAME = toMs932("アクセス先のCGI名を正常に取
 // The program's output is not CGI output.
 const std::string NO_RESPONSE =
     toMs932("Halvern's Tamber からレスポンスを正常に取得できませんでした。");
-const char* const MASK = "********";
-
-// Replaces the value of every member "rssid" and "STOKEN" of `value`, at any depth and of any
-// type, by the mask.
-void maskSessionMembers(picojson::value& value) {
-    if (value.is<picojson::object>()) {
-        for (auto& [name, member] : value.get<picojson::object>()) {
-            if (name == "rssid" || name == "STOKEN") {
-                member = picojson::value(std::string(MASK));
-            } else {
-                maskSessionMembers(member);
-            }
-        }
-    } else if (value.is<picojson::array>()) {
-        for (picojson::value& element : value.get<picojson::array>()) {
-            maskSessionMembers(element);
-        }
-    }
-}
-
-// The body for the log: a JSON body as read, with its session values masked, written again;
-// any other body with the values that follow "rssid" or "STOKEN" masked.
-std::string maskedBody(const std::string& body) {
-    picojson::value root;
-    std::string error;
-    try {
-        error = picojson::parse(root, body);
-    } catch (const std::exception&) {
-        error = "refused";
-    }
-    if (error.empty()) {
-        maskSessionMembers(root);
-        return root.serialize();
-    }
-    static const boost::regex SESSION_MEMBER(
-        "(\"(?:rssid|STOKEN)\"[ \\t\\r\\n]*:[ \\t\\r\\n]*)(?:\"(?:[^\"\\\\]|\\\\.)*\"|[^,}\\] "
-        "\\t\\r\\n]+)");
-    return boost::regex_replace(body, SESSION_MEMBER, std::string("$1\"") + MASK + "\"");
-}
-
-// The header lines for the log, with the values of Set-Cookie lines and session cookies
-// replaced by the mask.
-std::string maskedHeaders(const std::string& headers) {
-    static const boost::regex SET_COOKIE("(^Set-Cookie:[ \\t]*)[^\\r\\n]*",
-                                         boost::regex::perl | boost::regex::icase);
-    static const boost::regex SESSION_COOKIE("(hvqSid=)[^;\\s]*");
-    const std::string text = boost::regex_replace(headers, SET_COOKIE, std::string("$1") + MASK);
-    return boost::regex_replace(text, SESSION_COOKIE, std::string("$1") + MASK);
-}
 
 // The root joined with the name by one "/"; the root itself for an empty name.
 std::string programPath(const std::string& root, const std::string& name) {
@@ -86,29 +34,6 @@ std::string programPath(const std::string& root, const std::string& name) {
         return root + name;
     }
     return root + "/" + name;
-}
-
-// The groups of the one header line in which `pattern` is found; false when no line or more
-// than one holds it. Lines end in LF; the pattern asks for CR LF itself.
-bool findHeader(const std::string& headers, const boost::regex& pattern,
-                std::vector<std::string>& groups) {
-    int matches = 0;
-    std::string::size_type start = 0;
-    while (start < headers.size()) {
-        std::string::size_type end = headers.find('\n', start);
-        end = end == std::string::npos ? headers.size() : end + 1;
-        const std::string line = headers.substr(start, end - start);
-        boost::smatch match;
-        if (boost::regex_search(line, match, pattern)) {
-            ++matches;
-            groups.clear();
-            for (size_t i = 1; i < match.size(); ++i) {
-                groups.push_back(match[i].str());
-            }
-        }
-        start = end;
-    }
-    return matches == 1;
 }
 
 }  // namespace
@@ -180,24 +105,21 @@ void HvTLocalSession::execute() {
         Logger::error("error: " + e.message());
         return;
     }
-    std::string headers;
-    std::string replyBody;
-    const bool split = splitOutput(result.output, headers, replyBody);
     if (Logger::isEnabled(Logger::DEBUG)) {
-        Logger::debug("response message: " +
-                      (split ? maskedHeaders(headers) + "\r\n" + maskedBody(replyBody)
-                             : maskedBody(result.output)));
+        Logger::debug("response message: " + detail::maskedForLog(result.output));
     }
     if (!result.errors.empty()) {
         Logger::warn("error message: " + result.errors);
     }
-    if (!split) {
+    detail::CgiReply reply;
+    if (!detail::readCgiReply(result.output, reply)) {
         Logger::error(NO_RESPONSE);
         throw Qmsy::QmsyException(NO_RESPONSE, 0);
     }
-    parseStatus(headers);
-    parseContentType(headers);
-    body_ = replyBody;
+    statusCode_ = reply.statusCode;
+    reason_ = reply.reason;
+    contentType_ = reply.contentType;
+    body_ = reply.body;
 }
 
 std::string HvTLocalSession::cgiNameOf(const std::string& uri) {
@@ -208,44 +130,6 @@ std::string HvTLocalSession::cgiNameOf(const std::string& uri) {
         throw Qmsy::QmsyException(NO_CGI_NAME, 0);
     }
     return match[1].str();
-}
-
-bool HvTLocalSession::splitOutput(const std::string& output, std::string& headers,
-                                  std::string& body) {
-    for (std::string::size_type lineEnd = output.find('\n'); lineEnd != std::string::npos;
-         lineEnd = output.find('\n', lineEnd + 1)) {
-        const std::string::size_type next = lineEnd + 1;
-        std::string::size_type bodyStart = std::string::npos;
-        if (output.compare(next, 1, "\n") == 0) {
-            bodyStart = next + 1;
-        } else if (output.compare(next, 2, "\r\n") == 0) {
-            bodyStart = next + 2;
-        }
-        if (bodyStart != std::string::npos) {
-            headers = output.substr(0, next);
-            body = output.substr(bodyStart);
-            return true;
-        }
-    }
-    return false;
-}
-
-void HvTLocalSession::parseStatus(const std::string& headers) {
-    static const boost::regex STATUS("Status: ([0-9]{3}) ([^\\r\\n]*)\\r\\n");
-    std::vector<std::string> groups;
-    if (findHeader(headers, STATUS, groups)) {
-        statusCode_ = groups[0];
-        reason_ = groups[1];
-    } else {
-        statusCode_ = "200";
-        reason_.clear();
-    }
-}
-
-void HvTLocalSession::parseContentType(const std::string& headers) {
-    static const boost::regex CONTENT_TYPE("Content-Type: ([^\\r\\n]*)\\r\\n");
-    std::vector<std::string> groups;
-    contentType_ = findHeader(headers, CONTENT_TYPE, groups) ? groups[0] : std::string();
 }
 
 }  // namespace Qmsy::API

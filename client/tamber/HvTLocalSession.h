@@ -41,10 +41,6 @@ class HvTLocalSession : public Poco::Net::HTTPClientSession {
     // The part of the URI path after its last "/". Throws Qmsy::QmsyException when there is
     // none.
     static std::string cgiNameOf(const std::string& uri);
-    // Splits CGI output at its first empty line; false when there is none after a line break.
-    static bool splitOutput(const std::string& output, std::string& headers, std::string& body);
-    void parseStatus(const std::string& headers);
-    void parseContentType(const std::string& headers);
 
     std::unique_ptr<std::ostringstream> requestStream_;
     std::unique_ptr<std::istringstream> responseStream_;

@@ -27,110 +27,15 @@
 #include "store/Users.h"
 #include "tests/console/CgiProcess.h"
 #include "tests/console/ConsoleFixture.h"
+#include "tests/console/ConsoleServer.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 using QmsyTest::sjis;
 
-constexpr char SEED[] = R"({
-  "groups": [{"key": "hq", "name": "本社", "children": [{"key": "sales", "name": "営業部"}]}],
-  "users": [
-    {"login": "admin", "password": "admin-pass", "name": "管理 花子", "admin": true, "groups": ["hq"]},
-    {"login": "taro", "password": "taro-pass", "name": "山田 太郎", "groups": ["sales"]},
-    {"login": "hanako", "password": "hanako-pass", "name": "佐藤 花子"},
-    {"login": "ichiro", "password": "ichiro-pass", "name": "鈴木 一郎", "groups": ["sales"]}
-  ]
-})";
-
-struct Answer {
-    int status = 0;
-    std::vector<std::string> cookies;  // the Set-Cookie header values
-    std::string body;
-};
-
-class ConsoleServerTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const std::string seed = work_.write("seed.json", SEED);
-        const std::string line =
-            QmsyTest::runTool({QMSY_PYTHON, QMSY_CONSOLE_SERVER, "start", "--work",
-                               work_.file("srv"), "--binary", QmsyTest::consoleBinary(), "--pages",
-                               QMSY_PAGE_DIR, "--seed", seed, "--link", "--log-level", "DEBUG"});
-        picojson::value info;
-        ASSERT_EQ("", picojson::parse(info, line)) << line;
-        port_ = static_cast<Poco::UInt16>(info.get("port").get<double>());
-        root_ = info.get("root").to_str();
-        log_ = info.get("log").to_str();
-        relay_ = info.get("relay").to_str();
-        relayDir_ = info.get("relayDir").to_str();
-        taro_ = std::stoi(info.get("users").get("taro").to_str());
-        Qmsy::Service::ServiceManager::setBase(root_, "zezoda.did");
-    }
-
-    void TearDown() override { stop(); }
-
-    void stop() {
-        QmsyTest::runTool({QMSY_PYTHON, QMSY_CONSOLE_SERVER, "stop", "--work", work_.file("srv")});
-    }
-
-    Answer exchange(const std::string& method, const std::string& uri, const std::string& cookie,
-                    const std::string& body = "") {
-        Poco::Net::HTTPClientSession session("127.0.0.1", port_);
-        Poco::Net::HTTPRequest request(method, uri, Poco::Net::HTTPMessage::HTTP_1_1);
-        if (!cookie.empty()) {
-            request.set("Cookie", "sync_session=" + cookie);
-        }
-        if (method == Poco::Net::HTTPRequest::HTTP_POST) {
-            request.setContentType("application/x-www-form-urlencoded");
-            request.setContentLength(static_cast<std::streamsize>(body.size()));
-        }
-        session.sendRequest(request) << body;
-        Poco::Net::HTTPResponse response;
-        std::istream& in = session.receiveResponse(response);
-        Answer answer;
-        answer.status = response.getStatus();
-        for (auto it = response.find("Set-Cookie");
-             it != response.end() && it->first == "Set-Cookie"; ++it) {
-            answer.cookies.push_back(it->second);
-        }
-        Poco::StreamCopier::copyToString(in, answer.body);
-        return answer;
-    }
-
-    Answer get(const std::string& query, const std::string& cookie = "") {
-        return exchange("GET", "/cgi-bin/hvtm/zezoda.did" + query, cookie);
-    }
-
-    // Logs in through the option menu's link (GET) or its form (POST); returns the answer and
-    // checks its one cookie line.
-    Answer login(const std::string& loginId, const std::string& password, bool form,
-                 std::string& cookie) {
-        const std::string fields = "page=login&uid=" + loginId + "&pass=" + password;
-        Answer answer =
-            form ? exchange("POST", "/cgi-bin/hvtm/zezoda.did", "", fields) : get("?" + fields);
-        EXPECT_EQ(200, answer.status);
-        EXPECT_EQ(1u, answer.cookies.size()) << answer.body;
-        static const std::regex line("sync_session=([0-9a-f-]{36}); HttpOnly; SameSite=Lax");
-        std::smatch match;
-        if (!answer.cookies.empty() && std::regex_match(answer.cookies[0], match, line)) {
-            cookie = match[1].str();
-        } else {
-            ADD_FAILURE() << (answer.cookies.empty() ? "(no cookie)" : answer.cookies[0]);
-        }
-        return answer;
-    }
-
-    std::string log() const { return QmsyTest::TempDir::read(log_); }
-
-    QmsyTest::TempDir work_;
-    Poco::UInt16 port_ = 0;
-    std::string root_;
-    std::string log_;
-    std::string relay_;
-    std::string relayDir_;
-    int taro_ = 0;
-};
+using QmsyTest::Answer;
+using QmsyTest::ConsoleServerTest;
 
 bool isMenu(const Answer& answer) {
     return answer.body.find("zezoda.did?page=aul") != std::string::npos;

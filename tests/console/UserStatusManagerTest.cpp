@@ -138,6 +138,28 @@ TEST_F(UserStatusManagerTest, BusyUsersAreSkippedAndReportedAfterTheOthers) {
     EXPECT_EQ(0, userService().findUsersByHvUserId(3)->getStatus());
 }
 
+// The synchronisation program changes rows between the listing and the change (under its
+// own lock, released before the change): the change starts from the row as stored.
+TEST_F(UserStatusManagerTest, ChangesStartFromTheRowAsStoredNotAsListed) {
+    UserStatusManager manager;
+    manager.registerUsers(groupwareUsers({{"1", "a"}, {"2", "b"}}));
+    auto& service = userService();
+    auto changed = service.findUsersByHvUserId(1);
+    changed->setTrigger(10);
+    service.saveUsers(*changed);
+    auto refused = service.findUsersByHvUserId(2);
+    refused->setStatus(21);
+    service.saveUsers(*refused);
+
+    manager.applyStatuses({{1, 10}, {2, 10}});
+    const auto first = service.findUsersByHvUserId(1);
+    EXPECT_EQ(10, first->getStatus());
+    EXPECT_EQ(10, first->getTrigger()) << "the program's trigger is kept";
+    EXPECT_EQ(21, service.findUsersByHvUserId(2)->getStatus()) << "enabling keeps 21";
+    EXPECT_EQ(10, manager.getUsers()[0].getTrigger()) << "the list holds the stored row";
+    EXPECT_EQ("a", manager.getUsers()[0].getUserName());
+}
+
 TEST_F(UserStatusManagerTest, ListingAllOrEnabledRows) {
     for (const auto& [hvUserId, status] :
          std::vector<std::pair<int, int>>{{1, 0}, {2, 9}, {3, 10}, {4, 20}, {5, 21}}) {

@@ -1,10 +1,15 @@
 #include "store/RetryRule.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
+#include "runtime/Termination.h"
 #include "store/SqliteException.h"
 #include "store/WriteTransaction.h"
 #include "tests/store/NotesDAO.h"
@@ -178,6 +183,39 @@ TEST_F(RetryRuleTest, AnotherProcessHoldingTheLockIsWaitedFor) {
     EXPECT_EQ(2, pauses());
     EXPECT_EQ(0, child.finish());
     EXPECT_TRUE(dao_.exists("notes", "body=?", {"after the child"}));
+}
+
+// The web server ends the request (SIGTERM) while a write waits for another writer: the
+// one-second pause under way ends, no further attempt is made, and the failure reaches the
+// caller with nothing held, long before the 601 retries are spent.
+TEST_F(RetryRuleTest, TheEndOfTheProcessStopsTheRetries) {
+    QmsyTest::ScopedTermination termination;
+    ASSERT_TRUE(Termination::install());
+    RetryRule::configure(RetryRule::DEFAULT_MAX_RETRIES, RetryRule::Sleeper());
+    OtherConnection other(path_);
+    other.exec("BEGIN IMMEDIATE");
+    std::thread webServer([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ::kill(::getpid(), SIGTERM);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(write("never"), QueryException);
+    webServer.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    other.exec("INSERT INTO notes(body) VALUES('theirs')");
+    other.exec("COMMIT");
+    EXPECT_EQ("theirs", other.text("SELECT group_concat(body) FROM notes"));
+
+    // From then on a failure that could clear by waiting is not retried at all.
+    setMaxRetries(5);
+    int attempts = 0;
+    EXPECT_THROW(RetryRule::run([&] {
+                     ++attempts;
+                     throw QueryException("busy", SQLITE_BUSY);
+                 }),
+                 QueryException);
+    EXPECT_EQ(1, attempts);
+    EXPECT_EQ(0, pauses());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Guards of the process-wide seams the tests replace: the logger, the store's clock, its
-// retry rule and the clients' pause. Each guard puts its seam back when it ends, also when an
-// assertion ends a test early; a fixture holds the guards it needs as members, so every
-// subsystem's tests restore them the same way.
+// retry rule, the clients' pause and the request to end the process. Each guard puts its seam back
+// when it ends, also when an assertion ends a test early; a fixture holds the guards it needs as
+// members, so every subsystem's tests restore them the same way.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 
 #include "net/Pause.h"
 #include "runtime/Logger.h"
+#include "runtime/Termination.h"
 #include "store/Clock.h"
 #include "store/RetryRule.h"
 
@@ -115,6 +116,16 @@ class ScopedPauses {
 
   private:
     std::vector<int32_t> pauses_;
+};
+
+// The request to end the process (Termination): none, with SIGTERM and SIGPIPE at their
+// default actions, from construction on and again at the end.
+class ScopedTermination {
+  public:
+    ScopedTermination() { Termination::resetForTesting(); }
+    ~ScopedTermination() { Termination::resetForTesting(); }
+    ScopedTermination(const ScopedTermination&) = delete;
+    ScopedTermination& operator=(const ScopedTermination&) = delete;
 };
 
 }  // namespace QmsyTest

@@ -3,14 +3,18 @@
 #include <Poco/Exception.h>
 #include <Poco/Timespan.h>
 #include <Poco/Timestamp.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "runtime/Exception.h"
 #include "runtime/Ms932.h"
+#include "runtime/Termination.h"
 #include "tests/tamber/TamberFixture.h"
 
 namespace {
@@ -182,6 +186,30 @@ TEST_F(HvTLocalSessionTest, ProgramThatNeverAnswersIsEndedAfterTheTimeOut) {
     writeOutput("Content-Type: text/plain\r\n\r\nnext");
     MembersResponse next;
     EXPECT_EQ("next", send(next));
+}
+
+// The console asked to end while the program runs: the program is ended and the exchange
+// fails at once, whatever time-out the session has.
+TEST_F(HvTLocalSessionTest, ProgramIsEndedWhenTheConsoleIsAskedToEnd) {
+    const QmsyTest::ScopedTermination termination;
+    writeProgram("echo $$ > '" + dir_.file("pid") + "'\nexec sleep 30\n");
+    session_.setTimeout(Poco::Timespan(0, 0));
+    const std::string pidFile = dir_.file("pid");
+    // The web server gives up once the program runs (it has written its process id).
+    std::thread webServer([&pidFile] {
+        for (int waited = 0; waited < 400 && QmsyTest::TempDir::read(pidFile).empty(); ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        Termination::requestForTesting();
+    });
+    const Poco::Timestamp start;
+    MembersResponse response;
+    EXPECT_THROW(send(response), Poco::TimeoutException);
+    webServer.join();
+    EXPECT_LT(start.elapsed(), 25 * Poco::Timespan::SECONDS) << "long before the program ends";
+    const int pid = std::atoi(QmsyTest::TempDir::read(pidFile).c_str());
+    ASSERT_LT(0, pid);
+    EXPECT_NE(0, ::kill(pid, 0)) << "the program is gone";
 }
 
 TEST_F(HvTLocalSessionTest, MissingProgramNeverGivesAnEarlierReply) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "net/ReplyReader.h"
+#include "runtime/Termination.h"
 
 extern char** environ;
 
@@ -28,6 +29,8 @@ namespace {
 
 constexpr size_t CHUNK = 65536;
 constexpr long REAP_PAUSE_MILLIS = 1;
+// The longest single wait for the pipes, so that a request to end the process is seen soon.
+constexpr int POLL_SLICE_MILLIS = 200;
 
 // Keeps SIGPIPE blocked on this thread, so that writing into a pipe the child has closed
 // fails with EPIPE instead of ending the process; a SIGPIPE raised meanwhile is taken off
@@ -94,9 +97,10 @@ class Child {
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
-    // Waits until the child has ended or `deadline` has passed; then kills it if needed.
+    // Waits until the child has ended, `deadline` has passed or the end of the process is
+    // requested; then kills it if needed.
     void collect(const Deadline& deadline) {
-        while (!done_ && deadline.millisLeft() != 0) {
+        while (!done_ && deadline.millisLeft() != 0 && !Termination::requested()) {
             done_ = Poco::Process::tryWait(handle_) != -1;
             if (!done_) {
                 Poco::Thread::sleep(REAP_PAUSE_MILLIS);
@@ -216,13 +220,21 @@ CgiOutput runCgi(const std::string& path, const std::map<std::string, std::strin
         if (in.writeHandle() != -1) {
             fds[count++] = pollfd{in.writeHandle(), POLLOUT, 0};
         }
+        if (Termination::requested()) {
+            throw Poco::TimeoutException("no answer from " + path +
+                                         " before the process was asked to end");
+        }
         const int left = deadline.millisLeft();
-        const int ready = left == 0 ? 0 : ::poll(fds, count, left);
+        const int slice = left < 0 ? POLL_SLICE_MILLIS : std::min(left, POLL_SLICE_MILLIS);
+        const int ready = left == 0 ? 0 : ::poll(fds, count, slice);
         if (ready < 0 && errno == EINTR) {
             continue;
         }
         if (ready < 0) {
             throw Poco::SystemException("cannot wait for " + path, std::strerror(errno));
+        }
+        if (ready == 0 && deadline.millisLeft() != 0) {
+            continue;
         }
         if (ready == 0) {
             throw Poco::TimeoutException("no answer from " + path + " within " +

@@ -24,8 +24,9 @@ struct CgiOutput {
 // of 0 or less sets no limit.
 // Throws Poco::SystemException when a pipe or the process cannot be made (a program that
 // cannot be executed ends without output instead), Poco::TimeoutException when the program
-// has not closed its outputs within `timeout`, and Poco::DataFormatException when its
-// standard output exceeds Net::MAX_REPLY_BYTES.
+// has not closed its outputs within `timeout` or before the end of this process is requested
+// (Termination), and Poco::DataFormatException when its standard output exceeds
+// Net::MAX_REPLY_BYTES.
 CgiOutput runCgi(const std::string& path, const std::map<std::string, std::string>& environment,
                  const std::string& input, const Poco::Timespan& timeout);
 

@@ -1,0 +1,60 @@
+// The console under lighttpd beside the groupware stand-in (scripts/console_server.py),
+// reached over HTTP as a browser reaches it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <Poco/Types.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+
+namespace QmsyTest {
+
+// One HTTP answer.
+struct Answer {
+    int status = 0;
+    // The Set-Cookie header values.
+    std::vector<std::string> cookies;
+    std::string body;
+};
+
+// Lays out the console with the seeded stand-ins in a fresh work directory, starts lighttpd
+// and the relay stand-in, and stops them at the end. The ServiceManager is set on the
+// console's install root, so the test reads and writes the console's own files.
+class ConsoleServerTest : public ::testing::Test {
+  protected:
+    void SetUp() override { start({}); }
+    void TearDown() override { stop(); }
+
+    // Starts the servers with `options` added to the start command (console_server.py).
+    void start(const std::vector<std::string>& options);
+    void stop();
+
+    // One request; `cookie` is the session id sent as "sync_session" (none when empty).
+    Answer exchange(const std::string& method, const std::string& uri, const std::string& cookie,
+                    const std::string& body = "");
+    // A GET of the console with `query` ("?..." or empty).
+    Answer get(const std::string& query, const std::string& cookie = "");
+    // Logs in through the option menu's link (GET) or its form (POST); returns the answer,
+    // checks its one cookie line and sets `cookie` to the session id.
+    Answer login(const std::string& loginId, const std::string& password, bool form,
+                 std::string& cookie);
+    // The console's log written so far.
+    std::string log() const;
+    // lighttpd's error log written so far.
+    std::string serverLog() const;
+
+    TempDir work_;
+    Poco::UInt16 port_ = 0;
+    std::string root_;
+    std::string log_;
+    std::string relay_;
+    std::string relayDir_;
+    // The groupware user number of the seeded user "taro".
+    int taro_ = 0;
+};
+
+}  // namespace QmsyTest

@@ -1,0 +1,350 @@
+#!/usr/bin/python3
+"""A bounded concurrency soak of the console under lighttpd beside the synchronisation
+program's stand-in (standin/sync).
+
+  soak.py --binary ZEZODA --pages DIR --change-cgi PROGRAM --work DIR
+          [--clients 50] [--rounds 3] [--seed N] [--report FILE]
+
+Lays out the console with scripts/console_server.py (the groupware stand-in seeded with an
+administrator and a user for every other client), lays the soak's change program
+(tests/console/LockedChangeCgi.cpp) beside it, logs the administrator in once (which registers the
+users), then runs CLIENTS clients at once, every client as a user of its own: a login (link
+or form, in turn) and the page it lands on, then ROUNDS rounds of two page views with the
+session and, for the first WRITERS users, a switch change and a time-zone save of the
+client's own user. Meanwhile the stand-in takes and releases users' lock
+directories and, under them, sets the trigger of every user and the status of rows of its
+own, writes log rows, and holds write transactions on the users file and the users' settings
+files.
+
+Afterwards it checks that every answer was a whole page or JSON status answer (no empty
+answer, no 500), that every change answered as saved is in the files and every write of the
+stand-in too (last values of status, trigger, time zone; every log row), that each client's
+last session still logs it in, that no lock directory is left, and that neither lighttpd's
+error log nor the console's log holds a sanitizer report or an unexpected error. Prints the
+figures as one JSON line (also to --report); exits 1 on any failed check.
+"""
+
+import argparse
+import contextlib
+import json
+import os
+import random
+import re
+import sqlite3
+import statistics
+import subprocess
+import sys
+import threading
+import time
+import urllib.error
+import urllib.parse
+import urllib.request
+
+sys.dont_write_bytecode = True
+TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(TOP, "standin", "sync"))
+
+import sync_standin  # noqa: E402
+
+CONSOLE_SERVER = os.path.join(TOP, "scripts", "console_server.py")
+BASE = "/cgi-bin/hvtm"
+# Users of the groupware whose switch and time zone their client changes; every client logs in
+# as a user of its own (a login replaces the user's earlier session).
+WRITERS = 12
+ZONES = ("Asia/Bangkok", "Asia/Kuching", "Asia/Kuala_Lumpur", "Asia/Tokyo")
+SESSION_INVALID = "オプションメニュー経由で再度遷移してください。"
+BUSY = ("ロックされているため", "設定変更中であるため")
+REPORTS = ("AddressSanitizer", "LeakSanitizer", "runtime error:", "died with signal")
+# How long the stand-in holds a write transaction, at most, in seconds.
+HOLD_SECONDS = 0.4
+REQUEST_TIMEOUT = 300
+
+
+class Soak:
+    def __init__(self, args):
+        self.args = args
+        self.random = random.Random(args.seed)
+        self.guard = threading.Lock()
+        self.times = []
+        self.failures = []
+        self.refused = 0
+        self.saved = 0
+        # users id -> the value the last change answered as saved; the changes of one user
+        # come from one client, one after the other.
+        self.console_status = {}
+        self.console_zone = {}
+        # users id -> the value the stand-in wrote last (under the user's lock).
+        self.sync_status = {}
+        self.sync_trigger = {}
+        self.sync_rows = {}
+        self.sync_locks = 0
+        self.sync_busy = 0
+        self.holds = 0
+        self.last_cookie = {}
+        self.done = threading.Event()
+
+    # Servers ----------------------------------------------------------------
+
+    def start(self):
+        work = os.path.abspath(self.args.work)
+        os.makedirs(work, exist_ok=True)
+        seed = {"users": [{"login": "admin", "password": "admin-pass", "name": "管理 花子",
+                           "admin": True}]}
+        for number in range(1, self.args.clients):
+            seed["users"].append({"login": "user%02d" % number, "password": "pass-%02d" % number,
+                                  "name": "利用者 %d" % number})
+        seed_file = os.path.join(work, "seed.json")
+        with open(seed_file, "w", encoding="utf-8") as handle:
+            json.dump(seed, handle, ensure_ascii=False)
+        self.logins = [(user["login"], user["password"]) for user in seed["users"]]
+        environment = dict(os.environ)
+        environment.setdefault("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1")
+        environment.setdefault("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1")
+        line = subprocess.run(
+            [sys.executable, CONSOLE_SERVER, "start", "--work", os.path.join(work, "srv"),
+             "--binary", self.args.binary, "--pages", self.args.pages, "--seed", seed_file,
+             "--link", "--log-level", "INFO"],
+            env=environment, check=True, stdout=subprocess.PIPE).stdout
+        self.info = json.loads(line)
+        self.root = self.info["root"]
+        os.symlink(os.path.abspath(self.args.change_cgi), os.path.join(self.root, "soakchange.cgi"))
+        self.sync = sync_standin.SyncProgram(self.root)
+
+    def stop(self):
+        subprocess.run([sys.executable, CONSOLE_SERVER, "stop", "--work",
+                        os.path.join(os.path.abspath(self.args.work), "srv")],
+                       check=False, stdout=subprocess.DEVNULL)
+
+    # Requests ---------------------------------------------------------------
+
+    def exchange(self, uri, cookie=None, form=None):
+        """One request; returns (status, content type, body text, session cookie or None)."""
+        url = self.info["url"] + uri
+        data = urllib.parse.urlencode(form).encode("ascii") if form is not None else None
+        request = urllib.request.Request(url, data=data)
+        if cookie:
+            request.add_header("Cookie", "sync_session=" + cookie)
+        began = time.monotonic()
+        try:
+            with urllib.request.urlopen(request, timeout=REQUEST_TIMEOUT) as response:
+                status, headers, body = response.status, response.headers, response.read()
+        except urllib.error.HTTPError as error:
+            status, headers, body = error.code, error.headers, error.read()
+        except OSError as error:
+            status, headers, body = 0, {}, str(error).encode("cp932", "replace")
+        elapsed = time.monotonic() - began
+        session = None
+        for value in (headers.get_all("Set-Cookie") if status else None) or []:
+            match = re.match(r"sync_session=([0-9a-f-]{36});", value)
+            if match:
+                session = match.group(1)
+        with self.guard:
+            self.times.append(elapsed)
+        return status, headers.get("Content-Type", ""), body.decode("cp932", "replace"), session
+
+    def fail(self, what, status, body):
+        with self.guard:
+            self.failures.append("%s: %s %r" % (what, status, body[:200]))
+
+    def page(self, what, uri, cookie=None, form=None, expect=None):
+        """A request answered with a whole HTML page (holding `expect`); the session cookie."""
+        status, kind, body, session = self.exchange(uri, cookie, form)
+        if (status != 200 or not kind.startswith("text/html") or "</html>" not in body
+                or SESSION_INVALID in body or (expect and expect not in body)):
+            self.fail(what, status, body)
+        return session
+
+    def change(self, what, query):
+        """A request of the change program; True when it answers success, False when the user
+        was busy."""
+        status, kind, body, _ = self.exchange(BASE + "/soakchange.cgi?" + urllib.parse.urlencode(query))
+        try:
+            answer = json.loads(body) if status == 200 and kind.startswith("application/json") else None
+        except ValueError:
+            answer = None
+        if answer and answer.get("status") == "success":
+            with self.guard:
+                self.saved += 1
+            return True
+        if answer and answer.get("status") == "error" and any(text in answer.get("message", "") for text in BUSY):
+            with self.guard:
+                self.refused += 1
+            return False
+        self.fail(what, status, body)
+        return False
+
+    # The clients and the stand-in ----------------------------------------------
+
+    def client(self, index):
+        rng = random.Random(self.args.seed * 1000 + index)
+        login, password = self.logins[index]
+        admin = login == "admin"
+        owned = self.users_ids[index - 1] if 1 <= index <= len(self.users_ids) else None
+        hv = self.hv_ids[index - 1] if owned else None
+        # One login per client, by the option menu's link or its form: the groupware's
+        # stand-in answers each login, which is most of a login's time.
+        fields = {"page": "login", "uid": login, "pass": password}
+        landing = "zezoda.did?page=aul" if admin else None
+        if index % 2:
+            cookie = self.page("login form " + login, BASE + "/zezoda.did", form=fields, expect=landing)
+        else:
+            cookie = self.page("login link " + login, BASE + "/zezoda.did?" + urllib.parse.urlencode(fields),
+                               expect=landing)
+        if cookie is None:
+            self.fail("no session cookie for " + login, 200, "")
+            return
+        self.last_cookie[index] = cookie
+        for _ in range(self.args.rounds):
+            for view in ("am", "cs") if admin else ("cs", rng.choice(("uhl", "am"))):
+                self.page("page %s of %s" % (view, login), BASE + "/zezoda.did?page=" + view, cookie)
+            if owned is not None:
+                status = rng.choice((0, 10))
+                if self.change("switch of %s" % login, {"do": "switch", "hv": hv, "status": status}):
+                    self.console_status[owned] = status
+                zone = rng.choice(ZONES)
+                if self.change("zone of %s" % login, {"do": "zone", "user": owned, "zone": zone}):
+                    self.console_zone[owned] = zone
+
+    def sync_program(self):
+        rng = random.Random(self.args.seed)
+        stamp = 0
+        while not self.done.is_set():
+            users_id = rng.choice(self.all_ids)
+            if rng.random() < 0.2:
+                path = rng.choice((self.sync.users_db(), self.sync.user_file(users_id, "user_settings")))
+                if os.path.exists(path):
+                    with self.sync.hold(path, rng.uniform(0.05, HOLD_SECONDS)) as hold:
+                        hold.thread.join()
+                    self.holds += 1
+                continue
+            if not self.sync.lock(users_id):
+                self.sync_busy += 1
+                time.sleep(0.01)
+                continue
+            self.sync_locks += 1
+            try:
+                trigger = rng.choice((0, 10))
+                self.sync.set_trigger(users_id, trigger)
+                self.sync_trigger[users_id] = trigger
+                if users_id in self.program_ids:
+                    status = rng.choice((10, 20, 21))
+                    self.sync.set_status(users_id, status)
+                    self.sync_status[users_id] = status
+                stamp += 1
+                self.sync.write_log(users_id, sync_standin.LEVEL_INFO, "soak %d" % stamp)
+                self.sync_rows[users_id] = self.sync_rows.get(users_id, 0) + 1
+                time.sleep(rng.uniform(0, 0.05))
+            finally:
+                self.sync.unlock(users_id)
+            time.sleep(rng.uniform(0, 0.02))
+
+    # The run --------------------------------------------------------------------
+
+    def run(self):
+        admin = self.page("first login", BASE + "/zezoda.did?" + urllib.parse.urlencode(
+            {"page": "login", "uid": "admin", "pass": "admin-pass"}), expect="zezoda.did?page=aul")
+        if admin is None:
+            raise SystemExit("the administrator's first login failed: %s" % self.failures)
+        users = self.info["users"]
+        self.hv_ids = [int(users["user%02d" % number])
+                       for number in range(1, min(WRITERS, self.args.clients - 1) + 1)]
+        self.users_ids = [self.sync.find_users(hv)["id"] for hv in self.hv_ids]
+        # Rows no client switches, whose status only the stand-in changes.
+        self.program_ids = [self.sync.add_users(9000 + extra, sync_standin.STATUS_SYNC_ON)
+                            for extra in range(3)]
+        self.all_ids = self.users_ids + [self.sync.find_users(int(users["admin"]))["id"]] + self.program_ids
+        self.times.clear()
+
+        program = threading.Thread(target=self.sync_program)
+        program.start()
+        began = time.monotonic()
+        clients = [threading.Thread(target=self.client, args=(index,)) for index in range(self.args.clients)]
+        for thread in clients:
+            thread.start()
+        for thread in clients:
+            thread.join()
+        self.elapsed = time.monotonic() - began
+        self.done.set()
+        program.join()
+        for index, cookie in sorted(self.last_cookie.items()):
+            self.page("session of client %d" % index, BASE + "/zezoda.did?page=am", cookie)
+
+    def check(self):
+        lost = []
+        for users_id in self.all_ids:
+            row = self.sync.users(users_id)
+            expected_status = self.console_status.get(users_id, self.sync_status.get(users_id))
+            if expected_status is not None and row["status"] != expected_status:
+                lost.append("status of %d: %d, not %d" % (users_id, row["status"], expected_status))
+            if users_id in self.sync_trigger and row["trigger"] != self.sync_trigger[users_id]:
+                lost.append("trigger of %d: %d, not %d" % (users_id, row["trigger"], self.sync_trigger[users_id]))
+            if users_id in self.console_zone:
+                with contextlib.closing(sqlite3.connect(self.sync.user_file(users_id, "user_settings"))) as db:
+                    settings = [value for (value,) in db.execute("SELECT setting FROM user_settings")]
+                zones = [json.loads(value).get("timezone") for value in settings]
+                if zones != [self.console_zone[users_id]]:
+                    lost.append("time zone of %d: %r, not %s" % (users_id, zones, self.console_zone[users_id]))
+            month = time.strftime("%Y%m")
+            rows = [row for row in self.sync.log_rows(users_id, month) if row["message"].startswith("soak ")]
+            if len(rows) != self.sync_rows.get(users_id, 0):
+                lost.append("log rows of %d: %d, not %d" % (users_id, len(rows), self.sync_rows.get(users_id, 0)))
+        users_dir = os.path.dirname(self.sync.users_db())
+        locks = sorted(name for name in os.listdir(users_dir) if name.endswith(".lock"))
+        reports = []
+        # The programs' standard error goes to lighttpd's own output.
+        for name in ("error.log", "lighttpd.out"):
+            with open(os.path.join(self.info["workDir"], "log", name), encoding="utf-8", errors="replace") as handle:
+                reports += [line.strip() for line in handle if any(text in line for text in REPORTS)]
+        with open(self.info["log"], encoding="utf-8", errors="replace") as handle:
+            reports += [line.strip() for line in handle if "unexpected error" in line]
+        times = sorted(self.times)
+        figures = {
+            "clients": self.args.clients,
+            "requests": len(times),
+            "seconds": round(self.elapsed, 1),
+            "failures": len(self.failures),
+            "changesSaved": self.saved,
+            "changesRefusedBusy": self.refused,
+            "p50Ms": round(1000 * statistics.median(times)),
+            "p99Ms": round(1000 * times[int(0.99 * (len(times) - 1))]),
+            "maxMs": round(1000 * times[-1]),
+            "lostWrites": len(lost),
+            "syncLocks": self.sync_locks,
+            "syncLockBusy": self.sync_busy,
+            "syncLogRows": sum(self.sync_rows.values()),
+            "heldTransactions": self.holds,
+            "locksLeft": len(locks),
+            "reports": len(reports),
+        }
+        print(json.dumps(figures), flush=True)
+        if self.args.report:
+            with open(self.args.report, "w", encoding="utf-8") as handle:
+                json.dump(figures, handle, indent=1)
+        problems = self.failures[:20] + lost + ["lock left: " + name for name in locks] + reports[:20]
+        for problem in problems:
+            print("FAILED: " + problem, file=sys.stderr)
+        return 1 if problems else 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--pages", required=True)
+    parser.add_argument("--change-cgi", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--clients", type=int, default=50)
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--seed", type=int, default=20)
+    parser.add_argument("--report")
+    args = parser.parse_args()
+    soak = Soak(args)
+    try:
+        soak.start()
+        soak.run()
+    finally:
+        soak.stop()
+    return soak.check()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
