@@ -9,12 +9,7 @@
 #     the page's ratio to their sum.
 # Prints hyperfine's tables and the ratios to both floors.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-build=$(bash "$top/scripts/build-release.sh")
-command -v hyperfine >/dev/null || { echo "hyperfine is missing" >&2; exit 1; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/qmsy-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/hyperfine-start.sh"
 info=$(python3 "$top/scripts/console_server.py" layout --work "$work/tree" \
   --binary "$build/console/zezoda.did" --pages "$build/page" \
   --seed "$top/scripts/console-seed.json" --access local --log-level ERROR)

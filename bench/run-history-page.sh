@@ -7,12 +7,7 @@
 # synchronisation program writes them, without the history index; the first request makes
 # it (timed apart). Prints hyperfine's tables and, per size, the page's ratio to the floor.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-build=$(bash "$top/scripts/build-release.sh")
-command -v hyperfine >/dev/null || { echo "hyperfine is missing" >&2; exit 1; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/qmsy-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/hyperfine-start.sh"
 summary=()
 for rows in ${QMSY_BENCH_SIZES:-1000 100000 400000}; do
   info=$(python3 "$top/scripts/console_server.py" layout --work "$work/tree-$rows" \

@@ -4,12 +4,7 @@
 # directly) in one hyperfine run, for N = 100, 1,000 and 5,000 (QMSY_BENCH_USERS for others).
 # Prints hyperfine's tables, then per N the time per user and the ratio to the floor.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-build=$(bash "$top/scripts/build-release.sh")
-command -v hyperfine >/dev/null || { echo "hyperfine is missing" >&2; exit 1; }
-
-work=$(mktemp -d "${QMSY_BENCH_DIR:-${TMPDIR:-/tmp}}/qmsy-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/hyperfine-start.sh"
 summary=()
 for users in ${QMSY_BENCH_USERS:-100 1000 5000}; do
   runs=$(( users >= 5000 ? 2 : users >= 1000 ? 3 : 10 ))

@@ -7,12 +7,7 @@
 #     client, with the groupware stand-in started locally as for the page.
 # Prints hyperfine's table and the ratios.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-build=$(bash "$top/scripts/build-release.sh")
-command -v hyperfine >/dev/null || { echo "hyperfine is missing" >&2; exit 1; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/qmsy-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/hyperfine-start.sh"
 
 # 1,000 users: the administrator and 999 others in ten groups of two levels.
 python3 - "$work/seed.json" <<'PY'

@@ -2,13 +2,10 @@
 
 #include <Poco/Exception.h>
 
-#include <locale>
-
-#include <boost/algorithm/string/classification.hpp>
-#include <boost/algorithm/string/trim.hpp>
 #include <boost/format.hpp>
 
 #include "console/CgiRequest.h"
+#include "console/FormText.h"
 #include "console/Messages.h"
 #include "console/PageOutput.h"
 #include "console/PageTable.h"
@@ -31,11 +28,6 @@ constexpr char CHECKED[] = "checked";
 constexpr char FLAG_TRUE[] = "TRUE";
 constexpr char FLAG_FALSE[] = "FALSE";
 constexpr char AUTH_NONE[] = "NONE";
-
-// Leading and trailing white space (the C locale's space class) removed.
-std::string trimmed(const std::string& text) {
-    return boost::algorithm::trim_copy_if(text, boost::algorithm::is_space(std::locale::classic()));
-}
 
 std::string mailCode(const char* key) {
     return std::string(Const::MAIL) + "." + key;

@@ -1,15 +1,13 @@
 #include "console/pages/CalendarSettingPage.h"
 
-#include <boost/algorithm/string/classification.hpp>
-#include <boost/algorithm/string/trim.hpp>
 #include <cctype>
-#include <locale>
 #include <utility>
 
 #include "console/AuthorisationNonce.h"
 #include "console/CGI.h"
 #include "console/CgiAPIClient.h"
 #include "console/CgiRequest.h"
+#include "console/FormText.h"
 #include "console/LoginUser.h"
 #include "console/Messages.h"
 #include "console/PageOutput.h"
@@ -39,11 +37,6 @@ constexpr char DISABLED[] = "disabled";
 constexpr char SELECTED[] = "selected";
 constexpr char OAUTH_ENABLED[] = "enabled";
 constexpr char OAUTH_ENABLED_OLD[] = "enabled-old";
-
-// The text without white space (the C locale's space class) at either end.
-std::string trimmed(const std::string& text) {
-    return boost::algorithm::trim_copy_if(text, boost::algorithm::is_space(std::locale::classic()));
-}
 
 // The format with its "%s" replaced by `text`.
 std::string filled(const std::string& format, const std::string& text) {
