@@ -2,26 +2,27 @@
 """A bounded concurrency soak of the console under lighttpd beside the synchronisation
 program's stand-in (standin/sync).
 
-  soak.py --binary ZEZODA --pages DIR --change-cgi PROGRAM --work DIR
+  soak.py --binary ZEZODA --pages DIR --work DIR
           [--clients 50] [--rounds 3] [--seed N] [--report FILE]
 
 Lays out the console with scripts/console_server.py (the groupware stand-in seeded with an
-administrator and a user for every other client), lays the soak's change program
-(tests/console/LockedChangeCgi.cpp) beside it, logs the administrator in once (which registers the
-users), then runs CLIENTS clients at once, every client as a user of its own: a login (link
-or form, in turn) and the page it lands on, then ROUNDS rounds of two page views with the
-session and, for the first WRITERS users, a switch change and a time-zone save of the
-client's own user. Meanwhile the stand-in takes and releases users' lock
-directories and, under them, sets the trigger of every user and the status of rows of its
-own, writes log rows, and holds write transactions on the users file and the users' settings
-files.
+administrator and a user for every other client), logs the administrator in once (which
+registers the users), then runs CLIENTS clients at once, every client as a user of its own: a
+login (link or form, in turn) and the page it lands on, then ROUNDS rounds of page views with
+the session. In every round the first WRITERS users save their time zone on their calendar
+settings page ("cs", POST "update" with the page's form token), and the administrator's
+client, with its one session, posts a switch of every writer, one at a time, on the user list
+("aul"). Meanwhile the stand-in takes and releases users' lock directories and, under them,
+sets the trigger of every user and the status of rows of its own, writes log rows, and holds
+write transactions on the users file and the users' settings files. A save or switch refused
+because the user's lock is held (the busy texts) counts as refused, not as a failure.
 
-Afterwards it checks that every answer was a whole page or JSON status answer (no empty
-answer, no 500), that every change answered as saved is in the files and every write of the
-stand-in too (last values of status, trigger, time zone; every log row), that each client's
-last session still logs it in, that no lock directory is left, and that neither lighttpd's
-error log nor the console's log holds a sanitizer report or an unexpected error. Prints the
-figures as one JSON line (also to --report); exits 1 on any failed check.
+Afterwards it checks that every answer was a whole page (no empty answer, no 500), that every
+change answered as saved is in the files and every write of the stand-in too (last values of
+status, trigger, time zone; every log row), that each client's last session still logs it in,
+that no lock directory is left, and that neither lighttpd's error log nor the console's log
+holds a sanitizer report or an unexpected error. Prints the figures as one JSON line (also to
+--report); exits 1 on any failed check.
 """
 
 import argparse
@@ -53,7 +54,12 @@ BASE = "/cgi-bin/hvtm"
 WRITERS = 12
 ZONES = ("Asia/Bangkok", "Asia/Kuching", "Asia/Kuala_Lumpur", "Asia/Tokyo")
 SESSION_INVALID = "オプションメニュー経由で再度遷移してください。"
+SAVED = "更新が完了しました。"
 BUSY = ("ロックされているため", "設定変更中であるため")
+FORM_TOKEN = re.compile(r'<input type="hidden" name="ftoken" value="([^"]+)">')
+# The users table's status of a user switched on (and stopped: the settings saves post "stop")
+# or off.
+SWITCHES = {"active": 10, "deactive": 0}
 REPORTS = ("AddressSanitizer", "LeakSanitizer", "runtime error:", "died with signal")
 # How long the stand-in holds a write transaction, at most, in seconds.
 HOLD_SECONDS = 0.4
@@ -107,7 +113,6 @@ class Soak:
             env=environment, check=True, stdout=subprocess.PIPE).stdout
         self.info = json.loads(line)
         self.root = self.info["root"]
-        os.symlink(os.path.abspath(self.args.change_cgi), os.path.join(self.root, "soakchange.cgi"))
         self.sync = sync_standin.SyncProgram(self.root)
 
     def stop(self):
@@ -147,26 +152,25 @@ class Soak:
             self.failures.append("%s: %s %r" % (what, status, body[:200]))
 
     def page(self, what, uri, cookie=None, form=None, expect=None):
-        """A request answered with a whole HTML page (holding `expect`); the session cookie."""
+        """A request answered with a whole HTML page (holding `expect`); the session cookie
+        and the page's form token (None when it has none)."""
         status, kind, body, session = self.exchange(uri, cookie, form)
         if (status != 200 or not kind.startswith("text/html") or "</html>" not in body
                 or SESSION_INVALID in body or (expect and expect not in body)):
             self.fail(what, status, body)
-        return session
+        token = FORM_TOKEN.search(body)
+        return session, token.group(1) if token else None
 
-    def change(self, what, query):
-        """A request of the change program; True when it answers success, False when the user
+    def change(self, what, cookie, form):
+        """A POST of a page's form; True when the page answers it saved, False when the user
         was busy."""
-        status, kind, body, _ = self.exchange(BASE + "/soakchange.cgi?" + urllib.parse.urlencode(query))
-        try:
-            answer = json.loads(body) if status == 200 and kind.startswith("application/json") else None
-        except ValueError:
-            answer = None
-        if answer and answer.get("status") == "success":
+        status, kind, body, _ = self.exchange(BASE + "/zezoda.did", cookie, form)
+        whole = status == 200 and kind.startswith("text/html") and "</html>" in body
+        if whole and SAVED in body:
             with self.guard:
                 self.saved += 1
             return True
-        if answer and answer.get("status") == "error" and any(text in answer.get("message", "") for text in BUSY):
+        if whole and any(text in body for text in BUSY):
             with self.guard:
                 self.refused += 1
             return False
@@ -180,29 +184,39 @@ class Soak:
         login, password = self.logins[index]
         admin = login == "admin"
         owned = self.users_ids[index - 1] if 1 <= index <= len(self.users_ids) else None
-        hv = self.hv_ids[index - 1] if owned else None
         # One login per client, by the option menu's link or its form: the groupware's
         # stand-in answers each login, which is most of a login's time.
         fields = {"page": "login", "uid": login, "pass": password}
         landing = "zezoda.did?page=aul" if admin else None
         if index % 2:
-            cookie = self.page("login form " + login, BASE + "/zezoda.did", form=fields, expect=landing)
+            cookie, _ = self.page("login form " + login, BASE + "/zezoda.did", form=fields, expect=landing)
         else:
-            cookie = self.page("login link " + login, BASE + "/zezoda.did?" + urllib.parse.urlencode(fields),
-                               expect=landing)
+            cookie, _ = self.page("login link " + login,
+                                  BASE + "/zezoda.did?" + urllib.parse.urlencode(fields), expect=landing)
         if cookie is None:
             self.fail("no session cookie for " + login, 200, "")
             return
         self.last_cookie[index] = cookie
         for _ in range(self.args.rounds):
-            for view in ("am", "cs") if admin else ("cs", rng.choice(("uhl", "am"))):
-                self.page("page %s of %s" % (view, login), BASE + "/zezoda.did?page=" + view, cookie)
-            if owned is not None:
-                status = rng.choice((0, 10))
-                if self.change("switch of %s" % login, {"do": "switch", "hv": hv, "status": status}):
-                    self.console_status[owned] = status
+            tokens = {}
+            for view in ("am", "cs", "aul") if admin else ("cs", rng.choice(("uhl", "am"))):
+                _, tokens[view] = self.page("page %s of %s" % (view, login), BASE + "/zezoda.did?page=" + view,
+                                            cookie)
+            if admin:
+                # One session posts every switch, one user at a time: a refusal for a busy
+                # user then leaves no other switch of the same post in doubt. The writers,
+                # the first users, are on the list's first page (50 rows), which a post
+                # without page_no changes.
+                for hv, users_id in rng.sample(list(zip(self.hv_ids, self.users_ids)), len(self.hv_ids)):
+                    switch = rng.choice(sorted(SWITCHES))
+                    form = {"page": "aul", "status_%d" % hv: switch, "ftoken": tokens["aul"] or ""}
+                    if self.change("switch of %d by %s" % (hv, login), cookie, form):
+                        self.console_status[users_id] = SWITCHES[switch]
+            elif owned is not None:
                 zone = rng.choice(ZONES)
-                if self.change("zone of %s" % login, {"do": "zone", "user": owned, "zone": zone}):
+                form = {"page": "cs", "update": "1", "status": "stop", "target": "caldav", "timezone": zone,
+                        "calendar_url": "", "calendar_id": "", "ftoken": tokens["cs"] or ""}
+                if self.change("settings of %s" % login, cookie, form):
                     self.console_zone[owned] = zone
 
     def sync_program(self):
@@ -241,7 +255,7 @@ class Soak:
     # The run --------------------------------------------------------------------
 
     def run(self):
-        admin = self.page("first login", BASE + "/zezoda.did?" + urllib.parse.urlencode(
+        admin, _ = self.page("first login", BASE + "/zezoda.did?" + urllib.parse.urlencode(
             {"page": "login", "uid": "admin", "pass": "admin-pass"}), expect="zezoda.did?page=aul")
         if admin is None:
             raise SystemExit("the administrator's first login failed: %s" % self.failures)
@@ -330,7 +344,6 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--binary", required=True)
     parser.add_argument("--pages", required=True)
-    parser.add_argument("--change-cgi", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--clients", type=int, default=50)
     parser.add_argument("--rounds", type=int, default=3)
