@@ -11,7 +11,7 @@ bool readStrictInt(const std::string& text, int32_t& value, std::string& failure
         at = 1;
     }
     if (at == text.size()) {
-        failure = "no digits: \"" + text + "\"";
+        failure = "not a number";
         return false;
     }
     const int64_t limit = negative ? -static_cast<int64_t>(std::numeric_limits<int32_t>::min())
@@ -20,12 +20,12 @@ bool readStrictInt(const std::string& text, int32_t& value, std::string& failure
     for (; at < text.size(); ++at) {
         const char c = text[at];
         if (c < '0' || c > '9') {
-            failure = "not a decimal number: \"" + text + "\"";
+            failure = "not a number";
             return false;
         }
         magnitude = magnitude * 10 + (c - '0');
         if (magnitude > limit) {
-            failure = "out of the int range: \"" + text + "\"";
+            failure = "out of range";
             return false;
         }
     }

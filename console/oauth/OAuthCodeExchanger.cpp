@@ -1,8 +1,7 @@
 #include "console/oauth/OAuthCodeExchanger.h"
 
-#include <limits>
-
 #include "console/Messages.h"
+#include "console/StrictNumber.h"
 #include "console/oauth/OAuthClientConfig.h"
 #include "console/oauth/OAuthTokenClient.h"
 #include "net/LogLine.h"
@@ -40,7 +39,7 @@ OAuthCodeExchanger::OAuthCodeExchanger(int32_t appType) : appType_(appType) {
     Logger::debug("proxyPort : " + Logger::shorten(port));
     Logger::debug("proxyUser : " + Logger::shorten(proxyUser_));
     std::string problem;
-    if (!readStrictInt(port, proxyPort_, problem)) {
+    if (!CGI::readStrictInt(port, proxyPort_, problem)) {
         Logger::debug(::Qmsy::Net::formatLine("bad param(%s): %s %s", KEY_PROXY_PORT,
                                               Logger::shorten(port), problem));
         proxyPort_ = DEFAULT_PROXY_PORT;
@@ -62,38 +61,6 @@ OAuthToken OAuthCodeExchanger::exchangeCode(const std::string& code) {
                                               Logger::shorten(e.message()), e.code()));
         throw Exception(CGI::Message::GOOGLE_SERVER_UNREACHABLE, 0);
     }
-}
-
-bool OAuthCodeExchanger::readStrictInt(const std::string& text, int32_t& value,
-                                       std::string& problem) {
-    std::size_t at = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-        at = 1;
-    }
-    if (at == text.size()) {
-        problem = "not a number";
-        return false;
-    }
-    int64_t number = 0;
-    for (; at < text.size(); ++at) {
-        if (text[at] < '0' || text[at] > '9') {
-            problem = "not a number";
-            return false;
-        }
-        number = number * 10 + (text[at] - '0');
-        if (number > static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1) {
-            problem = "out of range";
-            return false;
-        }
-    }
-    number = negative ? -number : number;
-    if (number > std::numeric_limits<int32_t>::max()) {
-        problem = "out of range";
-        return false;
-    }
-    value = static_cast<int32_t>(number);
-    return true;
 }
 
 }  // namespace Qmsy::OAuth

@@ -33,10 +33,6 @@ class OAuthCodeExchanger {
     const std::string& getProxyHost() const { return proxyHost_; }
     int32_t getProxyPort() const { return proxyPort_; }
 
-    // Reads all of `text` as an optional sign and decimal digits within the 32-bit signed
-    // range; false, with the reason in `problem`, for anything else (an empty text too).
-    static bool readStrictInt(const std::string& text, int32_t& value, std::string& problem);
-
   private:
     std::string proxyUri_;
     std::string proxyHost_;

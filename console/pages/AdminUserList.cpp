@@ -83,7 +83,7 @@ int32_t AdminUserList::readPageNo() const {
     int32_t pageNo = 1;
     std::string failure;
     if (!text.empty() && !readStrictInt(text, pageNo, failure)) {
-        Logger::debug("page_no param is invalid. : " + Logger::shorten(failure));
+        Logger::debug("page_no param is invalid. : " + Logger::shorten(text) + " " + failure);
         pageNo = 1;
     }
     return std::max(pageNo, 1);
