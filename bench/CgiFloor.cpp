@@ -1,5 +1,5 @@
-// The floor of a console request: linked against the console's libraries (all of them
-// loaded at start), it prints the header block of an HTML answer and ends.
+// The floor of a console request: linked as the console is (its libraries whole, with their
+// initialisation at start), it prints the header block of an HTML answer and ends.
 #include <cstdio>
 
 int main() {

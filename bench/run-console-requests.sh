@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Times console requests run the way a web server starts them, each beside two floors in the
-# same hyperfine run: an empty C program, and a trivial program linked against the same
-# libraries as the console:
-#   - an administrator's menu request ("am") with a session;
+# same hyperfine run: an empty C program, and a trivial program linked as the console is:
+#   - an administrator's menu request ("am") with a session, in QMSY_BENCH_ROUNDS rounds
+#     (default 5) of QMSY_BENCH_RUNS runs (default 200) of each program;
 #   - a user's login through the groupware stand-in started locally;
 #   - a user's calendar settings page ("cs") with a session, beside the floor and one
 #     user-information exchange with the groupware stand-in alone (the page makes one), and
 #     the page's ratio to their sum.
-# Prints hyperfine's tables and the ratios to both floors.
+# Prints hyperfine's tables and the ratios of the medians to both floors (for the menu, the
+# median of the rounds' ratios).
 set -euo pipefail
 source "$(dirname "$0")/hyperfine-start.sh"
 info=$(python3 "$top/scripts/console_server.py" layout --work "$work/tree" \
@@ -26,21 +27,39 @@ cookie=$(env -i REQUEST_METHOD=GET "QUERY_STRING=page=login&uid=admin&pass=admin
 [ -n "$cookie" ] || { echo "the administrator's login failed" >&2; exit 1; }
 
 ratio() {
-  python3 - "$1" <<'PY'
-import json, sys
-results = {r["command"]: r["mean"] * 1000 for r in json.load(open(sys.argv[1]))["results"]}
-empty, floor = results.pop("empty"), results.pop("floor")
-(name, mean), = results.items()
-print("%s: mean %.2f ms; empty program %.2f ms (ratio %.2f); linked floor %.2f ms (ratio %.2f)"
-      % (name, mean, empty, mean / empty, floor, mean / floor))
+  python3 - "$@" <<'PY'
+import json, statistics, sys
+# One file per round: each round times the three programs one after the other, so that a
+# change of the machine's load between rounds touches all three of a round alike.
+rounds = []
+for path in sys.argv[1:]:
+    results = {r["command"]: r for r in json.load(open(path))["results"]}
+    empty, floor = results.pop("empty"), results.pop("floor")
+    (name, page), = results.items()
+    rounds.append((name, page, empty, floor))
+name = rounds[0][0]
+def middle(key, which):
+    return statistics.median(r[which][key] * 1000 for r in rounds)
+ratios = [r[1]["median"] / r[2]["median"] for r in rounds]
+floors = [r[1]["median"] / r[3]["median"] for r in rounds]
+print("%s: median %.2f ms (mean %.2f); empty program %.2f ms; linked floor %.2f ms; "
+      "ratio to the empty program %.2f, to the floor %.2f (medians of %d rounds; "
+      "rounds' ratios %s)"
+      % (name, middle("median", 1), middle("mean", 1), middle("median", 2), middle("median", 3),
+         statistics.median(ratios), statistics.median(floors), len(rounds),
+         " ".join("%.2f" % r for r in ratios)))
 PY
 }
 
 echo "== menu request with a session"
-env -i "PATH=$PATH" REQUEST_METHOD=GET QUERY_STRING=page=am "HTTP_COOKIE=sync_session=$cookie" \
-  hyperfine -N --warmup 20 --runs "${QMSY_BENCH_RUNS:-300}" --export-json "$work/menu.json" \
-  -n empty "$empty" -n floor "$floor" -n menu "$console"
-menu=$(ratio "$work/menu.json")
+menus=()
+for round in $(seq "${QMSY_BENCH_ROUNDS:-5}"); do
+  env -i "PATH=$PATH" REQUEST_METHOD=GET QUERY_STRING=page=am "HTTP_COOKIE=sync_session=$cookie" \
+    hyperfine -N --warmup 20 --runs "${QMSY_BENCH_RUNS:-200}" --export-json "$work/menu-$round.json" \
+    -n empty "$empty" -n floor "$floor" -n menu "$console"
+  menus+=("$work/menu-$round.json")
+done
+menu=$(ratio "${menus[@]}")
 
 echo "== login of a user (groupware stand-in started locally)"
 env -i "PATH=$PATH" REQUEST_METHOD=GET "QUERY_STRING=page=login&uid=taro&pass=taro-pass" \

@@ -4,7 +4,6 @@
 #include <climits>
 #include <iostream>
 
-#include <Poco/Exception.h>
 #include <boost/filesystem/path.hpp>
 
 #include "console/Controller.h"
@@ -154,9 +153,6 @@ void CGI::answer(const std::function<void()>& flow, std::ostream& out) {
     } catch (const Exception& e) {
         Logger::error("page error: " + e.message());
         answerError(e.message());
-    } catch (const Poco::Exception& e) {
-        Logger::error("unexpected error: " + e.displayText());
-        answerError(Message::UNEXPECTED_ERROR);
     } catch (const std::exception& e) {
         Logger::error(std::string("unexpected error: ") + e.what());
         answerError(Message::UNEXPECTED_ERROR);

@@ -1,6 +1,6 @@
 #include "console/CgiAPIClient.h"
 
-#include "console/HvTCgiAPIClient.h"
+#include "runtime/RemoteModule.h"
 
 namespace Qmsy::CGI {
 
@@ -17,7 +17,8 @@ std::shared_ptr<CgiAPIClient> createCgiAPIClient() {
     if (factoryForTesting()) {
         return factoryForTesting()();
     }
-    return std::make_shared<HvTCgiAPIClient>();
+    // The client lives in the module of the code that reaches other systems.
+    return std::shared_ptr<CgiAPIClient>(Remote::entry().createCgiAPIClient());
 }
 
 void setCgiAPIClientFactoryForTesting(std::function<std::shared_ptr<CgiAPIClient>()> factory) {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-// Each constant holds the MS932 form of the text quoted beside its definition.
+// Each constant holds the MS932 form of the text beside it in console/MessageTexts.inc.
 namespace Qmsy::CGI::Message {
 
 extern const std::string PAGE_TITLE;

@@ -1,7 +1,5 @@
 #include "runtime/Secrets.h"
 
-#include <cryptopp/filters.h>
-#include <cryptopp/hex.h>
 #include <cryptopp/hmac.h>
 #include <cryptopp/sha.h>
 #include <sys/random.h>
@@ -9,6 +7,21 @@
 #include <cerrno>
 #include <system_error>
 #include <vector>
+
+namespace {
+
+std::string lowerHex(const uint8_t* bytes, std::size_t size) {
+    static const char DIGITS[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(2 * size);
+    for (std::size_t i = 0; i < size; ++i) {
+        hex += DIGITS[bytes[i] >> 4];
+        hex += DIGITS[bytes[i] & 0x0F];
+    }
+    return hex;
+}
+
+}  // namespace
 
 void fillRandom(uint8_t* bytes, std::size_t size) {
     std::size_t filled = 0;
@@ -27,14 +40,7 @@ void fillRandom(uint8_t* bytes, std::size_t size) {
 std::string randomHex(std::size_t size) {
     std::vector<uint8_t> bytes(size);
     fillRandom(bytes.data(), bytes.size());
-    static const char DIGITS[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(2 * size);
-    for (const uint8_t byte : bytes) {
-        hex += DIGITS[byte >> 4];
-        hex += DIGITS[byte & 0x0F];
-    }
-    return hex;
+    return lowerHex(bytes.data(), bytes.size());
 }
 
 bool sameSecret(const std::string& presented, const std::string& expected) noexcept {
@@ -48,13 +54,17 @@ bool sameSecret(const std::string& presented, const std::string& expected) noexc
     return difference == 0;
 }
 
+std::string digestHex(const std::string& text) {
+    CryptoPP::byte digest[CryptoPP::SHA256::DIGESTSIZE];
+    CryptoPP::SHA256().CalculateDigest(digest, reinterpret_cast<const CryptoPP::byte*>(text.data()),
+                                       text.size());
+    return lowerHex(digest, sizeof(digest));
+}
+
 std::string keyedDigestHex(const std::string& key, const std::string& text) {
     CryptoPP::HMAC<CryptoPP::SHA256> hmac(reinterpret_cast<const CryptoPP::byte*>(key.data()),
                                           key.size());
-    std::string hex;
-    CryptoPP::StringSource source(
-        text, true,
-        new CryptoPP::HashFilter(hmac,
-                                 new CryptoPP::HexEncoder(new CryptoPP::StringSink(hex), false)));
-    return hex;
+    CryptoPP::byte digest[CryptoPP::HMAC<CryptoPP::SHA256>::DIGESTSIZE];
+    hmac.CalculateDigest(digest, reinterpret_cast<const CryptoPP::byte*>(text.data()), text.size());
+    return lowerHex(digest, sizeof(digest));
 }

@@ -17,5 +17,8 @@ std::string randomHex(std::size_t size);
 // secret with the kept one.
 bool sameSecret(const std::string& presented, const std::string& expected) noexcept;
 
+// SHA-256 of `text`, as 64 lower-case hexadecimal characters.
+std::string digestHex(const std::string& text);
+
 // HMAC-SHA-256 of `text` under `key`, as 64 lower-case hexadecimal characters.
 std::string keyedDigestHex(const std::string& key, const std::string& text);

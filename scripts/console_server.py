@@ -12,7 +12,7 @@ serves both through lighttpd on 127.0.0.1, with the OAuth relay stand-in beside.
 
   WORK/www/                      lighttpd's document root
   WORK/www/cgi-bin/hvtm/         the groupware's CGI directory = the console's
-                                 install root: zezoda.did, hvtmr.cgi,
+                                 install root: zezoda.did, zezoda-remote.so, hvtmr.cgi,
                                  wmconf.cgi, data/version (and the stand-in's
                                  state in data/standin), qmsy/bin/qmsy.ini,
                                  qmsy/page/*.tpl, qmsy/data/
@@ -196,6 +196,10 @@ def run_seed(root, seed_file):
     return json.loads(done.stdout.decode("utf-8"))
 
 
+# The module of the code that reaches other systems, beside the program.
+MODULE_FILE = "zezoda-remote.so"
+
+
 def lay_out(args, port, relay_url, relay_key):
     """Writes the tree and the configuration for `port` and the relay at `relay_url`
     with `relay_key`; returns (the install root, the seeded groupware ids)."""
@@ -205,14 +209,17 @@ def lay_out(args, port, relay_url, relay_key):
     os.makedirs(root, exist_ok=True)
     os.makedirs(os.path.join(work, "log"), exist_ok=True)
 
-    target = os.path.join(root, "zezoda.did")
-    with contextlib.suppress(FileNotFoundError):
-        os.remove(target)
-    if args.link:
-        os.symlink(os.path.abspath(args.binary), target)
-    else:
-        shutil.copy2(args.binary, target)
-        os.chmod(target, 0o755)
+    # The program and the module it loads on first use, which it finds beside its own file.
+    module = os.path.join(os.path.dirname(os.path.abspath(args.binary)), MODULE_FILE)
+    for source, name in ((args.binary, "zezoda.did"), (module, MODULE_FILE)):
+        target = os.path.join(root, name)
+        with contextlib.suppress(FileNotFoundError):
+            os.remove(target)
+        if args.link:
+            os.symlink(os.path.abspath(source), target)
+        else:
+            shutil.copy2(source, target)
+            os.chmod(target, 0o755)
 
     pages = os.path.join(root, "qmsy", "page")
     os.makedirs(pages, exist_ok=True)

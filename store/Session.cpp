@@ -1,9 +1,5 @@
 #include "store/Session.h"
 
-#include <cryptopp/filters.h>
-#include <cryptopp/hex.h>
-#include <cryptopp/sha.h>
-
 #include <boost/uuid/uuid.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
@@ -35,13 +31,7 @@ std::string Session::digestOf(const std::string& sessionId) {
     if (sessionId.empty()) {
         return std::string();
     }
-    std::string hex;
-    CryptoPP::SHA256 hash;
-    CryptoPP::StringSource source(
-        sessionId, true,
-        new CryptoPP::HashFilter(hash,
-                                 new CryptoPP::HexEncoder(new CryptoPP::StringSink(hex), false)));
-    return hex;
+    return digestHex(sessionId);
 }
 
 void Session::setContent(const std::string& key, const std::string& value) {

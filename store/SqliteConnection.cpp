@@ -7,6 +7,20 @@
 
 namespace sqlitepp {
 
+namespace {
+
+// Process-wide settings, made once before SQLite's first use. A request reads a few pages of
+// each of a few small files: every connection's page cache takes memory page by page as pages
+// are read, without the bulk allocation of 20 pages that SQLite otherwise makes and touches
+// whole on a connection's first read, which costs a short-lived process more than the reads.
+void configureOnce() {
+    static const bool configured =
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) == SQLITE_OK;
+    static_cast<void>(configured);
+}
+
+}  // namespace
+
 void SqliteConnection::Closer::operator()(sqlite3* handle) const noexcept {
     sqlite3_close(handle);
 }
@@ -17,6 +31,7 @@ SqliteConnection::~SqliteConnection() {
 
 void SqliteConnection::open(const std::string& path) {
     close();
+    configureOnce();
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                    Qmsy::DB::detail::clockVfsName());

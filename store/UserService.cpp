@@ -1,13 +1,9 @@
 #include "store/UserService.h"
 
-#include <Poco/ConsoleChannel.h>
-#include <Poco/Logger.h>
-#include <Poco/Message.h>
-
 #include <boost/filesystem.hpp>
-#include <iostream>
 
 #include "runtime/Logger.h"
+#include "runtime/RemoteModule.h"
 #include "store/FormatInt.h"
 #include "store/PathResolver.h"
 #include "store/SqliteException.h"
@@ -65,20 +61,14 @@ fs::path kindPath(const fs::path& lockDir, int32_t kind) {
     return lockDir;
 }
 
-// The Poco logger of lock-directory failures. It writes to standard error, never to
-// standard output, which carries the console's response.
-Poco::Logger& lockLogger() {
-    static Poco::Logger& logger = []() -> Poco::Logger& {
-        Poco::Logger& created = Poco::Logger::get("qmsy.UserService.lock");
-        created.setChannel(new Poco::ConsoleChannel(std::cerr));
-        created.setLevel(Poco::Message::PRIO_ERROR);
-        return created;
-    }();
-    return logger;
-}
-
+// Poco's logging records the failure on standard error (never standard output, which carries
+// the console's response), as well as the program's log.
 void reportLockFailure(const std::string& text) {
-    lockLogger().log(Poco::Message(SOURCE, text, Poco::Message::PRIO_ERROR));
+    try {
+        Remote::entry().logLockFailure(SOURCE, text);
+    } catch (const Remote::RemoteError& e) {
+        Logger::error("UserService lock directory", e.what());
+    }
     Logger::error("UserService lock directory", text);
 }
 

@@ -4,8 +4,6 @@
 
 #include "console/Messages.h"
 #include "console/UserLockChange.h"
-#include "console/oauth/OAuthClientConfig.h"
-#include "console/oauth/OAuthCodeExchanger.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "store/Auth.h"
@@ -50,15 +48,6 @@ void AuthInfoUpdater::updateAuthType() {
     }
     user_->setCalendarAuthType(DB::User::AUTH_TYPE_GOOGLE_OAUTH);
     userService().saveUser(*user_);
-}
-
-void AuthInfoUpdater::exchangeAuthorizationCode(const std::string& code) {
-    Logger::trace("AuthInfoUpdater::exchangeAuthorizationCode()");
-    if (code.empty()) {
-        throw Exception(CGI::Message::AUTHORIZATION_CODE_REQUIRED, 0);
-    }
-    OAuthCodeExchanger exchanger(OAuthClientConfig::AUTHORIZATION_APP_TYPE);
-    updateAuthInfo(exchanger.exchangeCode(code));
 }
 
 }  // namespace Qmsy::OAuth

@@ -1,7 +1,5 @@
 #include "console/pages/AdminAlertMail.h"
 
-#include <Poco/Exception.h>
-
 #include <boost/format.hpp>
 
 #include "console/CgiRequest.h"
@@ -14,6 +12,7 @@
 #include "runtime/Constants.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
+#include "runtime/RemoteModule.h"
 #include "store/AlertMailService.h"
 #include "store/ServiceManager.h"
 #include "store/SmtpMailer.h"
@@ -174,10 +173,11 @@ void AdminAlertMail::sendTestMail(const std::shared_ptr<PageContents>& contents)
     std::string failure;
     bool sent = false;
     try {
-        service.sendAlert(Message::ALERT_TEST_SUBJECT, Message::ALERT_TEST_BODY);
+        Remote::entry().sendAlert(Message::ALERT_TEST_SUBJECT, Message::ALERT_TEST_BODY);
         sent = true;
-    } catch (const Poco::Exception& e) {
-        failure = e.displayText();
+    } catch (const Remote::RemoteError& e) {
+        // The mail library's failure, or the module that sends mail cannot be loaded.
+        failure = e.what();
     } catch (const Exception& e) {
         // The stored password cannot be deciphered with the key.
         failure = e.message();

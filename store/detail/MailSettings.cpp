@@ -1,8 +1,5 @@
 #include "store/detail/MailSettings.h"
 
-#include <Poco/Exception.h>
-#include <Poco/Net/SMTPClientSession.h>
-
 #include <cctype>
 #include <limits>
 
@@ -71,45 +68,34 @@ uint16_t portOf(const std::string& value) {
 }
 
 int32_t authMethodOf(const std::string& value) {
-    using Session = Poco::Net::SMTPClientSession;
     const std::string upper = upperCase(value);
     if (upper == "CRAM_MD5" || upper == "CRAM-MD5" || upper == "MD5") {
-        return Session::AUTH_CRAM_MD5;
+        return AUTH_CRAM_MD5;
     }
     if (upper == "CRAM_SHA1" || upper == "CRAM-SHA1" || upper == "SHA1") {
-        return Session::AUTH_CRAM_SHA1;
+        return AUTH_CRAM_SHA1;
     }
     if (upper == "LOGIN") {
-        return Session::AUTH_LOGIN;
+        return AUTH_LOGIN;
     }
     if (upper == "PLAIN") {
-        return Session::AUTH_PLAIN;
+        return AUTH_PLAIN;
     }
-    return Session::AUTH_NONE;
+    return AUTH_NONE;
 }
 
 std::string authMethodName(int32_t method) {
-    using Session = Poco::Net::SMTPClientSession;
     switch (method) {
-        case Session::AUTH_CRAM_MD5:
+        case AUTH_CRAM_MD5:
             return "CRAM_MD5";
-        case Session::AUTH_CRAM_SHA1:
+        case AUTH_CRAM_SHA1:
             return "CRAM_SHA1";
-        case Session::AUTH_LOGIN:
+        case AUTH_LOGIN:
             return "LOGIN";
-        case Session::AUTH_PLAIN:
+        case AUTH_PLAIN:
             return "PLAIN";
         default:
             return "NONE";
-    }
-}
-
-void refuseControlCharacters(const std::string& what, const std::string& text) {
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            throw Poco::InvalidArgumentException(what + " contains a control character");
-        }
     }
 }
 

@@ -18,6 +18,14 @@ bool isFlagOn(const std::string& value);
 // the empty text and numbers beyond the 32-bit range give 25.
 uint16_t portOf(const std::string& value);
 
+// The SMTP login-method codes, those of the mail library's client session (checked where the
+// mail is sent).
+constexpr int32_t AUTH_NONE = 0;
+constexpr int32_t AUTH_CRAM_MD5 = 1;
+constexpr int32_t AUTH_CRAM_SHA1 = 2;
+constexpr int32_t AUTH_LOGIN = 3;
+constexpr int32_t AUTH_PLAIN = 4;
+
 // The login-method code of the SMTP client session for a method name in any case: 1
 // CRAM-MD5, 2 CRAM-SHA1, 3 LOGIN, 4 PLAIN; 0 (none) for every other text.
 int32_t authMethodOf(const std::string& value);

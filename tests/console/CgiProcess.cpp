@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace QmsyTest {
 
 namespace {
@@ -18,7 +20,9 @@ ChildSpec cgiSpec(const std::string& binary, const std::string& argv0,
 }  // namespace
 
 std::string consoleBinary() {
-    return QMSY_CONSOLE_BINARY;
+    // The tests that run the program can run another build of it (the optimised one).
+    const char* other = std::getenv("QMSY_CONSOLE_BINARY");
+    return other != nullptr && *other != '\0' ? other : QMSY_CONSOLE_BINARY;
 }
 
 CgiResult runCgi(const std::string& argv0, const std::map<std::string, std::string>& env,

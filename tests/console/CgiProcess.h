@@ -12,7 +12,8 @@ namespace QmsyTest {
 // What one run of the program gave.
 using CgiResult = ChildResult;
 
-// The path of the built console program.
+// The path of the built console program, or the one environment variable QMSY_CONSOLE_BINARY
+// names.
 std::string consoleBinary();
 
 // Runs `binary` (the console's) with `argv0` as its argv[0] (which decides its install

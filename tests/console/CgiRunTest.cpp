@@ -11,6 +11,7 @@
 #include "console/FormToken.h"
 #include "console/LoginUser.h"
 #include "console/pages/Error.h"
+#include "runtime/RemoteModule.h"
 #include "store/ServiceManager.h"
 #include "store/Session.h"
 #include "store/SessionService.h"
@@ -263,6 +264,57 @@ TEST_F(CgiRunTest, LibraryFailuresAnswerTheFixedText) {
     EXPECT_EQ(errorAnswer(sjis("システムエラーが発生しました。時間を置いて再度お試しください。")),
               result.output);
     EXPECT_NE(std::string::npos, logText().find("unexpected error: Null pointer"));
+}
+
+TEST_F(CgiRunTest, NetworkCodeIsLoadedOnFirstUse) {
+    // The program itself needs no network or TLS library: they come with the module.
+    const std::string needed = QmsyTest::runTool({"readelf", "-d", QmsyTest::consoleBinary()});
+    for (const char* library : {"libPoco", "libssl", "libcrypto"}) {
+        EXPECT_EQ(std::string::npos, needed.find(library)) << library << "\n" << needed;
+    }
+    // The dynamic loader names every object it loads.
+    const Env trace = {{"LD_DEBUG", "files"}, {"REQUEST_METHOD", "GET"}};
+    const std::string admin = cookieOf(seedAccount(1, true));
+    Env menu = trace;
+    menu["QUERY_STRING"] = "page=am";
+    menu["HTTP_COOKIE"] = admin;
+    const CgiResult local = QmsyTest::runCgi(program(), menu);
+    EXPECT_NE(std::string::npos, local.output.find("zezoda.did?page=aul")) << local.output;
+    EXPECT_EQ(std::string::npos, local.errors.find(Qmsy::Remote::MODULE_FILE)) << local.errors;
+    EXPECT_EQ(std::string::npos, local.errors.find("libPoco")) << local.errors;
+
+    // A login builds the groupware client, which is in the module (here it fails in the HTTP
+    // library, which the module turns into the fixed text).
+    root_.write("qmsy/bin/qmsy.ini",
+                "LOG_LEVEL=DEBUG\nFILE_PATH=./logger.log\n[SETTINGS]\nHOST_URI=ftp://127.0.0.1/\n");
+    Env login = trace;
+    login["QUERY_STRING"] = "page=login&uid=admin&pass=pw";
+    const CgiResult remote = QmsyTest::runCgi(program(), login);
+    EXPECT_EQ(errorAnswer(sjis("システムエラーが発生しました。時間を置いて再度お試しください。")),
+              remote.output);
+    EXPECT_NE(std::string::npos, remote.errors.find(Qmsy::Remote::MODULE_FILE)) << remote.errors;
+    EXPECT_NE(std::string::npos, remote.errors.find("libPocoNet")) << remote.errors;
+}
+
+TEST_F(CgiRunTest, ProgramWithoutItsModuleAnswersTheFixedText) {
+    // A copy of the program with no module beside it: pages that reach no other system
+    // answer, a login fails with the fixed text and the reason in the log.
+    std::filesystem::copy_file(QmsyTest::consoleBinary(), program());
+    std::filesystem::permissions(program(), std::filesystem::perms::owner_all);
+    const std::string admin = cookieOf(seedAccount(1, true));
+    const CgiResult menu = QmsyTest::runCgi(
+        program(), {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=am"}, {"HTTP_COOKIE", admin}},
+        "", program());
+    EXPECT_NE(std::string::npos, menu.output.find("zezoda.did?page=aul")) << menu.output;
+    const CgiResult login = QmsyTest::runCgi(
+        program(), {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=login&uid=admin&pass=pw"}},
+        "", program());
+    EXPECT_EQ(errorAnswer(sjis("システムエラーが発生しました。時間を置いて再度お試しください。")),
+              login.output);
+    EXPECT_NE(std::string::npos,
+              logText().find("unexpected error: the module " + root_.file("zezoda-remote.so") +
+                             " cannot be loaded: "))
+        << logText();
 }
 
 TEST_F(CgiRunTest, EchoedLogLinesGoToStandardError) {

@@ -263,7 +263,8 @@ TEST_F(ConsoleServerTest, TheCalendarSettingsPageAndTheRelayRoundTrip) {
 TEST_F(ConsoleServerTest, InstallTreeIsNotServed) {
     for (const char* path :
          {"/cgi-bin/hvtm/qmsy/bin/qmsy.ini", "/cgi-bin/hvtm/data/version",
-          "/cgi-bin/hvtm/qmsy/page/revevu_html.tpl", "/cgi-bin/hvtm/data/standin/directory.json"}) {
+          "/cgi-bin/hvtm/qmsy/page/revevu_html.tpl", "/cgi-bin/hvtm/data/standin/directory.json",
+          "/cgi-bin/hvtm/zezoda-remote.so"}) {
         EXPECT_EQ(403, exchange("GET", path, "").status) << path;
     }
 }

@@ -80,7 +80,6 @@ TEST_F(HvTCgiAPIClientTest, EachClientHasItsOwnAccount) {
     const auto first = createCgiAPIClient();
     const auto second = createCgiAPIClient();
     ASSERT_NE(first.get(), second.get());
-    EXPECT_NE(nullptr, dynamic_cast<Qmsy::CGI::HvTCgiAPIClient*>(first.get()));
 
     first->setAccount("admin", "admin-pass");
     const HvTUser& user = first->authenticate();

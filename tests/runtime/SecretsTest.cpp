@@ -15,6 +15,12 @@ TEST(SecretsTest, KeyedDigestIsHmacSha256) {
     EXPECT_NE(keyedDigestHex("k", "page=acs&uid=12"), keyedDigestHex("k", "page=acs&uid=13"));
 }
 
+TEST(SecretsTest, DigestIsSha256) {
+    // FIPS 180-2 examples.
+    EXPECT_EQ("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855", digestHex(""));
+    EXPECT_EQ("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", digestHex("abc"));
+}
+
 TEST(SecretsTest, SameSecretComparesWholeTexts) {
     const std::vector<std::tuple<std::string, std::string, bool>> cases = {
         {"abc", "abc", true},     {"", "", true},         {"abd", "abc", false},

@@ -8,18 +8,34 @@
 
 namespace Qmsy::Entity {
 
+// The log texts (MS932) are converted when first used, not at every program start.
 namespace {
 
 // The users row or the stored groupware account is missing.
-const std::string ACCOUNT_NOT_FOUND = toMs932("USERSID[%d] ユーザアカウントの取得が失敗しました");
+const std::string& accountNotFound() {
+    static const std::string text = toMs932("USERSID[%d] ユーザアカウントの取得が失敗しました");
+    return text;
+}
+
 // The users row's status is being saved.
-const std::string UPDATING_STATUS = toMs932("USERSID[%d] DB の users の status を更新");
+const std::string& updatingStatus() {
+    static const std::string text = toMs932("USERSID[%d] DB の users の status を更新");
+    return text;
+}
+
 // The users row of a refused login could not be marked.
-const std::string STATUS_NOT_SET =
-    toMs932("USERSID[%d] ユーザのステータスの更新処理が失敗しました");
+const std::string& statusNotSet() {
+    static const std::string text =
+        toMs932("USERSID[%d] ユーザのステータスの更新処理が失敗しました");
+    return text;
+}
+
 // The new session is being stored in the groupware account.
-const std::string UPDATING_SESSION =
-    toMs932("USERSID[%d] DB の halvernsuser の rssId, sToken を最新の情報に更新");
+const std::string& updatingSession() {
+    static const std::string text =
+        toMs932("USERSID[%d] DB の halvernsuser の rssId, sToken を最新の情報に更新");
+    return text;
+}
 
 Qmsy::Service::UserService& userService() {
     return Qmsy::Service::ServiceManager::getInstance().getUserService();
@@ -38,7 +54,7 @@ bool HvTUser::hasUsersRow() const {
 std::shared_ptr<Qmsy::DB::Users> HvTUser::findUsersRow() const {
     const auto row = userService().findUsersById(syncUsersId_);
     if (row->getId() == 0) {
-        Logger::error(formatInt(ACCOUNT_NOT_FOUND, syncUsersId_));
+        Logger::error(formatInt(accountNotFound(), syncUsersId_));
         return nullptr;
     }
     return row;
@@ -69,7 +85,7 @@ bool HvTUser::updateUsersStatus(int32_t status) const {
         return false;
     }
     row->setStatus(status);
-    Logger::trace(formatInt(UPDATING_STATUS, syncUsersId_));
+    Logger::trace(formatInt(updatingStatus(), syncUsersId_));
     userService().saveUsers(*row);
     return true;
 }
@@ -83,7 +99,7 @@ bool HvTUser::markAuthError() const {
         return false;
     }
     if (!setAuthErrorStatus()) {
-        Logger::error(formatInt(STATUS_NOT_SET, syncUsersId_));
+        Logger::error(formatInt(statusNotSet(), syncUsersId_));
         return false;
     }
     return true;
@@ -102,12 +118,12 @@ bool HvTUser::storeAuthInfo() const {
     }
     const auto account = userService().findHalvernsUser(syncUsersId_);
     if (account->getId() == 0) {
-        Logger::error(formatInt(ACCOUNT_NOT_FOUND, syncUsersId_));
+        Logger::error(formatInt(accountNotFound(), syncUsersId_));
         return false;
     }
     account->setRssId(rssId_);
     account->setStoken(sToken_);
-    Logger::trace(formatInt(UPDATING_SESSION, syncUsersId_));
+    Logger::trace(formatInt(updatingSession(), syncUsersId_));
     userService().saveHalvernsUser(*account);
     return true;
 }
