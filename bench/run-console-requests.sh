@@ -11,13 +11,7 @@
 # median of the rounds' ratios).
 set -euo pipefail
 source "$(dirname "$0")/hyperfine-start.sh"
-info=$(python3 "$top/scripts/console_server.py" layout --work "$work/tree" \
-  --binary "$build/console/zezoda.did" --pages "$build/page" \
-  --seed "$top/scripts/console-seed.json" --access local --log-level ERROR)
-root=$(python3 -c 'import json,sys; print(json.load(sys.stdin)["root"])' <<<"$info")
-console="$root/zezoda.did"
-floor="$root/cgi_floor"
-cp "$build/bench/cgi_floor" "$floor"
+lay_out_console "$work/tree" "$top/scripts/console-seed.json"
 empty="$root/empty_program"
 cp "$build/bench/empty_program" "$empty"
 

@@ -10,13 +10,7 @@ set -euo pipefail
 source "$(dirname "$0")/hyperfine-start.sh"
 summary=()
 for rows in ${QMSY_BENCH_SIZES:-1000 100000 400000}; do
-  info=$(python3 "$top/scripts/console_server.py" layout --work "$work/tree-$rows" \
-    --binary "$build/console/zezoda.did" --pages "$build/page" \
-    --seed "$top/scripts/console-seed.json" --access local --log-level ERROR)
-  root=$(python3 -c 'import json,sys; print(json.load(sys.stdin)["root"])' <<<"$info")
-  console="$root/zezoda.did"
-  floor="$root/cgi_floor"
-  cp "$build/bench/cgi_floor" "$floor"
+  lay_out_console "$work/tree-$rows" "$top/scripts/console-seed.json"
   env -i REQUEST_METHOD=GET "QUERY_STRING=page=login&uid=admin&pass=admin-pass" "$console" >/dev/null
   taro=$(env -i REQUEST_METHOD=GET "QUERY_STRING=page=login&uid=taro&pass=taro-pass" \
     "$console" | sed -n 's/^Set-Cookie: sync_session=\([^;]*\).*/\1/p')

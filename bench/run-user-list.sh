@@ -22,14 +22,8 @@ seed = {"groups": groups,
         "bulkUsers": bulk}
 json.dump(seed, open(sys.argv[1], "w", encoding="utf-8"), ensure_ascii=False)
 PY
-info=$(python3 "$top/scripts/console_server.py" layout --work "$work/tree" \
-  --binary "$build/console/zezoda.did" --pages "$build/page" \
-  --seed "$work/seed.json" --access local --log-level ERROR)
-root=$(python3 -c 'import json,sys; print(json.load(sys.stdin)["root"])' <<<"$info")
-console="$root/zezoda.did"
-floor="$root/cgi_floor"
+lay_out_console "$work/tree" "$work/seed.json"
 exchanges="$root/user_list_exchanges"
-cp "$build/bench/cgi_floor" "$floor"
 cp "$build/bench/user_list_exchanges" "$exchanges"
 
 # The administrator's login registers the 1,000 users and gives the session.

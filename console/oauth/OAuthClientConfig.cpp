@@ -1,7 +1,7 @@
 #include "console/oauth/OAuthClientConfig.h"
 
 #include "console/oauth/CallbackAddress.h"
-#include "console/oauth/PercentEncoding.h"
+#include "runtime/PercentEncoding.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "store/SettingsAccessor.h"

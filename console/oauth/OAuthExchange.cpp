@@ -7,7 +7,7 @@
 #include "console/AuthorisationNonce.h"
 #include "console/oauth/AuthInfoUpdater.h"
 #include "console/oauth/CallbackAddress.h"
-#include "console/oauth/PercentEncoding.h"
+#include "runtime/PercentEncoding.h"
 #include "console/oauth/RelaySettings.h"
 #include "console/oauth/TokenJson.h"
 #include "runtime/Cipher.h"

@@ -3,7 +3,7 @@
 #include <Poco/Net/HTMLForm.h>
 
 #include "console/oauth/OAuthClientConfig.h"
-#include "console/oauth/PercentEncoding.h"
+#include "runtime/PercentEncoding.h"
 
 namespace Qmsy::OAuth::Net {
 

@@ -7,6 +7,7 @@
 #include "client/tamber/api/HvTAPIConstants.h"
 #include "runtime/Constants.h"
 #include "runtime/IniReader.h"
+#include "runtime/PercentEncoding.h"
 #include "store/PathResolver.h"
 
 namespace Qmsy::API {
@@ -17,30 +18,20 @@ const char* const BASE_PATH_KEY = "BASE_PATH";
 const char* const DEFAULT_BASE_PATH = "/cgi-bin/hvtm";
 // Printable characters that are always escaped, besides the reserved ones of each use.
 const std::string ILLEGAL = "%<>{}|\\\"^`";
-const std::string FORM_RESERVED = "=&+";
-const std::string COOKIE_RESERVED = "+/";
-
-std::string encode(const std::string& value, const std::string& reserved) {
-    static const char HEX[] = "0123456789ABCDEF";
-    std::string result;
-    result.reserve(value.size());
-    for (const char c : value) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool unreserved = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                                (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' ||
-                                byte == '_' || byte == '~';
-        const bool escaped = byte <= 0x20 || byte >= 0x7F || ILLEGAL.find(c) != std::string::npos ||
-                             reserved.find(c) != std::string::npos;
-        if (unreserved || !escaped) {
-            result += c;
-        } else {
-            result += '%';
-            result += HEX[byte >> 4];
-            result += HEX[byte & 0x0F];
+// The printable characters written as they are: all but ILLEGAL and `reserved`.
+std::string keptOf(const std::string& reserved) {
+    std::string kept;
+    for (char c = 0x21; c < 0x7F; ++c) {
+        if (ILLEGAL.find(c) == std::string::npos && reserved.find(c) == std::string::npos) {
+            kept += c;
         }
     }
-    return result;
+    return kept;
 }
+
+// Each use escapes its reserved characters as well.
+const std::string FORM_KEPT = keptOf("=&+");
+const std::string COOKIE_KEPT = keptOf("+/");
 
 }  // namespace
 
@@ -74,13 +65,13 @@ HvTAPIBaseRequest::HvTAPIBaseRequest(const std::string& cgiName)
 HvTAPIBaseRequest::~HvTAPIBaseRequest() = default;
 
 std::string HvTAPIBaseRequest::encodeParam(const std::string& value) {
-    return encode(value, FORM_RESERVED);
+    return percentEncoded(value, FORM_KEPT);
 }
 
 void HvTAPIBaseRequest::setSessionCookie(const std::string& sessionId) {
     Poco::Net::NameValueCollection cookies;
     getCookies(cookies);
-    cookies.set(SESSION_COOKIE, encode(sessionId, COOKIE_RESERVED));
+    cookies.set(SESSION_COOKIE, percentEncoded(sessionId, COOKIE_KEPT));
     erase(Poco::Net::HTTPRequest::COOKIE);
     setCookies(cookies);
 }

@@ -1,6 +1,4 @@
-#include "console/oauth/PercentEncoding.h"
-
-namespace Qmsy::OAuth {
+#include "runtime/PercentEncoding.h"
 
 std::string percentEncoded(const std::string& value, const std::string& alsoKept) {
     static const char DIGITS[] = "0123456789ABCDEF";
@@ -20,5 +18,3 @@ std::string percentEncoded(const std::string& value, const std::string& alsoKept
     }
     return encoded;
 }
-
-}  // namespace Qmsy::OAuth
