@@ -110,20 +110,29 @@
     message.hidden = !answer.message;
   }
 
+  // Number of the last page asked for: an answer that comes after a newer request was sent
+  // is dropped, so the list always shows the group and page picked last.
+  var latest = 0;
+
   // Loads a page of a group's users from the JSON answer (Shift_JIS) into the list.
   window.showUsers = function (groupId, pageNo) {
     var query = "page=aul&type=json&gid=" + encodeURIComponent(groupId) +
         "&page_no=" + encodeURIComponent(pageNo);
+    var request = ++latest;
     document.body.setAttribute("data-loading", "true");
     return fetch(cgi + "?" + query, {credentials: "same-origin"})
       .then(function (response) {
         return response.arrayBuffer();
       })
       .then(function (buffer) {
-        show(JSON.parse(new TextDecoder("shift_jis").decode(buffer)), groupId, pageNo);
+        if (request === latest) {
+          show(JSON.parse(new TextDecoder("shift_jis").decode(buffer)), groupId, pageNo);
+        }
       })
       .finally(function () {
-        document.body.removeAttribute("data-loading");
+        if (request === latest) {
+          document.body.removeAttribute("data-loading");
+        }
       });
   };
 

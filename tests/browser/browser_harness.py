@@ -208,6 +208,13 @@ class ConsoleBrowserTest(unittest.TestCase):
     def body_text(self):
         return self.browser.find_element(By.TAG_NAME, "body").text
 
+    def texts(self, selector):
+        """The rendered texts of the elements matching `selector`, read in one step, so that a
+        script redrawing them in between cannot leave a stale element behind."""
+        return self.browser.execute_script(
+            "return Array.from(document.querySelectorAll(arguments[0]), e => e.innerText.trim())",
+            selector)
+
     def character_set(self):
         return self.browser.execute_script("return document.characterSet")
 

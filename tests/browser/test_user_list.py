@@ -22,7 +22,7 @@ class UserListTest(ConsoleBrowserTest):
         self.open("aul")
 
     def names(self):
-        return [cell.text for cell in self.browser.find_elements(By.CSS_SELECTOR, "#users td.name")]
+        return self.texts("#users td.name")
 
     def wait_for_names(self, names):
         WebDriverWait(self.browser, PAGE_TIMEOUT).until(lambda browser: self.names() == names)
@@ -46,8 +46,7 @@ class UserListTest(ConsoleBrowserTest):
         self.browser.find_element(By.LINK_TEXT, "3").click()
         self.wait_for_names(["高橋 美咲", "John Smith"])
         self.assertEqual("3", self.browser.find_element(By.ID, "page-no").get_attribute("value"))
-        self.assertIn("1", [link.text for link in
-                            self.browser.find_elements(By.CSS_SELECTOR, "#pager a.pager_link")])
+        self.assertIn("1", self.texts("#pager a.pager_link"))
 
         picker.select_by_visible_text("\u3000営業部")
         self.wait_for_names(["山田 太郎", "佐藤 花子"])
@@ -55,6 +54,32 @@ class UserListTest(ConsoleBrowserTest):
         self.assertEqual([], self.browser.find_elements(By.CSS_SELECTOR, "#pager a"))
         picker.select_by_visible_text("グループ未所属")
         self.wait_for_names(["高橋 美咲"])
+
+    def test_an_answer_overtaken_by_a_newer_request_is_dropped(self):
+        # Page 3 of everyone is asked first but answered last, after the group picked later.
+        picker = Select(self.browser.find_element(By.ID, "group"))
+        everyone = picker.first_selected_option.get_attribute("value")
+        sales = next(option.get_attribute("value") for option in picker.options
+                     if option.get_attribute("textContent") == "\u3000営業部")
+        self.browser.set_script_timeout(PAGE_TIMEOUT)
+        self.browser.execute_async_script("""
+            var done = arguments[arguments.length - 1];
+            var fetchNow = window.fetch;
+            window.fetch = function (url, options) {
+              var answer = fetchNow(url, options);
+              if (url.indexOf("page_no=3") < 0) {
+                return answer;
+              }
+              return new Promise(function (resolve) { setTimeout(resolve, 1000); })
+                .then(function () { return answer; });
+            };
+            var slow = window.showUsers(arguments[0], 3);
+            var fast = window.showUsers(arguments[1], 1);
+            Promise.all([slow, fast]).then(function () { done(); });
+            """, everyone, sales)
+        self.assertEqual(["山田 太郎", "佐藤 花子"], self.names())
+        self.assertEqual(sales, self.browser.find_element(By.ID, "gid").get_attribute("value"))
+        self.assertIsNone(self.browser.find_element(By.TAG_NAME, "body").get_attribute("data-loading"))
 
     def test_a_user_is_switched_on_and_off_under_the_lock(self):
         self.assertEqual(0, self.users_row("taro")["status"])
