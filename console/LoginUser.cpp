@@ -30,16 +30,6 @@ namespace {
 
 constexpr char ADMINISTRATOR_LEVEL[] = "1";
 
-// The format with its "%s" replaced by `text`.
-std::string fillText(const std::string& format, const std::string& text) {
-    std::string filled = format;
-    const std::size_t at = filled.find("%s");
-    if (at != std::string::npos) {
-        filled.replace(at, 2, text);
-    }
-    return filled;
-}
-
 [[noreturn]] void failSession(const char* logLine) {
     Logger::error(logLine);
     throw Exception(Message::SESSION_INVALID, 0);
@@ -94,7 +84,7 @@ void LoginUser::login(const std::string& loginId, const std::string& password) {
         hvUserId = boost::lexical_cast<int32_t>(authenticated.getId());
     } catch (const boost::bad_lexical_cast& e) {
         Logger::error(std::string("obtained data in api is incorrect. : ") + e.what());
-        throw Exception(fillText(Message::SYSTEM_ERROR_FORMAT, e.what()), 0);
+        throw Exception(Message::fillText(Message::SYSTEM_ERROR_FORMAT, e.what()), 0);
     }
     Logger::debug("hvUserId : " + std::to_string(hvUserId));
     const std::string rssId = authenticated.getRssId();

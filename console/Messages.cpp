@@ -7,4 +7,13 @@ namespace Qmsy::CGI::Message {
 #include "console/MessageTexts.inc"
 #undef QMSY_MESSAGE
 
+std::string fillText(const std::string& format, const std::string& text) {
+    std::string filled = format;
+    const std::size_t at = filled.find("%s");
+    if (at != std::string::npos) {
+        filled.replace(at, 2, text);
+    }
+    return filled;
+}
+
 }  // namespace Qmsy::CGI::Message

@@ -76,4 +76,7 @@ extern const std::string ALERT_TEST_NOT_SENT;
 // Takes the mail library's reason at "%s".
 extern const std::string ALERT_TEST_FAILED_FORMAT;
 
+// The format with its first "%s" replaced by `text`; a format without one stands as it is.
+std::string fillText(const std::string& format, const std::string& text);
+
 }  // namespace Qmsy::CGI::Message

@@ -38,16 +38,6 @@ constexpr char SELECTED[] = "selected";
 constexpr char OAUTH_ENABLED[] = "enabled";
 constexpr char OAUTH_ENABLED_OLD[] = "enabled-old";
 
-// The format with its "%s" replaced by `text`.
-std::string filled(const std::string& format, const std::string& text) {
-    std::string result = format;
-    const std::size_t at = result.find("%s");
-    if (at != std::string::npos) {
-        result.replace(at, 2, text);
-    }
-    return result;
-}
-
 bool isVisibleAscii(char c) {
     return c > ' ' && c < 0x7F;
 }
@@ -246,7 +236,7 @@ bool CalendarSettingPage::applyGoogleTarget(const std::string& status,
     const std::string domains = getGoogleAppsDomains();
     Logger::trace("Google Apps for Work domain : " + domains);
     if (!isAllowedCalendarId(calendarId, domains)) {
-        throw Exception(filled(Message::CALENDAR_ID_OUTSIDE_DOMAINS_FORMAT, domains), 0);
+        throw Exception(Message::fillText(Message::CALENDAR_ID_OUTSIDE_DOMAINS_FORMAT, domains), 0);
     }
     const bool changed = calendarId != user_->getGoogleCalendarId();
     if (calendarId.empty()) {
