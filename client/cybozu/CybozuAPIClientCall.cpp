@@ -18,7 +18,6 @@
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
-#include "store/AlertMailService.h"
 #include "store/HalvernsUser.h"
 #include "store/ServiceManager.h"
 #include "store/Users.h"
@@ -44,19 +43,9 @@ const std::string ERROR_RESPONSE =
     toMs932("USERSID[%d] APIアクセス時にエラーレスポンスが返却されました。");
 
 // The refused-login handling.
-const std::string STATUS_NOT_SET =
-    toMs932("USERSID[%d] ユーザのステータスの更新処理が失敗しました");
-const std::string NOTICE_FAILED = toMs932("USERSID[%d] 通知処理が失敗しました");
 const std::string NO_USERS_ROW =
     toMs932("USERSID[%d] ユーザ情報初期化前のため通知を送信できません");
-const std::string NO_ADMIN_ACCOUNT =
-    toMs932("USERSID[%d] 有効な管理者アカウントの取得が失敗しました");
 const std::string ALERT_SUBJECT = toMs932("Corrisync の同期処理で問題が発生しています");
-const std::string ALERT_BODY = toMs932(
-    "以下のユーザーの同期処理で問題が発生しています。"
-    "\r\nログファイルを参照して詳細を確認してください。"
-    "\r\n"
-    "\r\n対象ユーザー: [%d] %s");
 // The message to the user, UTF-8 as the message service takes it.
 const char* const MESSAGE_SUBJECT = "Corrisync 設定画面にアクセスしてください";
 const char* const MESSAGE_BODY =
@@ -149,7 +138,7 @@ void CybozuAPIClient::handleAuthFault(const CybozuAPIBaseRequest& request) {
         return;
     }
     if (!notifyAuthError(user)) {
-        Logger::error(formatLine(NOTICE_FAILED, user.getSyncUsersId()));
+        Qmsy::Entity::logNoticeFailed(user.getSyncUsersId());
     }
 }
 
@@ -158,12 +147,11 @@ bool CybozuAPIClient::notifyAuthError(const HvTUser& user) {
         Logger::error(formatLine(NO_USERS_ROW, user.getSyncUsersId()));
         return false;
     }
-    Qmsy::Service::AlertMailService().sendAlertOrLog(
-        ALERT_SUBJECT, formatLine(ALERT_BODY, user.getSyncUsersId(), toMs932(user.getName())));
+    Qmsy::Entity::sendAuthErrorAlert(user, ALERT_SUBJECT);
 
     const std::shared_ptr<HvTUser> admin = findAdminAccount(user.getSyncUsersId());
     if (!admin) {
-        Logger::error(formatLine(NO_ADMIN_ACCOUNT, user.getSyncUsersId()));
+        Qmsy::Entity::logNoAdminAccount(user.getSyncUsersId());
         return false;
     }
     const auto message = std::make_shared<CybozuMessage>();
@@ -189,14 +177,7 @@ std::shared_ptr<HvTUser> CybozuAPIClient::findAdminAccount(int32_t excludedUsers
             continue;
         }
         bestRank = rankOf(row.getStatus());
-        admin = std::make_shared<HvTUser>();
-        admin->setId(std::to_string(row.getHvUserId()));
-        admin->setSyncUsersId(row.getId());
-        admin->setLoginId(account->getLoginId());
-        admin->setPassword(account->getPassword());
-        admin->setRssId(account->getRssId());
-        admin->setSToken(account->getStoken());
-        admin->setLevel(HvTAPIConstants::USER_LEVEL_ADMIN);
+        admin = std::make_shared<HvTUser>(Qmsy::Entity::administratorOf(row, *account));
     }
     return admin;
 }

@@ -57,7 +57,6 @@ const std::string RELOGIN_SUCCEEDED = toMs932("USERSID[%d] 再認証処理成功
 const std::string RELOGIN_FAILED = toMs932("USERSID[%d] 再認証処理が失敗しました");
 const std::string SESSION_NOT_STORED =
     toMs932("USERSID[%d] ユーザの認証情報の更新処理が失敗しました");
-const std::string NOTICE_FAILED = toMs932("USERSID[%d] 通知処理が失敗しました");
 
 // The call cycle's exchange.
 const char* const SEND_REQUEST = "USERSID[%d] Send request [SIZE:%d]";
@@ -263,7 +262,7 @@ void HvTAPIClient::handleLoginFailure(HvTUser& user, const HvTAPIBaseRequest& re
         return;
     }
     if (notifyAuthError(user)) {
-        Logger::error(formatInt(NOTICE_FAILED, user.getSyncUsersId()));
+        Qmsy::Entity::logNoticeFailed(user.getSyncUsersId());
     }
 }
 

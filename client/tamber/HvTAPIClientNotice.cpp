@@ -9,7 +9,6 @@
 #include "net/Stopwatch.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
-#include "store/AlertMailService.h"
 #include "store/FormatInt.h"
 #include "store/HalvernsUser.h"
 #include "store/ServiceManager.h"
@@ -33,16 +32,8 @@ const std::string AUTH_ERROR_MEMO_TEXT = toMs932(
     "起きた可能性があります。\n"
     "Pellisync 設定画面にアクセスして、カレンダー同期設定の同期状態を「同期」に更新してください。");
 
-// The alert mail: subject, and body with the user's users-row id and name.
+// The alert mail's subject.
 const std::string ALERT_SUBJECT = toMs932("Pellisync の同期処理で問題が発生しています");
-const std::string ALERT_BODY = toMs932(
-    "以下のユーザーの同期処理で問題が発生しています。"
-    "\r\nログファイルを参照して詳細を確認してください。"
-    "\r\n"
-    "\r\n対象ユーザー: [%d] %s");
-
-const std::string NO_ADMIN_ACCOUNT =
-    toMs932("USERSID[%d] 有効な管理者アカウントの取得が失敗しました");
 
 // The memo entry: start, success, refusal (error text), library failure (message, code),
 // end (elapsed milliseconds).
@@ -61,12 +52,11 @@ int32_t rankOf(int32_t status) {
 }  // namespace
 
 bool HvTAPIClient::notifyAuthError(HvTUser& user) {
-    Qmsy::Service::AlertMailService().sendAlertOrLog(
-        ALERT_SUBJECT, formatLine(ALERT_BODY, user.getSyncUsersId(), toMs932(user.getName())));
+    Qmsy::Entity::sendAuthErrorAlert(user, ALERT_SUBJECT);
 
     HvTUser admin;
     if (findAdminAccount(admin, user.getSyncUsersId())) {
-        Logger::error(formatInt(NO_ADMIN_ACCOUNT, user.getSyncUsersId()));
+        Qmsy::Entity::logNoAdminAccount(user.getSyncUsersId());
         return true;
     }
     HvTMemo memo;
@@ -93,13 +83,7 @@ bool HvTAPIClient::findAdminAccount(HvTUser& admin, int32_t excludedUsersId) {
             continue;
         }
         bestRank = rankOf(row.getStatus());
-        admin.setId(std::to_string(row.getHvUserId()));
-        admin.setSyncUsersId(row.getId());
-        admin.setLoginId(account->getLoginId());
-        admin.setPassword(account->getPassword());
-        admin.setRssId(account->getRssId());
-        admin.setSToken(account->getStoken());
-        admin.setLevel(HvTAPIConstants::USER_LEVEL_ADMIN);
+        admin = Qmsy::Entity::administratorOf(row, *account);
     }
     return admin.getId().empty();
 }
