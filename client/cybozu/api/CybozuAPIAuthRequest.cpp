@@ -1,6 +1,7 @@
 #include "client/cybozu/api/CybozuAPIAuthRequest.h"
 
-#include <Poco/DOM/Text.h>
+#include "client/cybozu/detail/ParameterWriting.h"
+#include "runtime/Ms932.h"
 
 namespace Qmsy::API {
 
@@ -19,11 +20,8 @@ std::string CybozuAPIAuthRequest::actionName() const {
 
 void CybozuAPIAuthRequest::writeParameters(Poco::AutoPtr<Poco::XML::Document>& document,
                                            Poco::AutoPtr<Poco::XML::Element>& parameters) {
-    Poco::AutoPtr<Poco::XML::Element> loginName = document->createElement("login_name");
-    parameters->appendChild(loginName);
-    Poco::AutoPtr<Poco::XML::Text> text =
-        document->createTextNode(fromMs932(getUser().getLoginId()));
-    loginName->appendChild(text);
+    Cybozu::detail::appendTextElement(*document, *parameters, "login_name",
+                                      fromMs932(getUser().getLoginId()));
 }
 
 }  // namespace Qmsy::API

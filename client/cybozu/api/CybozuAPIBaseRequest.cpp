@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "client/cybozu/detail/ParameterWriting.h"
 #include "client/tamber/api/HvTAPIBaseRequest.h"
 #include "client/tamber/api/HvTAPIConstants.h"
 #include "runtime/Ms932.h"
@@ -63,20 +64,13 @@ std::string utcTimestamp(time_t instant) {
     return buffer;
 }
 
-// A new element `name` appended to `parent`, holding the text `text`.
+// A new element `name` appended to `parent`.
 Poco::AutoPtr<Poco::XML::Element> appendElement(Poco::XML::Document& document,
                                                 Poco::XML::Element& parent,
                                                 const std::string& name) {
     Poco::AutoPtr<Poco::XML::Element> element = document.createElement(name);
     parent.appendChild(element);
     return element;
-}
-
-void appendText(Poco::XML::Document& document, Poco::XML::Element& parent, const std::string& name,
-                const std::string& text) {
-    Poco::AutoPtr<Poco::XML::Element> element = appendElement(document, parent, name);
-    Poco::AutoPtr<Poco::XML::Text> node = document.createTextNode(text);
-    element->appendChild(node);
 }
 
 // A header element understood by the peer, in its own default namespace.
@@ -150,14 +144,16 @@ std::string CybozuAPIBaseRequest::writeEnvelope() {
     Poco::AutoPtr<Poco::XML::Element> security =
         appendHeaderBlock(*document, *header, "Security", SECURITY_NAMESPACE);
     Poco::AutoPtr<Poco::XML::Element> token = appendElement(*document, *security, "UsernameToken");
-    appendText(*document, *token, "Username", fromMs932(user_.getLoginId()));
-    appendText(*document, *token, "Password", fromMs932(user_.getPassword()));
+    Cybozu::detail::appendTextElement(*document, *token, "Username", fromMs932(user_.getLoginId()));
+    Cybozu::detail::appendTextElement(*document, *token, "Password",
+                                      fromMs932(user_.getPassword()));
 
     const time_t now = std::time(nullptr);
     Poco::AutoPtr<Poco::XML::Element> timestamp =
         appendHeaderBlock(*document, *header, "Timestamp", UTILITY_NAMESPACE);
-    appendText(*document, *timestamp, "Created", utcTimestamp(now));
-    appendText(*document, *timestamp, "Expires", utcTimestamp(now + EXPIRY_SECONDS));
+    Cybozu::detail::appendTextElement(*document, *timestamp, "Created", utcTimestamp(now));
+    Cybozu::detail::appendTextElement(*document, *timestamp, "Expires",
+                                      utcTimestamp(now + EXPIRY_SECONDS));
 
     Poco::AutoPtr<Poco::XML::Element> addressing =
         appendHeaderBlock(*document, *header, "Action", ADDRESSING_NAMESPACE);
