@@ -202,6 +202,10 @@ class CybozuAPIClient {
     // `raise`.
     bool call(CybozuAPILogger& logger, const OperationTexts& texts, CybozuAPIBaseRequest& request,
               CybozuAPIBaseResponse& response, bool wait, bool raise);
+    // call and, when it gives true, the success text to the logger.
+    bool callReported(CybozuAPILogger& logger, const OperationTexts& texts,
+                      CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response, bool wait,
+                      bool raise);
     // The two steps of a whole listing within one operation frame: the "id" of every `item`
     // of the versions action, then the entries of all those ids in one `Request` read into
     // `response`. Each step's failure is raised.
@@ -210,10 +214,6 @@ class CybozuAPIClient {
                    const std::string& versionsAction, const std::string& item, Response& response);
     // The refused-login handling of a fault "19108" to `request`.
     void handleAuthFault(const CybozuAPIBaseRequest& request);
-    // A schedule write's request: call with the wait and, when the reply's status is "ok",
-    // the success line and true.
-    bool writeSchedule(CybozuAPILogger& logger, const OperationTexts& texts,
-                       CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response);
     // Both profile slots from one request, unless `cached` (the slot asked for is set).
     void readProfiles(const Qmsy::Entity::HvTUser& user, bool cached);
 

@@ -128,6 +128,16 @@ bool CybozuAPIClient::call(CybozuAPILogger& logger, const OperationTexts& texts,
     return false;
 }
 
+bool CybozuAPIClient::callReported(CybozuAPILogger& logger, const OperationTexts& texts,
+                                   CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response,
+                                   bool wait, bool raise) {
+    if (!call(logger, texts, request, response, wait, raise)) {
+        return false;
+    }
+    logger.success(texts.success);
+    return true;
+}
+
 void CybozuAPIClient::handleAuthFault(const CybozuAPIBaseRequest& request) {
     const HvTUser& user = request.getUser();
     if (!user.markAuthError()) {
@@ -189,11 +199,8 @@ bool CybozuAPIClient::sendMessage(const HvTUser& sender,
     CybozuAPILogger logger(sender, TEXTS.start, TEXTS.end);
     CybozuAPIMessageEntryRequest request(sender, message);
     CybozuAPIMessageEntryResponse response;
-    if (!call(logger, TEXTS, request, response, true, false)) {
-        return false;
-    }
-    logger.success(TEXTS.success);
-    return true;
+    return callReported(logger, TEXTS, request, response, Cybozu::detail::WAIT,
+                        Cybozu::detail::LOG_ONLY);
 }
 
 }  // namespace Qmsy::API

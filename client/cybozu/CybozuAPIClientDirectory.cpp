@@ -27,11 +27,26 @@ using Net::formatLine;
 using Qmsy::Entity::HvTGroup;
 using Qmsy::Entity::HvTUser;
 
+using Cybozu::detail::LOG_ONLY;
+using Cybozu::detail::NO_WAIT;
+using Cybozu::detail::RAISE;
+using Cybozu::detail::WAIT;
+
 constexpr int BASE_SERVICE = 0;
-constexpr bool WAIT = true;
-constexpr bool NO_WAIT = false;
-constexpr bool RAISE = true;
-constexpr bool LOG_ONLY = false;
+
+const Cybozu::detail::OperationTexts& userInfoTexts() {
+    static const Cybozu::detail::OperationTexts TEXTS = Cybozu::detail::operationTexts(
+        "▼ユーザ情報取得API問い合せ開始", "▲ユーザ情報取得API問い合せ終了",
+        "ユーザ情報取得API問い合わせ");
+    return TEXTS;
+}
+
+const Cybozu::detail::OperationTexts& userListTexts() {
+    static const Cybozu::detail::OperationTexts TEXTS = Cybozu::detail::operationTexts(
+        "▼ユーザ一覧情報取得API問い合せ開始", "▲ユーザ一覧情報取得API問い合せ終了",
+        "ユーザ一覧情報取得API問い合わせ");
+    return TEXTS;
+}
 
 }  // namespace
 
@@ -44,8 +59,7 @@ void CybozuAPIClient::listEvery(const HvTUser& user, const OperationTexts& texts
     CybozuAPIVersionsCommonResponse ids(item, "id");
     call(logger, texts, versions, ids, NO_WAIT, RAISE);
     Request request(user, ids.getIds());
-    call(logger, texts, request, response, NO_WAIT, RAISE);
-    logger.success(texts.success);
+    callReported(logger, texts, request, response, NO_WAIT, RAISE);
 }
 
 bool CybozuAPIClient::authenticate(HvTUser& user) {
@@ -54,51 +68,42 @@ bool CybozuAPIClient::authenticate(HvTUser& user) {
     CybozuAPILogger logger(user, TEXTS.start, TEXTS.end);
     CybozuAPIAuthRequest request(user);
     CybozuAPIAuthResponse response;
-    if (!call(logger, TEXTS, request, response, WAIT, LOG_ONLY)) {
+    if (!callReported(logger, TEXTS, request, response, WAIT, LOG_ONLY)) {
         return false;
     }
-    logger.success(TEXTS.success);
     user.setId(response.getUserId());
     return true;
 }
 
 HvTUser CybozuAPIClient::getUserInfo(const HvTUser& user, int32_t userId) {
-    static const OperationTexts TEXTS = Cybozu::detail::operationTexts(
-        "▼ユーザ情報取得API問い合せ開始", "▲ユーザ情報取得API問い合せ終了",
-        "ユーザ情報取得API問い合わせ");
+    const OperationTexts& texts = userInfoTexts();
     HvTUser result;
-    CybozuAPILogger logger(user, TEXTS.start, TEXTS.end);
+    CybozuAPILogger logger(user, texts.start, texts.end);
     CybozuAPIUserInfoRequest request(user, std::to_string(userId));
     CybozuAPIUserInfoResponse response;
-    call(logger, TEXTS, request, response, WAIT, RAISE);
-    logger.success(TEXTS.success);
+    callReported(logger, texts, request, response, WAIT, RAISE);
     result.setName(response.getName());
     result.setLevel(response.getLevel());
     return result;
 }
 
 bool CybozuAPIClient::loadUserInfo(HvTUser& user) {
-    static const OperationTexts TEXTS = Cybozu::detail::operationTexts(
-        "▼ユーザ情報取得API問い合せ開始", "▲ユーザ情報取得API問い合せ終了",
-        "ユーザ情報取得API問い合わせ");
-    CybozuAPILogger logger(user, TEXTS.start, TEXTS.end);
+    const OperationTexts& texts = userInfoTexts();
+    CybozuAPILogger logger(user, texts.start, texts.end);
     CybozuAPIUserInfoRequest request(user, user.getId());
     CybozuAPIUserInfoResponse response;
-    if (!call(logger, TEXTS, request, response, WAIT, LOG_ONLY)) {
+    if (!callReported(logger, texts, request, response, WAIT, LOG_ONLY)) {
         return false;
     }
-    logger.success(TEXTS.success);
     user.setName(response.getName());
     user.setLevel(response.getLevel());
     return true;
 }
 
 std::vector<HvTUser> CybozuAPIClient::getAllUsers(const HvTUser& user) {
-    static const OperationTexts TEXTS = Cybozu::detail::operationTexts(
-        "▼ユーザ一覧情報取得API問い合せ開始", "▲ユーザ一覧情報取得API問い合せ終了",
-        "ユーザ一覧情報取得API問い合わせ");
+    const OperationTexts& texts = userListTexts();
     CybozuAPIUsersInfoResponse response;
-    listEvery<CybozuAPIUsersInfoRequest>(user, TEXTS, "BaseGetUserVersions", "user_item", response);
+    listEvery<CybozuAPIUsersInfoRequest>(user, texts, "BaseGetUserVersions", "user_item", response);
     return response.getUsers();
 }
 
@@ -154,13 +159,11 @@ int32_t CybozuAPIClient::getUsersCount(const HvTUser& user, const std::string& g
 
 std::vector<HvTUser> CybozuAPIClient::getUsers(const HvTUser& user, const std::string& groupId,
                                                uint32_t offset, int32_t count) {
-    static const OperationTexts TEXTS = Cybozu::detail::operationTexts(
-        "▼ユーザ一覧情報取得API問い合せ開始", "▲ユーザ一覧情報取得API問い合せ終了",
-        "ユーザ一覧情報取得API問い合わせ");
+    const OperationTexts& texts = userListTexts();
     if (groupId != cachedGroupId_) {
         getUsersCount(user, groupId);
     }
-    CybozuAPILogger logger(user, TEXTS.start, TEXTS.end);
+    CybozuAPILogger logger(user, texts.start, texts.end);
     const std::size_t cached = cachedUserIds_.size();
     if (offset >= cached || count <= 0) {
         return std::vector<HvTUser>();
@@ -170,8 +173,7 @@ std::vector<HvTUser> CybozuAPIClient::getUsers(const HvTUser& user, const std::s
                                         cachedUserIds_.begin() + static_cast<std::ptrdiff_t>(last));
     CybozuAPIUsersInfoRequest request(user, page);
     CybozuAPIUsersInfoResponse response;
-    call(logger, TEXTS, request, response, NO_WAIT, RAISE);
-    logger.success(TEXTS.success);
+    callReported(logger, texts, request, response, NO_WAIT, RAISE);
     return response.getUsers();
 }
 

@@ -25,10 +25,10 @@ void CybozuAPIClient::readProfiles(const Qmsy::Entity::HvTUser& user, bool cache
     // Both operations ask for the system profile.
     CybozuAPIScheduleProfileRequest request(user, true);
     CybozuAPIScheduleProfileResponse response;
-    if (!call(logger, TEXTS, request, response, true, false)) {
+    if (!callReported(logger, TEXTS, request, response, Cybozu::detail::WAIT,
+                      Cybozu::detail::LOG_ONLY)) {
         return;
     }
-    logger.success(TEXTS.success);
     personalProfile_ = response.getPersonalProfile();
     systemProfile_ = response.getSystemProfile();
 }

@@ -24,8 +24,8 @@ using Qmsy::Entity::CybozuSchedule;
 using Qmsy::Entity::CybozuSchedules;
 using Qmsy::Entity::HvTUser;
 
-constexpr bool WAIT = true;
-constexpr bool LOG_ONLY = false;
+using Cybozu::detail::LOG_ONLY;
+using Cybozu::detail::WAIT;
 
 // Reads.
 const std::string SERVED_FROM_CACHE = toMs932("個人スケジュール情報取得が成功(キャッシュ)");
@@ -66,10 +66,9 @@ bool CybozuAPIClient::getSchedules(CybozuSchedules& schedules, const HvTUser& us
     Logger::trace(logger.prefix() + formatLine(PERIOD_TRACE, start.toText(), end.toText()));
     CybozuAPIScheduleInfoRequest request(user, start, end);
     CybozuAPIScheduleInfoResponse response;
-    if (!call(logger, readTexts(), request, response, WAIT, LOG_ONLY)) {
+    if (!callReported(logger, readTexts(), request, response, WAIT, LOG_ONLY)) {
         return false;
     }
-    logger.success(readTexts().success);
     for (const auto& schedule : response.getSchedules()) {
         schedules.add(schedule);
         cacheSchedule(schedule);
@@ -88,10 +87,9 @@ bool CybozuAPIClient::getSchedule(std::shared_ptr<CybozuSchedule>& schedule, con
     }
     CybozuAPIScheduleInfoRequest request(user, eventId);
     CybozuAPIScheduleInfoResponse response(true);
-    if (!call(logger, readTexts(), request, response, WAIT, LOG_ONLY)) {
+    if (!callReported(logger, readTexts(), request, response, WAIT, LOG_ONLY)) {
         return false;
     }
-    logger.success(readTexts().success);
     schedule = response.getSchedules().front();
     cacheSchedule(schedule);
     return true;
@@ -120,24 +118,13 @@ bool CybozuAPIClient::getSchedulesById(CybozuSchedules& schedules, const HvTUser
     }
     CybozuAPIScheduleInfoRequest request(user, missing);
     CybozuAPIScheduleInfoResponse response;
-    if (!call(logger, readTexts(), request, response, WAIT, LOG_ONLY)) {
+    if (!callReported(logger, readTexts(), request, response, WAIT, LOG_ONLY)) {
         return false;
     }
-    logger.success(readTexts().success);
     for (const auto& schedule : response.getSchedules()) {
         schedules.add(schedule);
         cacheSchedule(schedule);
     }
-    return true;
-}
-
-bool CybozuAPIClient::writeSchedule(CybozuAPILogger& logger, const OperationTexts& texts,
-                                    CybozuAPIBaseRequest& request,
-                                    CybozuAPIBaseResponse& response) {
-    if (!call(logger, texts, request, response, WAIT, LOG_ONLY)) {
-        return false;
-    }
-    logger.success(texts.success);
     return true;
 }
 
@@ -151,7 +138,7 @@ bool CybozuAPIClient::addSchedule(const HvTUser& user, std::shared_ptr<CybozuSch
     }
     CybozuAPIScheduleEntryRequest request(user, schedule, HvTAPIConstants::MODIFY_KIND_ALL, "");
     CybozuAPIScheduleEntryResponse response;
-    if (!writeSchedule(logger, TEXTS, request, response)) {
+    if (!callReported(logger, TEXTS, request, response, WAIT, LOG_ONLY)) {
         return false;
     }
     schedule = response.getSchedule();
@@ -171,7 +158,7 @@ bool CybozuAPIClient::updateSchedule(const HvTUser& user, std::shared_ptr<Cybozu
     }
     CybozuAPIScheduleEntryRequest request(user, schedule, kind, date);
     CybozuAPIScheduleEntryResponse response;
-    if (!writeSchedule(logger, TEXTS, request, response)) {
+    if (!callReported(logger, TEXTS, request, response, WAIT, LOG_ONLY)) {
         return false;
     }
     schedule = response.getSchedule();
@@ -196,7 +183,7 @@ bool CybozuAPIClient::deleteSchedule(const HvTUser& user,
     }
     CybozuAPIScheduleDeleteRequest request(user, schedule, kind, date);
     CybozuAPIScheduleDeleteResponse response;
-    if (!writeSchedule(logger, TEXTS, request, response)) {
+    if (!callReported(logger, TEXTS, request, response, WAIT, LOG_ONLY)) {
         return false;
     }
     uncacheSchedule(schedule->getId(), kind);
@@ -215,7 +202,7 @@ bool CybozuAPIClient::leaveSchedule(const HvTUser& user,
     }
     CybozuAPIScheduleLeaveRequest request(user, schedule, kind, date);
     CybozuAPIScheduleLeaveResponse response;
-    if (!writeSchedule(logger, TEXTS, request, response)) {
+    if (!callReported(logger, TEXTS, request, response, WAIT, LOG_ONLY)) {
         return false;
     }
     uncacheSchedule(schedule->getId(), kind);

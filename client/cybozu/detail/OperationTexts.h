@@ -20,4 +20,11 @@ struct OperationTexts {
 OperationTexts operationTexts(const std::string& start, const std::string& end,
                               const std::string& name);
 
+// The flags of a request's call: whether it waits the configured pause between sending and
+// reading, and whether a failure is raised or only logged.
+constexpr bool WAIT = true;
+constexpr bool NO_WAIT = false;
+constexpr bool RAISE = true;
+constexpr bool LOG_ONLY = false;
+
 }  // namespace Qmsy::Cybozu::detail
