@@ -115,9 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     readReplies(input);
 
-    Qmsy::API::detail::maskedForLog(input);
+    Qmsy::API::detail::maskedBodyForLog(input);
     Qmsy::API::detail::CgiReply reply;
     if (Qmsy::API::detail::readCgiReply(input, reply)) {
+        Qmsy::API::detail::maskedForLog(reply);
         readPlain<HvTAPIAuthResponse>(reply.body);
     }
     return 0;

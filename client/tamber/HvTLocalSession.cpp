@@ -105,14 +105,16 @@ void HvTLocalSession::execute() {
         Logger::error("error: " + e.message());
         return;
     }
+    detail::CgiReply reply;
+    const bool replied = detail::readCgiReply(result.output, reply);
     if (Logger::isEnabled(Logger::DEBUG)) {
-        Logger::debug("response message: " + detail::maskedForLog(result.output));
+        Logger::debug("response message: " + (replied ? detail::maskedForLog(reply)
+                                                      : detail::maskedBodyForLog(result.output)));
     }
     if (!result.errors.empty()) {
         Logger::warn("error message: " + result.errors);
     }
-    detail::CgiReply reply;
-    if (!detail::readCgiReply(result.output, reply)) {
+    if (!replied) {
         Logger::error(NO_RESPONSE);
         throw Qmsy::QmsyException(NO_RESPONSE, 0);
     }

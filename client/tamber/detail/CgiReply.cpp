@@ -31,26 +31,6 @@ void maskSessionMembers(picojson::value& value) {
     }
 }
 
-// The body for the log: a JSON body as read, with its session values masked, written again;
-// any other body with the values that follow "rssid" or "STOKEN" masked.
-std::string maskedBody(const std::string& body) {
-    picojson::value root;
-    std::string error;
-    try {
-        error = picojson::parse(root, body);
-    } catch (const std::exception&) {
-        error = "refused";
-    }
-    if (error.empty()) {
-        maskSessionMembers(root);
-        return root.serialize();
-    }
-    static const boost::regex SESSION_MEMBER(
-        "(\"(?:rssid|STOKEN)\"[ \\t\\r\\n]*:[ \\t\\r\\n]*)(?:\"(?:[^\"\\\\]|\\\\.)*\"|[^,}\\] "
-        "\\t\\r\\n]+)");
-    return boost::regex_replace(body, SESSION_MEMBER, std::string("$1\"") + MASK + "\"");
-}
-
 // The header lines for the log, with the values of Set-Cookie lines and session cookies
 // replaced by the mask.
 std::string maskedHeaders(const std::string& headers) {
@@ -128,13 +108,28 @@ bool readCgiReply(const std::string& output, CgiReply& reply) {
     return true;
 }
 
-std::string maskedForLog(const std::string& output) {
-    std::string headers;
-    std::string body;
-    if (!splitOutput(output, headers, body)) {
-        return maskedBody(output);
+// A JSON body as read, with its session values masked, written again; any other body with the
+// values that follow "rssid" or "STOKEN" masked.
+std::string maskedBodyForLog(const std::string& body) {
+    picojson::value root;
+    std::string error;
+    try {
+        error = picojson::parse(root, body);
+    } catch (const std::exception&) {
+        error = "refused";
     }
-    return maskedHeaders(headers) + "\r\n" + maskedBody(body);
+    if (error.empty()) {
+        maskSessionMembers(root);
+        return root.serialize();
+    }
+    static const boost::regex SESSION_MEMBER(
+        "(\"(?:rssid|STOKEN)\"[ \\t\\r\\n]*:[ \\t\\r\\n]*)(?:\"(?:[^\"\\\\]|\\\\.)*\"|[^,}\\] "
+        "\\t\\r\\n]+)");
+    return boost::regex_replace(body, SESSION_MEMBER, std::string("$1\"") + MASK + "\"");
+}
+
+std::string maskedForLog(const CgiReply& reply) {
+    return maskedHeaders(reply.headers) + "\r\n" + maskedBodyForLog(reply.body);
 }
 
 }  // namespace Qmsy::API::detail

@@ -24,10 +24,12 @@ struct CgiReply {
 // `reply` alone, when no empty line follows a line break.
 bool readCgiReply(const std::string& output, CgiReply& reply);
 
-// `output` for the log line of the reply: the header lines with the values of Set-Cookie lines
-// and of the session cookie masked, an empty line, and the body with the value of every member
-// "rssid" and "STOKEN" masked (a JSON body is written again after masking). Output without an
-// empty line is masked as a body.
-std::string maskedForLog(const std::string& output);
+// `reply` for the log line: the header lines with the values of Set-Cookie lines and of the
+// session cookie masked, an empty line, and maskedBodyForLog of the body.
+std::string maskedForLog(const CgiReply& reply);
+
+// `body` for the log line with the value of every member "rssid" and "STOKEN" masked (a JSON
+// body is written again after masking); also the log form of output that readCgiReply refused.
+std::string maskedBodyForLog(const std::string& body);
 
 }  // namespace Qmsy::API::detail
