@@ -6,6 +6,7 @@
 
 #include "client/tamber/ClientSettings.h"
 #include "client/tamber/HvTLocalSession.h"
+#include "client/tamber/SyncPeriod.h"
 #include "client/tamber/api/HvTAPIConstants.h"
 #include "net/CleartextWarning.h"
 #include "net/ClientSession.h"
@@ -15,7 +16,6 @@
 #include "runtime/Logger.h"
 #include "store/Clock.h"
 #include "store/PathResolver.h"
-#include "store/ServiceManager.h"
 
 namespace Qmsy::API {
 
@@ -32,11 +32,12 @@ const char* const HOST_URI_INVALID = "pmsy.ini [SETTINGS]HOST_URI is invalid.: "
 const char* const CLEARTEXT = ": no TLS to another machine; the credentials travel in clear.";
 
 // The keys of one end of the period, in the order they are read; every one counts months.
-const char* const BEGIN_KEYS[] = {Const::SYNCHRONIZE_PERIOD_DAY_BEGIN,
-                                  Const::SYNCRONIZE_PERIOD_DAY_BEGIN,
-                                  Const::SYNCHRONIZE_PERIOD_BEGIN, Const::SYNCRONIZE_PERIOD_BEGIN};
-const char* const END_KEYS[] = {Const::SYNCHRONIZE_PERIOD_DAY_END, Const::SYNCRONIZE_PERIOD_DAY_END,
-                                Const::SYNCHRONIZE_PERIOD_END, Const::SYNCRONIZE_PERIOD_END};
+const std::initializer_list<const char*> BEGIN_KEYS = {
+    Const::SYNCHRONIZE_PERIOD_DAY_BEGIN, Const::SYNCRONIZE_PERIOD_DAY_BEGIN,
+    Const::SYNCHRONIZE_PERIOD_BEGIN, Const::SYNCRONIZE_PERIOD_BEGIN};
+const std::initializer_list<const char*> END_KEYS = {
+    Const::SYNCHRONIZE_PERIOD_DAY_END, Const::SYNCRONIZE_PERIOD_DAY_END,
+    Const::SYNCHRONIZE_PERIOD_END, Const::SYNCRONIZE_PERIOD_END};
 
 std::string setting(const std::string& iniPath, const char* key) {
     return readIniValue(iniPath, Const::SETTINGS, key, std::string());
@@ -54,10 +55,6 @@ std::string withoutUserInfo(const std::string& uri) {
         return uri;
     }
     return uri.substr(0, authority + 2) + uri.substr(at + 1);
-}
-
-int32_t dateNumber(const iCal::CICalendarDateTime& date) {
-    return date.year * 10000 + date.month * 100 + date.day;
 }
 
 }  // namespace
@@ -92,9 +89,9 @@ CybozuAPIClient::CybozuAPIClient() {
     }
 
     periodBegin_ = initPeriod("begin");
-    periodBeginDate_ = dateNumber(periodBegin_);
+    periodBeginDate_ = SyncPeriod::dateNumber(periodBegin_);
     periodEnd_ = initPeriod("end");
-    periodEndDate_ = dateNumber(periodEnd_);
+    periodEndDate_ = SyncPeriod::dateNumber(periodEnd_);
     Logger::debug(std::string(LABEL) + Const::SYNCHRONIZE_PERIOD_DAY_BEGIN + ": " +
                   std::to_string(periodBeginDate_));
     Logger::debug(std::string(LABEL) + Const::SYNCHRONIZE_PERIOD_DAY_END + ": " +
@@ -155,23 +152,12 @@ void CybozuAPIClient::setProxyUri(const std::string& uri, const std::string& use
 iCal::CICalendarDateTime CybozuAPIClient::initPeriod(const std::string& which) {
     const bool begin = which == "begin";
     iCal::CICalendarDateTime date = Qmsy::DB::Clock::nowUtc();
-    auto& system = Qmsy::Service::ServiceManager::getInstance().getSystemService();
-    std::string months = std::to_string(begin ? DEFAULT_MONTHS_BACK : DEFAULT_MONTHS_AHEAD);
-    for (const char* key : begin ? BEGIN_KEYS : END_KEYS) {
-        const std::string value = system.getValue(std::string(Const::SETTINGS) + "." + key);
-        if (!value.empty()) {
-            months = value;
-            break;
-        }
+    std::string months = SyncPeriod::firstSetting(begin ? BEGIN_KEYS : END_KEYS);
+    if (months.empty()) {
+        months = std::to_string(begin ? DEFAULT_MONTHS_BACK : DEFAULT_MONTHS_AHEAD);
     }
     Net::addWholeNumber(date.month, begin ? -1 : 1, months);
-    date.normalize();
-    date.hours = 0;
-    date.minutes = 0;
-    date.seconds = 0;
-    date.dateOnly = true;
-    date.normalize();
-    return date;
+    return SyncPeriod::dayOf(date);
 }
 
 bool CybozuAPIClient::isScheduleInPeriod(const std::shared_ptr<CybozuSchedule>& schedule) const {

@@ -9,6 +9,7 @@
 
 #include "client/tamber/ClientSettings.h"
 #include "client/tamber/HvTLocalSession.h"
+#include "client/tamber/SyncPeriod.h"
 #include "net/CleartextWarning.h"
 #include "net/ClientSession.h"
 #include "net/WholeNumber.h"
@@ -17,7 +18,6 @@
 #include "runtime/Logger.h"
 #include "store/Clock.h"
 #include "store/PathResolver.h"
-#include "store/ServiceManager.h"
 
 namespace Qmsy::API {
 
@@ -58,39 +58,18 @@ std::string decimal(double value) {
     return text.str();
 }
 
-// The setting of `key`: system table first, then the INI file.
-std::string periodSetting(const char* key) {
-    return Qmsy::Service::ServiceManager::getInstance().getSystemService().getValue(
-        std::string(Const::SETTINGS) + "." + key);
-}
-
-std::string firstOf(const char* key, const char* alternative) {
-    const std::string value = periodSetting(key);
-    return value.empty() ? periodSetting(alternative) : value;
-}
-
 // Today (UTC) moved by the days setting, else by the months setting or its default.
 iCal::CICalendarDateTime periodEnd(const PeriodKeys& keys, int32_t sign) {
     iCal::CICalendarDateTime date = Qmsy::DB::Clock::nowUtc();
-    const std::string days = firstOf(keys.days, keys.daysAlternative);
+    const std::string days = SyncPeriod::firstSetting({keys.days, keys.daysAlternative});
     if (!days.empty()) {
         Net::addWholeNumber(date.day, sign, days);
     } else {
-        const std::string months = firstOf(keys.months, keys.monthsAlternative);
+        const std::string months = SyncPeriod::firstSetting({keys.months, keys.monthsAlternative});
         Net::addWholeNumber(date.month, sign,
                             months.empty() ? std::to_string(keys.defaultMonths) : months);
     }
-    date.normalize();
-    date.hours = 0;
-    date.minutes = 0;
-    date.seconds = 0;
-    date.dateOnly = true;
-    date.normalize();
-    return date;
-}
-
-int32_t dateNumber(const iCal::CICalendarDateTime& date) {
-    return date.year * 10000 + date.month * 100 + date.day;
+    return SyncPeriod::dayOf(date);
 }
 
 }  // namespace
@@ -191,12 +170,12 @@ void HvTAPIClient::setProxyUri(const std::string& uri, const std::string& user,
 
 void HvTAPIClient::initPeriodBegin() {
     periodBegin_ = periodEnd(BEGIN_KEYS, -1);
-    periodBeginDate_ = dateNumber(periodBegin_);
+    periodBeginDate_ = SyncPeriod::dateNumber(periodBegin_);
 }
 
 void HvTAPIClient::initPeriodEnd() {
     periodEnd_ = periodEnd(END_KEYS, 1);
-    periodEndDate_ = dateNumber(periodEnd_);
+    periodEndDate_ = SyncPeriod::dateNumber(periodEnd_);
 }
 
 iCal::CICalendarDateTime HvTAPIClient::getPeriodBegin() const {
