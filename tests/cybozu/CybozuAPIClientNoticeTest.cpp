@@ -10,7 +10,7 @@
 #include "store/ServiceManager.h"
 #include "store/Users.h"
 #include "tests/cybozu/CybozuFixture.h"
-#include "tests/support/SmtpTestServer.h"
+#include "tests/support/AlertMailSetup.h"
 
 namespace {
 
@@ -18,6 +18,7 @@ using Qmsy::Entity::HvTUser;
 using QmsyTest::InspectedCybozuClient;
 using QmsyTest::SmtpTestServer;
 
+const char* const ALERT_FROM = "corrisync@example.com";
 const std::string ALERT_SUBJECT = "Corrisync の同期処理で問題が発生しています";
 const std::string MESSAGE_SUBJECT = "Corrisync 設定画面にアクセスしてください";
 const std::string MESSAGE_BODY =
@@ -35,17 +36,9 @@ class CybozuAPIClientNoticeTest : public QmsyTest::CybozuClientTest {
         CybozuClientTest::TearDown();
     }
 
-    void startMail(bool enabled = true) {
-        smtp_ = std::make_unique<SmtpTestServer>(SmtpTestServer::Options{});
-        setMail(std::to_string(smtp_->port()), enabled);
-    }
+    void startMail(bool enabled = true) { smtp_ = QmsyTest::startAlertMail(ALERT_FROM, enabled); }
     static void setMail(const std::string& port, bool enabled) {
-        auto& system = Qmsy::Service::ServiceManager::getInstance().getSystemService();
-        system.setValue("MAIL.SMTP_HOST", "127.0.0.1");
-        system.setValue("MAIL.SMTP_PORT", port);
-        system.setValue("MAIL.ALERT_FROM", "corrisync@example.com");
-        system.setValue("MAIL.ALERT_TO", "admin@example.com");
-        system.setValue("MAIL.ALERT_ENABLE", enabled ? "YES" : "NO");
+        QmsyTest::setAlertMail(port, ALERT_FROM, enabled);
     }
     size_t mailCount() const { return smtp_->mails().size(); }
 

@@ -18,6 +18,7 @@
 #include "runtime/Ms932.h"
 #include "store/ServiceManager.h"
 #include "tests/cybozu/CybozuFixture.h"
+#include "tests/support/TextCount.h"
 #include "tests/support/TrustedAuthority.h"
 
 namespace {
@@ -25,16 +26,9 @@ namespace {
 using Qmsy::Entity::CybozuSchedule;
 using QmsyTest::cybozuUser;
 using QmsyTest::InspectedCybozuClient;
+using QmsyTest::occurrences;
 
 const std::string PARSE_FAILED = toMs932("レスポンスXMLの解析に失敗しました");
-
-size_t occurrences(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++n;
-    }
-    return n;
-}
 
 class CybozuAPIClientTest : public QmsyTest::CybozuClientTest {};
 

@@ -6,7 +6,7 @@
 #include "store/ServiceManager.h"
 #include "store/User.h"
 #include "store/Users.h"
-#include "tests/support/SmtpTestServer.h"
+#include "tests/support/AlertMailSetup.h"
 #include "tests/tamber/ScriptedHttpServer.h"
 #include "tests/tamber/TamberFixture.h"
 
@@ -16,6 +16,7 @@ using Qmsy::API::HvTAPIClient;
 using Qmsy::Entity::HvTUser;
 using QmsyTest::SmtpTestServer;
 
+const char* const ALERT_FROM = "pellisync@example.com";
 const std::string ALERT_SUBJECT = "Pellisync の同期処理で問題が発生しています";
 const std::string MEMO_REQ_DETAIL = "Pellisync 設定画面にアクセスしてください";
 const std::string MEMO_TEXT =
@@ -110,17 +111,9 @@ class HvTAPIClientNoticeTest : public QmsyTest::StandinClientTest {
         HvTAPIClient client;
         client.getUsersCount(user, "all");
     }
-    void startMail(bool enabled = true) {
-        smtp_ = std::make_unique<SmtpTestServer>(SmtpTestServer::Options{});
-        setMail(std::to_string(smtp_->port()), enabled);
-    }
+    void startMail(bool enabled = true) { smtp_ = QmsyTest::startAlertMail(ALERT_FROM, enabled); }
     static void setMail(const std::string& port, bool enabled) {
-        auto& system = Qmsy::Service::ServiceManager::getInstance().getSystemService();
-        system.setValue("MAIL.SMTP_HOST", "127.0.0.1");
-        system.setValue("MAIL.SMTP_PORT", port);
-        system.setValue("MAIL.ALERT_FROM", "pellisync@example.com");
-        system.setValue("MAIL.ALERT_TO", "admin@example.com");
-        system.setValue("MAIL.ALERT_ENABLE", enabled ? "YES" : "NO");
+        QmsyTest::setAlertMail(port, ALERT_FROM, enabled);
     }
     size_t mailCount() const { return smtp_->mails().size(); }
     size_t count(const std::string& cmd) const {

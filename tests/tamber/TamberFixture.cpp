@@ -36,14 +36,6 @@ std::string standardSeed(const std::string& extra) {
            (extra.empty() ? std::string() : "," + extra) + "}";
 }
 
-size_t occurrences(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++n;
-    }
-    return n;
-}
-
 std::vector<picojson::object> readRequestLog(const std::string& stateDir) {
     std::vector<picojson::object> entries;
     std::istringstream in(TempDir::read(stateDir + "/requests.log"));

@@ -17,6 +17,7 @@
 #include "client/tamber/api/HvTAPIUserInfoRequest.h"
 #include "tests/support/Seams.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TextCount.h"
 
 namespace Poco::Net {
 class HTTPClientSession;
@@ -30,9 +31,6 @@ std::string seedTool(const std::vector<std::string>& arguments);
 // A seed with an administrator "admin" and a user "taro" (password "pw" each), and `extra`
 // members ("faults", "options") spliced in as JSON text.
 std::string standardSeed(const std::string& extra = std::string());
-
-// How many times `part` occurs in `text`.
-size_t occurrences(const std::string& text, const std::string& part);
 
 // The lines of a request log as JSON objects.
 std::vector<picojson::object> readRequestLog(const std::string& stateDir);
