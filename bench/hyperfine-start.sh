@@ -1,7 +1,7 @@
 # Sourced first by the benchmarks timed with hyperfine. Sets top (the repository), build (the
 # Release build, made when missing or out of date) and work (a directory removed at exit, made
 # under QMSY_BENCH_DIR, else TMPDIR, else /tmp); stops when hyperfine is missing. Defines
-# lay_out_console.
+# lay_out_console and console_login.
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(bash "$top/scripts/build-release.sh")
 command -v hyperfine >/dev/null || { echo "hyperfine is missing" >&2; exit 1; }
@@ -20,4 +20,14 @@ lay_out_console() {
   console="$root/zezoda.did"
   floor="$root/cgi_floor"
   cp "$build/bench/cgi_floor" "$floor"
+}
+
+# Logs the user $1 in with the password $2 through $console and prints the session cookie's
+# value; exits when the login gives no session.
+console_login() {
+  local cookie
+  cookie=$(env -i REQUEST_METHOD=GET "QUERY_STRING=page=login&uid=$1&pass=$2" \
+    "$console" | sed -n 's/^Set-Cookie: sync_session=\([^;]*\).*/\1/p')
+  [ -n "$cookie" ] || { echo "$1's login failed" >&2; exit 1; }
+  echo "$cookie"
 }

@@ -16,9 +16,7 @@ empty="$root/empty_program"
 cp "$build/bench/empty_program" "$empty"
 
 # One login as the administrator registers the users and gives the session of the menu.
-cookie=$(env -i REQUEST_METHOD=GET "QUERY_STRING=page=login&uid=admin&pass=admin-pass" \
-  "$console" | sed -n 's/^Set-Cookie: sync_session=\([^;]*\).*/\1/p')
-[ -n "$cookie" ] || { echo "the administrator's login failed" >&2; exit 1; }
+cookie=$(console_login admin admin-pass)
 
 ratio() {
   python3 - "$@" <<'PY'
@@ -62,18 +60,15 @@ env -i "PATH=$PATH" REQUEST_METHOD=GET "QUERY_STRING=page=login&uid=taro&pass=ta
 login=$(ratio "$work/login.json")
 
 echo "== calendar settings page of a user with a session"
-taro=$(env -i REQUEST_METHOD=GET "QUERY_STRING=page=login&uid=taro&pass=taro-pass" \
-  "$console" | sed -n 's/^Set-Cookie: sync_session=\([^;]*\).*/\1/p')
-[ -n "$taro" ] || { echo "taro's login failed" >&2; exit 1; }
+taro=$(console_login taro taro-pass)
 # The stored groupware session of that login, which the page's exchange uses.
-read -r rss stoken hv < <(/usr/bin/python3 - "$root" "$taro" <<'PY'
-import hashlib, os, sqlite3, sys
-root, cookie = sys.argv[1], sys.argv[2]
-users = os.path.join(root, "qmsy", "data", "users")
-(users_id,) = sqlite3.connect(os.path.join(users, "session")).execute(
-    "SELECT users_id FROM session WHERE session_id=?",
-    (hashlib.sha256(cookie.encode()).hexdigest(),)).fetchone()
-row = sqlite3.connect(os.path.join(users, str(users_id), "halverns_user")).execute(
+read -r rss stoken hv < <(/usr/bin/python3 - "$top/standin/sync" "$root" "$taro" <<'PY'
+import sqlite3, sys
+sys.path.insert(0, sys.argv[1])
+import sync_standin
+program = sync_standin.SyncProgram(sys.argv[2])
+users_id = program.session_users_id(sys.argv[3])
+row = sqlite3.connect(program.user_file(users_id, "halverns_user")).execute(
     "SELECT rss_id, stoken, hv_user_id FROM halverns_user").fetchone()
 print(*row)
 PY

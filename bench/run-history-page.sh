@@ -12,19 +12,15 @@ summary=()
 for rows in ${QMSY_BENCH_SIZES:-1000 100000 400000}; do
   lay_out_console "$work/tree-$rows" "$top/scripts/console-seed.json"
   env -i REQUEST_METHOD=GET "QUERY_STRING=page=login&uid=admin&pass=admin-pass" "$console" >/dev/null
-  taro=$(env -i REQUEST_METHOD=GET "QUERY_STRING=page=login&uid=taro&pass=taro-pass" \
-    "$console" | sed -n 's/^Set-Cookie: sync_session=\([^;]*\).*/\1/p')
-  [ -n "$taro" ] || { echo "taro's login failed" >&2; exit 1; }
+  taro=$(console_login taro taro-pass)
 
   /usr/bin/python3 - "$top/standin/sync" "$root" "$taro" "$rows" <<'PY'
-import datetime, hashlib, os, sqlite3, sys
+import datetime, os, sqlite3, sys
 sys.path.insert(0, sys.argv[1])
 import sync_standin
 root, cookie, rows = sys.argv[2], sys.argv[3], int(sys.argv[4])
 program = sync_standin.SyncProgram(root)
-(users_id,) = sqlite3.connect(os.path.join(program.data, "users", "session")).execute(
-    "SELECT users_id FROM session WHERE session_id=?",
-    (hashlib.sha256(cookie.encode()).hexdigest(),)).fetchone()
+users_id = program.session_users_id(cookie)
 now = datetime.datetime.now().replace(microsecond=0)
 newest = now.strftime(sync_standin.DATETIME_FORMAT)
 for month, name in ((now, "this month"), (sync_standin.previous_month(now), "last month")):

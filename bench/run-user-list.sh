@@ -27,9 +27,7 @@ exchanges="$root/user_list_exchanges"
 cp "$build/bench/user_list_exchanges" "$exchanges"
 
 # The administrator's login registers the 1,000 users and gives the session.
-cookie=$(env -i REQUEST_METHOD=GET "QUERY_STRING=page=login&uid=admin&pass=admin-pass" \
-  "$console" | sed -n 's/^Set-Cookie: sync_session=\([^;]*\).*/\1/p')
-[ -n "$cookie" ] || { echo "the administrator's login failed" >&2; exit 1; }
+cookie=$(console_login admin admin-pass)
 env -i REQUEST_METHOD=GET QUERY_STRING=page=aul "HTTP_COOKIE=sync_session=$cookie" "$console" \
   | grep -q 'id="user-count">1000<' || { echo "the user list does not show 1000 users" >&2; exit 1; }
 

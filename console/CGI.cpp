@@ -1,7 +1,5 @@
 #include "console/CGI.h"
 
-#include <unistd.h>
-#include <climits>
 #include <iostream>
 
 #include <boost/filesystem/path.hpp>
@@ -15,6 +13,7 @@
 #include "console/pages/Error.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
+#include "runtime/OwnPath.h"
 #include "runtime/Termination.h"
 #include "store/PathResolver.h"
 #include "store/ServiceManager.h"
@@ -75,17 +74,6 @@ bool checkLoginFields(const std::string& uid, bool hasPass, LogLine log, const c
         log(noPass, "", 0);
         return false;
     }
-    return true;
-}
-
-// The running program's own path, or false when it cannot be read whole.
-bool readOwnPath(std::string& path) {
-    char buffer[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-    if (length < 0 || static_cast<std::size_t>(length) >= sizeof buffer) {
-        return false;
-    }
-    path.assign(buffer, static_cast<std::size_t>(length));
     return true;
 }
 

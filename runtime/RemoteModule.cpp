@@ -1,11 +1,9 @@
 #include "runtime/RemoteModule.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
-
-#include <vector>
 
 #include "runtime/Logger.h"
+#include "runtime/OwnPath.h"
 
 // Defined when the module's code is linked into the program.
 extern "C" const Qmsy::Remote::Entry* qmsy_remote_entry() __attribute__((weak));
@@ -18,12 +16,10 @@ constexpr char ENTRY_SYMBOL[] = "qmsy_remote_entry";
 
 // The module file beside the running program's file (symbolic links resolved).
 std::string modulePath() {
-    std::vector<char> buffer(4096);
-    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length <= 0 || static_cast<size_t>(length) >= buffer.size()) {
+    std::string program;
+    if (!readOwnPath(program)) {
         throw RemoteError("the program's own file cannot be read from /proc/self/exe.");
     }
-    const std::string program(buffer.data(), static_cast<size_t>(length));
     return program.substr(0, program.rfind('/') + 1) + MODULE_FILE;
 }
 

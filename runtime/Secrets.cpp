@@ -8,8 +8,6 @@
 #include <system_error>
 #include <vector>
 
-namespace {
-
 std::string lowerHex(const uint8_t* bytes, std::size_t size) {
     static const char DIGITS[] = "0123456789abcdef";
     std::string hex;
@@ -20,8 +18,6 @@ std::string lowerHex(const uint8_t* bytes, std::size_t size) {
     }
     return hex;
 }
-
-}  // namespace
 
 void fillRandom(uint8_t* bytes, std::size_t size) {
     std::size_t filled = 0;

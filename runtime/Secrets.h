@@ -1,4 +1,4 @@
-// Random secrets from the operating system, their comparison and a keyed digest.
+// Random secrets from the operating system, their comparison, digests and bytes as hexadecimal.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,9 @@
 // Fills `bytes` from the kernel's random source (the one behind /dev/urandom). Throws
 // std::system_error when that source cannot be read.
 void fillRandom(uint8_t* bytes, std::size_t size);
+
+// The `size` bytes at `bytes` as lower-case hexadecimal (2 * size characters).
+std::string lowerHex(const uint8_t* bytes, std::size_t size);
 
 // `size` random bytes as lower-case hexadecimal (2 * size characters). Throws as fillRandom.
 std::string randomHex(std::size_t size);

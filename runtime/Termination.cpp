@@ -19,13 +19,14 @@ volatile sig_atomic_t endRequested = 0;
 volatile sig_atomic_t wakeRead = -1;
 volatile sig_atomic_t wakeWrite = -1;
 
-void setAction(int signal, void (*handler)(int)) noexcept {
+// Whether the handler of `signal` is now `handler`.
+bool setAction(int signal, void (*handler)(int)) noexcept {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     // Reads and writes of code that knows nothing of the signal go on as before.
     action.sa_flags = SA_RESTART;
-    ::sigaction(signal, &action, nullptr);
+    return ::sigaction(signal, &action, nullptr) == 0;
 }
 
 // The handler's work; async-signal-safe calls only.
@@ -77,11 +78,7 @@ bool install() noexcept {
     }
     wakeRead = fds[0];
     wakeWrite = fds[1];
-    struct sigaction action {};
-    action.sa_handler = &onTerminate;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    if (::sigaction(SIGTERM, &action, nullptr) != 0) {
+    if (!setAction(SIGTERM, &onTerminate)) {
         closePipe();
         return false;
     }

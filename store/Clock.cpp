@@ -25,17 +25,7 @@ int64_t Clock::nowMillis() {
 }
 
 iCal::CICalendarDateTime Clock::nowUtc() {
-    if (!isReplaced()) {
-        return iCal::CICalendarDateTime::nowUtc();
-    }
-    const std::time_t now = static_cast<std::time_t>(nowMillis() / 1000);
-    std::tm utcTime{};
-    gmtime_r(&now, &utcTime);
-    iCal::CICalendarDateTime result(utcTime.tm_year + 1900, utcTime.tm_mon + 1, utcTime.tm_mday,
-                                    utcTime.tm_hour, utcTime.tm_min, utcTime.tm_sec);
-    result.timezone.utc = true;
-    result.timezone.tzid.clear();
-    return result;
+    return iCal::CICalendarDateTime::utcAt(static_cast<std::time_t>(nowMillis() / 1000));
 }
 
 bool Clock::isReplaced() {

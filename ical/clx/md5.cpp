@@ -3,6 +3,8 @@
 #define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
 #include <cryptopp/md5.h>
 
+#include "runtime/Secrets.h"
+
 namespace clx {
 
 struct md5::Hash {
@@ -23,14 +25,7 @@ void md5::finish() {
 }
 
 std::string md5::hexDigest() const {
-    static const char DIGITS[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(digest_.size() * 2);
-    for (const uint8_t byte : digest_) {
-        text += DIGITS[byte >> 4];
-        text += DIGITS[byte & 0x0F];
-    }
-    return text;
+    return lowerHex(digest_.data(), digest_.size());
 }
 
 }  // namespace clx

@@ -8,6 +8,7 @@ directory), with the data in qmsy/data/ laid out as the console lays it out.
 
 import contextlib
 import datetime
+import hashlib
 import os
 import shutil
 import sqlite3
@@ -85,6 +86,16 @@ class SyncProgram:
 
     def connect(self, path):
         return sqlite3.connect(path, timeout=BUSY_TIMEOUT, isolation_level=None)
+
+    def session_users_id(self, cookie):
+        """The users id of the console's session whose cookie holds `cookie` (the session
+        table keeps the id's SHA-256). Raises LookupError when no session has it."""
+        with contextlib.closing(self.connect(os.path.join(self.data, "users", "session"))) as db:
+            row = db.execute("SELECT users_id FROM session WHERE session_id=?",
+                             (hashlib.sha256(cookie.encode()).hexdigest(),)).fetchone()
+        if row is None:
+            raise LookupError("no session of the cookie")
+        return row[0]
 
     # Users rows --------------------------------------------------------------
 

@@ -28,9 +28,7 @@ void AbstractBaseDAO::open(const std::string& path) {
     }
     Logger::trace("AbstractBaseDAO::open()");
     Logger::debug("AbstractBaseDAO::open()", path);
-    connection_.close();
-    tableChecked_ = false;
-    dbPath_ = path;
+    switchTo(path);
     openHandle();
 }
 
@@ -39,16 +37,14 @@ void AbstractBaseDAO::openForWrite(const std::string& path) {
         return;
     }
     Logger::debug("AbstractBaseDAO::openForWrite()", path);
+    switchTo(path);
+    openHandle(false);
+}
+
+void AbstractBaseDAO::switchTo(const std::string& path) {
     connection_.close();
     tableChecked_ = false;
     dbPath_ = path;
-    try {
-        connection_.open(dbPath_);
-    } catch (const sqlitepp::SqliteException& e) {
-        Logger::error(e.what(), dbPath_.c_str(), 0);
-        dbPath_.clear();
-        throw;
-    }
 }
 
 SqliteConnection& AbstractBaseDAO::getConnection() {
@@ -61,10 +57,12 @@ SqliteConnection& AbstractBaseDAO::getConnection() {
     return connection_;
 }
 
-void AbstractBaseDAO::openHandle() {
+void AbstractBaseDAO::openHandle(bool checkTable) {
     try {
         connection_.open(dbPath_);
-        ensureTable();
+        if (checkTable) {
+            ensureTable();
+        }
     } catch (const sqlitepp::SqliteException& e) {
         Logger::error(e.what(), dbPath_.c_str(), 0);
         connection_.close();
@@ -125,9 +123,13 @@ void AbstractBaseDAO::abandonTransaction() noexcept {
 void AbstractBaseDAO::ensureTable() {
     if (!tableChecked_) {
         createTableIfMissing();
-        createIndexes("");
-        tableChecked_ = true;
+        markChecked();
     }
+}
+
+void AbstractBaseDAO::markChecked() {
+    createIndexes("");
+    tableChecked_ = true;
 }
 
 void AbstractBaseDAO::createIndexes(const std::string& schema) {
@@ -141,8 +143,9 @@ void AbstractBaseDAO::createIndexes(const std::string& schema) {
     }
 }
 
-bool AbstractBaseDAO::tableExists(const std::string& name) {
-    return countsRows("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?", {name});
+bool AbstractBaseDAO::tableExists(const std::string& name, const std::string& schema) {
+    return countsRows(
+        "SELECT count(*) FROM " + schema + "sqlite_master WHERE type='table' AND name=?", {name});
 }
 
 void AbstractBaseDAO::createTableIfMissing() {
@@ -152,15 +155,19 @@ void AbstractBaseDAO::createTableIfMissing() {
     Logger::debug("AbstractBaseDAO::createTableIfMissing()", tableName());
     WriteTransaction transaction(*this);
     // Another program may have created it between the check and the write lock.
-    createTableInTransaction();
+    createTable();
     transaction.end();
 }
 
 void AbstractBaseDAO::createTableInTransaction() {
+    createTable();
+    markChecked();
+}
+
+void AbstractBaseDAO::createTable() {
     if (!tableExists(tableName())) {
         executeStatement(createTableSql());
     }
-    tableChecked_ = true;
 }
 
 bool AbstractBaseDAO::exists(const std::string& table, const std::string& condition,

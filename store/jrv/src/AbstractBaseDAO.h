@@ -83,13 +83,15 @@ class AbstractBaseDAO {
     // one that cannot be made (a file this program may only read, a lock held past the
     // retries) is logged at warning level and the file is used without it.
     void createIndexes(const std::string& schema);
-    // True when the file has a table named `name`.
-    bool tableExists(const std::string& name);
+    // True when the file has a table named `name`; with `schema` (an attached file's schema name
+    // and a point), when that attached file has it.
+    bool tableExists(const std::string& name, const std::string& schema = "");
     // Creates the table when the file lacks it; the check is made again once the write
     // lock is held, so that two programs creating the same table at once both succeed.
     void createTableIfMissing();
-    // Creates the table when the file lacks it. REQUIRES: a write transaction open on the
-    // file, so the check and the creation are one step for every program.
+    // Creates the table when the file lacks it, then its indexes (createIndexes). REQUIRES: a
+    // write transaction open on the file, so the check and the creation are one step for every
+    // program.
     void createTableInTransaction();
 
     // True when "SELECT count(*) FROM <table> WHERE <condition>" counts rows. `table` is
@@ -105,7 +107,16 @@ class AbstractBaseDAO {
   private:
     // The first row's column 0 of `sql` with `texts` bound is above 0.
     bool countsRows(const std::string& sql, const std::vector<std::string>& texts);
-    void openHandle();
+    // Closes the file held so far and remembers `path`, its table not yet checked.
+    void switchTo(const std::string& path);
+    // Opens the remembered path and, when `checkTable`, checks its table (ensureTable). After a
+    // failure the object is closed and remembers no path.
+    void openHandle(bool checkTable = true);
+    // Creates the table's indexes and marks the file's table checked.
+    void markChecked();
+    // Creates the table when the file lacks it (the check and the creation in the caller's
+    // transaction).
+    void createTable();
 
     bool tableChecked_ = false;
     std::string dbPath_;

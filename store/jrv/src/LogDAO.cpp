@@ -112,7 +112,7 @@ void LogDAO::attach(const std::string& path) {
     const int number = static_cast<int>(attached_.size());
     executeStatement(formatSql(ATTACH, path.c_str(), ALIAS_PREFIX, number));
     const std::string schema = formatSql(SCHEMA_NAME, ALIAS_PREFIX, number);
-    if (exists(schema + "sqlite_master", "type='table' AND name=?", {Log::TABLE_NAME})) {
+    if (tableExists(Log::TABLE_NAME, schema)) {
         createIndexes(schema);
     }
 }
