@@ -149,6 +149,10 @@ std::string CalendarSettingPage::getGoogleAppsDomains() {
 }
 
 void CalendarSettingPage::loadUser(int32_t hvUserId) {
+    loadUser(hvUserId, getUserService().findUsersByHvUserId(hvUserId));
+}
+
+void CalendarSettingPage::loadUser(int32_t hvUserId, const std::shared_ptr<DB::Users>& users) {
     Logger::trace(className() + "::loadUser()");
     Entity::HvTUser info;
     {
@@ -157,7 +161,7 @@ void CalendarSettingPage::loadUser(int32_t hvUserId) {
         info = client->getUserInfo(hvUserId);
     }
     Service::UserService& service = getUserService();
-    users_ = service.findUsersByHvUserId(hvUserId);
+    users_ = users;
     users_->setUserName(toMs932(info.getName()));
     user_ = service.findUser(users_->getId());
     if (user_->getId() == 0) {

@@ -74,6 +74,8 @@ class CalendarSettingPage : public FormPage {
     // the groupware with the logged-in account), its calendar account and its settings.
     // Throws the client's Qmsy::Exception; the data layer's exceptions pass.
     void loadUser(int32_t hvUserId);
+    // loadUser with the users row of `hvUserId` already read.
+    void loadUser(int32_t hvUserId, const std::shared_ptr<DB::Users>& users);
     // Writes status 20 for a users row whose status is 21 (the groupware refused the stored
     // password), without the lock; true when it did.
     bool reflectPassword();
