@@ -2,10 +2,8 @@
 
 #include <cstdlib>
 
-#include "runtime/Constants.h"
-#include "runtime/IniReader.h"
 #include "runtime/Logger.h"
-#include "store/PathResolver.h"
+#include "store/SettingsAccessor.h"
 
 namespace Qmsy::OAuth {
 
@@ -24,8 +22,7 @@ bool isHostCharacter(char c) {
 }  // namespace
 
 std::string CallbackAddress::build(const std::string& scheme, const std::string& query) {
-    const std::string configured =
-        readIniValue(PathResolver::getPath(PathType::INI_FILE), Const::SETTINGS, HOST_KEY, "");
+    const std::string configured = SettingsAccessor().get(SECTION_SETTINGS, HOST_KEY);
     const std::string host = configured.empty() ? environment("HTTP_HOST") : configured;
     if (!isHost(host)) {
         Logger::error(std::string("callback url cannot be made: ") +

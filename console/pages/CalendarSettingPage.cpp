@@ -14,14 +14,12 @@
 #include "console/Templates.h"
 #include "console/UserLockChange.h"
 #include "console/oauth/OAuthExchange.h"
-#include "runtime/Constants.h"
 #include "runtime/Exception.h"
-#include "runtime/IniReader.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
 #include "store/Auth.h"
-#include "store/PathResolver.h"
 #include "store/ServiceManager.h"
+#include "store/SettingsAccessor.h"
 #include "store/User.h"
 #include "store/UserService.h"
 #include "store/UserSettings.h"
@@ -144,8 +142,7 @@ std::string CalendarSettingPage::maskUserInfo(const std::string& url) {
 }
 
 std::string CalendarSettingPage::getGoogleAppsDomains() {
-    return readIniValue(PathResolver::getPath(PathType::INI_FILE), Const::SETTINGS, DOMAINS_KEY,
-                        "");
+    return SettingsAccessor().get(SECTION_SETTINGS, DOMAINS_KEY);
 }
 
 void CalendarSettingPage::loadUser(int32_t hvUserId) {
