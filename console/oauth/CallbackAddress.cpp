@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "console/FormText.h"
 #include "runtime/Logger.h"
 #include "store/SettingsAccessor.h"
 
@@ -52,16 +53,7 @@ bool CallbackAddress::isHost(const std::string& host) {
 }
 
 bool CallbackAddress::isScriptName(const std::string& scriptName) {
-    if (scriptName.empty() || scriptName[0] != '/') {
-        return false;
-    }
-    for (const char c : scriptName) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            return false;
-        }
-    }
-    return true;
+    return !scriptName.empty() && scriptName[0] == '/' && !CGI::hasControlByte(scriptName);
 }
 
 }  // namespace Qmsy::OAuth

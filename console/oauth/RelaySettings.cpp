@@ -1,18 +1,10 @@
 #include "console/oauth/RelaySettings.h"
 
+#include "console/FormText.h"
 #include "runtime/Logger.h"
 #include "store/SettingsAccessor.h"
 
 namespace Qmsy::OAuth {
-
-namespace {
-
-// Printable ASCII without the blank.
-bool isVisible(char c) {
-    return c > ' ' && c < 0x7F;
-}
-
-}  // namespace
 
 bool RelaySettings::read(RelaySettings& settings) {
     const SettingsAccessor ini;
@@ -44,7 +36,7 @@ bool RelaySettings::isBaseUrl(const std::string& url) {
         return false;
     }
     for (const char c : url) {
-        if (!isVisible(c) || c == '?' || c == '#') {
+        if (!CGI::isVisibleAscii(c) || c == '?' || c == '#') {
             return false;
         }
     }

@@ -21,16 +21,6 @@ constexpr char FLAG_TRUE[] = "TRUE";
 constexpr char FLAG_FALSE[] = "FALSE";
 constexpr char AUTH_NONE[] = "NONE";
 
-bool hasControlCharacter(const std::string& text) {
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Throws Qmsy::Exception (code 0) with the first rule that `posted` breaks.
 void validate(const Service::AlertMailSettings& posted) {
     const std::pair<const std::string*, const std::string*> plainFields[] = {
@@ -39,7 +29,7 @@ void validate(const Service::AlertMailSettings& posted) {
         {&posted.from, &Message::ALERT_FIELD_FROM},
         {&posted.to, &Message::ALERT_FIELD_TO}};
     for (const auto& [value, name] : plainFields) {
-        if (hasControlCharacter(*value)) {
+        if (hasControlByte(*value)) {
             throw Exception(Message::fillText(Message::ALERT_CONTROL_CHARACTER_FORMAT, *name), 0);
         }
     }

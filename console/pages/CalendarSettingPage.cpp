@@ -36,10 +36,6 @@ constexpr char SELECTED[] = "selected";
 constexpr char OAUTH_ENABLED[] = "enabled";
 constexpr char OAUTH_ENABLED_OLD[] = "enabled-old";
 
-bool isVisibleAscii(char c) {
-    return c > ' ' && c < 0x7F;
-}
-
 // Where the authority of `url` begins (after "://") and ends (the first "/", "?" or "#").
 bool authorityOf(const std::string& url, std::size_t& begin, std::size_t& end) {
     const std::size_t scheme = url.find("://");
