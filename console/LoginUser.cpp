@@ -15,6 +15,7 @@
 #include "runtime/Exception.h"
 #include "runtime/IniReader.h"
 #include "runtime/Logger.h"
+#include "runtime/Secrets.h"
 #include "store/Clock.h"
 #include "store/HalvernsUser.h"
 #include "store/PathResolver.h"
@@ -29,6 +30,8 @@ namespace Qmsy::CGI {
 namespace {
 
 constexpr char ADMINISTRATOR_LEVEL[] = "1";
+// Bytes of a session's secret.
+constexpr std::size_t SESSION_SECRET_SIZE = 32;
 
 [[noreturn]] void failSession(const char* logLine) {
     Logger::error(logLine);
@@ -233,6 +236,18 @@ std::string LoginUser::getSessionValue(const std::string& key) const {
 
 bool LoginUser::hasSessionValue(const std::string& key) const {
     return session_->hasContent(key);
+}
+
+void LoginUser::renewSessionSecret(const char* key) {
+    setSessionValue(key, randomHex(SESSION_SECRET_SIZE));
+}
+
+std::string LoginUser::sessionSecret(const char* key) {
+    if (!hasSessionValue(key)) {
+        renewSessionSecret(key);
+        saveSession();
+    }
+    return getSessionValue(key);
 }
 
 void LoginUser::saveSession() {

@@ -73,6 +73,11 @@ class LoginUser {
     // Throws std::out_of_range for a key that hasSessionValue denies.
     std::string getSessionValue(const std::string& key) const;
     bool hasSessionValue(const std::string& key) const;
+    // A new random secret (32 bytes in hexadecimal) under `key`, kept in memory until
+    // saveSession.
+    void renewSessionSecret(const char* key);
+    // The secret under `key`; when there is none, one is made and the session saved.
+    std::string sessionSecret(const char* key);
     void saveSession();
     void saveHalvernsUser();
     // Removes the session row, when one is held.
