@@ -326,9 +326,10 @@ void CalendarSettingPage::assignForm(const std::shared_ptr<PageContents>& conten
     contents->setTemplate(templateName);
     Logger::debug("output template: " + templateName);
     contents->setValue(Marker::HV_USER_ID, std::to_string(hvUserId));
-    contents->setValue(Marker::STATUS, getStatusLabel());
+    const bool locked = getUserService().isLocked(users_->getId(), Service::UserService::LOCK_ANY);
+    contents->setValue(Marker::STATUS, getStatusLabel(locked));
     const bool syncOn = users_->isSyncOn();
-    if (!syncOn || getUserService().isLocked(users_->getId(), Service::UserService::LOCK_ANY)) {
+    if (!syncOn || locked) {
         contents->showSection(Marker::STATUS_WARNING);
     }
     if (syncOn) {
@@ -368,11 +369,11 @@ void CalendarSettingPage::assignForm(const std::shared_ptr<PageContents>& conten
     }
 }
 
-std::string CalendarSettingPage::getStatusLabel() {
+std::string CalendarSettingPage::getStatusLabel(bool locked) const {
     if (!users_->isEnabled()) {
         return Message::STATUS_DISABLED;
     }
-    if (getUserService().isLocked(users_->getId(), Service::UserService::LOCK_ANY)) {
+    if (locked) {
         return Message::STATUS_RUNNING;
     }
     if (users_->isStopped()) {

@@ -97,7 +97,8 @@ class CalendarSettingPage : public FormPage {
     // target's values.
     void assignForm(const std::shared_ptr<PageContents>& contents, const std::string& templateName,
                     int32_t hvUserId, const std::string& scope);
-    std::string getStatusLabel();
+    // The status shown; `locked`: the user's lock directory is there.
+    std::string getStatusLabel(bool locked) const;
     std::string getOAuthState();
     bool isGoogleTarget() const;
     // Whether a CalDAV target with synchronisation on needs a calendar id.
