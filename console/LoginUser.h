@@ -4,10 +4,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
-#include <vector>
-
-#include "client/tamber/entity/HvTUser.h"
 
 namespace Qmsy::DB {
 class HalvernsUser;
@@ -92,8 +88,6 @@ class LoginUser {
   private:
     void syncUsers(CgiAPIClient& client, int32_t administratorId);
     std::shared_ptr<DB::HalvernsUser> loadHalvernsUser(int32_t hvUserId);
-    // The users' ids as groupware user numbers; ids that are no number are passed over.
-    static std::unordered_set<int32_t> listedIds(const std::vector<Entity::HvTUser>& users);
 
     std::shared_ptr<DB::Session> session_;
     std::shared_ptr<DB::HalvernsUser> halvernsUser_;
