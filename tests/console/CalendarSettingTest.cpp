@@ -9,6 +9,7 @@
 
 #include "console/CgiRequest.h"
 #include "console/oauth/OAuthExchange.h"
+#include "runtime/PercentEncoding.h"
 #include "store/Auth.h"
 #include "store/Calendar.h"
 #include "store/User.h"
@@ -34,17 +35,7 @@ constexpr char DAV_URL[] = "https://dav.example.test/cal/";
 std::string formEncoded(const Fields& fields) {
     std::string body;
     for (const auto& [name, value] : fields) {
-        body += (body.empty() ? "" : "&") + name + "=";
-        for (const unsigned char c : value) {
-            if (std::isalnum(c) != 0 || c == '.' || c == '-' || c == '_') {
-                body += static_cast<char>(c);
-            } else {
-                static const char hex[] = "0123456789ABCDEF";
-                body += '%';
-                body += hex[c >> 4];
-                body += hex[c & 15];
-            }
-        }
+        body += (body.empty() ? "" : "&") + name + "=" + percentEncoded(value);
     }
     return body;
 }
