@@ -17,6 +17,7 @@
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
+#include "runtime/UriMask.h"
 #include "store/Auth.h"
 #include "store/ServiceManager.h"
 #include "store/SettingsAccessor.h"
@@ -125,16 +126,7 @@ bool CalendarSettingPage::isCalDavUrl(const std::string& url) {
 }
 
 std::string CalendarSettingPage::maskUserInfo(const std::string& url) {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    if (!authorityOf(url, begin, end) || end == begin) {
-        return url;
-    }
-    const std::size_t at = url.rfind('@', end - 1);
-    if (at == std::string::npos || at < begin) {
-        return url;
-    }
-    return url.substr(0, begin) + "****" + url.substr(at);
+    return url.find("://") == std::string::npos ? url : ::maskUserInfo(url, "****");
 }
 
 std::string CalendarSettingPage::getGoogleAppsDomains() {
