@@ -5,23 +5,12 @@
 
 namespace Qmsy::CGI {
 
-namespace {
-
-// Bytes of the session's secret.
-constexpr std::size_t SECRET_SIZE = 32;
-
-}  // namespace
-
 void AuthorisationNonce::renew(LoginUser& user) {
-    user.setSessionValue(SESSION_KEY, randomHex(SECRET_SIZE));
+    user.renewSessionSecret(SESSION_KEY);
 }
 
 std::string AuthorisationNonce::callbackQuery(LoginUser& user, const std::string& scope) {
-    if (!user.hasSessionValue(SESSION_KEY)) {
-        renew(user);
-        user.saveSession();
-    }
-    return scope + "&" + PARAM + "=" + keyedDigestHex(user.getSessionValue(SESSION_KEY), scope);
+    return scope + "&" + PARAM + "=" + keyedDigestHex(user.sessionSecret(SESSION_KEY), scope);
 }
 
 bool AuthorisationNonce::matches(const LoginUser& user, const std::string& scope,

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "console/FormText.h"
 #include "runtime/Logger.h"
 
 namespace Qmsy::CGI {
@@ -28,18 +29,6 @@ int hexValue(char c) {
         return c - 'A' + 10;
     }
     return -1;
-}
-
-std::string trim(const std::string& text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && isCSpace(text[first])) {
-        ++first;
-    }
-    while (last > first && isCSpace(text[last - 1])) {
-        --last;
-    }
-    return text.substr(first, last - first);
 }
 
 // The pieces of `text` between the separators, empty pieces included.
@@ -66,7 +55,7 @@ std::string lookup(const CgiRequest::Params& table, const std::string& name) {
 
 // Stores every "name=value" piece of `text` into `table`, the last occurrence of a name
 // winning; pieces without "=" are skipped, text after a second "=" dropped.
-void CgiRequest::storePairs(const std::string& text, char separator, bool trimmed, Params& table) {
+void CgiRequest::storePairs(const std::string& text, char separator, bool trimming, Params& table) {
     for (const std::string& piece : split(text, separator)) {
         const std::vector<std::string> parts = split(piece, '=');
         if (parts.size() < 2) {
@@ -77,9 +66,9 @@ void CgiRequest::storePairs(const std::string& text, char separator, bool trimme
         }
         std::string key = CgiRequest::urlDecode(parts[0]);
         std::string value = CgiRequest::urlDecode(parts[1]);
-        if (trimmed) {
-            key = trim(key);
-            value = trim(value);
+        if (trimming) {
+            key = trimmed(key);
+            value = trimmed(value);
         }
         table[key] = value;
     }

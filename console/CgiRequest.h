@@ -66,9 +66,9 @@ class CgiRequest {
     void parseBody(std::istream& body);
     void parseCookies(const std::string& header);
     // Stores every "name=value" piece of `text` into `table` (decoded, and trimmed of blanks
-    // when `trimmed`), the last occurrence of a name winning; counts the pieces without "="
+    // when `trimming`), the last occurrence of a name winning; counts the pieces without "="
     // and logs the first MAX_LOGGED_IGNORED_PIECES of the request.
-    void storePairs(const std::string& text, char separator, bool trimmed, Params& table);
+    void storePairs(const std::string& text, char separator, bool trimming, Params& table);
 
     std::string method_;
     Params getParams_;

@@ -9,23 +9,12 @@
 
 namespace Qmsy::CGI {
 
-namespace {
-
-// Bytes of the token.
-constexpr std::size_t TOKEN_SIZE = 32;
-
-}  // namespace
-
 void FormToken::renew(LoginUser& user) {
-    user.setSessionValue(SESSION_KEY, randomHex(TOKEN_SIZE));
+    user.renewSessionSecret(SESSION_KEY);
 }
 
 std::string FormToken::of(LoginUser& user) {
-    if (!user.hasSessionValue(SESSION_KEY)) {
-        renew(user);
-        user.saveSession();
-    }
-    return user.getSessionValue(SESSION_KEY);
+    return user.sessionSecret(SESSION_KEY);
 }
 
 void FormToken::require(const LoginUser& user, const CgiRequest& request) {

@@ -1,6 +1,7 @@
 #include "console/LoginUser.h"
 
 #include <unordered_set>
+#include <vector>
 
 #include <boost/lexical_cast.hpp>
 
@@ -15,6 +16,7 @@
 #include "runtime/Exception.h"
 #include "runtime/IniReader.h"
 #include "runtime/Logger.h"
+#include "runtime/Secrets.h"
 #include "store/Clock.h"
 #include "store/HalvernsUser.h"
 #include "store/PathResolver.h"
@@ -29,6 +31,8 @@ namespace Qmsy::CGI {
 namespace {
 
 constexpr char ADMINISTRATOR_LEVEL[] = "1";
+// Bytes of a session's secret.
+constexpr std::size_t SESSION_SECRET_SIZE = 32;
 
 [[noreturn]] void failSession(const char* logLine) {
     Logger::error(logLine);
@@ -126,18 +130,19 @@ void LoginUser::login(const std::string& loginId, const std::string& password) {
 void LoginUser::syncUsers(CgiAPIClient& client, int32_t administratorId) {
     const std::vector<Entity::HvTUser> users = client.getAllUsers();
     Logger::debug("total user: " + std::to_string(users.size()));
-    {
-        UserStatusManager manager;
-        manager.registerUsers(users);
+    UserStatusManager manager;
+    manager.registerUsers(users);
+    // The registered rows are the listed users whose ids are numbers.
+    std::unordered_set<int32_t> listed;
+    for (const DB::Users& row : manager.getUsers()) {
+        listed.insert(row.getHvUserId());
     }
-    const std::unordered_set<int32_t> listed = listedIds(users);
     // A list without the administrator who is logging in is no sound picture of the
     // groupware's users: nobody is disabled on its account.
     if (listed.count(administratorId) == 0) {
         Logger::warn("user list of the groupware lacks the administrator; no user is disabled.");
         return;
     }
-    UserStatusManager manager;
     const auto enabled = manager.listUsers(true);
     for (Model::User& user : *enabled) {
         if (listed.count(user.getHvUserId()) == 0) {
@@ -145,17 +150,6 @@ void LoginUser::syncUsers(CgiAPIClient& client, int32_t administratorId) {
             user.save();
         }
     }
-}
-
-std::unordered_set<int32_t> LoginUser::listedIds(const std::vector<Entity::HvTUser>& users) {
-    std::unordered_set<int32_t> ids;
-    for (const Entity::HvTUser& user : users) {
-        int32_t id = 0;
-        if (boost::conversion::try_lexical_convert(user.getId(), id)) {
-            ids.insert(id);
-        }
-    }
-    return ids;
 }
 
 std::shared_ptr<DB::HalvernsUser> LoginUser::loadHalvernsUser(int32_t hvUserId) {
@@ -233,6 +227,18 @@ std::string LoginUser::getSessionValue(const std::string& key) const {
 
 bool LoginUser::hasSessionValue(const std::string& key) const {
     return session_->hasContent(key);
+}
+
+void LoginUser::renewSessionSecret(const char* key) {
+    setSessionValue(key, randomHex(SESSION_SECRET_SIZE));
+}
+
+std::string LoginUser::sessionSecret(const char* key) {
+    if (!hasSessionValue(key)) {
+        renewSessionSecret(key);
+        saveSession();
+    }
+    return getSessionValue(key);
 }
 
 void LoginUser::saveSession() {

@@ -4,10 +4,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
-#include <vector>
-
-#include "client/tamber/entity/HvTUser.h"
 
 namespace Qmsy::DB {
 class HalvernsUser;
@@ -73,6 +69,11 @@ class LoginUser {
     // Throws std::out_of_range for a key that hasSessionValue denies.
     std::string getSessionValue(const std::string& key) const;
     bool hasSessionValue(const std::string& key) const;
+    // A new random secret (32 bytes in hexadecimal) under `key`, kept in memory until
+    // saveSession.
+    void renewSessionSecret(const char* key);
+    // The secret under `key`; when there is none, one is made and the session saved.
+    std::string sessionSecret(const char* key);
     void saveSession();
     void saveHalvernsUser();
     // Removes the session row, when one is held.
@@ -87,8 +88,6 @@ class LoginUser {
   private:
     void syncUsers(CgiAPIClient& client, int32_t administratorId);
     std::shared_ptr<DB::HalvernsUser> loadHalvernsUser(int32_t hvUserId);
-    // The users' ids as groupware user numbers; ids that are no number are passed over.
-    static std::unordered_set<int32_t> listedIds(const std::vector<Entity::HvTUser>& users);
 
     std::shared_ptr<DB::Session> session_;
     std::shared_ptr<DB::HalvernsUser> halvernsUser_;

@@ -8,6 +8,9 @@
 #include "console/PageOutput.h"
 #include "console/Templates.h"
 #include "runtime/Logger.h"
+#include "store/ServiceManager.h"
+#include "store/UserService.h"
+#include "store/Users.h"
 
 namespace Qmsy::CGI {
 
@@ -97,6 +100,15 @@ void PageController::assignNoticeView(const std::shared_ptr<PageContents>& conte
                                       const std::string& notice, const std::string& backPage,
                                       const std::string& otherParams, bool withButton) {
     assignView(contents, Template::NOTICE_VIEW, notice, backPage, otherParams, withButton);
+}
+
+std::shared_ptr<DB::Users> PageController::findRegisteredUsers(int32_t hvUserId) {
+    if (hvUserId <= 0) {
+        return nullptr;
+    }
+    std::shared_ptr<DB::Users> users =
+        Service::ServiceManager::getInstance().getUserService().findUsersByHvUserId(hvUserId);
+    return users->getId() > 0 ? users : nullptr;
 }
 
 }  // namespace Qmsy::CGI

@@ -7,6 +7,10 @@
 
 #include "console/PageContents.h"
 
+namespace Qmsy::DB {
+class Users;
+}
+
 namespace Qmsy::CGI {
 
 class CGI;
@@ -71,6 +75,9 @@ class PageController {
                           const std::string& backPage, const std::string& otherParams = "",
                           bool withButton = true);
     void setBody(const std::string& body) { body_ = body; }
+    // The users row of the groupware user number `hvUserId`; empty for a number of 0 or less
+    // or one without a users row.
+    static std::shared_ptr<DB::Users> findRegisteredUsers(int32_t hvUserId);
 
     bool adminPage_;
     CGI* cgi_;

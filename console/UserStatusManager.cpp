@@ -10,7 +10,6 @@
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "store/ServiceManager.h"
-#include "store/User.h"
 #include "store/UserService.h"
 
 namespace Qmsy::CGI {
@@ -105,30 +104,6 @@ std::shared_ptr<UserStatusManager::UserList> UserStatusManager::listUsers(bool e
         list->push_back(new Model::User(row.getId()));
     }
     return list;
-}
-
-std::shared_ptr<DB::Users> UserStatusManager::createUsersRow(int32_t hvUserId) {
-    Service::UserService& service = getUserService();
-    DB::Users row;
-    row.setStatus(DB::Users::STATUS_DISABLED);
-    row.setHvUserId(hvUserId);
-    service.saveUsers(row);
-    return service.findUsersByHvUserId(hvUserId);
-}
-
-std::shared_ptr<DB::User> UserStatusManager::createUserRow(int32_t usersId) {
-    Service::UserService& service = getUserService();
-    DB::User row;
-    row.setStatus(DB::User::STATUS_CURRENT);
-    row.setUsersId(usersId);
-    service.saveUser(row);
-    return service.findUser(usersId);
-}
-
-void UserStatusManager::openCalendarFiles(int32_t usersId) {
-    Service::UserService& service = getUserService();
-    service.getCalendarDao(usersId);
-    service.getCalendarLinkDao(usersId);
 }
 
 std::unordered_map<int32_t, DB::Users> UserStatusManager::rowsByHvUserId(

@@ -13,10 +13,6 @@
 #include "console/model/User.h"
 #include "store/Users.h"
 
-namespace Qmsy::DB {
-class User;
-}
-
 namespace Qmsy::Service {
 class UserService;
 }
@@ -56,10 +52,6 @@ class UserStatusManager {
     // Every users row (status 10 or more when `enabledOnly`), in the table's order.
     std::shared_ptr<UserList> listUsers(bool enabledOnly);
 
-    std::shared_ptr<DB::Users> createUsersRow(int32_t hvUserId);
-    std::shared_ptr<DB::User> createUserRow(int32_t usersId);
-    // Opens, and so creates when missing, the user's calendar and calendar_link files.
-    void openCalendarFiles(int32_t usersId);
     Service::UserService& getUserService();
 
   private:

@@ -8,15 +8,17 @@
 
 #include <exception>
 
-#include "runtime/Logger.h"
 #include "runtime/Ms932.h"
 #include "store/SmtpMailer.h"
-#include "store/detail/MailSettings.h"
 
 namespace Qmsy::Service {
 
-namespace detail {
+namespace {
 
+constexpr char CONTENT_TYPE[] = "text/plain; charset=UTF-8";
+
+// Throws Poco::InvalidArgumentException naming `what` when `text` holds a control character
+// (below 0x20, or 0x7F), so that no setting can add header lines or SMTP commands.
 void refuseControlCharacters(const std::string& what, const std::string& text) {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -25,13 +27,6 @@ void refuseControlCharacters(const std::string& what, const std::string& text) {
         }
     }
 }
-
-}  // namespace detail
-
-namespace {
-
-constexpr char CONTENT_TYPE[] = "text/plain; charset=UTF-8";
-constexpr char MAIL_FAILED_PREFIX[] = "Failed to send mail. (";
 
 }  // namespace
 
@@ -42,9 +37,9 @@ void AlertMailService::send(const std::string& to, const std::string& subject,
     }
     const std::string from = getAlertFrom();
     const std::string utf8Subject = fromMs932(subject);
-    detail::refuseControlCharacters("Mail sender", from);
-    detail::refuseControlCharacters("Mail recipient", to);
-    detail::refuseControlCharacters("Mail subject", utf8Subject);
+    refuseControlCharacters("Mail sender", from);
+    refuseControlCharacters("Mail recipient", to);
+    refuseControlCharacters("Mail subject", utf8Subject);
 
     Poco::Net::MailMessage message;
     message.setSender(from);
@@ -64,9 +59,9 @@ bool AlertMailService::sendAlertOrLog(const std::string& subject, const std::str
         sendAlert(subject, body);
         return true;
     } catch (const Poco::Exception& e) {
-        Logger::error(MAIL_FAILED_PREFIX + e.displayText() + ")");
+        logSendFailure(e.displayText());
     } catch (const std::exception& e) {
-        Logger::error(MAIL_FAILED_PREFIX + std::string(e.what()) + ")");
+        logSendFailure(e.what());
     }
     return false;
 }

@@ -10,6 +10,20 @@ namespace Qmsy::Service {
 class SmtpMailer;
 class SystemService;
 
+// The texts of the settings of section "MAIL" as a form posts them.
+struct AlertMailSettings {
+    std::string host;
+    std::string port;
+    std::string auth;
+    std::string username;
+    // In the clear; empty keeps the stored one.
+    std::string password;
+    std::string tls;
+    std::string alertEnable;
+    std::string from;
+    std::string to;
+};
+
 // Each caller builds one for a single use. Every getter reads its setting afresh through
 // the system service (the system table first, then the INI file); the SMTP exchange itself
 // is the mailer's.
@@ -35,6 +49,12 @@ class AlertMailService {
     std::string getAlertFrom() const;
     std::string getAlertTo() const;
 
+    // Stores `settings` in the system table, one row per setting (the password enciphered
+    // with SmtpMailer::getPasswordKey(), and only when given). The password is enciphered
+    // before anything is stored: a key that cannot be used throws Qmsy::QmsyException and
+    // stores nothing. The data layer's exceptions pass, the rows stored before them staying.
+    void storeSettings(const AlertMailSettings& settings);
+
     // Sends one mail from MAIL.ALERT_FROM to the one address `to` when alerts are enabled;
     // otherwise returns at once, sending and logging nothing. `subject` and `body` are MS932;
     // they go out in UTF-8, the subject as encoded words, the body in Base64.
@@ -46,6 +66,8 @@ class AlertMailService {
     // sendAlert, with any failure logged at error level as "Failed to send mail. (<text>)"
     // instead of thrown. False when the mail could not be sent.
     bool sendAlertOrLog(const std::string& subject, const std::string& body);
+    // The error line "Failed to send mail. (<reason>)".
+    static void logSendFailure(const std::string& reason);
 
   private:
     std::shared_ptr<SmtpMailer> mailer_;

@@ -2,10 +2,9 @@
 
 #include <cstdlib>
 
-#include "runtime/Constants.h"
-#include "runtime/IniReader.h"
+#include "console/FormText.h"
 #include "runtime/Logger.h"
-#include "store/PathResolver.h"
+#include "store/SettingsAccessor.h"
 
 namespace Qmsy::OAuth {
 
@@ -24,8 +23,7 @@ bool isHostCharacter(char c) {
 }  // namespace
 
 std::string CallbackAddress::build(const std::string& scheme, const std::string& query) {
-    const std::string configured =
-        readIniValue(PathResolver::getPath(PathType::INI_FILE), Const::SETTINGS, HOST_KEY, "");
+    const std::string configured = SettingsAccessor().get(SECTION_SETTINGS, HOST_KEY);
     const std::string host = configured.empty() ? environment("HTTP_HOST") : configured;
     if (!isHost(host)) {
         Logger::error(std::string("callback url cannot be made: ") +
@@ -55,16 +53,7 @@ bool CallbackAddress::isHost(const std::string& host) {
 }
 
 bool CallbackAddress::isScriptName(const std::string& scriptName) {
-    if (scriptName.empty() || scriptName[0] != '/') {
-        return false;
-    }
-    for (const char c : scriptName) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            return false;
-        }
-    }
-    return true;
+    return !scriptName.empty() && scriptName[0] == '/' && !CGI::hasControlByte(scriptName);
 }
 
 }  // namespace Qmsy::OAuth

@@ -7,25 +7,10 @@
 #include "net/LogLine.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
+#include "runtime/UriMask.h"
 #include "store/SettingsAccessor.h"
 
 namespace Qmsy::OAuth {
-
-namespace {
-
-// `uri` with a user and password written before its host replaced by "********".
-std::string withoutUserInfo(const std::string& uri) {
-    const std::size_t scheme = uri.find("://");
-    const std::size_t authority = scheme == std::string::npos ? 0 : scheme + 3;
-    const std::size_t end = uri.find_first_of("/?#", authority);
-    const std::size_t at = uri.rfind('@', end == std::string::npos ? uri.size() : end);
-    if (at == std::string::npos || at < authority) {
-        return uri;
-    }
-    return uri.substr(0, authority) + "********" + uri.substr(at);
-}
-
-}  // namespace
 
 OAuthCodeExchanger::OAuthCodeExchanger(int32_t appType) : appType_(appType) {
     const SettingsAccessor settings;
@@ -34,7 +19,7 @@ OAuthCodeExchanger::OAuthCodeExchanger(int32_t appType) : appType_(appType) {
     proxyPassword_ = settings.get(SECTION_SETTINGS, KEY_PROXY_PASSWORD);
     proxyHost_ = settings.get(SECTION_SETTINGS, KEY_PROXY_HOST);
     const std::string port = settings.get(SECTION_SETTINGS, KEY_PROXY_PORT);
-    Logger::debug("proxyUri : " + Logger::shorten(withoutUserInfo(proxyUri_)));
+    Logger::debug("proxyUri : " + Logger::shorten(maskUserInfo(proxyUri_, "********")));
     Logger::debug("proxyHost : " + Logger::shorten(proxyHost_));
     Logger::debug("proxyPort : " + Logger::shorten(port));
     Logger::debug("proxyUser : " + Logger::shorten(proxyUser_));

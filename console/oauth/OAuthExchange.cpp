@@ -7,14 +7,12 @@
 #include "console/AuthorisationNonce.h"
 #include "console/oauth/AuthInfoUpdater.h"
 #include "console/oauth/CallbackAddress.h"
-#include "runtime/PercentEncoding.h"
 #include "console/oauth/RelaySettings.h"
 #include "console/oauth/TokenJson.h"
 #include "runtime/Cipher.h"
-#include "runtime/Constants.h"
-#include "runtime/IniReader.h"
 #include "runtime/Logger.h"
-#include "store/PathResolver.h"
+#include "runtime/PercentEncoding.h"
+#include "store/SettingsAccessor.h"
 
 namespace Qmsy::OAuth {
 
@@ -62,8 +60,7 @@ std::string OAuthExchange::createOAuthUrl(const std::string& query) {
 }
 
 std::string OAuthExchange::getCallbackScheme() {
-    const std::string scheme =
-        readIniValue(PathResolver::getPath(PathType::INI_FILE), Const::SETTINGS, SCHEME_KEY, "");
+    const std::string scheme = SettingsAccessor().get(SECTION_SETTINGS, SCHEME_KEY);
     return scheme.empty() ? DEFAULT_SCHEME : scheme;
 }
 

@@ -1,25 +1,15 @@
 #include "console/oauth/RelaySettings.h"
 
-#include "runtime/Constants.h"
-#include "runtime/IniReader.h"
+#include "console/FormText.h"
 #include "runtime/Logger.h"
-#include "store/PathResolver.h"
+#include "store/SettingsAccessor.h"
 
 namespace Qmsy::OAuth {
 
-namespace {
-
-// Printable ASCII without the blank.
-bool isVisible(char c) {
-    return c > ' ' && c < 0x7F;
-}
-
-}  // namespace
-
 bool RelaySettings::read(RelaySettings& settings) {
-    const std::string ini = PathResolver::getPath(PathType::INI_FILE);
-    settings.baseUrl = readIniValue(ini, Const::SETTINGS, URL_KEY, "");
-    settings.key = readIniValue(ini, Const::SETTINGS, KEY_KEY, "");
+    const SettingsAccessor ini;
+    settings.baseUrl = ini.get(SECTION_SETTINGS, URL_KEY);
+    settings.key = ini.get(SECTION_SETTINGS, KEY_KEY);
     if (!isBaseUrl(settings.baseUrl)) {
         Logger::error(std::string("OAuth relay is not configured: ") + URL_KEY +
                       " is missing or not an http(s) base URL without a trailing slash.");
@@ -46,7 +36,7 @@ bool RelaySettings::isBaseUrl(const std::string& url) {
         return false;
     }
     for (const char c : url) {
-        if (!isVisible(c) || c == '?' || c == '#') {
+        if (!CGI::isVisibleAscii(c) || c == '?' || c == '#') {
             return false;
         }
     }

@@ -1,22 +1,15 @@
 #include "console/pages/AdminAlertMail.h"
 
-#include <boost/format.hpp>
-
 #include "console/CgiRequest.h"
 #include "console/FormText.h"
 #include "console/Messages.h"
 #include "console/PageOutput.h"
 #include "console/PageTable.h"
 #include "console/Templates.h"
-#include "runtime/Cipher.h"
-#include "runtime/Constants.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/RemoteModule.h"
 #include "store/AlertMailService.h"
-#include "store/ServiceManager.h"
-#include "store/SmtpMailer.h"
-#include "store/SystemService.h"
 
 namespace Qmsy::CGI::Page {
 
@@ -28,44 +21,16 @@ constexpr char FLAG_TRUE[] = "TRUE";
 constexpr char FLAG_FALSE[] = "FALSE";
 constexpr char AUTH_NONE[] = "NONE";
 
-std::string mailCode(const char* key) {
-    return std::string(Const::MAIL) + "." + key;
-}
-
-bool hasControlCharacter(const std::string& text) {
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The posted settings, read as the form's table says.
-struct PostedSettings {
-    std::string host;
-    std::string port;
-    std::string auth;
-    std::string username;
-    std::string password;
-    std::string tls;
-    std::string alertEnable;
-    std::string from;
-    std::string to;
-};
-
 // Throws Qmsy::Exception (code 0) with the first rule that `posted` breaks.
-void validate(const PostedSettings& posted) {
+void validate(const Service::AlertMailSettings& posted) {
     const std::pair<const std::string*, const std::string*> plainFields[] = {
         {&posted.host, &Message::ALERT_FIELD_HOST},
         {&posted.username, &Message::ALERT_FIELD_USER},
         {&posted.from, &Message::ALERT_FIELD_FROM},
         {&posted.to, &Message::ALERT_FIELD_TO}};
     for (const auto& [value, name] : plainFields) {
-        if (hasControlCharacter(*value)) {
-            throw Exception((boost::format(Message::ALERT_CONTROL_CHARACTER_FORMAT) % *name).str(),
-                            0);
+        if (hasControlByte(*value)) {
+            throw Exception(Message::fillText(Message::ALERT_CONTROL_CHARACTER_FORMAT, *name), 0);
         }
     }
     if (posted.auth != AUTH_NONE && posted.username.empty()) {
@@ -130,7 +95,7 @@ void AdminAlertMail::assignForm(const std::shared_ptr<PageContents>& contents) {
 
 void AdminAlertMail::updateSettings(const std::shared_ptr<PageContents>& contents) {
     Logger::trace("AdminAlertMail::updateSettings()");
-    PostedSettings posted;
+    Service::AlertMailSettings posted;
     posted.host = trimmed(request_->getPostParam(FIELD_HOST));
     posted.port = trimmed(request_->getPostParam(FIELD_PORT));
     posted.auth = request_->getPostParam(FIELD_AUTH);
@@ -141,24 +106,7 @@ void AdminAlertMail::updateSettings(const std::shared_ptr<PageContents>& content
     posted.from = trimmed(request_->getPostParam(FIELD_FROM));
     posted.to = trimmed(request_->getPostParam(FIELD_TO));
     validate(posted);
-
-    // Enciphered before anything is stored, so that a key that cannot be used stores nothing.
-    const std::string password =
-        posted.password.empty()
-            ? std::string()
-            : encryptForStorage(posted.password, Service::SmtpMailer::getPasswordKey());
-    Service::SystemService& system = Service::ServiceManager::getInstance().getSystemService();
-    system.setValue(mailCode(Const::SMTP_HOST), posted.host);
-    system.setValue(mailCode(Const::SMTP_PORT), posted.port);
-    system.setValue(mailCode(Const::SMTP_AUTH), posted.auth);
-    system.setValue(mailCode(Const::SMTP_USERNAME), posted.username);
-    if (!password.empty()) {
-        system.setValue(mailCode(Const::SMTP_PASSWORD), password);
-    }
-    system.setValue(mailCode(Const::SMTP_TLS), posted.tls);
-    system.setValue(mailCode(Const::ALERT_ENABLE), posted.alertEnable);
-    system.setValue(mailCode(Const::ALERT_FROM), posted.from);
-    system.setValue(mailCode(Const::ALERT_TO), posted.to);
+    Service::AlertMailService().storeSettings(posted);
     assignNoticeView(contents, Message::UPDATE_COMPLETED, PageCode::ADMIN_ALERT_MAIL);
 }
 
@@ -186,8 +134,8 @@ void AdminAlertMail::sendTestMail(const std::shared_ptr<PageContents>& contents)
         assignNoticeView(contents, Message::ALERT_TEST_SENT, PageCode::ADMIN_ALERT_MAIL, "", false);
         return;
     }
-    Logger::error("Failed to send mail. (" + failure + ")");
-    setMessage((boost::format(Message::ALERT_TEST_FAILED_FORMAT) % failure).str());
+    Service::AlertMailService::logSendFailure(failure);
+    setMessage(Message::fillText(Message::ALERT_TEST_FAILED_FORMAT, failure));
     assignErrorView(contents, PageCode::ADMIN_ALERT_MAIL);
 }
 

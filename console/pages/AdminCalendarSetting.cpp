@@ -8,7 +8,6 @@
 #include "console/Templates.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
-#include "store/UserService.h"
 #include "store/Users.h"
 
 namespace Qmsy::CGI::Page {
@@ -45,12 +44,13 @@ void AdminCalendarSetting::execute() {
         readAnswerType();
         const int32_t uid = getUid();
         // Only a registered user is loaded: loading makes the user's files.
-        if (uid <= 0 || getUserService().findUsersByHvUserId(uid)->getId() == 0) {
+        const std::shared_ptr<DB::Users> users = findRegisteredUsers(uid);
+        if (!users) {
             Logger::error("no registered user for uid " + std::to_string(uid) + ".");
             throw Exception(Message::USER_NOT_SPECIFIED, 0);
         }
         uid_ = uid;
-        loadUser(uid_);
+        loadUser(uid_, users);
         if (isGet()) {
             setMode(MODE_INPUT);
             if (request_->hasGetParam(PARAM_TOKEN)) {

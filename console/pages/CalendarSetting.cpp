@@ -6,10 +6,8 @@
 #include "console/Messages.h"
 #include "console/PageTable.h"
 #include "console/Templates.h"
-#include "runtime/Constants.h"
-#include "runtime/IniReader.h"
 #include "runtime/Logger.h"
-#include "store/PathResolver.h"
+#include "store/SettingsAccessor.h"
 
 namespace Qmsy::CGI::Page {
 
@@ -20,7 +18,7 @@ constexpr char DEFAULT_BASE_PATH[] = "/cgi-bin/hvtm";
 constexpr char REPAIR_PROGRAM[] = "/hvtmr.cgi";
 
 std::string setting(const char* key) {
-    return readIniValue(PathResolver::getPath(PathType::INI_FILE), Const::SETTINGS, key, "");
+    return SettingsAccessor().get(SECTION_SETTINGS, key);
 }
 
 }  // namespace

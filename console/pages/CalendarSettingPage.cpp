@@ -14,14 +14,13 @@
 #include "console/Templates.h"
 #include "console/UserLockChange.h"
 #include "console/oauth/OAuthExchange.h"
-#include "runtime/Constants.h"
 #include "runtime/Exception.h"
-#include "runtime/IniReader.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
+#include "runtime/UriMask.h"
 #include "store/Auth.h"
-#include "store/PathResolver.h"
 #include "store/ServiceManager.h"
+#include "store/SettingsAccessor.h"
 #include "store/User.h"
 #include "store/UserService.h"
 #include "store/UserSettings.h"
@@ -37,10 +36,6 @@ constexpr char DISABLED[] = "disabled";
 constexpr char SELECTED[] = "selected";
 constexpr char OAUTH_ENABLED[] = "enabled";
 constexpr char OAUTH_ENABLED_OLD[] = "enabled-old";
-
-bool isVisibleAscii(char c) {
-    return c > ' ' && c < 0x7F;
-}
 
 // Where the authority of `url` begins (after "://") and ends (the first "/", "?" or "#").
 bool authorityOf(const std::string& url, std::size_t& begin, std::size_t& end) {
@@ -131,24 +126,18 @@ bool CalendarSettingPage::isCalDavUrl(const std::string& url) {
 }
 
 std::string CalendarSettingPage::maskUserInfo(const std::string& url) {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    if (!authorityOf(url, begin, end) || end == begin) {
-        return url;
-    }
-    const std::size_t at = url.rfind('@', end - 1);
-    if (at == std::string::npos || at < begin) {
-        return url;
-    }
-    return url.substr(0, begin) + "****" + url.substr(at);
+    return url.find("://") == std::string::npos ? url : ::maskUserInfo(url, "****");
 }
 
 std::string CalendarSettingPage::getGoogleAppsDomains() {
-    return readIniValue(PathResolver::getPath(PathType::INI_FILE), Const::SETTINGS, DOMAINS_KEY,
-                        "");
+    return SettingsAccessor().get(SECTION_SETTINGS, DOMAINS_KEY);
 }
 
 void CalendarSettingPage::loadUser(int32_t hvUserId) {
+    loadUser(hvUserId, getUserService().findUsersByHvUserId(hvUserId));
+}
+
+void CalendarSettingPage::loadUser(int32_t hvUserId, const std::shared_ptr<DB::Users>& users) {
     Logger::trace(className() + "::loadUser()");
     Entity::HvTUser info;
     {
@@ -157,7 +146,7 @@ void CalendarSettingPage::loadUser(int32_t hvUserId) {
         info = client->getUserInfo(hvUserId);
     }
     Service::UserService& service = getUserService();
-    users_ = service.findUsersByHvUserId(hvUserId);
+    users_ = users;
     users_->setUserName(toMs932(info.getName()));
     user_ = service.findUser(users_->getId());
     if (user_->getId() == 0) {
@@ -329,9 +318,10 @@ void CalendarSettingPage::assignForm(const std::shared_ptr<PageContents>& conten
     contents->setTemplate(templateName);
     Logger::debug("output template: " + templateName);
     contents->setValue(Marker::HV_USER_ID, std::to_string(hvUserId));
-    contents->setValue(Marker::STATUS, getStatusLabel());
+    const bool locked = getUserService().isLocked(users_->getId(), Service::UserService::LOCK_ANY);
+    contents->setValue(Marker::STATUS, getStatusLabel(locked));
     const bool syncOn = users_->isSyncOn();
-    if (!syncOn || getUserService().isLocked(users_->getId(), Service::UserService::LOCK_ANY)) {
+    if (!syncOn || locked) {
         contents->showSection(Marker::STATUS_WARNING);
     }
     if (syncOn) {
@@ -371,11 +361,11 @@ void CalendarSettingPage::assignForm(const std::shared_ptr<PageContents>& conten
     }
 }
 
-std::string CalendarSettingPage::getStatusLabel() {
+std::string CalendarSettingPage::getStatusLabel(bool locked) const {
     if (!users_->isEnabled()) {
         return Message::STATUS_DISABLED;
     }
-    if (getUserService().isLocked(users_->getId(), Service::UserService::LOCK_ANY)) {
+    if (locked) {
         return Message::STATUS_RUNNING;
     }
     if (users_->isStopped()) {

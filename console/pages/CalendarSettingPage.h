@@ -62,7 +62,8 @@ class CalendarSettingPage : public FormPage {
     static bool isGoogleCalendarIdText(const std::string& calendarId);
     // "http://" or "https://" (any case) with a host, no blank or control byte.
     static bool isCalDavUrl(const std::string& url);
-    // The URL with any user-info before "@" in its authority written "****", for the log.
+    // The URL with any user-info before "@" in its authority written "****", for the log; a
+    // text without "://" comes back unchanged.
     static std::string maskUserInfo(const std::string& url);
     // GOOGLE_APPS_FOR_WORK_DOMAIN of the program's INI file, empty when missing.
     static std::string getGoogleAppsDomains();
@@ -74,6 +75,8 @@ class CalendarSettingPage : public FormPage {
     // the groupware with the logged-in account), its calendar account and its settings.
     // Throws the client's Qmsy::Exception; the data layer's exceptions pass.
     void loadUser(int32_t hvUserId);
+    // loadUser with the users row of `hvUserId` already read.
+    void loadUser(int32_t hvUserId, const std::shared_ptr<DB::Users>& users);
     // Writes status 20 for a users row whose status is 21 (the groupware refused the stored
     // password), without the lock; true when it did.
     bool reflectPassword();
@@ -95,7 +98,8 @@ class CalendarSettingPage : public FormPage {
     // target's values.
     void assignForm(const std::shared_ptr<PageContents>& contents, const std::string& templateName,
                     int32_t hvUserId, const std::string& scope);
-    std::string getStatusLabel();
+    // The status shown; `locked`: the user's lock directory is there.
+    std::string getStatusLabel(bool locked) const;
     std::string getOAuthState();
     bool isGoogleTarget() const;
     // Whether a CalDAV target with synchronisation on needs a calendar id.

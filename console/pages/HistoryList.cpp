@@ -14,7 +14,6 @@
 #include "store/LogService.h"
 #include "store/ServiceManager.h"
 #include "store/SettingsAccessor.h"
-#include "store/UserService.h"
 #include "store/Users.h"
 
 namespace Qmsy::CGI::Page {
@@ -101,17 +100,11 @@ int32_t HistoryList::readStrictPageNo(const std::string& invalidLine, bool withE
 }
 
 int32_t HistoryList::findUsersId(int32_t hvUserId) {
-    if (hvUserId <= 0) {
+    const std::shared_ptr<DB::Users> users = findRegisteredUsers(hvUserId);
+    if (!users) {
         throw Exception(Message::USER_NOT_SPECIFIED, 0);
     }
-    const int32_t usersId = Service::ServiceManager::getInstance()
-                                .getUserService()
-                                .findUsersByHvUserId(hvUserId)
-                                ->getId();
-    if (usersId <= 0) {
-        throw Exception(Message::USER_NOT_SPECIFIED, 0);
-    }
-    return usersId;
+    return users->getId();
 }
 
 int32_t HistoryList::offsetOf(int32_t size) const {
@@ -120,17 +113,17 @@ int32_t HistoryList::offsetOf(int32_t size) const {
 
 void HistoryList::loadUserHistory(int32_t usersId) {
     Logger::debug("usersId: " + std::to_string(usersId));
-    const int32_t size = pageSize();
-    historyList_ = logService().listForUser(usersId, design_.minType, MIN_LEVEL, size,
-                                            offsetOf(size), WINDOW_DAYS);
+    pageSize_ = pageSize();
+    historyList_ = logService().listForUser(usersId, design_.minType, MIN_LEVEL, pageSize_,
+                                            offsetOf(pageSize_), WINDOW_DAYS);
     totalLog_ = logService().countForUser(usersId, design_.minType, MIN_LEVEL, WINDOW_DAYS);
     logLoaded();
 }
 
 void HistoryList::loadAllHistory() {
-    const int32_t size = pageSize();
-    historyList_ =
-        logService().listAll(design_.minType, MIN_LEVEL, size, offsetOf(size), WINDOW_DAYS);
+    pageSize_ = pageSize();
+    historyList_ = logService().listAll(design_.minType, MIN_LEVEL, pageSize_, offsetOf(pageSize_),
+                                        WINDOW_DAYS);
     totalLog_ = logService().countAll(design_.minType, MIN_LEVEL, WINDOW_DAYS);
     logLoaded();
 }
@@ -172,9 +165,8 @@ void HistoryList::assign(const std::shared_ptr<PageContents>& contents) {
                                  {Marker::DETAIL, row.getMessage()}});
     }
     const int32_t pages =
-        totalLog_ < 1
-            ? 1
-            : static_cast<int32_t>((static_cast<int64_t>(totalLog_) - 1) / pageSize() + 1);
+        totalLog_ < 1 ? 1
+                      : static_cast<int32_t>((static_cast<int64_t>(totalLog_) - 1) / pageSize_ + 1);
     contents->setValue(Marker::PAGER, Pager(pagerUrl()).render(currentPage_, pages));
     assignWayBack(contents);
 }

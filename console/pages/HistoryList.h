@@ -92,6 +92,8 @@ class HistoryList : public PageController {
     std::shared_ptr<DB::LogList> historyList_;
     int32_t totalLog_ = 0;
     int32_t currentPage_ = 0;
+    // The page size the rows were loaded with.
+    int32_t pageSize_ = 0;
 
   private:
     // limit and offset of the current page.

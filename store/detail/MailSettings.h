@@ -32,8 +32,4 @@ int32_t authMethodOf(const std::string& value);
 // "NONE", "CRAM_MD5", "CRAM_SHA1", "LOGIN" or "PLAIN" for the codes 0 to 4; "NONE" otherwise.
 std::string authMethodName(int32_t method);
 
-// Throws Poco::InvalidArgumentException naming `what` when `text` holds a control character
-// (below 0x20, or 0x7F), so that no setting can add header lines or SMTP commands.
-void refuseControlCharacters(const std::string& what, const std::string& text);
-
 }  // namespace Qmsy::Service::detail

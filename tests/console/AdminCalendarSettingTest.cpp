@@ -11,7 +11,6 @@
 
 #include "console/oauth/OAuthExchange.h"
 #include "store/Auth.h"
-#include "store/ServiceManager.h"
 #include "store/User.h"
 #include "store/UserService.h"
 #include "store/Users.h"
@@ -42,13 +41,10 @@ class AdminCalendarSettingTest : public QmsyTest::PageTest {
         thirdUsersId_ = addUsersRow(3, 10);
     }
 
-    Qmsy::Service::UserService& service() {
-        return Qmsy::Service::ServiceManager::getInstance().getUserService();
-    }
     std::shared_ptr<Qmsy::DB::Users> users(int32_t usersId) {
-        return service().findUsersById(usersId);
+        return userService().findUsersById(usersId);
     }
-    bool hasTokens(int32_t usersId) { return service().findAuth(usersId)->getId() != 0; }
+    bool hasTokens(int32_t usersId) { return userService().findAuth(usersId)->getId() != 0; }
 
     PageAnswer get(const std::string& query, bool administrator = true) {
         return run(PageRequest{"GET", query, "", administrator});
@@ -81,7 +77,7 @@ class AdminCalendarSettingTest : public QmsyTest::PageTest {
 TEST_F(AdminCalendarSettingTest, TheFormOfTheUserNamedByUid) {
     auto row = users(userUsersId_);
     row->setStatus(21);
-    service().saveUsers(*row);
+    userService().saveUsers(*row);
     QmsyTest::seedCalendarAccount(userUsersId_);
 
     const PageAnswer answer = get("page=acs&uid=2");
@@ -147,13 +143,13 @@ TEST_F(AdminCalendarSettingTest, ASaveForTheUserAndTheWayBack) {
             DAV_URL_FORM + "&calendar_id="});
     EXPECT_TRUE(answer.holds(sjis("更新が完了しました。"))) << answer.body;
     EXPECT_TRUE(answer.holds("href=\"zezoda.did?page=acs&amp;uid=2\"")) << answer.body;
-    const auto account = service().findUser(userUsersId_);
+    const auto account = userService().findUser(userUsersId_);
     EXPECT_EQ(DAV_URL, account->getCalendarUrl());
     EXPECT_EQ("", account->getCalendarId());
     EXPECT_EQ(User::AUTH_TYPE_NONE, account->getCalendarAuthType());
-    EXPECT_EQ("Asia/Bangkok", service().findUserSettings(userUsersId_)->getTimezone());
+    EXPECT_EQ("Asia/Bangkok", userService().findUserSettings(userUsersId_)->getTimezone());
     EXPECT_EQ(20, users(userUsersId_)->getStatus());
-    EXPECT_EQ(0, service().findUser(thirdUsersId_)->getId()) << "the other user is untouched";
+    EXPECT_EQ(0, userService().findUser(thirdUsersId_)->getId()) << "the other user is untouched";
     EXPECT_EQ(10, users(thirdUsersId_)->getStatus());
 
     // The immediate run for that user; a refusal leads back to the same user.
@@ -196,10 +192,10 @@ TEST_F(AdminCalendarSettingTest, ATokenComesBackToTheSameUserOnly) {
 
     const PageAnswer stored = get("page=acs&uid=2&n=" + nonce + "&token=" + token);
     EXPECT_TRUE(stored.holds("data-state=\"enabled\"")) << stored.body;
-    EXPECT_EQ("ya29.access-7", service().findAuth(userUsersId_)->getAccessToken());
+    EXPECT_EQ("ya29.access-7", userService().findAuth(userUsersId_)->getAccessToken());
     EXPECT_FALSE(hasTokens(thirdUsersId_));
     EXPECT_EQ(User::AUTH_TYPE_GOOGLE_OAUTH,
-              service().findUser(userUsersId_)->getCalendarAuthType());
+              userService().findUser(userUsersId_)->getCalendarAuthType());
 }
 
 }  // namespace

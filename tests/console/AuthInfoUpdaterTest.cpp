@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "store/Auth.h"
-#include "store/ServiceManager.h"
 #include "store/User.h"
 #include "store/UserService.h"
 #include "tests/console/ConsoleFixture.h"
@@ -30,16 +29,13 @@ class AuthInfoUpdaterTest : public QmsyTest::ConsoleTest {
         ConsoleTest::SetUp();
         usersId_ = addUsersRow(2, 20);
     }
-    Qmsy::Service::UserService& service() {
-        return Qmsy::Service::ServiceManager::getInstance().getUserService();
-    }
     int32_t usersId_ = 0;
 };
 
 TEST_F(AuthInfoUpdaterTest, ASecondHandOverUpdatesTheRowInPlace) {
     const auto user = QmsyTest::seedCalendarAccount(usersId_);
     AuthInfoUpdater(user).updateAuthInfo(tokenOf("a1", "3600", "r1"));
-    const auto first = service().findAuth(usersId_);
+    const auto first = userService().findAuth(usersId_);
     ASSERT_NE(0, first->getId());
     EXPECT_EQ(usersId_, first->getUsersId());
 
@@ -47,21 +43,21 @@ TEST_F(AuthInfoUpdaterTest, ASecondHandOverUpdatesTheRowInPlace) {
     // leaves the account row alone: its type is 5 already.
     user->setCalendarUrl("https://changed.example.test/");
     AuthInfoUpdater(user).updateAuthInfo(tokenOf("a2", "", "r2"));
-    const auto second = service().findAuth(usersId_);
+    const auto second = userService().findAuth(usersId_);
     EXPECT_EQ(first->getId(), second->getId());
     EXPECT_EQ("a2", second->getAccessToken());
     EXPECT_EQ("", second->getExpiresIn());
     EXPECT_EQ("r2", second->getRefreshToken());
-    EXPECT_EQ("https://dav.example.test/cal/", service().findUser(usersId_)->getCalendarUrl());
+    EXPECT_EQ("https://dav.example.test/cal/", userService().findUser(usersId_)->getCalendarUrl());
 }
 
 TEST_F(AuthInfoUpdaterTest, TheTypeIsWrittenWithoutTheLockOnlyWhenItDiffers) {
     const auto user = QmsyTest::seedCalendarAccount(usersId_, 0);
     AuthInfoUpdater(user).updateAuthType();
-    EXPECT_EQ(5, service().findUser(usersId_)->getCalendarAuthType());
+    EXPECT_EQ(5, userService().findUser(usersId_)->getCalendarAuthType());
     user->setCalendarId("changed");
     AuthInfoUpdater(user).updateAuthType();
-    EXPECT_EQ("dav-user", service().findUser(usersId_)->getCalendarId());
+    EXPECT_EQ("dav-user", userService().findUser(usersId_)->getCalendarId());
 }
 
 }  // namespace

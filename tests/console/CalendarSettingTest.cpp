@@ -9,9 +9,9 @@
 
 #include "console/CgiRequest.h"
 #include "console/oauth/OAuthExchange.h"
+#include "runtime/PercentEncoding.h"
 #include "store/Auth.h"
 #include "store/Calendar.h"
-#include "store/ServiceManager.h"
 #include "store/User.h"
 #include "store/UserService.h"
 #include "store/UserSettings.h"
@@ -35,17 +35,7 @@ constexpr char DAV_URL[] = "https://dav.example.test/cal/";
 std::string formEncoded(const Fields& fields) {
     std::string body;
     for (const auto& [name, value] : fields) {
-        body += (body.empty() ? "" : "&") + name + "=";
-        for (const unsigned char c : value) {
-            if (std::isalnum(c) != 0 || c == '.' || c == '-' || c == '_') {
-                body += static_cast<char>(c);
-            } else {
-                static const char hex[] = "0123456789ABCDEF";
-                body += '%';
-                body += hex[c >> 4];
-                body += hex[c & 15];
-            }
-        }
+        body += (body.empty() ? "" : "&") + name + "=" + percentEncoded(value);
     }
     return body;
 }
@@ -63,17 +53,14 @@ class CalendarSettingTest : public QmsyTest::PageTest {
                     "LOG_LEVEL=TRACE\nFILE_PATH=./logger.log\n" + QmsyTest::relaySettings() + more);
     }
 
-    Qmsy::Service::UserService& service() {
-        return Qmsy::Service::ServiceManager::getInstance().getUserService();
-    }
-    std::shared_ptr<Qmsy::DB::Users> users() { return service().findUsersById(userUsersId_); }
-    std::shared_ptr<User> account() { return service().findUser(userUsersId_); }
+    std::shared_ptr<Qmsy::DB::Users> users() { return userService().findUsersById(userUsersId_); }
+    std::shared_ptr<User> account() { return userService().findUser(userUsersId_); }
 
     void setStatus(int32_t status, int32_t trigger = 0) {
         auto row = users();
         row->setStatus(status);
         row->setTrigger(trigger);
-        service().saveUsers(*row);
+        userService().saveUsers(*row);
     }
 
     // The user's CalDAV account (made when missing) with the calendar URL `url`.
@@ -86,23 +73,23 @@ class CalendarSettingTest : public QmsyTest::PageTest {
         row->setCalendarId("dav-user");
         row->setCalendarPassword("dav-pass");
         row->setCalendarAuthType(User::AUTH_TYPE_BASIC);
-        service().saveUser(*row);
+        userService().saveUser(*row);
     }
     // A stored CalDAV account with tokens and calendar data, as a save may find it.
     void seedStoredState() {
         storeAccount();
-        auto auth = service().findAuth(userUsersId_);
+        auto auth = userService().findAuth(userUsersId_);
         auth->setUsersId(userUsersId_);
         auth->setAccessToken("stored-access");
         auth->setRefreshToken("stored-refresh");
-        service().saveAuth(*auth);
+        userService().saveAuth(*auth);
         Qmsy::DB::Calendar calendar;
         calendar.setUsersId(userUsersId_);
         calendar.setData("BEGIN:VCALENDAR");
-        service().saveCalendar(calendar);
+        userService().saveCalendar(calendar);
     }
-    bool hasCalendarData() { return service().findCalendar(userUsersId_)->getId() != 0; }
-    bool hasTokens() { return service().findAuth(userUsersId_)->getId() != 0; }
+    bool hasCalendarData() { return userService().findCalendar(userUsersId_)->getId() != 0; }
+    bool hasTokens() { return userService().findAuth(userUsersId_)->getId() != 0; }
 
     std::string lockPath() const { return Qmsy::Service::UserService::getLockPath(userUsersId_); }
 
@@ -210,10 +197,10 @@ TEST_F(CalendarSettingTest, TheFormShowsTheStoredSettings) {
 }
 
 TEST_F(CalendarSettingTest, TimeZonesAdministratorsAndTheRepairSection) {
-    auto settingsRow = service().findUserSettings(userUsersId_);
+    auto settingsRow = userService().findUserSettings(userUsersId_);
     settingsRow->setUsersId(userUsersId_);
     settingsRow->setTimezone("Asia/Bangkok");
-    service().saveUserSettings(*settingsRow);
+    userService().saveUserSettings(*settingsRow);
     const PageAnswer answer = get();
     EXPECT_TRUE(answer.holds(
         "<option value=\"Asia/Bangkok\" selected>" + sjis("タイ") +
@@ -364,7 +351,7 @@ TEST_F(CalendarSettingTest, ASaveStoresTheFormAndResetsTheCalendarOnlyWhenItChan
     EXPECT_TRUE(answer.holds(sjis("更新が完了しました。"))) << answer.body;
     EXPECT_TRUE(answer.holds("zezoda.did?page=cs\""));
     EXPECT_EQ(20, users()->getStatus());
-    EXPECT_EQ("Asia/Kuching", service().findUserSettings(userUsersId_)->getTimezone());
+    EXPECT_EQ("Asia/Kuching", userService().findUserSettings(userUsersId_)->getTimezone());
     EXPECT_EQ("dav-pass", account()->getCalendarPassword());
     EXPECT_TRUE(hasCalendarData());
     EXPECT_FALSE(hasTokens()) << "a CalDAV target loses the Google tokens";
@@ -386,7 +373,7 @@ TEST_F(CalendarSettingTest, ASaveStoresTheFormAndResetsTheCalendarOnlyWhenItChan
     EXPECT_EQ(" p w ", row->getCalendarPassword());
     EXPECT_EQ(User::AUTH_TYPE_NONE, row->getCalendarAuthType());
     EXPECT_EQ(10, users()->getStatus());
-    EXPECT_EQ("Asia/Tokyo", service().findUserSettings(userUsersId_)->getTimezone());
+    EXPECT_EQ("Asia/Tokyo", userService().findUserSettings(userUsersId_)->getTimezone());
     EXPECT_FALSE(hasCalendarData());
     const std::string log = logText();
     EXPECT_NE(std::string::npos, log.find("USERSID[" + std::to_string(userUsersId_) +
@@ -410,7 +397,7 @@ TEST_F(CalendarSettingTest, ASaveStoresTheFormAndResetsTheCalendarOnlyWhenItChan
     // The same id again keeps the calendar.
     Qmsy::DB::Calendar calendar;
     calendar.setUsersId(userUsersId_);
-    service().saveCalendar(calendar);
+    userService().saveCalendar(calendar);
     post({{"update", "1"}, {"status", "sync"}, {"google_calendar_id", "a@example.com"}});
     EXPECT_TRUE(hasCalendarData());
 
@@ -578,7 +565,7 @@ TEST_F(CalendarSettingTest, TheAuthorisationLinkAndTheTokenItBringsBack) {
 
     const PageAnswer stored = get(good);
     EXPECT_TRUE(stored.holds("data-state=\"enabled\"")) << stored.body;
-    const auto auth = service().findAuth(userUsersId_);
+    const auto auth = userService().findAuth(userUsersId_);
     EXPECT_EQ("ya29.access-4", auth->getAccessToken());
     EXPECT_EQ("3600", auth->getExpiresIn());
     EXPECT_EQ(User::AUTH_TYPE_GOOGLE_OAUTH, account()->getCalendarAuthType());
@@ -587,8 +574,8 @@ TEST_F(CalendarSettingTest, TheAuthorisationLinkAndTheTokenItBringsBack) {
         get("page=cs&type=json&n=" + nonce + "&token=" +
             Qmsy::OAuth::OAuthExchange::percentEncode(QmsyTest::tokenOf(QmsyTest::tokenJson(5))))
             .body);
-    EXPECT_EQ(auth->getId(), service().findAuth(userUsersId_)->getId());
-    EXPECT_EQ("1//refresh-5", service().findAuth(userUsersId_)->getRefreshToken());
+    EXPECT_EQ(auth->getId(), userService().findAuth(userUsersId_)->getId());
+    EXPECT_EQ("1//refresh-5", userService().findAuth(userUsersId_)->getRefreshToken());
 }
 
 TEST_F(CalendarSettingTest, WithoutUsableRelaySettingsTheFormSaysSo) {

@@ -53,8 +53,7 @@ std::string ConsoleTest::seedAccount(int32_t hvUserId, bool administrator, int32
 }
 
 int32_t ConsoleTest::addUsersRow(int32_t hvUserId, int32_t status) {
-    Qmsy::Service::UserService& users =
-        Qmsy::Service::ServiceManager::getInstance().getUserService();
+    Qmsy::Service::UserService& users = userService();
     Qmsy::DB::Users row;
     row.setHvUserId(hvUserId);
     row.setStatus(status);
@@ -63,8 +62,11 @@ int32_t ConsoleTest::addUsersRow(int32_t hvUserId, int32_t status) {
 }
 
 std::shared_ptr<Qmsy::DB::Users> ConsoleTest::usersRow(int32_t hvUserId) {
-    return Qmsy::Service::ServiceManager::getInstance().getUserService().findUsersByHvUserId(
-        hvUserId);
+    return userService().findUsersByHvUserId(hvUserId);
+}
+
+Qmsy::Service::UserService& ConsoleTest::userService() {
+    return Qmsy::Service::ServiceManager::getInstance().getUserService();
 }
 
 void ConsoleTest::installTemplates(const std::string& pageDir) {

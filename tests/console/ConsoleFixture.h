@@ -18,6 +18,10 @@ namespace Qmsy::DB {
 class Users;
 }
 
+namespace Qmsy::Service {
+class UserService;
+}
+
 namespace QmsyTest {
 
 // A fresh install root set on the ServiceManager, holding the Shift_JIS templates in
@@ -37,6 +41,8 @@ class ConsoleTest : public ::testing::Test {
     static int32_t addUsersRow(int32_t hvUserId, int32_t status);
     // The users row of the groupware user number; id 0 when there is none.
     static std::shared_ptr<Qmsy::DB::Users> usersRow(int32_t hvUserId);
+    // The ServiceManager's user service.
+    static Qmsy::Service::UserService& userService();
     // Copies the build's templates into `pageDir`.
     static void installTemplates(const std::string& pageDir);
 

@@ -27,10 +27,6 @@ using Qmsy::CGI::LoginUser;
 using QmsyTest::sjis;
 using Env = std::map<std::string, std::string>;
 
-Qmsy::Service::UserService& userService() {
-    return Qmsy::Service::ServiceManager::getInstance().getUserService();
-}
-
 Qmsy::Service::SessionService& sessionService() {
     return Qmsy::Service::ServiceManager::getInstance().getSessionService();
 }

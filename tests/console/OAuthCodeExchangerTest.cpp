@@ -11,7 +11,6 @@
 #include "console/oauth/AuthInfoUpdater.h"
 #include "runtime/Exception.h"
 #include "store/Auth.h"
-#include "store/ServiceManager.h"
 #include "store/User.h"
 #include "store/UserLockGuard.h"
 #include "store/UserService.h"
@@ -159,24 +158,21 @@ class ExchangeAuthorizationCodeTest : public QmsyTest::TokenEndpointTest {
         usersId_ = addUsersRow(2, 20);
         user_ = QmsyTest::seedCalendarAccount(usersId_);
     }
-    Qmsy::Service::UserService& service() {
-        return Qmsy::Service::ServiceManager::getInstance().getUserService();
-    }
     int32_t usersId_ = 0;
     std::shared_ptr<Qmsy::DB::User> user_;
 };
 
 TEST_F(ExchangeAuthorizationCodeTest, TheTokensOfTheCodeAreStoredUnderTheLock) {
     AuthInfoUpdater(user_).exchangeAuthorizationCode("4/code");
-    const auto auth = service().findAuth(usersId_);
+    const auto auth = userService().findAuth(usersId_);
     ASSERT_NE(0, auth->getId());
     EXPECT_EQ("ya29.endpoint-access", auth->getAccessToken());
     EXPECT_EQ("3600", auth->getExpiresIn());
     EXPECT_EQ("Bearer", auth->getTokenType());
     EXPECT_EQ("1//endpoint-refresh", auth->getRefreshToken());
-    EXPECT_EQ(5, service().findUser(usersId_)->getCalendarAuthType());
+    EXPECT_EQ(5, userService().findUser(usersId_)->getCalendarAuthType());
     EXPECT_EQ(5, user_->getCalendarAuthType());
-    EXPECT_FALSE(service().isLocked(usersId_, 0));
+    EXPECT_FALSE(userService().isLocked(usersId_, 0));
     ASSERT_EQ(1u, endpoint_->requests().size());
     EXPECT_EQ(0u, endpoint_->requests()[0].at("body").to_str().find(
                       "client_id=id-4&client_secret=secret-4&code=4%2Fcode&"));
@@ -202,15 +198,15 @@ TEST_F(ExchangeAuthorizationCodeTest, AnEmptyCodeOrABusyUserStoresNothing) {
         } catch (const Qmsy::Exception& e) {
             EXPECT_EQ(sjis("ユーザがロックされているため更新できません。"), e.message());
         }
-        EXPECT_TRUE(service().isLocked(usersId_, 0));
+        EXPECT_TRUE(userService().isLocked(usersId_, 0));
     }
-    EXPECT_EQ(0, service().findAuth(usersId_)->getId());
-    EXPECT_EQ(1, service().findUser(usersId_)->getCalendarAuthType());
+    EXPECT_EQ(0, userService().findAuth(usersId_)->getId());
+    EXPECT_EQ(1, userService().findUser(usersId_)->getCalendarAuthType());
 
     // A refusal leaves the stored authorisation alone as well.
     endpoint_->reply(400, "Bad Request", R"({"error":"invalid_grant"})");
     EXPECT_THROW(AuthInfoUpdater(user_).exchangeAuthorizationCode("4/code"), Qmsy::Exception);
-    EXPECT_EQ(0, service().findAuth(usersId_)->getId());
+    EXPECT_EQ(0, userService().findAuth(usersId_)->getId());
 }
 
 }  // namespace

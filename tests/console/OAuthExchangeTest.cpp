@@ -6,7 +6,6 @@
 
 #include "runtime/Exception.h"
 #include "store/Auth.h"
-#include "store/ServiceManager.h"
 #include "store/User.h"
 #include "store/UserService.h"
 #include "tests/console/ConsoleFixture.h"
@@ -32,10 +31,6 @@ class OAuthExchangeTest : public QmsyTest::ConsoleTest {
     // The INI file: logging as the fixture's, then `settings`.
     void settings(const std::string& settings) {
         root_.write("qmsy/bin/qmsy.ini", "LOG_LEVEL=TRACE\nFILE_PATH=./logger.log\n" + settings);
-    }
-
-    Qmsy::Service::UserService& service() {
-        return Qmsy::Service::ServiceManager::getInstance().getUserService();
     }
 
     int32_t usersId_ = 0;
@@ -166,7 +161,7 @@ TEST_F(OAuthExchangeTest, PercentEncodingKeepsOnlyTheUnreservedCharacters) {
 TEST_F(OAuthExchangeTest, AGoodTokenIsStored) {
     settings(QmsyTest::relaySettings());
     ASSERT_TRUE(OAuthExchange(user_).updateOAuthToken(QmsyTest::tokenOf(QmsyTest::tokenJson(7))));
-    const auto auth = service().findAuth(usersId_);
+    const auto auth = userService().findAuth(usersId_);
     EXPECT_NE(0, auth->getId());
     EXPECT_EQ(usersId_, auth->getUsersId());
     EXPECT_EQ("ya29.access-7", auth->getAccessToken());
@@ -174,7 +169,7 @@ TEST_F(OAuthExchangeTest, AGoodTokenIsStored) {
     EXPECT_EQ("Bearer", auth->getTokenType());
     EXPECT_EQ("1//refresh-7", auth->getRefreshToken());
     EXPECT_EQ(Qmsy::DB::User::AUTH_TYPE_GOOGLE_OAUTH,
-              service().findUser(usersId_)->getCalendarAuthType());
+              userService().findUser(usersId_)->getCalendarAuthType());
     EXPECT_EQ(Qmsy::DB::User::AUTH_TYPE_GOOGLE_OAUTH, user_->getCalendarAuthType()) << "shared row";
 
     OAuthToken token;
@@ -215,9 +210,9 @@ TEST_F(OAuthExchangeTest, AnUnusableTokenStoresNothing) {
     };
     for (const auto& [label, token] : cases) {
         EXPECT_FALSE(OAuthExchange(user_).updateOAuthToken(token)) << label;
-        EXPECT_EQ(0, service().findAuth(usersId_)->getId()) << label;
+        EXPECT_EQ(0, userService().findAuth(usersId_)->getId()) << label;
         EXPECT_EQ(Qmsy::DB::User::AUTH_TYPE_BASIC,
-                  service().findUser(usersId_)->getCalendarAuthType())
+                  userService().findUser(usersId_)->getCalendarAuthType())
             << label;
     }
     const std::string log = logText();
@@ -238,8 +233,9 @@ TEST_F(OAuthExchangeTest, ABusyUserStoresNothingAndKeepsTheLock) {
     } catch (const Qmsy::Exception& e) {
         EXPECT_EQ(QmsyTest::sjis("ユーザがロックされているため更新できません。"), e.message());
     }
-    EXPECT_EQ(0, service().findAuth(usersId_)->getId());
-    EXPECT_EQ(Qmsy::DB::User::AUTH_TYPE_BASIC, service().findUser(usersId_)->getCalendarAuthType());
+    EXPECT_EQ(0, userService().findAuth(usersId_)->getId());
+    EXPECT_EQ(Qmsy::DB::User::AUTH_TYPE_BASIC,
+              userService().findUser(usersId_)->getCalendarAuthType());
     EXPECT_TRUE(std::filesystem::is_directory(lock + "/B"));
 }
 

@@ -6,7 +6,6 @@
 
 #include "runtime/Exception.h"
 #include "store/PathResolver.h"
-#include "store/ServiceManager.h"
 #include "store/User.h"
 #include "store/UserService.h"
 #include "store/Users.h"
@@ -17,10 +16,6 @@ namespace {
 using Qmsy::CGI::UserStatusManager;
 using Qmsy::Entity::HvTUser;
 using QmsyTest::sjis;
-
-Qmsy::Service::UserService& userService() {
-    return Qmsy::Service::ServiceManager::getInstance().getUserService();
-}
 
 std::vector<HvTUser> groupwareUsers(const std::vector<std::pair<std::string, std::string>>& list) {
     std::vector<HvTUser> users;
