@@ -6,6 +6,7 @@
 
 #include "client/cybozu/CybozuAPIClient.h"
 #include "client/cybozu/CybozuAPILogger.h"
+#include "client/tamber/AuthErrorNotice.h"
 #include "client/cybozu/api/CybozuAPIMessageEntryRequest.h"
 #include "client/cybozu/api/CybozuAPIMessageEntryResponse.h"
 #include "client/cybozu/detail/OperationTexts.h"

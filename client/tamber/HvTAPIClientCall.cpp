@@ -5,6 +5,7 @@
 #include <boost/core/demangle.hpp>
 #include <typeinfo>
 
+#include "client/tamber/AuthErrorNotice.h"
 #include "client/tamber/HvTAPIClient.h"
 #include "client/tamber/api/HvTAPIAuthRequest.h"
 #include "client/tamber/api/HvTAPIAuthResponse.h"

@@ -1,6 +1,7 @@
 // The login-failure notice: the alert mail, the administrator account and the memo entry.
 #include <Poco/Exception.h>
 
+#include "client/tamber/AuthErrorNotice.h"
 #include "client/tamber/HvTAPIClient.h"
 #include "client/tamber/api/HvTAPIConstants.h"
 #include "client/tamber/api/HvTAPIMemoEntryRequest.h"

@@ -1,12 +1,8 @@
 #include "client/tamber/entity/HvTUser.h"
 
-#include "client/tamber/api/HvTAPIConstants.h"
-#include "net/LogLine.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
-#include "store/AlertMailService.h"
 #include "store/FormatInt.h"
-#include "store/HalvernsUser.h"
 #include "store/ServiceManager.h"
 #include "store/Users.h"
 
@@ -38,16 +34,6 @@ const std::string& statusNotSet() {
 const std::string& updatingSession() {
     static const std::string text =
         toMs932("USERSID[%d] DB の halvernsuser の rssId, sToken を最新の情報に更新");
-    return text;
-}
-
-// The body of the alert mail on a refused login: the users-row id and name.
-const std::string& alertBody() {
-    static const std::string text = toMs932(
-        "以下のユーザーの同期処理で問題が発生しています。"
-        "\r\nログファイルを参照して詳細を確認してください。"
-        "\r\n"
-        "\r\n対象ユーザー: [%d] %s");
     return text;
 }
 
@@ -147,35 +133,6 @@ std::ostream& operator<<(std::ostream& os, const HvTUser& user) {
               << ", loginId=" << user.getLoginId() << ", name=" << toMs932(user.getName())
               << ", accessAdd=" << user.getAccessAdd() << ", unit=" << user.getUnit()
               << ", openPerm=" << user.getOpenPerm() << ", level=" << user.getLevel() << "}";
-}
-
-HvTUser administratorOf(const Qmsy::DB::Users& row, const Qmsy::DB::HalvernsUser& account) {
-    HvTUser admin;
-    admin.setId(std::to_string(row.getHvUserId()));
-    admin.setSyncUsersId(row.getId());
-    admin.setLoginId(account.getLoginId());
-    admin.setPassword(account.getPassword());
-    admin.setRssId(account.getRssId());
-    admin.setSToken(account.getStoken());
-    admin.setLevel(Qmsy::API::HvTAPIConstants::USER_LEVEL_ADMIN);
-    return admin;
-}
-
-void sendAuthErrorAlert(const HvTUser& user, const std::string& subject) {
-    Qmsy::Service::AlertMailService().sendAlertOrLog(
-        subject,
-        Qmsy::Net::formatLine(alertBody(), user.getSyncUsersId(), toMs932(user.getName())));
-}
-
-void logNoAdminAccount(int32_t usersId) {
-    static const std::string text =
-        toMs932("USERSID[%d] 有効な管理者アカウントの取得が失敗しました");
-    Logger::error(formatInt(text, usersId));
-}
-
-void logNoticeFailed(int32_t usersId) {
-    static const std::string text = toMs932("USERSID[%d] 通知処理が失敗しました");
-    Logger::error(formatInt(text, usersId));
 }
 
 }  // namespace Qmsy::Entity

@@ -7,7 +7,6 @@
 #include <string>
 
 namespace Qmsy::DB {
-class HalvernsUser;
 class Users;
 }  // namespace Qmsy::DB
 
@@ -103,19 +102,5 @@ class HvTUser {
 // "{id=.., syncUsersId=.., loginId=.., name=.., accessAdd=.., unit=.., openPerm=..,
 // level=..}" with the name in MS932.
 std::ostream& operator<<(std::ostream& os, const HvTUser& user);
-
-// What a refused login sets off, shared by the clients.
-//
-// The administrator of users row `row` acting through its stored groupware account
-// `account`: the groupware user id, the users row, the login id, password, session id and
-// token, and level "1"; nothing else set.
-HvTUser administratorOf(const Qmsy::DB::Users& row, const Qmsy::DB::HalvernsUser& account);
-// Sends the alert mail on `user`'s refused login with `subject` (MS932), the body naming
-// the user's users-row id and name; a failed delivery is logged, not thrown.
-void sendAuthErrorAlert(const HvTUser& user, const std::string& subject);
-// The error line "USERSID[<usersId>] 有効な管理者アカウントの取得が失敗しました".
-void logNoAdminAccount(int32_t usersId);
-// The error line "USERSID[<usersId>] 通知処理が失敗しました".
-void logNoticeFailed(int32_t usersId);
 
 }  // namespace Qmsy::Entity
