@@ -206,6 +206,10 @@ class ScheduleCommandTest(LocalTestCase):
         self.assertEqual(day["slist"]["item"]["sid"], "104")
         empty = self.command("schprivate", [("date", "20240501"), ("proc", "w")])
         self.assertEqual(empty["slist"], {})
+        # An empty id names no user: nothing listed, no permission to add, although the
+        # session's user has a schedule that day.
+        nobody = self.command("schprivate", [("id", ""), ("date", "20240425"), ("proc", "d")])
+        self.assertEqual(nobody, {"status": "ok", "accessadd": "0", "slist": {}})
         for fields in ([("date", "2024041"), ("proc", "w")], [("date", "20240401"), ("proc", "m")]):
             with self.subTest(fields):
                 self.assertEqual(self.command("schprivate", fields)["errorno"], -2)

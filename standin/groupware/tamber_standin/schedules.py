@@ -50,6 +50,8 @@ EDIT_PAGE_FIELDS = ("visit_contact", "visit_location", "visit_note")
 
 VIEW_DAYS = {"2w": 14, "w": 7, "d": 1}
 DEFAULT_SETTINGS = {"unit": "30", "openperm": "1", "accessadd": "1"}
+# The list's add permission for an empty user id.
+NO_USER_ACCESS_ADD = "0"
 
 
 # Store ------------------------------------------------------------------------
@@ -248,9 +250,11 @@ def schedule_list(ctx):
     days = VIEW_DAYS.get(ctx.required("proc"))
     if days is None:
         raise commands.bad_parameter("proc")
-    # The multicmd form names no user, nor does a client that has not logged in yet when it
-    # writes the body: both list the session's user.
-    user_id = ctx.fields.get("id") or ctx.user["id"]
+    # The multicmd form names no user and lists the session's. An empty id names no user:
+    # the groupware answers "ok" with nothing listed and no permission to add.
+    user_id = ctx.fields.get("id", ctx.user["id"])
+    if user_id == "":
+        return {"status": "ok", "accessadd": NO_USER_ACCESS_ADD, "slist": ctx.listing([])}
     if commands.find_user(ctx.directory, user_id) is None:
         raise commands.bad_parameter("id")
     last = first + datetime.timedelta(days=days - 1)
