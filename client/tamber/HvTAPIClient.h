@@ -276,12 +276,18 @@ class HvTAPIClient {
     LoginOutcome logIn(Qmsy::Entity::HvTUser& user);
     // API_LOOP_NUM, or 200 with a warning line when it is 0 or less.
     int32_t pageSize(const Qmsy::Entity::HvTUser& user) const;
-    // A login inside callAPI (`again` after a lost session): true when it succeeded, the
-    // session is stored and `body` and the request's cookie are rewritten for it; false when
-    // the call ends here, with `response` set to "ng". Only a refusal is recorded for the
-    // user and notified; a login not answered is a communication error.
+    // callAPI with the body that `buildBody` returns (setting the request's cookie and
+    // Content-Length as a body builder does), called once the user is logged in, so that
+    // the body carries the user's groupware id and session even when the call logs in first.
+    void callBuilt(Qmsy::Entity::HvTUser& user, HvTAPIBaseRequest& request,
+                   HvTAPIBaseResponse& response, const std::function<std::string()>& buildBody,
+                   int32_t wait);
+    // A login inside callAPI (`again` after a lost session): true when it succeeded and the
+    // session is stored (the caller rewrites its body for it); false when the call ends
+    // here, with `response` set to "ng". Only a refusal is recorded for the user and
+    // notified; a login not answered is a communication error.
     bool logInForCall(Qmsy::Entity::HvTUser& user, HvTAPIBaseRequest& request,
-                      HvTAPIBaseResponse& response, std::string& body, bool again);
+                      HvTAPIBaseResponse& response, bool again);
     // The users of group `groupId` from position `offset`, `size` to a page, at most `limit`
     // (all without); throws as getUsers. Without a limit, every page after the first logs
     // its status.

@@ -159,13 +159,25 @@ HvTAPIClient::LoginOutcome HvTAPIClient::logIn(HvTUser& user) {
 
 void HvTAPIClient::callAPI(HvTUser& user, HvTAPIBaseRequest& request, HvTAPIBaseResponse& response,
                            const std::string& body, int32_t wait) {
+    callBuilt(
+        user, request, response, [&body] { return body; }, wait);
+}
+
+void HvTAPIClient::callBuilt(HvTUser& user, HvTAPIBaseRequest& request,
+                             HvTAPIBaseResponse& response,
+                             const std::function<std::string()>& buildBody, int32_t wait) {
     const int32_t usersId = user.getSyncUsersId();
-    std::string sent = body;
+    std::string sent;
     if (user.getRssId().empty() || user.getSToken().empty()) {
         Logger::debug(formatInt(NOT_LOGGED_IN, usersId));
-        if (!logInForCall(user, request, response, sent, false)) {
+        if (!logInForCall(user, request, response, false)) {
             return;
         }
+        // Built after the login, the body carries what it set (the user's groupware id); a
+        // body built before it gets the new session here.
+        sent = request.refreshSession(user.getRssId(), user.getSToken(), buildBody());
+    } else {
+        sent = buildBody();
     }
     Net::setBasicAuthorization(request, basicAuthUser_, basicAuthPassword_);
 
@@ -197,9 +209,10 @@ void HvTAPIClient::callAPI(HvTUser& user, HvTAPIBaseRequest& request, HvTAPIBase
 
             if (reply.empty() || http.getStatus() == Poco::Net::HTTPResponse::HTTP_FORBIDDEN) {
                 Logger::debug(formatInt(SESSION_EXPIRED, usersId));
-                if (!logInForCall(user, request, response, sent, true)) {
+                if (!logInForCall(user, request, response, true)) {
                     return;
                 }
+                sent = request.refreshSession(user.getRssId(), user.getSToken(), sent);
                 continue;
             }
             if (http.getStatus() == Poco::Net::HTTPResponse::HTTP_OK) {
@@ -224,7 +237,7 @@ void HvTAPIClient::callAPI(HvTUser& user, HvTAPIBaseRequest& request, HvTAPIBase
 }
 
 bool HvTAPIClient::logInForCall(HvTUser& user, HvTAPIBaseRequest& request,
-                                HvTAPIBaseResponse& response, std::string& body, bool again) {
+                                HvTAPIBaseResponse& response, bool again) {
     const int32_t usersId = user.getSyncUsersId();
     LoginOutcome outcome = LoginOutcome::UNANSWERED;
     try {
@@ -249,7 +262,6 @@ bool HvTAPIClient::logInForCall(HvTUser& user, HvTAPIBaseRequest& request,
     }
     Logger::debug(formatInt(again ? RELOGIN_SUCCEEDED : LOGIN_SUCCEEDED, usersId));
     storeSession(user);
-    body = request.refreshSession(user.getRssId(), user.getSToken(), body);
     return true;
 }
 

@@ -164,10 +164,13 @@ HvTSchedules HvTAPIClient::getSchedules(const HvTSchedules& base, HvTUser& user,
     response.setWithSettings(withSettings);
     response.setDeleteDatesMode(deleteDatesMode);
     response.setReadDetails(readDetails);
-    const std::string body =
-        request.buildBody(user.getRssId(), user.getSToken(), user.getId(), views, withSettings);
+    // The plain form names the user, whose groupware id a first login sets.
+    const auto buildBody = [&request, &user, &views, withSettings] {
+        return request.buildBody(user.getRssId(), user.getSToken(), user.getId(), views,
+                                 withSettings);
+    };
     try {
-        callAPI(user, request, response, body, apiWait_);
+        callBuilt(user, request, response, buildBody, apiWait_);
         if (response.getStatus() != HvTAPIConstants::STATUS_OK) {
             Logger::error(formatLine(LIST_FAILED, usersId, label, response.getErrorMessage()));
             throw HvTAPIException(LIST_API_FAILED, 0);

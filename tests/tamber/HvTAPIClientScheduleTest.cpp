@@ -222,9 +222,10 @@ TEST_P(HvTAPIClientScheduleTest, CreationAndUpdateTimes) {
     EXPECT_NE(std::string::npos,
               text.find("USERSID[-1] " + toMs932("▼スケジュール作成日と更新日取得開始（ID=999）")));
     EXPECT_EQ(3u, occurrences(text, toMs932("(作成日と更新日)が成功")));
-    EXPECT_NE(std::string::npos,
-              text.find("[D][test] - USERSID[-1] " +
-                        toMs932("スケジュール詳細情報取得API問い合わせ(作成日と更新日)が失敗\\n\n")))
+    EXPECT_NE(
+        std::string::npos,
+        text.find("[D][test] - USERSID[-1] " +
+                  toMs932("スケジュール詳細情報取得API問い合わせ(作成日と更新日)が失敗\\n\n")))
         << "the unavailable schedule: success, then failure with no text";
     const size_t failure = text.find(toMs932("が失敗\\nエラーコード -2：x\n"));
     ASSERT_NE(std::string::npos, failure);
@@ -365,6 +366,27 @@ TEST_P(HvTAPIClientScheduleTest, BatchesOfThirtyCommandsWithTheSettingsOnce) {
     EXPECT_EQ("[102]", keys(handedIn.schedules));
 }
 
+// A fresh client and user whose first request is a one-day list in the plain form (the
+// settings known): the list names the user, whose groupware id the login inside it sets.
+TEST_P(HvTAPIClientScheduleTest, TheFirstOneDayListNamesTheLoggedInUser) {
+    useSchedules();
+    HvTAPIClient client;
+    HvTUser user = QmsyTest::seededUser("taro");
+    user.setUnit("15");
+    user.setOpenPerm("0");
+    HvTSchedules schedules;
+    EXPECT_FALSE(client.getPersonalSchedules(schedules, user, day("20240410"), day("20240410")));
+    EXPECT_EQ("[101][104][109]", keys(schedules.schedules));
+    EXPECT_EQ("0", user.getAccessAdd());
+    const std::vector<picojson::object> log = requestLog();
+    ASSERT_LE(2u, log.size());
+    EXPECT_EQ("certify", log[0].at("cmd").to_str());
+    const picojson::object& fields = log[1].at("fields").get<picojson::object>();
+    EXPECT_EQ("schprivate", fields.at("cmd").to_str());
+    ASSERT_FALSE(user.getId().empty());
+    EXPECT_EQ(user.getId(), fields.at("id").to_str());
+}
+
 TEST_P(HvTAPIClientScheduleTest, AFailedBatchFailsTheWhole) {
     useSchedules();
     HvTAPIClient client;
@@ -383,8 +405,9 @@ TEST_P(HvTAPIClientScheduleTest, AFailedBatchFailsTheWhole) {
     const std::string text = logText();
     EXPECT_NE(
         std::string::npos,
-        text.find("[E][test] - USERSID[-1] " +
-                  toMs932("個人スケジュール情報取得API問い合わせが失敗\\nエラーコード -5：busy\n")));
+        text.find(
+            "[E][test] - USERSID[-1] " +
+            toMs932("個人スケジュール情報取得API問い合わせが失敗\\nエラーコード -5：busy\n")));
     EXPECT_NE(std::string::npos, text.find("[E][test] - ERROR[Halvern's API Exception]\n"));
     EXPECT_EQ(1u, occurrences(text, toMs932("▲個人スケジュール情報取得終了 (")));
     EXPECT_EQ(1u, occurrences(text, toMs932("▲個人スケジュール情報取得API問い合わせ終了")));
