@@ -207,27 +207,37 @@ class HvTAPIClient {
     // Deletes the schedule (`kind` "3") or, for a repeating schedule, the occurrences that
     // `kind` "1" (the one on `date`) or "2" (those from `date` on) names. True (logged) when
     // the groupware refused or the request failed; false when it was deleted, or skipped as
-    // outside the period or for lack of delete permission. A deletion, and a skip for lack
-    // of permission, move the id from the schedule cache to the ids known to be gone.
+    // outside the period or for lack of delete permission. Deleting the whole schedule (any
+    // kind for one that does not repeat), and skipping that for lack of permission, move
+    // the id from the schedule cache to the ids known to be gone; deleting occurrences only
+    // drops the cached record, so that the next read by id fetches what is left.
     bool deleteSchedule(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule,
                         const std::string& kind, const std::string& date);
     // Reads the user's permission to add schedules (listing the day `day`) into its
     // accessAdd; true (logged) when the listing failed, accessAdd then unchanged.
     bool canAddSchedule(Qmsy::Entity::HvTUser& user, const iCal::CICalendarDateTime& day);
+    // A schedule whose disclosure is restricted (secret, or a public level other than
+    // "open") is written only once the user's openPerm is known: while it is empty it is
+    // read once per login id and client (getGeneralSettings); when it cannot be read the
+    // write fails (logged) and nothing is sent.
+    //
     // Registers `schedule` (reading the add permission first while the user's accessAdd is
     // empty). On success sets its id, its modify and delete permissions, deletes its
-    // deleteDates one by one, refreshes its creation and update times and caches it. A
+    // deleteDates one by one (a date that is not a day "yyyymmdd" is passed over with a
+    // warning), refreshes its creation and update times and caches it. A reply "ok" without
+    // a schedule id counts as not registered: logged, nothing more sent or cached. A
     // secret or viewer-restricted schedule that the user's settings or the groupware refuse
     // is logged and written as a row of the user's history (code "11000011"). True when the
-    // user may not add schedules or the request failed; false when registered, outside the
-    // period or refused for its disclosure.
+    // schedule was not registered (no permission, refused disclosure, failed request);
+    // false when registered or outside the period.
     bool addSchedule(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule);
     // Changes the schedule whole (`kind` "3") or, for a repeating one, from the occurrence
     // `day` as `kind` "1" or "2" says. Without modify permission the change is skipped, the
     // record cached and a history row written (code "11000012"); a disclosure the user may
     // not set is dropped (empty public level, or level "0") with a row. On success the
-    // deleteDates the groupware does not have yet are deleted, the times refreshed and the
-    // record cached. True (logged) when the request failed.
+    // deleteDates the groupware does not have yet are deleted (as on add), the times
+    // refreshed and the record cached. True (logged) when the request failed or the
+    // disclosure permission could not be read.
     bool updateSchedule(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule,
                         const std::string& kind, const std::string& day);
 
@@ -311,6 +321,18 @@ class HvTAPIClient {
     void listDeleteDates(Qmsy::Entity::HvTSchedules& schedules, Qmsy::Entity::HvTUser& user,
                          const std::string& first, const std::string& last,
                          const std::string& spanLine);
+    // Makes the user's permission to restrict a schedule's disclosure (openPerm) known
+    // before a restricted schedule is written: while it is empty, the value this client
+    // read for the same login id, else the display settings read now (getGeneralSettings,
+    // once per login id and client). False when it stays unknown: the read failed (logged)
+    // or the groupware answered without it.
+    bool knowOpenPerm(Qmsy::Entity::HvTUser& user);
+    // After a successful add (`update` false) or update: deletes the schedule's
+    // deleteDates one by one (on update only those not in serverDeleteDates), earliest
+    // first, passing over with a warning line a date that is not a day "yyyymmdd"; a failed
+    // deletion is logged. Neither changes the write's outcome.
+    void deleteWrittenDates(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule,
+                            bool update);
     // getScheduleCreTimeAndUpdTime after a successful write; a failure of the network
     // library is logged with `failureLine` ("...%s(%d)") and goes no further.
     void refreshTimes(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule,
@@ -345,6 +367,8 @@ class HvTAPIClient {
     std::string revision_;
     std::map<std::string, Qmsy::Entity::HvTSchUser> scheduleCache_;
     std::set<std::string> deletedScheduleIds_;
+    // The openPerm of each login id whose display settings knowOpenPerm read.
+    std::map<std::string, std::string> openPermsRead_;
 };
 
 }  // namespace Qmsy::API

@@ -8,6 +8,7 @@
 #include "client/tamber/api/HvTAPISchUserDeleteResponse.h"
 #include "client/tamber/api/HvTAPISchUserEntryRequest.h"
 #include "client/tamber/api/HvTAPISchUserEntryResponse.h"
+#include "client/tamber/detail/RepeatDates.h"
 #include "client/tamber/detail/Utf8Excerpt.h"
 #include "net/LogLine.h"
 #include "net/Stopwatch.h"
@@ -64,6 +65,11 @@ const std::string ADD_FAILED = toMs932("USERSID[%d] スケジュール情報登�
 const std::string ADD_LIBRARY_FAILURE =
     toMs932("USERSID[%d] スケジュール情報登録API問い合わせが失敗\n%s(%d)");
 const std::string ADD_END = toMs932("USERSID[%d] ▲スケジュール情報登録API問い合わせ終了 (%s msec)");
+// An "ok" that names no schedule: the client cannot know the schedule, so it counts as not
+// registered.
+const char* const ADD_WITHOUT_ID =
+    "USERSID[%d] The groupware answered the schedule entry \"ok\" without a schedule id: "
+    "taken as not registered";
 // A refused add's row: the groupware's error text and the title excerpt.
 const char* const REFUSED_ROW = "%s : %s";
 
@@ -87,6 +93,17 @@ const std::string UPDATE_LIBRARY_FAILURE =
     toMs932("USERSID[%d] スケジュール情報更新API問い合わせが失敗\n%s(%d)");
 const std::string UPDATE_END =
     toMs932("USERSID[%d] ▲スケジュール情報更新API問い合わせ終了 (%s msec)");
+
+// A restricted disclosure whose permission could not be read: nothing is sent.
+const char* const ADD_OPEN_PERM_UNKNOWN =
+    "USERSID[%d] The user's permission to restrict a schedule's disclosure could not be read: "
+    "the schedule is not registered";
+const char* const UPDATE_OPEN_PERM_UNKNOWN =
+    "USERSID[%d] The user's permission to restrict a schedule's disclosure could not be read: "
+    "the schedule is not changed";
+// A date to delete after a write that is no day "yyyymmdd" (the date).
+const char* const BAD_DELETE_DATE =
+    "USERSID[%d] A date to delete from the repeating schedule is not a date, passed over: %s";
 
 // Rows of the user's history: type and the characters of the title they quote.
 constexpr int32_t HISTORY_TYPE = 30;
@@ -120,6 +137,13 @@ bool isNewInterface(double version) {
     return version >= 2.5;
 }
 
+// True when `schedule` is seen by fewer than all users: secret (level "1") before version
+// 2.5, any public level but "open" from it on.
+bool isRestricted(const HvTSchUser& schedule, bool newInterface) {
+    return newInterface ? schedule.getPublicLevel() != Constants::PUBLIC_LEVEL_OPEN
+                        : schedule.getLevel() == Constants::LEVEL_SECRET;
+}
+
 }  // namespace
 
 bool HvTAPIClient::deleteSchedule(HvTUser& user, HvTSchUser& schedule, const std::string& kind,
@@ -135,10 +159,15 @@ bool HvTAPIClient::deleteSchedule(HvTUser& user, HvTSchUser& schedule, const std
         Logger::debug(formatInt(DELETE_PART_OUTSIDE, usersId));
         return false;
     }
+    // Only the whole schedule going makes its id gone: a date of a repeating schedule, or
+    // the dates from one on, leave the rest of the series to be read.
+    const bool whole = kind == Constants::MODIFY_KIND_ALL || !schedule.isRepeat();
     if (schedule.getAccessDel() != Constants::ACCESS_DEL_ON) {
         Logger::warn(formatInt(DELETE_NOT_PERMITTED, usersId));
-        scheduleCache_.erase(schedule.getId());
-        deletedScheduleIds_.insert(schedule.getId());
+        if (whole) {
+            scheduleCache_.erase(schedule.getId());
+            deletedScheduleIds_.insert(schedule.getId());
+        }
         return false;
     }
 
@@ -152,8 +181,11 @@ bool HvTAPIClient::deleteSchedule(HvTUser& user, HvTSchUser& schedule, const std
         callAPI(user, request, response, body, apiWait_);
         if (response.getStatus() == Constants::STATUS_OK) {
             Logger::debug(formatInt(DELETE_SUCCEEDED, usersId));
+            // A series cut short is read afresh: the cached record still holds what went.
             scheduleCache_.erase(schedule.getId());
-            deletedScheduleIds_.insert(schedule.getId());
+            if (whole) {
+                deletedScheduleIds_.insert(schedule.getId());
+            }
             failed = false;
         } else {
             Logger::error(formatLine(DELETE_FAILED, usersId, response.getErrorMessage()));
@@ -198,16 +230,16 @@ bool HvTAPIClient::addSchedule(HvTUser& user, HvTSchUser& schedule) {
         return true;
     }
     const bool newInterface = isNewInterface(version_);
-    if (user.getOpenPerm() != Constants::OPEN_PERM_ON) {
-        if (newInterface && schedule.getPublicLevel() != Constants::PUBLIC_LEVEL_OPEN) {
-            Logger::warn(prefixed(usersId, VIEWERS_REFUSED_TEXT));
-            writeHistoryRow(user, Qmsy::Const::MESSAGE_CODE_SCHEDULE_ADD, VIEWERS_REFUSED_TEXT);
-            return false;
+    if (isRestricted(schedule, newInterface)) {
+        if (!knowOpenPerm(user)) {
+            Logger::error(formatInt(ADD_OPEN_PERM_UNKNOWN, usersId));
+            return true;
         }
-        if (!newInterface && schedule.getLevel() == Constants::LEVEL_SECRET) {
-            Logger::warn(prefixed(usersId, SECRET_REFUSED_TEXT));
-            writeHistoryRow(user, Qmsy::Const::MESSAGE_CODE_SCHEDULE_ADD, SECRET_REFUSED_TEXT);
-            return false;
+        if (user.getOpenPerm() != Constants::OPEN_PERM_ON) {
+            const std::string& refused = newInterface ? VIEWERS_REFUSED_TEXT : SECRET_REFUSED_TEXT;
+            Logger::warn(prefixed(usersId, refused));
+            writeHistoryRow(user, Qmsy::Const::MESSAGE_CODE_SCHEDULE_ADD, refused);
+            return true;
         }
     }
 
@@ -221,16 +253,14 @@ bool HvTAPIClient::addSchedule(HvTUser& user, HvTSchUser& schedule) {
             request.buildBody(user.getRssId(), user.getSToken(), schedule, true, newInterface,
                               Constants::OPEN_PERM_ON, Constants::MODIFY_KIND_ALL, std::string());
         callAPI(user, request, response, body, apiWait_);
-        if (response.getStatus() == Constants::STATUS_OK) {
+        if (response.getStatus() == Constants::STATUS_OK && response.getSid().empty()) {
+            Logger::error(formatInt(ADD_WITHOUT_ID, usersId));
+        } else if (response.getStatus() == Constants::STATUS_OK) {
             Logger::debug(formatInt(ADD_SUCCEEDED, usersId));
             schedule.setId(response.getSid());
             schedule.setAccessMod(Constants::ACCESS_MOD_ON);
             schedule.setAccessDel(Constants::ACCESS_DEL_ON);
-            for (const std::string& day : schedule.deleteDates) {
-                if (deleteSchedule(user, schedule, Constants::MODIFY_KIND_THIS, day)) {
-                    Logger::warn(formatLine(PART_DELETE_FAILED, usersId, day));
-                }
-            }
+            deleteWrittenDates(user, schedule, false);
             refreshTimes(user, schedule, ADD_LIBRARY_FAILURE);
             scheduleCache_[schedule.getId()] = schedule;
             failed = false;
@@ -271,14 +301,16 @@ bool HvTAPIClient::updateSchedule(HvTUser& user, HvTSchUser& schedule, const std
         return false;
     }
     const bool newInterface = isNewInterface(version_);
-    if (user.getOpenPerm() != Constants::OPEN_PERM_ON) {
+    if (isRestricted(schedule, newInterface)) {
+        if (!knowOpenPerm(user)) {
+            Logger::error(formatInt(UPDATE_OPEN_PERM_UNKNOWN, usersId));
+            return true;
+        }
         // Sent all the same: the body then carries the disclosure for all users.
-        if (newInterface && schedule.getPublicLevel() != Constants::PUBLIC_LEVEL_OPEN) {
-            Logger::warn(prefixed(usersId, VIEWERS_DROPPED_TEXT));
-            writeHistoryRow(user, Qmsy::Const::MESSAGE_CODE_SCHEDULE_UPDATE, VIEWERS_DROPPED_TEXT);
-        } else if (!newInterface && schedule.getLevel() == Constants::LEVEL_SECRET) {
-            Logger::warn(prefixed(usersId, SECRET_DROPPED_TEXT));
-            writeHistoryRow(user, Qmsy::Const::MESSAGE_CODE_SCHEDULE_UPDATE, SECRET_DROPPED_TEXT);
+        if (user.getOpenPerm() != Constants::OPEN_PERM_ON) {
+            const std::string& dropped = newInterface ? VIEWERS_DROPPED_TEXT : SECRET_DROPPED_TEXT;
+            Logger::warn(prefixed(usersId, dropped));
+            writeHistoryRow(user, Qmsy::Const::MESSAGE_CODE_SCHEDULE_UPDATE, dropped);
         }
     }
 
@@ -294,15 +326,7 @@ bool HvTAPIClient::updateSchedule(HvTUser& user, HvTSchUser& schedule, const std
         callAPI(user, request, response, body, apiWait_);
         if (response.getStatus() == Constants::STATUS_OK) {
             Logger::debug(formatInt(UPDATE_SUCCEEDED, usersId));
-            for (const std::string& deleted : schedule.deleteDates) {
-                if (schedule.serverDeleteDates.count(deleted) != 0) {
-                    continue;
-                }
-                Logger::debug(formatLine(PART_DELETE, usersId, deleted));
-                if (deleteSchedule(user, schedule, Constants::MODIFY_KIND_THIS, deleted)) {
-                    Logger::warn(formatLine(PART_DELETE_FAILED, usersId, deleted));
-                }
-            }
+            deleteWrittenDates(user, schedule, true);
             refreshTimes(user, schedule, UPDATE_LIBRARY_FAILURE);
             scheduleCache_[schedule.getId()] = schedule;
             failed = false;
@@ -315,6 +339,43 @@ bool HvTAPIClient::updateSchedule(HvTUser& user, HvTSchUser& schedule, const std
     }
     Logger::debug(formatLine(UPDATE_END, usersId, stopwatch.millisText()));
     return failed;
+}
+
+bool HvTAPIClient::knowOpenPerm(HvTUser& user) {
+    if (!user.getOpenPerm().empty()) {
+        return true;
+    }
+    const auto read = openPermsRead_.find(user.getLoginId());
+    if (read != openPermsRead_.end()) {
+        user.setOpenPerm(read->second);
+    } else {
+        try {
+            getGeneralSettings(user);
+        } catch (const HvTAPIException&) {
+            return false;
+        }
+        openPermsRead_[user.getLoginId()] = user.getOpenPerm();
+    }
+    return !user.getOpenPerm().empty();
+}
+
+void HvTAPIClient::deleteWrittenDates(HvTUser& user, HvTSchUser& schedule, bool update) {
+    const int32_t usersId = user.getSyncUsersId();
+    for (const std::string& day : schedule.deleteDates) {
+        if (update && schedule.serverDeleteDates.count(day) != 0) {
+            continue;
+        }
+        if (!detail::isDateText(day)) {
+            Logger::warn(formatLine(BAD_DELETE_DATE, usersId, Logger::shorten(day)));
+            continue;
+        }
+        if (update) {
+            Logger::debug(formatLine(PART_DELETE, usersId, day));
+        }
+        if (deleteSchedule(user, schedule, Constants::MODIFY_KIND_THIS, day)) {
+            Logger::warn(formatLine(PART_DELETE_FAILED, usersId, day));
+        }
+    }
 }
 
 void HvTAPIClient::refreshTimes(HvTUser& user, HvTSchUser& schedule,

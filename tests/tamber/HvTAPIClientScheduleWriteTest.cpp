@@ -157,7 +157,10 @@ TEST_P(HvTAPIClientScheduleWriteTest, DeleteWithinThePeriodAndThePermission) {
         EXPECT_FALSE(client.deleteSchedule(user, *c.schedule, c.kind, c.date)) << c.date;
         EXPECT_EQ(c.sent ? 1u : 0u, commands().size()) << c.schedule->getId() << c.date;
         if (c.sent) {
-            EXPECT_EQ(1u, client.getDeletedScheduleIds().count(c.schedule->getId()));
+            // Only the whole schedule going makes its id gone.
+            EXPECT_EQ(std::string(c.kind) == "3" ? 1u : 0u,
+                      client.getDeletedScheduleIds().count(c.schedule->getId()))
+                << c.schedule->getId();
             fields = lastFields("schdel");
         }
     }
@@ -220,7 +223,7 @@ TEST_P(HvTAPIClientScheduleWriteTest, AddRegistersThenDeletesItsDates) {
         << "deleted earlier day first";
     ASSERT_EQ(1u, client.getScheduleCache().count(id));
     EXPECT_EQ(schedule.getCreTime(), client.getScheduleCache().at(id).getCreTime());
-    EXPECT_EQ(1u, client.getDeletedScheduleIds().count(id)) << "the partial deletions moved it";
+    EXPECT_EQ(0u, client.getDeletedScheduleIds().count(id)) << "its dates went, not the series";
 
     clearRequestLog();
     HvTSchUser second = own("", "20240420", "20240420");
@@ -266,7 +269,7 @@ TEST_P(HvTAPIClientScheduleWriteTest, AddRefusedForItsDisclosureOrPermission) {
          "1",
          "open",
          {},
-         false,
+         true,
          false,
          line("W", "シークレットスケジュール登録不可のため登録できません"),
          "11000011 30 40 " + toMs932("シークレットスケジュール登録不可のため登録できません")},
@@ -277,7 +280,7 @@ TEST_P(HvTAPIClientScheduleWriteTest, AddRefusedForItsDisclosureOrPermission) {
          "",
          "permission",
          {},
-         false,
+         true,
          false,
          line("W", "閲覧先登録不可のため登録できません"),
          "11000011 30 40 " + toMs932("閲覧先登録不可のため登録できません")},
@@ -470,6 +473,213 @@ TEST_P(HvTAPIClientScheduleWriteTest, AnEntryResentAfterALostAnswerIsWarnedOf) {
     EXPECT_EQ(1u, occurrences(logText(),
                               "[W][test] - USERSID[7] schcmdentry is sent again: an "
                               "entry may result twice\n"));
+}
+
+// A fresh client whose first request is the add permission's one-day list: the list must
+// name the user, whose groupware id only the login inside that request sets.
+TEST_P(HvTAPIClientScheduleWriteTest, TheFirstPermissionReadNamesTheLoggedInUser) {
+    useSchedules();
+    HvTAPIClient client;
+    HvTUser user = taro();
+    user.setOpenPerm("1");
+    HvTSchUser schedule = own("", "20240410", "20240410");
+    EXPECT_FALSE(client.addSchedule(user, schedule));
+    EXPECT_EQ((std::vector<std::string>{"schprivate", "schcmdentry", "schref"}), commands());
+    ASSERT_FALSE(user.getId().empty());
+    EXPECT_EQ(user.getId(), lastFields("schprivate").at("id").to_str());
+    EXPECT_EQ("1", user.getAccessAdd());
+    EXPECT_FALSE(stored(schedule.getId()).empty());
+}
+
+// The permission to restrict a disclosure is read when unknown, once per client and login,
+// and the write follows the groupware's value; unread, nothing is written.
+TEST_P(HvTAPIClientScheduleWriteTest, AnUnknownDisclosurePermissionIsReadFirst) {
+    useSchedules();
+    const auto secret = [](HvTSchUser schedule) {
+        schedule.setPublicLevel("secret");
+        return schedule;
+    };
+
+    // admin may restrict: the secret change and the add for chosen viewers go out as they are.
+    {
+        HvTAPIClient client;
+        HvTUser admin = QmsyTest::seededUser("admin");
+        admin.setSyncUsersId(USERS_ID);
+        HvTSchUser meeting = secret(own("101", "20240410", "20240410"));
+        EXPECT_FALSE(client.updateSchedule(admin, meeting, "3", ""));
+        EXPECT_EQ("1", admin.getOpenPerm());
+        EXPECT_EQ("secret", stored("101").at("fields").get("public_level").to_str());
+        HvTUser again = QmsyTest::seededUser("admin");
+        again.setAccessAdd("1");
+        HvTSchUser viewers = own("", "20240410", "20240410");
+        viewers.setPublicLevel("permission");
+        viewers.permitUser = {"2"};
+        EXPECT_FALSE(client.addSchedule(again, viewers));
+        EXPECT_EQ("permission", stored(viewers.getId()).at("fields").get("public_level").to_str());
+        EXPECT_EQ((std::vector<std::string>{"schpsetgen", "schcmdentry", "schref", "schcmdentry",
+                                            "schref"}),
+                  commands())
+            << "read once for the login";
+        EXPECT_TRUE(historyRows().empty());
+    }
+
+    // taro may not: the add is refused as failed, the change drops the restriction.
+    {
+        clearRequestLog();
+        HvTAPIClient client;
+        HvTUser user = taro();
+        const size_t before = storedCount();
+        HvTSchUser added = secret(own("", "20240410", "20240410"));
+        EXPECT_TRUE(client.addSchedule(user, added));
+        EXPECT_EQ(before, storedCount());
+        HvTSchUser meeting = secret(own("101", "20240410", "20240410"));
+        EXPECT_FALSE(client.updateSchedule(user, meeting, "3", ""));
+        EXPECT_EQ("open", stored("101").at("fields").get("public_level").to_str());
+        EXPECT_EQ((std::vector<std::string>{"schprivate", "schpsetgen", "schcmdentry", "schref"}),
+                  commands());
+        ASSERT_EQ(2u, historyRows().size());
+        EXPECT_EQ("11000011 30 40 " + toMs932("閲覧先登録不可のため登録できません"),
+                  historyRows().back());
+    }
+
+    // Unread (refused, or answered without it): no write and no row; a refused read is tried
+    // again by the next write, an answer without it is not.
+    const struct {
+        const char* name;
+        std::vector<std::string> fault;
+        std::vector<std::string> sent;
+    } unread[] = {
+        {"refused", {"ng", "--cmd", "schpsetgen", "--count", "2"}, {"schpsetgen", "schpsetgen"}},
+        {"answered without it",
+         {"raw", "--cmd", "schpsetgen", "--body", R"({"status":"ok","unit":"30"})"},
+         {"schpsetgen"}},
+    };
+    for (const auto& c : unread) {
+        clearRequestLog();
+        addFault(c.fault);
+        const size_t before = storedCount();
+        const size_t rows = historyRows().size();
+        HvTAPIClient client;
+        HvTUser user = taro();
+        user.setAccessAdd("1");
+        HvTSchUser added = secret(own("", "20240410", "20240410"));
+        EXPECT_TRUE(client.addSchedule(user, added)) << c.name;
+        HvTSchUser meeting = secret(own("101", "20240410", "20240410"));
+        meeting.setDetail("changed");
+        EXPECT_TRUE(client.updateSchedule(user, meeting, "3", "")) << c.name;
+        EXPECT_EQ(c.sent, commands()) << c.name;
+        EXPECT_EQ(before, storedCount()) << c.name;
+        EXPECT_NE("changed", stored("101").at("fields").get("detail").to_str()) << c.name;
+        EXPECT_EQ(rows, historyRows().size()) << c.name;
+        QmsyTest::seedTool({"faults", "--clear", "--dir", stateDir()});
+    }
+    const std::string text = logText();
+    EXPECT_EQ(2u, occurrences(text,
+                              "[E][test] - USERSID[7] The user's permission to restrict a "
+                              "schedule's disclosure could not be read: the schedule is "
+                              "not registered\n"));
+    EXPECT_EQ(2u, occurrences(text,
+                              "[E][test] - USERSID[7] The user's permission to restrict a "
+                              "schedule's disclosure could not be read: the schedule is "
+                              "not changed\n"));
+}
+
+// After the groupware accepted a write, a date to delete that is no day is passed over: the
+// write stays a success and its record is cached, so that nothing is entered twice.
+TEST_P(HvTAPIClientScheduleWriteTest, ADateToDeleteThatIsNoDayIsPassedOver) {
+    useSchedules();
+    WritingClient client;
+    HvTUser user = taro();
+    user.setOpenPerm("1");
+    const size_t before = storedCount();
+    HvTSchUser schedule = weekly("");
+    schedule.deleteDates = {"2024-04-22", "20240408"};
+    EXPECT_FALSE(client.addSchedule(user, schedule));
+    EXPECT_EQ(before + 1, storedCount());
+    ASSERT_EQ(1u, client.getScheduleCache().count(schedule.getId()));
+    EXPECT_EQ("[\"20240408\"]",
+              picojson::value(stored(schedule.getId()).at("deleted")).serialize());
+
+    HvTSchUser series = weekly("103");
+    series.setStartDate("20240101");
+    series.setEndDate("20241231");
+    series.deleteDates = {"20240415", "x"};
+    EXPECT_FALSE(client.updateSchedule(user, series, "3", ""));
+    EXPECT_EQ(1u, client.getScheduleCache().count("103"));
+    EXPECT_EQ("[\"20240408\",\"20240415\"]",
+              picojson::value(stored("103").at("deleted")).serialize());
+
+    const std::string text = logText();
+    const std::string passed =
+        "[W][test] - USERSID[7] A date to delete from the repeating schedule is not a date, "
+        "passed over: ";
+    EXPECT_EQ(1u, occurrences(text, passed + "2024-04-22\n"));
+    EXPECT_EQ(1u, occurrences(text, passed + "x\n"));
+}
+
+// An add answered "ok" without a schedule id is not registered: nothing more is sent for
+// it and nothing is cached.
+TEST_P(HvTAPIClientScheduleWriteTest, AnAddAnsweredWithoutAnIdFails) {
+    useSchedules();
+    WritingClient client;
+    HvTUser user = taro();
+    user.setAccessAdd("1");
+    user.setOpenPerm("1");
+    addFault({"raw", "--cmd", "schcmdentry", "--count", "1", "--body", R"({"status":"ok"})"});
+    HvTSchUser schedule = weekly("");
+    schedule.deleteDates = {"20240408"};
+    EXPECT_TRUE(client.addSchedule(user, schedule));
+    EXPECT_EQ((std::vector<std::string>{"schcmdentry"}), commands());
+    EXPECT_EQ("", schedule.getId());
+    EXPECT_TRUE(client.getScheduleCache().empty());
+    EXPECT_EQ(1u, occurrences(logText(),
+                              "[E][test] - USERSID[7] The groupware answered the "
+                              "schedule entry \"ok\" without a schedule id: taken as "
+                              "not registered\n"));
+    EXPECT_EQ(0u, occurrences(logText(), toMs932("スケジュール情報登録API問い合わせが成功")));
+}
+
+// Deleting occurrences of a series leaves the rest of it to be read by id; only the whole
+// schedule going makes its id gone.
+TEST_P(HvTAPIClientScheduleWriteTest, APartialDeleteLeavesTheSeriesReadable) {
+    useSchedules();
+    WritingClient client;
+    HvTUser user = taro();
+    std::map<std::string, HvTSchUser> read;
+    ASSERT_FALSE(client.getSchedulesById(read, user, {"103"}));
+    HvTSchUser series = read.at("103");
+
+    // No permission to delete one date: nothing sent, nothing forgotten.
+    HvTSchUser forbidden = series;
+    forbidden.setAccessDel("0");
+    EXPECT_FALSE(client.deleteSchedule(user, forbidden, "1", "20240415"));
+    EXPECT_EQ(1u, client.getScheduleCache().count("103"));
+
+    const struct {
+        const char* kind;
+        const char* date;
+        bool gone;
+        const char* lastDeleted;  // of the series read afterwards
+        const char* endDate;
+    } cases[] = {
+        {"1", "20240415", false, "20240415", "20241231"},
+        {"2", "20240701", false, "20240415", "20240630"},
+        {"3", "", true, "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(client.deleteSchedule(user, series, c.kind, c.date)) << c.kind;
+        EXPECT_EQ(c.gone ? 1u : 0u, client.getDeletedScheduleIds().count("103")) << c.kind;
+        clearRequestLog();
+        read.clear();
+        EXPECT_FALSE(client.getSchedulesById(read, user, {"103"})) << c.kind;
+        ASSERT_EQ(c.gone ? 0u : 1u, read.count("103")) << c.kind;
+        EXPECT_EQ(c.gone ? 0u : 2u, commands().size()) << "the record and its deleted dates";
+        if (!c.gone) {
+            series = read.at("103");
+            EXPECT_EQ(c.lastDeleted, *series.deleteDates.rbegin()) << c.kind;
+            EXPECT_EQ(c.endDate, series.getEndDate()) << c.kind;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, HvTAPIClientScheduleWriteTest, ::testing::Bool(),
