@@ -295,8 +295,11 @@ bool HvTAPIClient::loadUserInfo(HvTUser& user) {
     try {
         HvTAPIUserInfoRequest request;
         HvTAPIUserInfoResponse response;
-        const std::string body = request.buildBody(user.getRssId(), user.getSToken(), user.getId());
-        callAPI(user, request, response, body, apiWait_);
+        // Built once the call has logged in, so that a first call names the logged-in user.
+        callBuilt(
+            user, request, response,
+            [&] { return request.buildBody(user.getRssId(), user.getSToken(), user.getId()); },
+            apiWait_);
         if (isOk(response)) {
             Logger::debug(formatInt(INFO_SUCCEEDED, usersId));
             user.setName(response.getName());

@@ -232,7 +232,8 @@ TEST_P(HvTAPIClientDirectoryTest, UserInformationGivesNameAndLevel) {
     EXPECT_EQ(2u, occurrences(logText(), toMs932("▲ユーザ情報取得API問い合わせ終了\n")))
         << "no end line after a failure";
 
-    HvTUser own = admin();
+    // Logged in already (the session of the calls above), so the id set here is sent.
+    HvTUser own = user;
     own.setId("4");
     EXPECT_FALSE(client.loadUserInfo(own));
     EXPECT_EQ("佐藤 次郎", own.getName());
@@ -244,6 +245,19 @@ TEST_P(HvTAPIClientDirectoryTest, UserInformationGivesNameAndLevel) {
     const std::string text = logText();
     EXPECT_EQ(2, std::distance(std::sregex_iterator(text.begin(), text.end(), end),
                                std::sregex_iterator()));
+}
+
+// A fresh client whose first call is the user's own information logs in first; the request
+// then names the user the login gave (an empty id is refused by the groupware).
+TEST_P(HvTAPIClientDirectoryTest, TheFirstOwnInformationNamesTheLoggedInUser) {
+    useStandin(DIRECTORY, "API_WAIT=30");
+    HvTAPIClient client;
+    HvTUser user = admin();
+    user.setLoginId("jiro");
+    ASSERT_TRUE(user.getId().empty());
+    EXPECT_FALSE(client.loadUserInfo(user));
+    EXPECT_EQ("佐藤 次郎", user.getName());
+    EXPECT_EQ("4", user.getId());
 }
 
 // A page that is not answered "ok" fails the whole listing, whichever page it is.
