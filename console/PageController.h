@@ -20,8 +20,9 @@ class CgiRequest;
 // for administrators, given its context, executed, rendered, asked for header and body,
 // destroyed. execute reads the parameters and does the page's work; render sets header and
 // body: by default the HTML page that assign fills, or, through answerJson, a JSON body. A
-// Qmsy::Exception that escapes execute, render or assign answers the error page. The pages
-// with a form derive from FormPage, which holds their common path.
+// Qmsy::Exception that escapes execute, render or assign answers the error page, or the JSON
+// error object when the request asked for JSON (CGI::answerError). The pages with a form
+// derive from FormPage, which holds their common path.
 class PageController {
   public:
     // The state of a page with a form.
