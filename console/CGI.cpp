@@ -120,14 +120,14 @@ void CGI::run(std::ostream& out) {
             std::string page = pickupPageParam();
             if (page == PageCode::LOGIN) {
                 login();
-                page = loginUser_.isAdmin() ? PageCode::ADMIN_MENU : PageCode::CALENDAR_SETTING;
+                page = startPage();
             } else {
                 loginUser_.loadSession(request_);
                 if (request_.isPost()) {
                     FormToken::require(loginUser_, request_);
                 }
                 if (page.empty()) {
-                    page = loginUser_.isAdmin() ? PageCode::ADMIN_MENU : PageCode::CALENDAR_SETTING;
+                    page = startPage();
                 }
             }
             executePage(Controller::decideController(*this, page));
@@ -152,6 +152,10 @@ void CGI::answer(const std::function<void()>& flow, std::ostream& out) {
     if (Termination::requested()) {
         Logger::warn("request ended early: the web server asked the program to end (SIGTERM).");
     }
+}
+
+std::string CGI::startPage() const {
+    return loginUser_.isAdmin() ? PageCode::ADMIN_MENU : PageCode::CALENDAR_SETTING;
 }
 
 std::string CGI::pickupPageParam() {
@@ -235,8 +239,17 @@ bool CGI::checkGroupwareCookies() {
 
 void CGI::answerError(const std::string& message) noexcept {
     try {
+        if (request_.asksForJson()) {
+            response_.addHeader(jsonContentType());
+            response_.setBody(jsonError(message));
+            return;
+        }
         Page::Error page;
         page.setMessage(message);
+        if (loginUser_.isLoggedIn()) {
+            // Back to the start page; after a POST to the form as it was filled in.
+            page.setWayBack(startPage(), request_.isPost());
+        }
         page.render();
         if (!page.getBody().empty()) {
             response_.addHeader(page.getHeader());

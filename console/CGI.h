@@ -65,9 +65,15 @@ class CGI {
     CgiRequest& getRequest() { return request_; }
     CgiResponse& getResponse() { return response_; }
 
-    // Adds the error page with `message` (MS932) to the response; never throws. When that
-    // page cannot be rendered or comes out empty, a built-in page carries the message.
+    // Adds the error answer with `message` (MS932) to the response; never throws. A request
+    // that asked for JSON gets the JSON error object, any other the error page, with a button
+    // back to the start page for a logged-in user (after a POST, back in the browser's
+    // history to the form). When that page cannot be rendered or comes out empty, a built-in
+    // page carries the message.
     void answerError(const std::string& message) noexcept;
+    // The page code of the logged-in user's start page: the menu for an administrator, the
+    // calendar settings for any other user.
+    std::string startPage() const;
 
   private:
     LoginUser loginUser_;

@@ -132,6 +132,14 @@ bool CgiRequest::isPost() const {
     return method_ == "POST";
 }
 
+bool CgiRequest::asksForJson() const {
+    static const std::string TYPE = "type";
+    if (isGet()) {
+        return getGetParam(TYPE) == "json";
+    }
+    return isPost() && getPostParam(TYPE) == "json";
+}
+
 std::string CgiRequest::getGetParam(const std::string& name) const {
     return lookup(getParams_, name);
 }

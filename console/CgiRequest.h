@@ -38,6 +38,9 @@ class CgiRequest {
     const std::string& getMethod() const { return method_; }
     // True when the web server reports the request as received over TLS.
     bool isHttps() const { return https_; }
+    // True when the "type" parameter of the request's method (the query of a GET, the form
+    // of a POST) is exactly "json": the answer, an error's too, is then JSON.
+    bool asksForJson() const;
     // True when CONTENT_LENGTH announced a body larger than MAX_BODY_LENGTH.
     bool isBodyTooLarge() const { return bodyTooLarge_; }
 

@@ -33,7 +33,9 @@ bool FormPage::runGuarded(const std::function<void()>& work) {
 }
 
 void FormPage::render() {
-    if (type_ == TYPE_JSON) {
+    if (!redirect_.empty()) {
+        answerRedirect(redirect_);
+    } else if (type_ == TYPE_JSON) {
         answerJson(jsonAnswer());
     } else {
         setBody(buildHTML());
@@ -48,7 +50,7 @@ void FormPage::assign(const std::shared_ptr<PageContents>& contents) {
     Logger::trace(className_ + "::assign()");
     if (hasMessage()) {
         Logger::trace(className_ + "::assignError()");
-        assignErrorView(contents, backPage(), otherParams());
+        assignErrorView(contents, backPage(), otherParams(), errorBackThroughHistory());
     } else if (mode_ == MODE_INPUT) {
         Logger::trace(className_ + "::assignInput()");
         assignInput(contents);

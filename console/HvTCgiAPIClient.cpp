@@ -3,6 +3,7 @@
 #include "console/LoginUser.h"
 #include "console/Messages.h"
 #include "runtime/Exception.h"
+#include "runtime/Logger.h"
 
 namespace Qmsy::CGI {
 
@@ -13,11 +14,13 @@ HvTCgiAPIClient::~HvTCgiAPIClient() = default;
 void HvTCgiAPIClient::setAccount(const std::string& loginId, const std::string& password) {
     user_.setLoginId(loginId);
     user_.setPassword(password);
+    fromLogin_ = false;
 }
 
 void HvTCgiAPIClient::setAccountFromLogin(const LoginUser& loginUser) {
     user_.setRssId(loginUser.getRssId());
     user_.setSToken(loginUser.getStoken());
+    fromLogin_ = true;
 }
 
 Entity::HvTUser& HvTCgiAPIClient::authenticate() {
@@ -27,25 +30,46 @@ Entity::HvTUser& HvTCgiAPIClient::authenticate() {
     return user_;
 }
 
+template <typename Call>
+auto HvTCgiAPIClient::onAccount(Call call) -> decltype(call()) {
+    decltype(call()) result;
+    try {
+        result = call();
+    } catch (const Exception&) {
+        throwIfSessionLost();
+        throw;
+    }
+    throwIfSessionLost();
+    return result;
+}
+
+void HvTCgiAPIClient::throwIfSessionLost() const {
+    // The groupware client empties a session it could not renew.
+    if (fromLogin_ && (user_.getRssId().empty() || user_.getSToken().empty())) {
+        Logger::error("the groupware session of the login is no longer valid.");
+        throw Exception(Message::SESSION_INVALID, 0);
+    }
+}
+
 int HvTCgiAPIClient::getUsersCount(const std::string& groupId) {
-    return client_.getUsersCount(user_, groupId);
+    return onAccount([&] { return client_.getUsersCount(user_, groupId); });
 }
 
 std::vector<Entity::HvTUser> HvTCgiAPIClient::getAllUsers() {
-    return client_.getAllUsers(user_);
+    return onAccount([&] { return client_.getAllUsers(user_); });
 }
 
 std::vector<Entity::HvTUser> HvTCgiAPIClient::getUsers(const std::string& groupId, int offset,
                                                        int count) {
-    return client_.getUsers(user_, groupId, offset, count);
+    return onAccount([&] { return client_.getUsers(user_, groupId, offset, count); });
 }
 
 Entity::HvTUser HvTCgiAPIClient::getUserInfo(int hvUserId) {
-    return client_.getUserInfo(user_, hvUserId);
+    return onAccount([&] { return client_.getUserInfo(user_, hvUserId); });
 }
 
 std::vector<Entity::HvTGroup> HvTCgiAPIClient::getGroups() {
-    return client_.getGroups(user_);
+    return onAccount([&] { return client_.getGroups(user_); });
 }
 
 }  // namespace Qmsy::CGI

@@ -10,6 +10,11 @@ namespace Qmsy::CGI {
 // Acts as one groupware user without a users row (users-row id -1): the account given by
 // setAccount or setAccountFromLogin, which a login fills with the groupware user id,
 // session id and token.
+//
+// A client given the stored session of the login never logs in (it has no login id to send):
+// when the groupware no longer knows that session, every operation throws Qmsy::Exception
+// "認証に失敗しました。オプションメニュー経由で再度遷移してください。" (MS932), so that the
+// person comes back through the option menu, which logs in anew.
 class HvTCgiAPIClient : public CgiAPIClient {
   public:
     // Reads the groupware's version file and the settings and opens the transport; a bad
@@ -28,8 +33,16 @@ class HvTCgiAPIClient : public CgiAPIClient {
     std::vector<Entity::HvTGroup> getGroups() override;
 
   private:
+    // Runs `call` and returns its result; throws the option-menu text instead of the call's
+    // own failure, or after it, when the stored session of the login was lost.
+    template <typename Call>
+    auto onAccount(Call call) -> decltype(call());
+    void throwIfSessionLost() const;
+
     API::HvTAPIClient client_;
     Entity::HvTUser user_;
+    // The account is the stored session of the login.
+    bool fromLogin_ = false;
 };
 
 }  // namespace Qmsy::CGI

@@ -189,6 +189,10 @@ void LoginUser::loadSession(const CgiRequest& request) {
     }
 }
 
+bool LoginUser::isLoggedIn() const {
+    return session_ && session_->getId() != 0 && halvernsUser_ && halvernsUser_->getId() != 0;
+}
+
 bool LoginUser::isAdmin() const {
     return halvernsUser_ && halvernsUser_->isAdministrator();
 }

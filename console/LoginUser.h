@@ -51,6 +51,9 @@ class LoginUser {
     void loadSession(const CgiRequest& request);
     // True when login or loadSession gave the request a session.
     bool hasSession() const { return session_ != nullptr; }
+    // True when the request's session and its user's stored account were found: the request
+    // is a logged-in user's (also when a later step of the login failed).
+    bool isLoggedIn() const;
     // True when a session was loaded by the request and the stored account is a groupware
     // administrator's.
     bool isAdmin() const;

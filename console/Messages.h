@@ -37,6 +37,8 @@ extern const std::string CALENDAR_ID_UNUSABLE;
 // Takes the whole domain setting at "%s".
 extern const std::string CALENDAR_ID_OUTSIDE_DOMAINS_FORMAT;
 extern const std::string GOOGLE_AUTHORISATION_FAILED;
+// The notice on the form after a token of the relay was stored.
+extern const std::string AUTHORISATION_COMPLETED;
 extern const std::string PASSWORD_REFLECTED;
 extern const std::string UPDATE_COMPLETED;
 extern const std::string SYNC_STARTED;

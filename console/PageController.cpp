@@ -16,22 +16,22 @@ namespace Qmsy::CGI {
 
 namespace {
 
-constexpr char TYPE_PARAM[] = "type";
-constexpr char TYPE_JSON[] = "json";
+constexpr char THROUGH_HISTORY[] = "history";
 
 void assignView(const std::shared_ptr<PageContents>& contents, const std::string& templateName,
                 const std::string& message, const std::string& backPage,
-                const std::string& otherParams, bool withButton) {
+                const std::string& otherParams, bool throughHistory) {
     contents->setTitle(Message::PAGE_TITLE);
     contents->setTemplate(templateName);
     Logger::debug("output template: " + templateName);
-    if (withButton) {
-        contents->showSection(Marker::BUTTON_SECTION);
-    }
+    contents->showSection(Marker::BUTTON_SECTION);
     contents->setValue(Marker::MESSAGE, message);
     contents->setValue(Marker::BACK_PAGE, backPage);
     if (!otherParams.empty()) {
         contents->setValue(Marker::OTHER_PARAMS, otherParams);
+    }
+    if (throughHistory) {
+        contents->setValue(Marker::BACK_HISTORY, THROUGH_HISTORY);
     }
 }
 
@@ -77,13 +77,7 @@ bool PageController::isPost() const {
 }
 
 bool PageController::asksForJson() const {
-    if (isGet()) {
-        return request_->getGetParam(TYPE_PARAM) == TYPE_JSON;
-    }
-    if (isPost()) {
-        return request_->getPostParam(TYPE_PARAM) == TYPE_JSON;
-    }
-    return false;
+    return request_->asksForJson();
 }
 
 void PageController::answerJson(const std::string& json) {
@@ -91,15 +85,21 @@ void PageController::answerJson(const std::string& json) {
     body_ = json;
 }
 
+void PageController::answerRedirect(const std::string& location) {
+    header_ = "Status: 303 See Other\nLocation: " + location + "\n" + htmlContentType();
+    body_.clear();
+}
+
 void PageController::assignErrorView(const std::shared_ptr<PageContents>& contents,
-                                     const std::string& backPage, const std::string& otherParams) {
-    assignView(contents, Template::ERROR_VIEW, message_, backPage, otherParams, true);
+                                     const std::string& backPage, const std::string& otherParams,
+                                     bool throughHistory) {
+    assignView(contents, Template::ERROR_VIEW, message_, backPage, otherParams, throughHistory);
 }
 
 void PageController::assignNoticeView(const std::shared_ptr<PageContents>& contents,
                                       const std::string& notice, const std::string& backPage,
-                                      const std::string& otherParams, bool withButton) {
-    assignView(contents, Template::NOTICE_VIEW, notice, backPage, otherParams, withButton);
+                                      const std::string& otherParams) {
+    assignView(contents, Template::NOTICE_VIEW, notice, backPage, otherParams, false);
 }
 
 std::shared_ptr<DB::Users> PageController::findRegisteredUsers(int32_t hvUserId) {

@@ -20,8 +20,9 @@ class CgiRequest;
 // for administrators, given its context, executed, rendered, asked for header and body,
 // destroyed. execute reads the parameters and does the page's work; render sets header and
 // body: by default the HTML page that assign fills, or, through answerJson, a JSON body. A
-// Qmsy::Exception that escapes execute, render or assign answers the error page. The pages
-// with a form derive from FormPage, which holds their common path.
+// Qmsy::Exception that escapes execute, render or assign answers the error page, or the JSON
+// error object when the request asked for JSON (CGI::answerError). The pages with a form
+// derive from FormPage, which holds their common path.
 class PageController {
   public:
     // The state of a page with a form.
@@ -64,16 +65,18 @@ class PageController {
     bool asksForJson() const;
     // The JSON answer: the JSON content type as header and `json` (MS932) as body.
     void answerJson(const std::string& json);
+    // The answer "303 See Other" to `location` (the program's name and a query, resolved by
+    // the browser against the request's address), with an empty body.
+    void answerRedirect(const std::string& location);
 
     // The error view "revevu_e.tpl" with the page's message, its button back to `backPage`
-    // and, when not empty, `otherParams` for that button.
+    // and, when not empty, `otherParams` for that button; with `throughHistory` the button
+    // goes back in the browser's history, the link being its fallback.
     void assignErrorView(const std::shared_ptr<PageContents>& contents, const std::string& backPage,
-                         const std::string& otherParams = "");
-    // The notice view "revevu_notice.tpl" with `notice` and the same button, or without the
-    // button section when `withButton` is false.
+                         const std::string& otherParams = "", bool throughHistory = false);
+    // The notice view "revevu_notice.tpl" with `notice` and the same button.
     void assignNoticeView(const std::shared_ptr<PageContents>& contents, const std::string& notice,
-                          const std::string& backPage, const std::string& otherParams = "",
-                          bool withButton = true);
+                          const std::string& backPage, const std::string& otherParams = "");
     void setBody(const std::string& body) { body_ = body; }
     // The users row of the groupware user number `hvUserId`; empty for a number of 0 or less
     // or one without a users row.

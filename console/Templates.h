@@ -47,11 +47,15 @@ inline constexpr char CONTENTS[] = "CONTENTS";
 // Every page template: the program's file name, for links and forms.
 inline constexpr char CGI_NAME[] = "CGI_NAME";
 // The error and notice views: the text, the section of the button back, the page code it
-// leads to and the parameters after that code ("&uid=12"). The error page shows MESSAGE alone.
+// leads to and the parameters after that code ("&uid=12"). BACK_HISTORY "history" makes the
+// button go back in the browser's history (to the form as it was filled in), the link being
+// its fallback. The error page shows MESSAGE alone, with the button only for a request of a
+// logged-in user.
 inline constexpr char MESSAGE[] = "MESSAGE";
 inline constexpr char BUTTON_SECTION[] = "BUTTON_SECTION";
 inline constexpr char BACK_PAGE[] = "BACK_PAGE";
 inline constexpr char OTHER_PARAMS[] = "OTHER_PARAMS";
+inline constexpr char BACK_HISTORY[] = "BACK_HISTORY";
 // Every page template of a logged-in request: the session's form token, which every form
 // posts back in its hidden field "ftoken" (FormToken).
 inline constexpr char FORM_TOKEN[] = "FORM_TOKEN";
@@ -63,12 +67,18 @@ inline constexpr char FORM_TOKEN[] = "FORM_TOKEN";
 // (`checked="checked"` or empty). TIMEZONE_ITEMS: one row per zone with LABEL, VALUE and
 // SELECTED ("selected" or empty). OAUTH_ENABLED: "enabled", "enabled-old" or empty, with the
 // section OAUTH_AUTHORISED or OAUTH_UNAUTHORISED. AUTH_URL: the relay link, in the section
-// AUTH_LINK; AUTH_UNAVAILABLE in its place when the relay cannot be used. GOOGLE_CALENDAR_ID
-// for a Google target; CALENDAR_URL, CALENDAR_ID and CALENDAR_PASSWORD (always empty) for
-// a CalDAV target.
+// AUTH_LINK, shown only while the stored target is Google; AUTH_NOTE (saying to save the
+// Google target first) beside it whenever the relay can be used, with AUTH_NOTE_HIDDEN
+// "hidden" while the link is shown; AUTH_UNAVAILABLE in their place when the relay cannot be
+// used. Within STATUS_WARNING, the sections SYNC_OFF_WARNING (synchronisation off) and
+// BUSY_WARNING (the user's lock directory exists). NOTICE in the section NOTICE_SECTION.
+// GOOGLE_CALENDAR_ID for a Google target; CALENDAR_URL, CALENDAR_ID and CALENDAR_PASSWORD
+// (always empty) for a CalDAV target.
 inline constexpr char HV_USER_ID[] = "HV_USER_ID";
 inline constexpr char STATUS[] = "STATUS";
 inline constexpr char STATUS_WARNING[] = "STATUS_WARNING";
+inline constexpr char SYNC_OFF_WARNING[] = "SYNC_OFF_WARNING";
+inline constexpr char BUSY_WARNING[] = "BUSY_WARNING";
 inline constexpr char IMMEDIATE_BUTTON[] = "IMMEDIATE_BUTTON";
 inline constexpr char STATUS_SYNC[] = "STATUS_SYNC";
 inline constexpr char STATUS_STOP[] = "STATUS_STOP";
@@ -85,16 +95,18 @@ inline constexpr char OAUTH_UNAUTHORISED[] = "OAUTH_UNAUTHORISED";
 inline constexpr char AUTH_URL[] = "AUTH_URL";
 inline constexpr char AUTH_LINK[] = "AUTH_LINK";
 inline constexpr char AUTH_UNAVAILABLE[] = "AUTH_UNAVAILABLE";
+inline constexpr char AUTH_NOTE[] = "AUTH_NOTE";
+inline constexpr char AUTH_NOTE_HIDDEN[] = "AUTH_NOTE_HIDDEN";
 inline constexpr char GOOGLE_CALENDAR_ID[] = "GOOGLE_CALENDAR_ID";
 inline constexpr char CALENDAR_URL[] = "CALENDAR_URL";
 inline constexpr char CALENDAR_ID[] = "CALENDAR_ID";
 inline constexpr char CALENDAR_PASSWORD[] = "CALENDAR_PASSWORD";
-// The user's own form only: BACK_BUTTON for an administrator, else NOBACK_BUTTON; NOTICE in
-// the section NOTICE_SECTION; HVTMR, the groupware's main program, in REPAIR_SECTION.
-inline constexpr char BACK_BUTTON[] = "BACK_BUTTON";
-inline constexpr char NOBACK_BUTTON[] = "NOBACK_BUTTON";
 inline constexpr char NOTICE_SECTION[] = "NOTICE_SECTION";
 inline constexpr char NOTICE[] = "NOTICE";
+// The user's own form only: BACK_BUTTON for an administrator, else NOBACK_BUTTON; HVTMR, the
+// groupware's main program, in REPAIR_SECTION.
+inline constexpr char BACK_BUTTON[] = "BACK_BUTTON";
+inline constexpr char NOBACK_BUTTON[] = "NOBACK_BUTTON";
 inline constexpr char REPAIR_SECTION[] = "REPAIR_SECTION";
 inline constexpr char HVTMR[] = "HVTMR";
 

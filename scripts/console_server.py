@@ -25,7 +25,8 @@ serves both through lighttpd on 127.0.0.1, with the OAuth relay stand-in beside.
 
 qmsy.ini carries the relay's address (OAUTH_RELAY_URL) and a key made for this
 lay-out (OAUTH_RELAY_KEY, 16 letters and digits, written nowhere else but the
-relay's state), and CALLBACK_SCHEME=http. The monthly log files of this month
+relay's state), CALLBACK_SCHEME=http and CALLBACK_HOST=127.0.0.1:PORT; the relay
+accepts callbacks to http://127.0.0.1:PORT only. The monthly log files of this month
 and last month hold a few rows (standin/sync): users ids 2 and 3, which the
 administrator's first login gives the second and third groupware users, and
 the system file.
@@ -107,6 +108,7 @@ ACCESS_METHOD={access}
 HOST_URI=http://{host}:{port}
 BASE_PATH={base}
 CALLBACK_SCHEME=http
+CALLBACK_HOST={host}:{port}
 OAUTH_RELAY_URL={relay_url}
 OAUTH_RELAY_KEY={relay_key}
 LOG_LEVEL={log_level}
@@ -308,6 +310,11 @@ def launch_relay(work, port):
     raise ConsoleServerError("the relay stand-in did not start; see %s" % os.path.join(work, "log", "relay.out"))
 
 
+def accept_callbacks(work, port):
+    """The relay of WORK/relay sends tokens back only to the console served on `port`."""
+    relay_state.State(os.path.join(work, RELAY_DIR)).set_origins(["http://%s:%d" % (HOST, port)])
+
+
 def prepare_relay(work):
     """A fresh relay state with a new key under WORK/relay; returns the key."""
     os.makedirs(os.path.join(work, "log"), exist_ok=True)
@@ -320,6 +327,7 @@ def start_servers(args, work):
     relay_url = launch_relay(work, args.relay_port)
     for _ in range(8 if args.port == 0 else 1):
         port = args.port or standin_server.free_port(HOST)
+        accept_callbacks(work, port)
         root, ids = lay_out(args, port, relay_url, relay_key)
         process = launch(work, port)
         if process is None:
@@ -366,7 +374,9 @@ def cmd_layout(args):
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     relay_url = "http://%s:%d" % (HOST, args.relay_port or DEFAULT_RELAY_PORT)
-    root, _ = lay_out(args, args.port or 8080, relay_url, prepare_relay(work))
+    relay_key = prepare_relay(work)
+    accept_callbacks(work, args.port or 8080)
+    root, _ = lay_out(args, args.port or 8080, relay_url, relay_key)
     print(json.dumps({"root": root, "console": os.path.join(root, "zezoda.did"),
                       "log": os.path.join(root, "qmsy", "bin", "logger.log"),
                       "relay": relay_url, "relayDir": os.path.join(work, RELAY_DIR),

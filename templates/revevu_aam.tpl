@@ -27,7 +27,7 @@
 <tr><th><label for="alert-to">送信先メールアドレス</label></th><td><input type="text" name="alert_to" id="alert-to" size="40" value="{{ALERT_TO}}"></td></tr>
 </table>
 <p class="buttons">
-<button type="submit" name="action_update" value="1" id="update">更新</button>
+<button type="submit" name="action_update" value="1" id="update" class="primary">更新</button>
 <button type="submit" name="action_send" value="1" id="send">テスト送信</button>
 <a class="button" id="back" href="{{CGI_NAME}}?page=am">管理者メニューへ</a>
 </p>

@@ -1,4 +1,4 @@
-{{%AUTOESCAPE context="HTML"}}{{! The administrator's user list ("aul"). GROUP_INFO is JSON text, held escaped in an attribute and read by the script; PAGER is the program's own HTML. }}<section class="panel users" id="user-list" data-cgi="{{CGI_NAME}}" data-groups="{{GROUP_INFO}}" data-group-all="{{GROUP_ID_ALL}}" data-group-independent="{{GROUP_ID_INDEPENDENT}}">
+{{%AUTOESCAPE context="HTML"}}{{! The administrator's user list ("aul"). GROUP_INFO is JSON text, held escaped in an attribute and read by the script; PAGER is the program's own HTML. }}<section class="panel users" id="user-list" data-cgi="{{CGI_NAME}}" data-groups="{{GROUP_INFO}}" data-group-all="{{GROUP_ID_ALL}}" data-group-independent="{{GROUP_ID_INDEPENDENT}}" data-confirm-discard="保存していない利用設定の変更があります。変更を破棄して移動しますか？" data-load-failed="利用者の一覧を読み込めませんでした。ページを開き直してください。">
 <h2>利用者の一覧と利用設定</h2>
 <p><label for="group">グループ</label> <select id="group"></select> <span id="user-count">{{USER_COUNT}}</span> 人</p>
 <p class="message error" id="list-message" hidden></p>
@@ -8,7 +8,7 @@
 <input type="hidden" name="gid" id="gid" value="{{GROUP_ID}}">
 <input type="hidden" name="page_no" id="page-no" value="{{PAGE_NO}}">
 <table class="list">
-<thead><tr><th>No.</th><th>名前</th><th>状態</th><th>利用設定</th><th>カレンダー設定</th></tr></thead>
+<thead><tr><th class="no">No.</th><th>名前</th><th>状態</th><th>利用設定</th><th>カレンダー設定</th></tr></thead>
 <tbody id="users">
 {{#USERS_COLUMN}}<tr data-hv-user-id="{{HV_USER_ID}}"><td class="no">{{NO}}</td><td class="name">{{USER_NAME}}</td><td class="status">{{STATUS}}</td>
 <td><label><input type="radio" name="status_{{HV_USER_ID}}" value="active" {{ACTIVE_CHECKED}}> 有効</label> <label><input type="radio" name="status_{{HV_USER_ID}}" value="deactive" {{DEACTIVE_CHECKED}}> 無効</label></td>
@@ -16,7 +16,7 @@
 {{/USERS_COLUMN}}</tbody>
 </table>
 <p class="pager" id="pager">{{PAGER:none}}</p>
-<p class="buttons"><button type="submit" id="update">更新</button> <a class="button" id="back" href="{{CGI_NAME}}?page=am">管理者メニューへ</a></p>
+<p class="buttons"><button type="submit" id="update" class="primary">更新</button> <a class="button" id="back" href="{{CGI_NAME}}?page=am">管理者メニューへ</a></p>
 </form>
 <script>
 (function () {
@@ -53,6 +53,18 @@
   addGroups(groups, 0);
   picker.value = document.getElementById("gid").value;
 
+  // The switches that differ from the list as it was shown.
+  function changedSwitches() {
+    return Array.prototype.some.call(document.querySelectorAll("#users input[type='radio']"),
+      function (input) { return input.checked !== input.defaultChecked; });
+  }
+
+  function showMessage(text) {
+    var message = document.getElementById("list-message");
+    message.textContent = text || "";
+    message.hidden = !text;
+  }
+
   function cell(text, className) {
     var td = document.createElement("td");
     td.className = className;
@@ -67,6 +79,7 @@
     input.name = "status_" + hvUserId;
     input.value = value;
     input.checked = checked === "checked";
+    input.defaultChecked = input.checked;
     label.appendChild(input);
     label.appendChild(document.createTextNode(" " + text));
     return label;
@@ -105,17 +118,24 @@
     document.getElementById("pager").innerHTML = answer.pager;
     document.getElementById("gid").value = groupId;
     document.getElementById("page-no").value = pageNo;
-    var message = document.getElementById("list-message");
-    message.textContent = answer.message || "";
-    message.hidden = !answer.message;
+    picker.value = groupId;
+    showMessage(answer.message);
   }
 
   // Number of the last page asked for: an answer that comes after a newer request was sent
   // is dropped, so the list always shows the group and page picked last.
   var latest = 0;
 
-  // Loads a page of a group's users from the JSON answer (Shift_JIS) into the list.
+  // Loads a page of a group's users from the JSON answer (Shift_JIS) into the list. Switches
+  // changed and not saved are dropped only when the administrator agrees. An answer that is
+  // an error (the JSON error object: a refused request, a failed groupware call, a session
+  // that is no longer valid) or no answer at all leaves the list and the picker on the group
+  // shown and says why.
   window.showUsers = function (groupId, pageNo) {
+    if (changedSwitches() && !window.confirm(panel.getAttribute("data-confirm-discard"))) {
+      picker.value = document.getElementById("gid").value;
+      return Promise.resolve();
+    }
     var query = "page=aul&type=json&gid=" + encodeURIComponent(groupId) +
         "&page_no=" + encodeURIComponent(pageNo);
     var request = ++latest;
@@ -125,9 +145,21 @@
         return response.arrayBuffer();
       })
       .then(function (buffer) {
-        if (request === latest) {
-          show(JSON.parse(new TextDecoder("shift_jis").decode(buffer)), groupId, pageNo);
+        return JSON.parse(new TextDecoder("shift_jis").decode(buffer));
+      })
+      .catch(function () {
+        return {status: "error", message: panel.getAttribute("data-load-failed")};
+      })
+      .then(function (answer) {
+        if (request !== latest) {
+          return;
         }
+        if (answer.status === "error" || !Array.isArray(answer.users)) {
+          picker.value = document.getElementById("gid").value;
+          showMessage(answer.message || panel.getAttribute("data-load-failed"));
+          return;
+        }
+        show(answer, groupId, pageNo);
       })
       .finally(function () {
         if (request === latest) {

@@ -69,15 +69,17 @@ class HvTAPIClient {
     // Logs `user` in with its login id and password, pausing API_WAIT milliseconds between
     // sending and receiving. On success sets the user's id, session id and token and gives
     // false; gives true when the groupware refuses the login or the exchange fails (network
-    // library, a reply that cannot be read). Throws Qmsy::Exception (MS932 message, code 0)
-    // when the groupware answers with an HTTP status other than 200, and what the local
+    // library, a reply that cannot be read). A user without a login id is refused without a
+    // request, and its session id and token are emptied. Throws Qmsy::Exception (MS932 message,
+    // code 0) when the groupware answers with an HTTP status other than 200, and what the local
     // transport throws.
     bool authenticate(Qmsy::Entity::HvTUser& user);
 
     // Sends `request` with `body` (as its builder returned it) for `user`, pausing `wait`
     // milliseconds after sending (none for 0 or less). Logs the user in first when it has
     // no session, and once more after each reply that is HTTP 403 or empty, sending at most
-    // twice; a login rewrites a copy of the body and the cookie for the new session. The
+    // twice; a login rewrites a copy of the body and the cookie for the new session (a user
+    // without a login id is refused as authenticate says, sending no login). The
     // outcome is in `response`: status "ok" or "ng" from a parsed HTTP 200 reply; "ng" with
     // the error text "認証エラー" (refused login), "認証通信エラー" (the first login answered
     // with an HTTP error) or "再認証通信エラー" (the same for a later login); otherwise the

@@ -44,6 +44,9 @@ const std::string AUTH_ERROR_RESPONSE =
 const std::string AUTH_LIBRARY_FAILURE =
     toMs932("USERSID[%d] ユーザ認証API問い合わせが失敗\n%s(%d)");
 const std::string AUTH_END = toMs932("USERSID[%d] ▲ユーザ認証API問い合わせ終了 (%s msec)");
+// A user without a login id (a client that acts on a stored session only).
+const char* const NO_LOGIN_ID =
+    "USERSID[%d] no login id: no login is sent and the session is dropped";
 // An HTTP status other than 200 (status, reason).
 const std::string NOT_ACCESSIBLE =
     toMs932("USERSID[%d] アクセスできません status : %s reason : %s");
@@ -109,8 +112,16 @@ bool HvTAPIClient::authenticate(HvTUser& user) {
 }
 
 HvTAPIClient::LoginOutcome HvTAPIClient::logIn(HvTUser& user) {
-    const Net::Stopwatch stopwatch;
     const int32_t usersId = user.getSyncUsersId();
+    if (user.getLoginId().empty()) {
+        // The groupware refuses an empty login id: nothing is sent, and the session the user
+        // had (none, or one the groupware dropped) cannot be renewed.
+        Logger::error(formatInt(NO_LOGIN_ID, usersId));
+        user.setRssId("");
+        user.setSToken("");
+        return LoginOutcome::REFUSED;
+    }
+    const Net::Stopwatch stopwatch;
     HvTAPIAuthRequest request;
     Logger::debug(formatLine(AUTH_START, usersId, request.getURI()));
     const std::string body = request.buildBody(user.getLoginId(), user.getPassword());

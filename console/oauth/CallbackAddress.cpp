@@ -1,5 +1,6 @@
 #include "console/oauth/CallbackAddress.h"
 
+#include <cctype>
 #include <cstdlib>
 
 #include "console/FormText.h"
@@ -15,9 +16,58 @@ std::string environment(const char* name) {
     return value == nullptr ? std::string() : std::string(value);
 }
 
-bool isHostCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-           c == '-' || c == '[' || c == ']' || c == ':';
+bool isLetterOrDigit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Labels of letters, digits and inner hyphens, 1 to 63 bytes each, joined by single dots (a
+// dotted IPv4 address is one as well).
+bool isHostName(const std::string& name) {
+    std::size_t begin = 0;
+    while (true) {
+        const std::size_t dot = name.find('.', begin);
+        const std::size_t end = dot == std::string::npos ? name.size() : dot;
+        const std::size_t length = end - begin;
+        if (length == 0 || length > 63 || name[begin] == '-' || name[end - 1] == '-') {
+            return false;
+        }
+        for (std::size_t i = begin; i < end; ++i) {
+            if (!isLetterOrDigit(name[i]) && name[i] != '-') {
+                return false;
+            }
+        }
+        if (dot == std::string::npos) {
+            return true;
+        }
+        begin = dot + 1;
+    }
+}
+
+// "[", hexadecimal digits, colons and dots (an IPv6 address), "]".
+bool isBracketedAddress(const std::string& address) {
+    if (address.size() < 4 || address.front() != '[' || address.back() != ']') {
+        return false;
+    }
+    for (std::size_t i = 1; i + 1 < address.size(); ++i) {
+        const char c = address[i];
+        if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// 1 to 5 digits, at most 65535.
+bool isPort(const std::string& port) {
+    if (port.empty() || port.size() > 5) {
+        return false;
+    }
+    for (const char c : port) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return std::stoul(port) <= 65535;
 }
 
 }  // namespace
@@ -41,15 +91,16 @@ std::string CallbackAddress::build(const std::string& scheme, const std::string&
 }
 
 bool CallbackAddress::isHost(const std::string& host) {
-    if (host.empty()) {
+    const std::size_t close = host.rfind(']');
+    const std::size_t colon = host.find(':', close == std::string::npos ? 0 : close);
+    const std::string name = host.substr(0, colon);
+    if (colon != std::string::npos && !isPort(host.substr(colon + 1))) {
         return false;
     }
-    for (const char c : host) {
-        if (!isHostCharacter(c)) {
-            return false;
-        }
+    if (name.empty() || name.size() > MAX_HOST_LENGTH) {
+        return false;
     }
-    return true;
+    return name.front() == '[' ? isBracketedAddress(name) : isHostName(name);
 }
 
 bool CallbackAddress::isScriptName(const std::string& scriptName) {

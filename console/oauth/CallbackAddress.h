@@ -1,19 +1,24 @@
 // The console's own address, to which the OAuth relay sends the browser back.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace Qmsy::OAuth {
 
 // The callback URL: scheme, "://", the host, the script's path, "?" and the page's query.
 // The host is the SETTINGS key CALLBACK_HOST of the program's INI file when it is set, else
-// the request's HTTP_HOST; either must be a host name or address with an optional port
-// (letters, digits, ".", "-", "[", "]", ":"). The path is the request's SCRIPT_NAME, which
-// must begin with "/" and hold no control byte. Both variables come from the environment the
-// web server gave the process.
+// the request's HTTP_HOST; either must be a host with an optional port: a host name or
+// dotted IPv4 address (labels of letters, digits and inner hyphens, 1 to 63 bytes each, joined
+// by dots) or an IPv6 address in brackets, at most MAX_HOST_LENGTH bytes, then perhaps ":"
+// and a port of 1 to 5 digits up to 65535. The path is the request's SCRIPT_NAME, which must
+// begin with "/" and hold no control byte. Both variables come from the environment the web
+// server gave the process; a deployment sets CALLBACK_HOST so that the link never depends on
+// what the browser sent.
 class CallbackAddress {
   public:
     static constexpr char HOST_KEY[] = "CALLBACK_HOST";
+    static constexpr std::size_t MAX_HOST_LENGTH = 253;
 
     // The callback URL with `scheme` and `query`; the empty text, with one error line, when
     // the host or the path is missing or not as described above.

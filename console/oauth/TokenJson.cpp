@@ -2,6 +2,7 @@
 
 #include <picojson.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -14,14 +15,15 @@ namespace {
 
 constexpr char NEAR[] = "near: ";
 
-// The member `name` of `object` as a string; false when it is missing or of another type.
+// The member `name` of `object` as a string of visible ASCII (empty too); false when it is
+// missing, of another type or holds another byte.
 bool readString(const picojson::object& object, const char* name, std::string& value) {
     const auto found = object.find(name);
     if (found == object.end() || !found->second.is<std::string>()) {
         return false;
     }
     value = found->second.get<std::string>();
-    return true;
+    return std::all_of(value.begin(), value.end(), [](char c) { return c > ' ' && c < 0x7F; });
 }
 
 }  // namespace
@@ -69,7 +71,9 @@ bool TokenJson::read(OAuthToken& token, bool withRefreshToken, std::string& prob
     }
     token.setAccessToken(text);
     const auto expires = object.find("expires_in");
-    if (expires == object.end() || !expires->second.is<double>()) {
+    if (expires == object.end() || !expires->second.is<double>() ||
+        !(expires->second.get<double>() >= 0 &&
+          expires->second.get<double>() <= MAX_EXPIRES_IN_SECONDS)) {
         problem = "expires_in";
         return false;
     }

@@ -17,6 +17,10 @@ namespace Qmsy::OAuth {
 // parse, isObject, throwIfRefused, then read. Nothing here logs the text or a token.
 class TokenJson {
   public:
+    // The longest lifetime of an access token taken, in seconds: one year (Google's are an
+    // hour). A peer's larger or negative number is refused, not stored.
+    static constexpr double MAX_EXPIRES_IN_SECONDS = 31536000;
+
     TokenJson();
     ~TokenJson();
     TokenJson(const TokenJson&) = delete;
@@ -34,8 +38,9 @@ class TokenJson {
     // Reads "access_token", "expires_in", "token_type" and, when `withRefreshToken`,
     // "refresh_token" into `token`, in this order; the lifetime as expiresInText. Then logs
     // "expires in : " and "token type : " with their texts at debug level. False when a
-    // member is missing or not of its type (a string; a number for "expires_in"), with its
-    // name in `problem`; `token` is then partly filled. REQUIRES: isObject.
+    // member is missing or not of its type (a string of visible ASCII, no blank, perhaps
+    // empty; a number from 0 to MAX_EXPIRES_IN_SECONDS for "expires_in"), with its name in
+    // `problem`; `token` is then partly filled. REQUIRES: isObject.
     bool read(OAuthToken& token, bool withRefreshToken, std::string& problem) const;
 
     // The number as C's "%.*g" with precision 17 writes it: 3600 gives "3600", 3599.5

@@ -114,8 +114,7 @@ void AdminAlertMail::sendTestMail(const std::shared_ptr<PageContents>& contents)
     Logger::trace("AdminAlertMail::sendTestMail()");
     Service::AlertMailService service;
     if (!service.isAlertEnabled()) {
-        assignNoticeView(contents, Message::ALERT_TEST_NOT_SENT, PageCode::ADMIN_ALERT_MAIL, "",
-                         false);
+        assignNoticeView(contents, Message::ALERT_TEST_NOT_SENT, PageCode::ADMIN_ALERT_MAIL);
         return;
     }
     std::string failure;
@@ -131,7 +130,7 @@ void AdminAlertMail::sendTestMail(const std::shared_ptr<PageContents>& contents)
         failure = e.message();
     }
     if (sent) {
-        assignNoticeView(contents, Message::ALERT_TEST_SENT, PageCode::ADMIN_ALERT_MAIL, "", false);
+        assignNoticeView(contents, Message::ALERT_TEST_SENT, PageCode::ADMIN_ALERT_MAIL);
         return;
     }
     Service::AlertMailService::logSendFailure(failure);

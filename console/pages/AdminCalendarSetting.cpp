@@ -53,8 +53,12 @@ void AdminCalendarSetting::execute() {
         loadUser(uid_, users);
         if (isGet()) {
             setMode(MODE_INPUT);
-            if (request_->hasGetParam(PARAM_TOKEN)) {
+            if (!request_->hasGetParam(PARAM_TOKEN)) {
+                showAuthorisationOutcome(callbackScope(uid_));
+            } else if (answersJson()) {
                 takeToken(callbackScope(uid_));
+            } else {
+                returnFromRelay(callbackScope(uid_));
             }
         } else if (isPost()) {
             if (request_->hasPostParam(PARAM_UPDATE)) {

@@ -18,6 +18,7 @@
 #include "runtime/JsonText.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
+#include "runtime/PercentEncoding.h"
 #include "store/ServiceManager.h"
 #include "store/SettingsAccessor.h"
 #include "store/UserService.h"
@@ -238,6 +239,11 @@ void AdminUserList::assignInput(const std::shared_ptr<PageContents>& contents) {
 
 std::string AdminUserList::backPage() const {
     return PageCode::ADMIN_USER_LIST;
+}
+
+std::string AdminUserList::otherParams() const {
+    return "&" + std::string(PARAM_GROUP_ID) + "=" + percentEncoded(groupId_) + "&" +
+           PARAM_PAGE_NO + "=" + std::to_string(pageNo_);
 }
 
 std::string AdminUserList::completionNotice() const {

@@ -58,6 +58,10 @@ class AdminUserList : public FormPage {
   protected:
     void assignInput(const std::shared_ptr<PageContents>& contents) override;
     std::string backPage() const override;
+    // The group and page shown: "&gid=" and "&page_no=".
+    std::string otherParams() const override;
+    // The views after a POST lead back to the group and page it was sent from, as stored.
+    bool errorBackThroughHistory() const override { return false; }
     std::string completionNotice() const override;
     std::string jsonAnswer() const override;
 

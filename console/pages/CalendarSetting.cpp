@@ -31,10 +31,17 @@ void CalendarSetting::execute() {
         readAnswerType();
         loadUser(loginUser().getHvUserId());
         if (isGet()) {
-            reflectPasswordNotice();
             setMode(MODE_INPUT);
+            if (request_->hasGetParam(PARAM_TOKEN) && !answersJson()) {
+                // The page it leads to does the rest.
+                returnFromRelay(CALLBACK_SCOPE);
+                return;
+            }
+            reflectPasswordNotice();
             if (request_->hasGetParam(PARAM_TOKEN)) {
                 takeToken(CALLBACK_SCOPE);
+            } else {
+                showAuthorisationOutcome(CALLBACK_SCOPE);
             }
         } else if (isPost()) {
             if (request_->getPostParam(PARAM_PAGE) == PageCode::LOGIN) {
@@ -53,7 +60,7 @@ void CalendarSetting::execute() {
 
 void CalendarSetting::reflectPasswordNotice() {
     if (reflectPassword()) {
-        notice_ = Message::PASSWORD_REFLECTED;
+        addNotice(Message::PASSWORD_REFLECTED);
     }
 }
 
@@ -71,10 +78,6 @@ void CalendarSetting::assignInput(const std::shared_ptr<PageContents>& contents)
     assignForm(contents, Template::CALENDAR_SETTING_INPUT, loginUser().getHvUserId(),
                CALLBACK_SCOPE);
     contents->showSection(loginUser().isAdmin() ? Marker::BACK_BUTTON : Marker::NOBACK_BUTTON);
-    if (!notice_.empty()) {
-        contents->showSection(Marker::NOTICE_SECTION);
-        contents->setValue(Marker::NOTICE, notice_);
-    }
     if (isRepairMode()) {
         contents->setValue(Marker::HVTMR, getRepairCgiPath());
         contents->showSection(Marker::REPAIR_SECTION);

@@ -34,6 +34,7 @@ constexpr char CHECKED[] = "checked";
 constexpr char CHECKED_ATTRIBUTE[] = "checked=\"checked\"";
 constexpr char DISABLED[] = "disabled";
 constexpr char SELECTED[] = "selected";
+constexpr char HIDDEN[] = "hidden";
 constexpr char OAUTH_ENABLED[] = "enabled";
 constexpr char OAUTH_ENABLED_OLD[] = "enabled-old";
 
@@ -175,15 +176,57 @@ bool CalendarSettingPage::reflectPassword() {
 }
 
 void CalendarSettingPage::takeToken(const std::string& scope) {
-    if (!AuthorisationNonce::matches(loginUser(), scope,
+    LoginUser& login = loginUser();
+    if (!AuthorisationNonce::matches(login, scope,
                                      request_->getGetParam(AuthorisationNonce::PARAM))) {
-        Logger::error("token of a Google authorisation this session did not start is refused.");
+        Logger::error(
+            "token of a Google authorisation this session did not start, or took already, is "
+            "refused.");
         throw Exception(Message::GOOGLE_AUTHORISATION_FAILED, 0);
     }
+    AuthorisationNonce::renew(login);
+    login.saveSession();
     OAuth::OAuthExchange exchange(user_);
     if (!exchange.updateOAuthToken(request_->getGetParam(PARAM_TOKEN))) {
         throw Exception(Message::GOOGLE_AUTHORISATION_FAILED, 0);
     }
+}
+
+void CalendarSettingPage::returnFromRelay(const std::string& scope) {
+    std::string refusal;
+    try {
+        takeToken(scope);
+    } catch (const Exception& e) {
+        Logger::error("error: " + e.message());
+        refusal = e.message();
+    }
+    LoginUser& login = loginUser();
+    login.setSessionValue(AUTH_OUTCOME_KEY, scope + "\n" + refusal);
+    login.saveSession();
+    redirectTo(getCgiName() + "?" + scope);
+}
+
+void CalendarSettingPage::showAuthorisationOutcome(const std::string& scope) {
+    LoginUser& login = loginUser();
+    if (answersJson() || !login.hasSessionValue(AUTH_OUTCOME_KEY)) {
+        return;
+    }
+    const std::string outcome = login.getSessionValue(AUTH_OUTCOME_KEY);
+    const std::size_t end = outcome.find('\n');
+    if (end == std::string::npos || outcome.compare(0, end, scope) != 0) {
+        return;
+    }
+    login.setSessionValue(AUTH_OUTCOME_KEY, "");
+    login.saveSession();
+    const std::string refusal = outcome.substr(end + 1);
+    if (!refusal.empty()) {
+        throw Exception(refusal, 0);
+    }
+    addNotice(Message::AUTHORISATION_COMPLETED);
+}
+
+void CalendarSettingPage::addNotice(const std::string& notice) {
+    notice_ += (notice_.empty() ? "" : " ") + notice;
 }
 
 void CalendarSettingPage::updateCalendarSetting() {
@@ -324,6 +367,12 @@ void CalendarSettingPage::assignForm(const std::shared_ptr<PageContents>& conten
     if (!syncOn || locked) {
         contents->showSection(Marker::STATUS_WARNING);
     }
+    if (!syncOn) {
+        contents->showSection(Marker::SYNC_OFF_WARNING);
+    }
+    if (locked) {
+        contents->showSection(Marker::BUSY_WARNING);
+    }
     if (syncOn) {
         contents->showSection(Marker::IMMEDIATE_BUTTON);
     }
@@ -344,13 +393,23 @@ void CalendarSettingPage::assignForm(const std::shared_ptr<PageContents>& conten
              {Marker::VALUE, zone},
              {Marker::SELECTED, zone == userSettings_->getTimezone() ? SELECTED : ""}});
     }
+    // The link only while the stored target is Google: a token taken for a form that shows
+    // another target would be deleted by the save of that form.
     const std::string authUrl = OAuth::OAuthExchange(user_).createOAuthUrl(
         AuthorisationNonce::callbackQuery(loginUser(), scope));
     if (authUrl.empty()) {
         contents->showSection(Marker::AUTH_UNAVAILABLE);
     } else {
-        contents->setValue(Marker::AUTH_URL, authUrl);
-        contents->showSection(Marker::AUTH_LINK);
+        contents->showSection(Marker::AUTH_NOTE);
+        if (google) {
+            contents->setValue(Marker::AUTH_URL, authUrl);
+            contents->showSection(Marker::AUTH_LINK);
+            contents->setValue(Marker::AUTH_NOTE_HIDDEN, HIDDEN);
+        }
+    }
+    if (!notice_.empty()) {
+        contents->showSection(Marker::NOTICE_SECTION);
+        contents->setValue(Marker::NOTICE, notice_);
     }
     if (google) {
         contents->setValue(Marker::GOOGLE_CALENDAR_ID, user_->getGoogleCalendarId());

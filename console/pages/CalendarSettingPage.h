@@ -28,9 +28,13 @@ namespace Qmsy::CGI::Page {
 // The calendar settings of one user: synchronisation on or off, the target (a Google
 // calendar id, or a CalDAV URL with calendar id and password), the time zone, the Google
 // authorisation through the OAuth relay and the request of an immediate run. A page of this
-// kind loads the user (loadUser) and, in its execute, takes a returned token (takeToken),
-// saves the posted form (updateCalendarSetting) or asks for a run (synchronizeImmediately);
-// its form is filled by assignForm, then the page's own markers.
+// kind loads the user (loadUser) and, in its execute, takes a returned token (returnFromRelay,
+// or takeToken for a JSON answer), saves the posted form (updateCalendarSetting) or asks for
+// a run (synchronizeImmediately); its form is filled by assignForm, then the page's own
+// markers.
+//
+// The relay's return is taken once: the nonce the link carried is spent with it, and the
+// browser is sent on to the page without nonce and token, which shows the outcome.
 //
 // Settings are saved while the console holds the user's lock directory, on the users row as
 // read again once the lock is held, so that a status or trigger the synchronisation program
@@ -53,6 +57,9 @@ class CalendarSettingPage : public FormPage {
     static constexpr char TARGET_CALDAV[] = "caldav";
     // The SETTINGS key of the Google domains a calendar id must begin or end with.
     static constexpr char DOMAINS_KEY[] = "GOOGLE_APPS_FOR_WORK_DOMAIN";
+    // The session contents' key of the relay's last return: its scope, a line feed and the
+    // refusal's text (nothing after the line feed for a stored token); empty once shown.
+    static constexpr char AUTH_OUTCOME_KEY[] = "oauthOutcome";
 
     // Allowed when the id or `domains` is empty, or when one of the comma-separated items of
     // `domains` (not trimmed; an empty item counts) begins or ends the id, bytes compared.
@@ -82,8 +89,20 @@ class CalendarSettingPage : public FormPage {
     bool reflectPassword();
     // The GET's "token", stored when the request's "n" is the nonce of `scope` for this
     // session; throws Qmsy::Exception "Google認証に失敗しました。" when it is not, or the token
-    // cannot be read, and "ユーザがロックされているため更新できません。" for a busy user.
+    // cannot be read, and "ユーザがロックされているため更新できません。" for a busy user. A
+    // matching nonce is spent (the session's nonce secret is renewed and saved) before the
+    // token is read, so that no link shown so far brings a token back again.
     void takeToken(const std::string& scope);
+    // The return of the relay to an HTML page: takeToken, its outcome kept in the session
+    // contents for `scope`, and the answer a redirect to the page of `scope` (the program's
+    // name, "?" and `scope`), which shows that outcome (showAuthorisationOutcome).
+    void returnFromRelay(const std::string& scope);
+    // For an HTML answer, the outcome returnFromRelay kept for `scope`, once: a stored token
+    // adds the notice "Google 認証が完了しました。", a refused one throws Qmsy::Exception with
+    // the refusal's text. Throws what saving the session throws.
+    void showAuthorisationOutcome(const std::string& scope);
+    // A notice shown above the form (MS932); several are joined by a blank.
+    void addNotice(const std::string& notice);
     // Checks the posted form and saves it under the user's lock. Throws Qmsy::Exception with
     // the first refusal's text, writing nothing.
     void updateCalendarSetting();
@@ -94,8 +113,8 @@ class CalendarSettingPage : public FormPage {
     void synchronizeImmediately();
 
     // The form's common values into `contents`: the template, HV_USER_ID, the status,
-    // target, time-zone and OAuth markers, AUTH_URL for the callback `scope`, and the
-    // target's values.
+    // target, time-zone and OAuth markers, AUTH_URL for the callback `scope` (while the
+    // stored target is Google), the target's values and the notice.
     void assignForm(const std::shared_ptr<PageContents>& contents, const std::string& templateName,
                     int32_t hvUserId, const std::string& scope);
     // The status shown; `locked`: the user's lock directory is there.
@@ -118,6 +137,8 @@ class CalendarSettingPage : public FormPage {
     bool syncRunning_ = false;
     // Synchronisation was off at the immediate-run request.
     bool syncStopped_ = false;
+    // Shown above the form; empty for none.
+    std::string notice_;
 
   private:
     // Validates the Google or the CalDAV part of the form into the account row; true when

@@ -2,7 +2,9 @@
 """The OAuth relay stand-in's command line (run by the distribution's Python, which has
 python3-cryptography). The state directory is --dir.
 
-  init     new key (or --key-file's), mode success, empty request log
+  init     new key (or --key-file's), mode success, empty request log, the callback
+           origins accepted (--origin, repeated; none: every hand-over is refused)
+  origins  replace the callback origins accepted
   serve    serve on 127.0.0.1 (--port, 0 = a free one) in the foreground until SIGTERM;
            prints {"url","host","port","pid"} once listening (also in server.json)
   stop     end the server of the directory
@@ -39,7 +41,12 @@ def key_of(args):
 
 def cmd_init(args):
     key = read_key_file(args.key_file) if args.key_file else None
-    relay_state.State(args.dir).init(key)
+    relay_state.State(args.dir).init(key, args.origin)
+    return 0
+
+
+def cmd_origins(args):
+    relay_state.State(args.dir).set_origins(args.origin)
     return 0
 
 
@@ -91,7 +98,13 @@ def main():
     init = commands.add_parser("init")
     init.add_argument("--dir", required=True)
     init.add_argument("--key-file", help="file holding the 16-byte key (else a new random one)")
+    init.add_argument("--origin", action="append", default=[],
+                      help="a callback origin accepted, scheme://host[:port] (repeat for more)")
     init.set_defaults(run=cmd_init)
+    origins = commands.add_parser("origins")
+    origins.add_argument("--dir", required=True)
+    origins.add_argument("origin", nargs="*", help="scheme://host[:port]")
+    origins.set_defaults(run=cmd_origins)
     serve = commands.add_parser("serve")
     serve.add_argument("--dir", required=True)
     serve.add_argument("--port", type=int, default=0)

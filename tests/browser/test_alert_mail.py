@@ -79,6 +79,36 @@ class AlertMailTest(ConsoleBrowserTest):
         self.assertEqual("[テスト] Pellisync の同期処理で問題が発生しています", mails[0]["subject"])
         self.assertIn("対象ユーザー: [-1] テスト送信", mails[0]["body"])
         self.assertNotIn("never-shown", self.console.log_text())
+        # The notice leads back to the form.
+        self.browser.find_element(By.LINK_TEXT, "戻る").click()
+        self.wait_for_page()
+        self.assertEqual(str(self.smtp_port),
+                         self.browser.find_element(By.ID, "smtp-port").get_attribute("value"))
+
+    def test_a_refused_form_comes_back_as_it_was_filled_in(self):
+        self.login("admin")
+        self.open("aam")
+        self.field("smtp-host", "typed.example")
+        Select(self.browser.find_element(By.ID, "smtp-auth")).select_by_value("LOGIN")
+        self.browser.find_element(By.ID, "update").click()
+        self.wait_for_page()
+        self.assertEqual("認証タイプが NONE でない場合、ユーザーを入力してください。",
+                         self.browser.find_element(By.ID, "message").text)
+        self.browser.find_element(By.LINK_TEXT, "戻る").click()
+        self.wait_for_page()
+        self.assertEqual("typed.example", self.browser.find_element(By.ID, "smtp-host").get_attribute("value"))
+        self.assertEqual("LOGIN", Select(self.browser.find_element(By.ID, "smtp-auth"))
+                         .first_selected_option.get_attribute("value"))
+
+    def test_a_user_refused_the_page_finds_the_way_back(self):
+        self.console.register_users()
+        self.login("taro")
+        self.open("aam")
+        self.assertEqual("管理者でなければ表示できません。", self.browser.find_element(By.ID, "message").text)
+        self.browser.find_element(By.LINK_TEXT, "戻る").click()
+        self.wait_for_page()
+        self.assertEqual(self.console.console_url + "?page=cs", self.browser.current_url)
+        self.assertTrue(self.browser.find_element(By.ID, "settings").is_displayed())
 
     def test_a_field_with_a_line_feed_is_refused(self):
         self.login("admin")

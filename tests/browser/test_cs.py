@@ -107,8 +107,14 @@ class CalendarSettingsTest(ConsoleBrowserTest):
         self.open("cs")
         self.element("auth-link").click()
         self.wait_for_page()
-        self.assertTrue(self.browser.current_url.startswith(self.console.console_url + "?page=cs&n="),
-                        self.browser.current_url)
+        # The return is taken and the browser sent on: neither nonce nor token stays in the
+        # address bar, and a reload takes nothing again.
+        self.assertEqual(self.console.console_url + "?page=cs", self.browser.current_url)
+        self.assertEqual("enabled", self.element("oauth-state").get_attribute("data-state"))
+        self.assertEqual("Google 認証が完了しました。", self.element("notice").text)
+        self.browser.refresh()
+        self.wait_for_page()
+        self.assertEqual([], self.browser.find_elements(By.ID, "notice"))
         self.assertEqual("enabled", self.element("oauth-state").get_attribute("data-state"))
         auth = self.auth()
         self.assertEqual(("ya29.standin-access-2", "3600", "Bearer", "1//standin-refresh-2"),
@@ -118,6 +124,92 @@ class CalendarSettingsTest(ConsoleBrowserTest):
         log = self.console.log_text()
         for secret in ("ya29.standin-access", "1//standin-refresh", self.relay.key()):
             self.assertNotIn(secret, log)
+
+    def test_an_authorisation_survives_the_save_that_follows_it(self):
+        self.login("taro")
+        self.fill_caldav("https://dav.example.test/cal/")
+        self.submit()
+        self.open("cs")
+        # A form that shows the stored CalDAV target offers no authorisation, also once Google
+        # is chosen: the Google target is to be saved first.
+        self.element("target-google").click()
+        self.element("google-calendar-id").send_keys("taro@example.com")
+        self.assertEqual([], self.browser.find_elements(By.ID, "auth-link"))
+        self.assertTrue(self.element("auth-note").is_displayed())
+        self.submit()
+        self.assertEqual("更新が完了しました。", self.element("message").text)
+
+        self.open("cs")
+        self.assertTrue(self.element("auth-link").is_displayed())
+        self.assertFalse(self.element("auth-note").is_displayed())
+        self.element("target-caldav").click()
+        self.assertFalse(self.element("auth-link").is_displayed())
+        self.assertTrue(self.element("auth-note").is_displayed())
+        self.element("target-google").click()
+        self.element("auth-link").click()
+        self.wait_for_page()
+        self.assertEqual("認証済み", self.element("oauth-state").text)
+
+        # The next click, 更新, keeps the authorisation.
+        self.submit()
+        self.assertEqual("更新が完了しました。", self.element("message").text)
+        self.assertEqual("ya29.standin-access-1", self.auth()["access_token"])
+        self.assertEqual(5, self.account()["calendar_auth_type"])
+
+        # A CalDAV save would delete it: only when confirmed.
+        self.open("cs")
+        self.fill_caldav("https://dav.example.test/other/")
+        self.element("update").click()
+        alert = self.browser.switch_to.alert
+        self.assertIn("Google の認証情報は削除されます", alert.text)
+        alert.dismiss()
+        self.assertEqual("認証済み", self.element("oauth-state").text)
+        self.assertIsNotNone(self.auth())
+        self.assertIn("taro@example.com", self.account()["calendar_url"])
+        self.element("update").click()
+        self.browser.switch_to.alert.accept()
+        self.wait_for_page()
+        self.assertEqual("更新が完了しました。", self.element("message").text)
+        self.assertIsNone(self.auth())
+        self.assertEqual("https://dav.example.test/other/", self.account()["calendar_url"])
+
+    def test_the_administrators_form_offers_the_link_only_for_a_stored_google_target(self):
+        self.login("admin")
+        self.open("acs", uid=self.console.users["taro"])
+        self.element("target-caldav").click()
+        self.element("calendar-url").send_keys("https://dav.example.test/cal/")
+        self.submit()
+        self.open("acs", uid=self.console.users["taro"])
+        self.assertEqual([], self.browser.find_elements(By.ID, "auth-link"))
+        self.element("target-google").click()
+        self.element("google-calendar-id").send_keys("taro@example.com")
+        self.submit()
+        self.open("acs", uid=self.console.users["taro"])
+        self.element("auth-link").click()
+        self.wait_for_page()
+        self.assertEqual(self.console.console_url + "?page=acs&uid=%d" % self.console.users["taro"],
+                         self.browser.current_url)
+        self.assertEqual("認証済み", self.element("oauth-state").text)
+        self.element("target-caldav").click()
+        self.element("update").click()
+        self.browser.switch_to.alert.dismiss()
+        self.assertIsNotNone(self.auth())
+
+    def test_a_refused_form_comes_back_as_it_was_filled_in(self):
+        self.login("taro")
+        self.element("status-sync").click()
+        self.element("target-caldav").click()
+        self.element("calendar-id").send_keys("typed-id")
+        self.browser.find_element(By.CSS_SELECTOR, "#timezone option[value='Asia/Bangkok']").click()
+        self.submit()
+        self.assertEqual("カレンダーURLが入力されていません。", self.element("message").text)
+        self.browser.find_element(By.LINK_TEXT, "戻る").click()
+        self.wait_for_page()
+        self.assertTrue(self.element("target-caldav").is_selected())
+        self.assertTrue(self.element("status-sync").is_selected())
+        self.assertEqual("typed-id", self.element("calendar-id").get_attribute("value"))
+        self.assertEqual("Asia/Bangkok", self.element("timezone").get_attribute("value"))
+        self.assertEqual("", self.account()["calendar_url"])
 
     def test_a_held_lock_refuses_the_save_and_loses_nothing(self):
         self.login("taro")
@@ -132,6 +224,9 @@ class CalendarSettingsTest(ConsoleBrowserTest):
         self.assertTrue(self.sync.is_locked(self.taro))
         self.open("cs")
         self.assertEqual("同期処理実行中", self.element("status").text)
+        # Why: not that the calendar is not synchronised, but that a run or change is under way.
+        self.assertEqual("同期処理または設定の変更が実行中です。終わるまで設定は保存できません。",
+                         self.element("status-warning").text)
 
     def test_markup_in_the_url_renders_as_text(self):
         self.login("taro")

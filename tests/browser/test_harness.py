@@ -17,13 +17,15 @@ class RelayRoundTripTest(ConsoleBrowserTest):
         self.browser.get(self.console.relay + "/oauth/onpre?state=" + state)
         self.wait_for_page()
 
-        self.assertTrue(self.browser.current_url.startswith(callback + "&token="), self.browser.current_url)
         [request] = self.relay.requests()
-        self.assertEqual((302, callback, self.browser.current_url),
-                         (request["status"], request["callback"], request["location"]))
-        token = urllib.parse.unquote(self.browser.current_url.split("&token=")[1])
+        self.assertEqual((302, callback), (request["status"], request["callback"]))
+        self.assertTrue(request["location"].startswith(callback + "&token="), request["location"])
+        token = urllib.parse.unquote(request["location"].split("&token=")[1])
         self.assertEqual(request["tokenJson"], cipher.decipher(token, self.relay.key()).decode())
         self.assertIn("page: cs", self.console.log_text()[before:])
+        # The console took the return (a nonce of its own making it is not) and sent the
+        # browser on to the page, so that the token stays in no address bar.
+        self.assertEqual(self.console.console_url + "?page=cs", self.browser.current_url)
 
 
 if __name__ == "__main__":

@@ -2,13 +2,18 @@
 the switches."""
 
 import os
+import subprocess
+import sys
 import unittest
 
-from browser_harness import PAGE_TIMEOUT, By, ConsoleBrowserTest, WebDriverWait
+from browser_harness import PAGE_TIMEOUT, TOP, By, ConsoleBrowserTest, WebDriverWait
+from selenium.webdriver.support import expected_conditions
 from selenium.webdriver.support.ui import Select
 
 BUSY = ("他のユーザーが設定変更中であるため利用状態を無効にすることができません。"
         "時間を置いて再操作を行ってください。")
+OPTION_MENU = "認証に失敗しました。オプションメニュー経由で再度遷移してください。"
+SEED_TOOL = os.path.join(TOP, "standin", "groupware", "seed.py")
 
 
 class UserListTest(ConsoleBrowserTest):
@@ -80,6 +85,79 @@ class UserListTest(ConsoleBrowserTest):
         self.assertEqual(["山田 太郎", "佐藤 花子"], self.names())
         self.assertEqual(sales, self.browser.find_element(By.ID, "gid").get_attribute("value"))
         self.assertIsNone(self.browser.find_element(By.TAG_NAME, "body").get_attribute("data-loading"))
+
+    def picker(self):
+        return Select(self.browser.find_element(By.ID, "group"))
+
+    def pick(self, text):
+        self.picker().select_by_visible_text(text)
+
+    def list_message(self):
+        WebDriverWait(self.browser, PAGE_TIMEOUT).until(
+            lambda browser: browser.find_element(By.ID, "list-message").is_displayed())
+        return self.browser.find_element(By.ID, "list-message").text
+
+    def picked(self):
+        return self.picker().first_selected_option.get_attribute("textContent")
+
+    def test_a_list_that_cannot_be_loaded_says_why_and_stays_as_it_was(self):
+        # The groupware dropped the session of the login: the option menu's way back.
+        subprocess.run([sys.executable, SEED_TOOL, "expire", "--dir",
+                        os.path.join(self.console.root, "data", "standin")], check=True,
+                       capture_output=True)
+        self.pick("\u3000営業部")
+        self.assertEqual(OPTION_MENU, self.list_message())
+        self.assertEqual(("全員", "all", "1"), (self.picked(), self.browser.find_element(
+            By.ID, "gid").get_attribute("value"), self.browser.find_element(By.ID, "page-no").get_attribute("value")))
+        self.assertEqual(["管理 花子", "山田 太郎"], self.names())
+        self.assertIsNone(self.browser.find_element(By.TAG_NAME, "body").get_attribute("data-loading"))
+
+        # Logged in again, the list loads; a console session ended meanwhile (a later login
+        # of the same person) is told the same way through the pager.
+        self.login("admin")
+        self.open("aul")
+        self.console.register_users()
+        self.browser.find_element(By.LINK_TEXT, "3").click()
+        self.assertEqual(OPTION_MENU, self.list_message())
+        self.assertEqual(["管理 花子", "山田 太郎"], self.names())
+        self.assertEqual("1", self.browser.find_element(By.ID, "page-no").get_attribute("value"))
+
+    def test_unsaved_switches_are_dropped_only_when_agreed(self):
+        number = self.console.users["taro"]
+        self.browser.find_element(By.CSS_SELECTOR, "input[name='status_%d'][value='active']" % number).click()
+        self.pick("\u3000営業部")
+        WebDriverWait(self.browser, PAGE_TIMEOUT).until(expected_conditions.alert_is_present())
+        self.browser.switch_to.alert.dismiss()
+        self.assertEqual("全員", self.picked())
+        self.assertEqual(["管理 花子", "山田 太郎"], self.names())
+        self.assertTrue(self.browser.find_element(
+            By.CSS_SELECTOR, "input[name='status_%d'][value='active']" % number).is_selected())
+        self.pick("\u3000営業部")
+        WebDriverWait(self.browser, PAGE_TIMEOUT).until(expected_conditions.alert_is_present())
+        self.browser.switch_to.alert.accept()
+        self.wait_for_names(["山田 太郎", "佐藤 花子"])
+        self.assertEqual(0, self.users_row("taro")["status"])
+
+    def test_the_way_back_after_an_update_returns_to_the_group_and_page(self):
+        self.browser.find_element(By.LINK_TEXT, "3").click()
+        self.wait_for_names(["高橋 美咲", "John Smith"])
+        self.browser.find_element(By.CSS_SELECTOR, "#users input[value='active']").click()
+        self.browser.find_element(By.ID, "update").click()
+        self.wait_for_page()
+        self.assertEqual("更新が完了しました。", self.browser.find_element(By.ID, "message").text)
+        self.browser.find_element(By.LINK_TEXT, "戻る").click()
+        self.wait_for_page()
+        self.assertEqual(["高橋 美咲", "John Smith"], self.names())
+        self.assertEqual("3", self.browser.find_element(By.ID, "page-no").get_attribute("value"))
+
+        self.pick("\u3000営業部")
+        self.wait_for_names(["山田 太郎", "佐藤 花子"])
+        with self.sync.locked(self.users_row("taro")["id"]):
+            self.assertEqual(BUSY, self.switch("taro", "active"))
+        self.browser.find_element(By.LINK_TEXT, "戻る").click()
+        self.wait_for_page()
+        self.assertEqual("\u3000営業部", self.picked())
+        self.assertEqual(["山田 太郎", "佐藤 花子"], self.names())
 
     def test_a_user_is_switched_on_and_off_under_the_lock(self):
         self.assertEqual(0, self.users_row("taro")["status"])

@@ -95,6 +95,12 @@ TEST_F(AdminAlertMailTest, SettingsAreCheckedBeforeAnythingIsStored) {
         EXPECT_TRUE(answer.holds(expected)) << c.label << "\n" << answer.body;
         if (c.message.empty()) {
             EXPECT_TRUE(answer.holds("?page=aam")) << c.label;
+        } else {
+            // Back to the form as it was filled in.
+            EXPECT_TRUE(
+                answer.holds("id=\"back\" href=\"zezoda.did?page=am\" "
+                             "data-back=\"history\""))
+                << c.label;
         }
         EXPECT_EQ(c.host, stored("SMTP_HOST")) << c.label;
     }
@@ -150,7 +156,7 @@ TEST_F(AdminAlertMailTest, TestMailGoesOutWithTheStoredSettings) {
         // Both actions: only the test mail, the form's values unused and not stored.
         const PageAnswer answer = post("action_send=1&action_update=1&smtp_host=other.example");
         EXPECT_TRUE(answer.holds(sjis("アラートメールをテスト送信しました。"))) << answer.body;
-        EXPECT_FALSE(answer.holds("?page=aam")) << "no button on this notice";
+        EXPECT_TRUE(answer.holds("id=\"back\" href=\"zezoda.did?page=aam\"")) << answer.body;
         EXPECT_EQ("localhost", stored("SMTP_HOST"));
 
         const auto mails = server.mails();
@@ -190,6 +196,7 @@ TEST_F(AdminAlertMailTest, TestMailFailureAndAlertsOffAreToldAsTheyAre) {
     EXPECT_TRUE(off.holds(
         sjis("アラートメールが無効に設定されているため、テストメールは送信していません。")))
         << off.body;
+    EXPECT_TRUE(off.holds("id=\"back\" href=\"zezoda.did?page=aam\""));
     EXPECT_EQ(0, server.connections());
 }
 

@@ -92,10 +92,14 @@ TEST_F(AdminCalendarSettingTest, TheFormOfTheUserNamedByUid) {
     }
     EXPECT_FALSE(answer.holds("id=\"notice\"")) << "no password notice here";
     EXPECT_EQ(21, users(userUsersId_)->getStatus()) << "an administrator's visit leaves 21";
+    EXPECT_FALSE(answer.holds("id=\"auth-link\"")) << "no authorisation for a CalDAV form";
+    EXPECT_NE(std::string::npos, logText().find("hvUserId : 2"));
+
+    QmsyTest::seedGoogleAccount(userUsersId_);
     static const std::regex callback(
         "http://console\\.test/cgi-bin/hvtm/zezoda\\.did\\?page=acs&uid=2&n=[0-9a-f]{64}");
-    EXPECT_TRUE(std::regex_match(callbackOfForm(answer), callback)) << callbackOfForm(answer);
-    EXPECT_NE(std::string::npos, logText().find("hvUserId : 2"));
+    const PageAnswer google = get("page=acs&uid=2");
+    EXPECT_TRUE(std::regex_match(callbackOfForm(google), callback)) << callbackOfForm(google);
 }
 
 TEST_F(AdminCalendarSettingTest, AUidThatNamesNoRegisteredUserIsRefusedWritingNothing) {
@@ -169,8 +173,8 @@ TEST_F(AdminCalendarSettingTest, ASaveForTheUserAndTheWayBack) {
 }
 
 TEST_F(AdminCalendarSettingTest, ATokenComesBackToTheSameUserOnly) {
-    QmsyTest::seedCalendarAccount(userUsersId_);
-    QmsyTest::seedCalendarAccount(thirdUsersId_);
+    QmsyTest::seedGoogleAccount(userUsersId_);
+    QmsyTest::seedGoogleAccount(thirdUsersId_);
     const std::string callback = callbackOfForm(get("page=acs&uid=2"));
     const std::string nonce = callback.substr(callback.size() - 64);
     const std::string ownNonce = QmsyTest::callbackOf(std::regex_replace(
@@ -179,19 +183,31 @@ TEST_F(AdminCalendarSettingTest, ATokenComesBackToTheSameUserOnly) {
     const std::string token =
         Qmsy::OAuth::OAuthExchange::percentEncode(QmsyTest::tokenOf(QmsyTest::tokenJson(7)));
     const std::string failed = sjis("Google認証に失敗しました。");
+    // The page a return leads to, and what it shows there.
+    const auto returnWith = [&](const std::string& query, const std::string& page,
+                                bool administrator = true) {
+        EXPECT_EQ("zezoda.did?" + page, get(query, administrator).location) << query;
+        return get(page, administrator);
+    };
 
     // Another user's page, the user's own page and the administrator's own cs nonce refuse.
-    EXPECT_TRUE(get("page=acs&uid=3&n=" + nonce + "&token=" + token).holds(failed));
-    EXPECT_FALSE(hasTokens(thirdUsersId_));
-    EXPECT_TRUE(get("page=cs&n=" + nonce + "&token=" + token).holds(failed));
-    EXPECT_FALSE(hasTokens(adminUsersId_));
-    EXPECT_TRUE(get("page=cs&n=" + nonce + "&token=" + token, false).holds(failed));
-    EXPECT_TRUE(get("page=acs&uid=2&n=" + ownNonce.substr(ownNonce.size() - 64) + "&token=" + token)
+    EXPECT_TRUE(returnWith("page=acs&uid=3&n=" + nonce + "&token=" + token, "page=acs&uid=3")
                     .holds(failed));
+    EXPECT_FALSE(hasTokens(thirdUsersId_));
+    EXPECT_TRUE(returnWith("page=cs&n=" + nonce + "&token=" + token, "page=cs").holds(failed));
+    EXPECT_FALSE(hasTokens(adminUsersId_));
+    EXPECT_TRUE(
+        returnWith("page=cs&n=" + nonce + "&token=" + token, "page=cs", false).holds(failed));
+    EXPECT_TRUE(
+        returnWith("page=acs&uid=2&n=" + ownNonce.substr(ownNonce.size() - 64) + "&token=" + token,
+                   "page=acs&uid=2")
+            .holds(failed));
     EXPECT_FALSE(hasTokens(userUsersId_));
 
-    const PageAnswer stored = get("page=acs&uid=2&n=" + nonce + "&token=" + token);
+    const PageAnswer stored =
+        returnWith("page=acs&uid=2&n=" + nonce + "&token=" + token, "page=acs&uid=2");
     EXPECT_TRUE(stored.holds("data-state=\"enabled\"")) << stored.body;
+    EXPECT_TRUE(stored.holds("id=\"notice\">" + sjis("Google 認証が完了しました。")));
     EXPECT_EQ("ya29.access-7", userService().findAuth(userUsersId_)->getAccessToken());
     EXPECT_FALSE(hasTokens(thirdUsersId_));
     EXPECT_EQ(User::AUTH_TYPE_GOOGLE_OAUTH,

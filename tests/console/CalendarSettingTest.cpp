@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <regex>
 
 #include "console/CgiRequest.h"
@@ -27,10 +28,13 @@ using QmsyTest::HTML;
 using QmsyTest::JSON;
 using QmsyTest::PageAnswer;
 using QmsyTest::PageRequest;
+using QmsyTest::RELAY_KEY;
 using QmsyTest::sjis;
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
 constexpr char DAV_URL[] = "https://dav.example.test/cal/";
+constexpr char GOOGLE_URL[] =
+    "https://apidata.googleusercontent.com/caldav/v2/a%40example.com/events/";
 
 std::string formEncoded(const Fields& fields) {
     std::string body;
@@ -145,26 +149,42 @@ TEST_F(CalendarSettingTest, TheFormShowsTheStoredSettings) {
           "value=\"https://dav.example.test/cal/\"",
           "id=\"calendar-id\" size=\"40\" "
           "autocomplete=\"off\" value=\"dav-user\"",
-          "id=\"status-sync\" checked "},
-         {"status-warning", "dav-pass", "disabled", "id=\"back\"", "id=\"repair\""}},
+          "id=\"status-sync\" checked ",
+          // No authorisation for a form that shows CalDAV: save Google first, it says.
+          "id=\"auth-note\" >"},
+         {"id=\"status-warning\"", "dav-pass", "disabled", "id=\"back\"", "id=\"repair\"",
+          "id=\"auth-link\""}},
         {"stopped",
          10,
          DAV_URL,
          false,
-         {sjis("同期停止中"), "status-warning", "id=\"status-stop\" checked "},
-         {"id=\"sync\""}},
+         {sjis("同期停止中"), "id=\"status-warning\"",
+          "id=\"sync-off-warning\">" + sjis("カレンダーは同期されていません。"),
+          "id=\"status-stop\" checked "},
+         {"id=\"sync\"", "id=\"busy-warning\""}},
         {"disabled", 5, DAV_URL, false, {sjis("管理者により無効とされています"), "disabled"}, {}},
+        // The warning says why: a run or change under way, settings cannot be saved now.
         {"locked",
          20,
          DAV_URL,
          true,
-         {sjis("同期処理実行中"), "status-warning", "id=\"sync\""},
+         {sjis("同期処理実行中"), "id=\"status-warning\"", "id=\"sync\"",
+          "id=\"busy-warning\">" +
+              sjis("同期処理または設定の変更が実行中です。終わるまで設定は保存できません。")},
+         {"id=\"sync-off-warning\""}},
+        {"locked and stopped",
+         10,
+         DAV_URL,
+         true,
+         {"id=\"busy-warning\"", "id=\"sync-off-warning\""},
          {}},
         {"Google",
          20,
          "https://apidata.googleusercontent.com/caldav/v2/a%40example.com/events/",
          false,
-         {"id=\"target-google\" checked=\"checked\"", "value=\"a%40example.com\""},
+         {"id=\"target-google\" checked=\"checked\"", "value=\"a%40example.com\"",
+          "id=\"auth-link\" href=\"http://relay.test:8081/oauth/onpre?state=",
+          "id=\"auth-note\" hidden>"},
          {"id=\"target-caldav\" checked"}},
         {"markup in the URL",
          20,
@@ -518,7 +538,7 @@ TEST_F(CalendarSettingTest, APostWithoutTheSessionsFormTokenIsRefused) {
 }
 
 TEST_F(CalendarSettingTest, TheAuthorisationLinkAndTheTokenItBringsBack) {
-    storeAccount();
+    storeAccount(GOOGLE_URL);
     settings("CALLBACK_SCHEME=http\n");
     const PageAnswer form = get();
     EXPECT_TRUE(form.holds("data-state=\"\"")) << "not authorised yet";
@@ -526,54 +546,83 @@ TEST_F(CalendarSettingTest, TheAuthorisationLinkAndTheTokenItBringsBack) {
     static const std::regex expected(
         "http://console\\.test/cgi-bin/hvtm/zezoda\\.did\\?page=cs&n=[0-9a-f]{64}");
     EXPECT_TRUE(std::regex_match(callback, expected)) << callback;
-    const std::string nonce = nonceOfForm();
-    EXPECT_EQ(callback.substr(callback.size() - 64), nonce) << "the same nonce every time";
+    EXPECT_EQ(callback.substr(callback.size() - 64), nonceOfForm())
+        << "the same nonce until a token comes back with it";
 
     const std::string failed = sjis("Google認証に失敗しました。");
-    const std::string token = QmsyTest::tokenOf(QmsyTest::tokenJson(4));
-    const std::string encoded = Qmsy::OAuth::OAuthExchange::percentEncode(token);
+    const auto tokenParam = [](const std::string& json, const std::string& key = RELAY_KEY) {
+        return "&token=" + Qmsy::OAuth::OAuthExchange::percentEncode(QmsyTest::tokenOf(json, key));
+    };
+    // Each return is answered with the way to the page alone, which tells the outcome once.
+    const auto returnWith = [&](const std::string& query) {
+        const PageAnswer back = get(query);
+        EXPECT_EQ("zezoda.did?page=cs", back.location) << query;
+        EXPECT_EQ(0u, back.headers.find("Status: 303 See Other\n")) << back.headers;
+        EXPECT_EQ("", back.body);
+        return get();
+    };
     const struct {
         const char* label;
-        std::string query;
+        std::function<std::string()> query;
     } refusals[] = {
-        {"no nonce", "page=cs&token=" + encoded},
-        {"another nonce", "page=cs&n=" + std::string(64, 'a') + "&token=" + encoded},
-        {"refusal", "page=cs&n=" + nonce + "&token=" +
-                        Qmsy::OAuth::OAuthExchange::percentEncode(
-                            QmsyTest::tokenOf(R"({"error":"access_denied"})"))},
-        {"another key", "page=cs&n=" + nonce + "&token=" +
-                            Qmsy::OAuth::OAuthExchange::percentEncode(
-                                QmsyTest::tokenOf(QmsyTest::tokenJson(), "another-key-0123"))},
+        {"no nonce", [&] { return "page=cs" + tokenParam(QmsyTest::tokenJson(4)); }},
+        {"another nonce",
+         [&] { return "page=cs&n=" + std::string(64, 'a') + tokenParam(QmsyTest::tokenJson(4)); }},
+        {"refusal",
+         [&] { return "page=cs&n=" + nonceOfForm() + tokenParam(R"({"error":"access_denied"})"); }},
+        {"another key",
+         [&] {
+             return "page=cs&n=" + nonceOfForm() +
+                    tokenParam(QmsyTest::tokenJson(), "another-key-0123");
+         }},
+        {"a lifetime beyond the bound",
+         [&] {
+             return "page=cs&n=" + nonceOfForm() +
+                    tokenParam(R"({"access_token":"a","expires_in":1e308,"token_type":"Bearer",)"
+                               R"("refresh_token":"r"})");
+         }},
     };
     for (const auto& r : refusals) {
-        const PageAnswer answer = get(r.query);
-        EXPECT_TRUE(answer.holds("id=\"message\">" + failed + "</p>")) << r.label << answer.body;
+        const PageAnswer landing = returnWith(r.query());
+        EXPECT_TRUE(landing.holds("id=\"message\">" + failed + "</p>")) << r.label << landing.body;
+        EXPECT_TRUE(landing.holds("href=\"zezoda.did?page=cs\" data-back=\"\"")) << r.label;
         EXPECT_FALSE(hasTokens()) << r.label;
+        EXPECT_FALSE(get().holds(failed)) << r.label << ": told once";
     }
     EXPECT_EQ("{\"status\":\"error\",\"message\":\"" + failed + "\"}",
-              get(std::string(refusals[0].query) + "&type=json").body);
+              get("page=cs&type=json" + tokenParam(QmsyTest::tokenJson(4))).body);
 
     // A held lock stores nothing and keeps the directory.
     std::filesystem::create_directories(lockPath() + "/B");
-    const std::string good = "page=cs&n=" + nonce + "&token=" + encoded;
-    EXPECT_EQ("{\"status\":\"error\",\"message\":\"" +
-                  sjis("ユーザがロックされているため更新できません。") + "\"}",
-              get(good + "&type=json").body);
+    EXPECT_EQ(
+        "{\"status\":\"error\",\"message\":\"" +
+            sjis("ユーザがロックされているため更新できません。") + "\"}",
+        get("page=cs&type=json&n=" + nonceOfForm() + tokenParam(QmsyTest::tokenJson(4))).body);
+    EXPECT_TRUE(returnWith("page=cs&n=" + nonceOfForm() + tokenParam(QmsyTest::tokenJson(4)))
+                    .holds(sjis("ユーザがロックされているため更新できません。")));
     EXPECT_FALSE(hasTokens());
     EXPECT_TRUE(std::filesystem::is_directory(lockPath() + "/B"));
     std::filesystem::remove_all(lockPath());
 
-    const PageAnswer stored = get(good);
+    const std::string good = "page=cs&n=" + nonceOfForm() + tokenParam(QmsyTest::tokenJson(4));
+    const PageAnswer stored = returnWith(good);
     EXPECT_TRUE(stored.holds("data-state=\"enabled\"")) << stored.body;
+    EXPECT_TRUE(stored.holds("id=\"notice\">" + sjis("Google 認証が完了しました。")));
+    EXPECT_FALSE(get().holds("id=\"notice\"")) << "told once";
     const auto auth = userService().findAuth(userUsersId_);
     EXPECT_EQ("ya29.access-4", auth->getAccessToken());
     EXPECT_EQ("3600", auth->getExpiresIn());
     EXPECT_EQ(User::AUTH_TYPE_GOOGLE_OAUTH, account()->getCalendarAuthType());
+
+    // The same return, or an older one, brings no token back again.
+    EXPECT_TRUE(returnWith(good).holds(failed));
+    const std::size_t at = good.find("&token=");
+    EXPECT_TRUE(returnWith(good.substr(0, at) + tokenParam(QmsyTest::tokenJson(9))).holds(failed));
+    EXPECT_EQ("ya29.access-4", userService().findAuth(userUsersId_)->getAccessToken());
+
     EXPECT_EQ(
         "{\"status\":\"success\"}",
-        get("page=cs&type=json&n=" + nonce + "&token=" +
-            Qmsy::OAuth::OAuthExchange::percentEncode(QmsyTest::tokenOf(QmsyTest::tokenJson(5))))
-            .body);
+        get("page=cs&type=json&n=" + nonceOfForm() + tokenParam(QmsyTest::tokenJson(5))).body);
     EXPECT_EQ(auth->getId(), userService().findAuth(userUsersId_)->getId());
     EXPECT_EQ("1//refresh-5", userService().findAuth(userUsersId_)->getRefreshToken());
 }
@@ -582,15 +631,57 @@ TEST_F(CalendarSettingTest, WithoutUsableRelaySettingsTheFormSaysSo) {
     root_.write("qmsy/bin/qmsy.ini", "LOG_LEVEL=TRACE\nFILE_PATH=./logger.log\n[SETTINGS]\n");
     const PageAnswer noRelay = get();
     EXPECT_TRUE(noRelay.holds("id=\"auth-unavailable\"")) << noRelay.body;
-    EXPECT_FALSE(noRelay.holds("auth-link"));
+    EXPECT_FALSE(noRelay.holds("id=\"auth-link\""));
+    EXPECT_FALSE(noRelay.holds("id=\"auth-note\""));
     EXPECT_NE(std::string::npos, logText().find("OAuth relay is not configured"));
 
     settings("");
-    PageRequest badHost;
-    badHost.query = "page=cs";
-    badHost.administrator = false;
-    badHost.host = "evil.test/x?";
-    EXPECT_TRUE(run(badHost).holds("id=\"auth-unavailable\""));
+    // The callback's host comes from the request only when it is a host: no link otherwise.
+    std::string longest;
+    while (longest.size() < 253) {
+        longest += (longest.empty() ? "" : ".") +
+                   std::string(std::min<std::size_t>(63, 252 - longest.size()), 'a');
+    }
+    const struct {
+        std::string host;
+        bool link;
+    } hosts[] = {
+        {"evil.test/x?", false},
+        {"a b", false},
+        {"evil.test#", false},
+        {"user@evil.test", false},
+        {longest, true},
+        {longest + "b", false},
+        {std::string(64, 'a'), false},
+        {"a..b", false},
+        {"-a.test", false},
+        {"a-.test", false},
+        {"console.test:8080", true},
+        {"console.test:65535", true},
+        {"console.test:65536", false},
+        {"console.test:", false},
+        {"console.test:80:81", false},
+        {":8080", false},
+        {"[::1]:8080", true},
+        {"[::1", false},
+        {"[::1]x", false},
+        {"[fe80::1%25eth0]", false},
+        {"127.0.0.1", true},
+        {"", false},
+    };
+    for (const auto& h : hosts) {
+        PageRequest request;
+        request.query = "page=cs";
+        request.administrator = false;
+        request.host = h.host;
+        const std::size_t logged = logText().size();
+        const PageAnswer answer = run(request);
+        EXPECT_EQ(h.link, answer.holds("id=\"auth-link\"")) << h.host;
+        EXPECT_EQ(!h.link, answer.holds("id=\"auth-unavailable\"")) << h.host;
+        EXPECT_EQ(!h.link,
+                  logText().find("callback url cannot be made", logged) != std::string::npos)
+            << h.host;
+    }
 }
 
 TEST_F(CalendarSettingTest, AFailedGroupwareCallEndsTheWork) {

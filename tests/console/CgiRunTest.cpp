@@ -47,6 +47,16 @@ class CgiRunTest : public QmsyTest::ConsoleTest {
         page.render();
         return FIXED_HEADERS + headers + page.getHeader() + "\n\n" + page.getBody() + "\n";
     }
+    // The same for a logged-in user's request: with the button back to the start page
+    // `backPage`, through the browser's history after a POST.
+    std::string errorAnswerOfUser(const std::string& message, const std::string& backPage,
+                                  bool post = false) {
+        Qmsy::CGI::Page::Error page;
+        page.setMessage(message);
+        page.setWayBack(backPage, post);
+        page.render();
+        return FIXED_HEADERS + page.getHeader() + "\n\n" + page.getBody() + "\n";
+    }
 
     std::string cookieOf(const std::string& sessionId) { return "sync_session=" + sessionId; }
 
@@ -126,15 +136,17 @@ TEST_F(CgiRunTest, PagesByCodeAndRight) {
     const std::string user = cookieOf(seedAccount(2, false));
     const std::string noContent = sjis("表示できるコンテンツがありません。");
     const std::string notAdmin = sjis("管理者でなければ表示できません。");
+    // A refusal leads back to the start page: the administrator's menu, the user's settings.
     const struct {
         std::string cookie;
         const char* query;
         std::string message;  // empty: the menu
+        const char* startPage;
     } cases[] = {
-        {admin, "page=am", ""},           {admin, "", ""},
-        {admin, "page=am&page_no=3", ""}, {admin, "page=xyz", noContent},
-        {admin, "page=AM", noContent},    {user, "page=am", notAdmin},
-        {user, "page=xyz", noContent},
+        {admin, "page=am", "", ""},           {admin, "", "", ""},
+        {admin, "page=am&page_no=3", "", ""}, {admin, "page=xyz", noContent, "am"},
+        {admin, "page=AM", noContent, "am"},  {user, "page=am", notAdmin, "cs"},
+        {user, "page=xyz", noContent, "cs"},
     };
     for (const auto& c : cases) {
         const CgiResult result =
@@ -143,7 +155,7 @@ TEST_F(CgiRunTest, PagesByCodeAndRight) {
             EXPECT_EQ(0u, result.output.find(HTML_HEADER + "\n")) << c.query;
             EXPECT_NE(std::string::npos, result.output.find("zezoda.did?page=aul")) << c.query;
         } else {
-            EXPECT_EQ(errorAnswer(c.message), result.output) << c.query;
+            EXPECT_EQ(errorAnswerOfUser(c.message, c.startPage), result.output) << c.query;
         }
     }
     // A user lands on "cs"; without a groupware here its error view leads back there.
@@ -191,8 +203,53 @@ TEST_F(CgiRunTest, MethodsAndBodies) {
         if (c.message.empty()) {
             EXPECT_NE(std::string::npos, result.output.find("zezoda.did?page=aul")) << c.input;
         } else {
-            EXPECT_EQ(errorAnswer(c.message), result.output) << c.input;
+            EXPECT_EQ(errorAnswerOfUser(c.message, "am", true), result.output) << c.input;
         }
+    }
+}
+
+// A script that asked for JSON reads every failure as the JSON error object.
+TEST_F(CgiRunTest, RequestsForJsonGetTheJsonErrorObject) {
+    const std::string session = seedAccount(1, true);
+    giveFormToken(session);
+    const std::string admin = cookieOf(session);
+    const std::string jsonHeader =
+        FIXED_HEADERS + "Content-Type: application/json; charset=Shift-JIS\n\n";
+    const auto jsonError = [&](const std::string& message) {
+        return jsonHeader + "{\"status\":\"error\",\"message\":\"" + message + "\"}\n";
+    };
+    const std::string refused = sjis("不正なリクエストです。ページを開き直してください。");
+    const std::string noSession =
+        sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。");
+    const struct {
+        Env env;
+        std::string input;
+        std::string answer;
+    } cases[] = {
+        {{{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "29"}, {"HTTP_COOKIE", admin}},
+         "page=aul&type=json&status_2=1",
+         jsonError(refused)},
+        {{{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=aul&type=json"}},
+         "",
+         jsonError(noSession)},
+        {{{"REQUEST_METHOD", "GET"},
+          {"QUERY_STRING", "page=xyz&type=json"},
+          {"HTTP_COOKIE", admin}},
+         "",
+         jsonError(sjis("表示できるコンテンツがありません。"))},
+        // Only "json" in the request's own parameters asks for it.
+        {{{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=aul&type=JSON"}},
+         "",
+         errorAnswer(noSession)},
+        {{{"REQUEST_METHOD", "POST"},
+          {"QUERY_STRING", "type=json"},
+          {"CONTENT_LENGTH", "8"},
+          {"HTTP_COOKIE", admin}},
+         "page=aul",
+         errorAnswerOfUser(refused, "am", true)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.answer, run(c.env, c.input).output) << c.input;
     }
 }
 
@@ -204,7 +261,7 @@ TEST_F(CgiRunTest, StandardInputIsNotReadWithoutAPositiveLength) {
             program(),
             {{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", length}, {"HTTP_COOKIE", admin}}, 30);
         EXPECT_FALSE(result.timedOut) << length;
-        EXPECT_EQ(errorAnswer(refused), result.output) << length;
+        EXPECT_EQ(errorAnswerOfUser(refused, "am", true), result.output) << length;
     }
 }
 
@@ -394,7 +451,7 @@ TEST_F(CgiRunTest, PageWithoutItsTemplateAnswersTheErrorText) {
     std::filesystem::remove(root_.file("qmsy/page/revevu_am.tpl"));
     const CgiResult withoutContents = QmsyTest::runCgi(program(), env);
     EXPECT_EQ(0, withoutContents.status);
-    EXPECT_EQ(errorAnswer(unexpected), withoutContents.output);
+    EXPECT_EQ(errorAnswerOfUser(unexpected, "am"), withoutContents.output);
     // The frame: the error page falls back to the built-in one.
     std::filesystem::remove(root_.file("qmsy/page/revevu_html.tpl"));
     const CgiResult withoutFrame = QmsyTest::runCgi(program(), env);

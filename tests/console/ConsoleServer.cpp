@@ -62,9 +62,13 @@ void ConsoleServerTest::stop() {
 }
 
 Answer ConsoleServerTest::exchange(const std::string& method, const std::string& uri,
-                                   const std::string& cookie, const std::string& body) {
+                                   const std::string& cookie, const std::string& body,
+                                   const std::string& host) {
     Poco::Net::HTTPClientSession session("127.0.0.1", port_);
     Poco::Net::HTTPRequest request(method, uri, Poco::Net::HTTPMessage::HTTP_1_1);
+    if (!host.empty()) {
+        request.setHost(host);
+    }
     if (!cookie.empty()) {
         request.set("Cookie", "sync_session=" + cookie);
     }
@@ -81,6 +85,7 @@ Answer ConsoleServerTest::exchange(const std::string& method, const std::string&
          ++it) {
         answer.cookies.push_back(it->second);
     }
+    answer.location = response.get("Location", "");
     Poco::StreamCopier::copyToString(in, answer.body);
     return answer;
 }
@@ -108,6 +113,10 @@ Answer ConsoleServerTest::login(const std::string& loginId, const std::string& p
 
 std::string ConsoleServerTest::log() const {
     return TempDir::read(log_);
+}
+
+std::string ConsoleServerTest::standinLog() const {
+    return TempDir::read(root_ + "/data/standin/requests.log");
 }
 
 std::string ConsoleServerTest::serverLog() const {

@@ -18,6 +18,8 @@ struct Answer {
     int status = 0;
     // The Set-Cookie header values.
     std::vector<std::string> cookies;
+    // The Location header of a redirect; empty without one.
+    std::string location;
     std::string body;
 };
 
@@ -33,9 +35,10 @@ class ConsoleServerTest : public ::testing::Test {
     void start(const std::vector<std::string>& options);
     void stop();
 
-    // One request; `cookie` is the session id sent as "sync_session" (none when empty).
+    // One request; `cookie` is the session id sent as "sync_session" (none when empty);
+    // `host`, when not empty, is sent as the Host header in place of the server's address.
     Answer exchange(const std::string& method, const std::string& uri, const std::string& cookie,
-                    const std::string& body = "");
+                    const std::string& body = "", const std::string& host = "");
     // A GET of the console with `query` ("?..." or empty).
     Answer get(const std::string& query, const std::string& cookie = "");
     // Logs in through the option menu's link (GET) or its form (POST); returns the answer,
@@ -44,6 +47,8 @@ class ConsoleServerTest : public ::testing::Test {
                  std::string& cookie);
     // The console's log written so far.
     std::string log() const;
+    // The groupware stand-in's request log, one JSON object a line.
+    std::string standinLog() const;
     // lighttpd's error log written so far.
     std::string serverLog() const;
 

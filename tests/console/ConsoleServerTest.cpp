@@ -13,6 +13,8 @@
 #include <Poco/URI.h>
 
 #include <filesystem>
+#include <fstream>
+#include <limits>
 #include <regex>
 
 #include "console/CgiRequest.h"
@@ -28,6 +30,7 @@
 #include "tests/console/CgiProcess.h"
 #include "tests/console/ConsoleFixture.h"
 #include "tests/console/ConsoleServer.h"
+#include "tests/console/OAuthTestSupport.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -39,6 +42,38 @@ using QmsyTest::ConsoleServerTest;
 
 bool isMenu(const Answer& answer) {
     return answer.body.find("zezoda.did?page=aul") != std::string::npos;
+}
+
+// The relay link of a calendar settings form; empty without one.
+std::string authUrlOf(const Answer& form) {
+    std::smatch match;
+    return std::regex_search(form.body, match, std::regex("id=\"auth-link\" href=\"([^\"]*)\""))
+               ? match[1].str()
+               : std::string();
+}
+
+// The relay's answer to its link, as the browser follows it.
+Answer relayAnswer(const std::string& authUrl) {
+    const Poco::URI relay(authUrl);
+    Poco::Net::HTTPClientSession session(relay.getHost(), relay.getPort());
+    Poco::Net::HTTPRequest request("GET", relay.getPathAndQuery(),
+                                   Poco::Net::HTTPMessage::HTTP_1_1);
+    session.sendRequest(request);
+    Poco::Net::HTTPResponse response;
+    session.receiveResponse(response).ignore(std::numeric_limits<std::streamsize>::max());
+    Answer answer;
+    answer.status = response.getStatus();
+    answer.location = response.get("Location", "");
+    return answer;
+}
+
+// Where the relay sends the browser back to, on the console at `port`: path and query.
+std::string backFromRelay(const std::string& authUrl, Poco::UInt16 port) {
+    const Answer relayed = relayAnswer(authUrl);
+    EXPECT_EQ(302, relayed.status) << authUrl;
+    const Poco::URI back(relayed.location);
+    EXPECT_EQ(port, back.getPort());
+    return back.getPathAndQuery();
 }
 
 TEST_F(ConsoleServerTest, AdministratorsFirstLoginRegistersEveryUserAndShowsTheMenu) {
@@ -206,10 +241,7 @@ TEST_F(ConsoleServerTest, TheCalendarSettingsPageAndTheRelayRoundTrip) {
         std::regex_search(form.body, match, std::regex("name=\"ftoken\" value=\"([0-9a-f]{64})\"")))
         << form.body;
     const std::string token = match[1].str();
-    ASSERT_TRUE(
-        std::regex_search(form.body, match, std::regex("id=\"auth-link\" href=\"([^\"]*)\"")));
-    const std::string authUrl = match[1].str();
-    EXPECT_EQ(0u, authUrl.find(relay_ + "/oauth/onpre?state=")) << authUrl;
+    EXPECT_EQ(0u, authUrlOf(form).find(relay_ + "/oauth/onpre?state=")) << form.body;
 
     const std::string path = "/cgi-bin/hvtm/zezoda.did";
     const std::string fields =
@@ -237,27 +269,154 @@ TEST_F(ConsoleServerTest, TheCalendarSettingsPageAndTheRelayRoundTrip) {
               busy.body);
     std::filesystem::remove_all(lock);
 
-    // The relay sends the browser back to the console with the token.
-    const Poco::URI relay(authUrl);
-    Poco::Net::HTTPClientSession session(relay.getHost(), relay.getPort());
-    Poco::Net::HTTPRequest request("GET", relay.getPathAndQuery(),
-                                   Poco::Net::HTTPMessage::HTTP_1_1);
-    session.sendRequest(request);
-    Poco::Net::HTTPResponse response;
-    session.receiveResponse(response);
-    ASSERT_EQ(302, response.getStatus());
-    const Poco::URI back(response.get("Location"));
-    EXPECT_EQ(port_, back.getPort());
-    const Answer authorised = exchange("GET", back.getPathAndQuery(), cookie);
-    EXPECT_NE(std::string::npos, authorised.body.find("data-state=\"enabled\"")) << authorised.body;
-    const auto auth = service.findAuth(taro->getId());
+    // The link is offered once the Google target is stored.
+    EXPECT_EQ(std::string::npos, get("?page=cs", cookie).body.find("id=\"auth-link\""));
+    const Answer google =
+        exchange("POST", path, cookie,
+                 "ftoken=" + token +
+                     "&page=cs&update=1&status=stop&target=google&timezone=Asia%2FTokyo"
+                     "&google_calendar_id=taro%40example.com");
+    EXPECT_NE(std::string::npos, google.body.find(sjis("更新が完了しました。"))) << google.body;
+
+    // The relay sends the browser back with the token; the console takes it once and sends
+    // the browser on to the page without nonce and token, which tells the outcome.
+    const std::string first = backFromRelay(authUrlOf(get("?page=cs", cookie)), port_);
+    const Answer taken = exchange("GET", first, cookie);
+    EXPECT_EQ(303, taken.status);
+    EXPECT_EQ("zezoda.did?page=cs", taken.location);
+    const Answer landing = get("?page=cs", cookie);
+    EXPECT_NE(std::string::npos, landing.body.find("data-state=\"enabled\"")) << landing.body;
+    EXPECT_NE(std::string::npos, landing.body.find(sjis("Google 認証が完了しました。")));
+    auto auth = service.findAuth(taro->getId());
     EXPECT_EQ("ya29.standin-access-1", auth->getAccessToken());
     EXPECT_EQ("3600", auth->getExpiresIn());
     EXPECT_EQ(5, service.findUser(taro->getId())->getCalendarAuthType());
+
+    // A later authorisation replaces it; replaying the older return stores nothing.
+    const std::string second = backFromRelay(authUrlOf(landing), port_);
+    EXPECT_EQ(303, exchange("GET", second, cookie).status);
+    EXPECT_EQ("ya29.standin-access-2", service.findAuth(taro->getId())->getAccessToken());
+    for (const std::string& replayed : {first, second}) {
+        const Answer again = exchange("GET", replayed, cookie);
+        EXPECT_EQ(303, again.status);
+        EXPECT_EQ("zezoda.did?page=cs", again.location);
+        EXPECT_NE(std::string::npos,
+                  get("?page=cs", cookie).body.find(sjis("Google認証に失敗しました。")));
+    }
+    EXPECT_EQ("ya29.standin-access-2", service.findAuth(taro->getId())->getAccessToken());
     // The same return in another session is not taken.
-    EXPECT_NE(std::string::npos, exchange("GET", back.getPathAndQuery(), admin)
-                                     .body.find(sjis("Google認証に失敗しました。")));
+    EXPECT_EQ(303, exchange("GET", second, admin).status);
+    EXPECT_NE(std::string::npos,
+              get("?page=cs", admin).body.find(sjis("Google認証に失敗しました。")));
+    EXPECT_EQ("ya29.standin-access-2", service.findAuth(taro->getId())->getAccessToken());
     EXPECT_EQ(std::string::npos, log().find("ya29.standin-access"));
+}
+
+// Tokens whose lifetime lies outside 0 to one year, or whose texts hold more than visible
+// ASCII, are refused as they come back from the relay.
+TEST_F(ConsoleServerTest, TheRelaysTokensAreTakenOnlyWithinTheirRanges) {
+    std::string admin;
+    login("admin", "admin-pass", false, admin);
+    auto& service = Qmsy::Service::ServiceManager::getInstance().getUserService();
+    auto taro = service.findUsersByHvUserId(taro_);
+    std::string cookie;
+    login("taro", "taro-pass", false, cookie);
+    const std::string relayTool = std::string(QMSY_STANDIN_DIR) + "/../relay/relay.py";
+    const struct {
+        const char* token;  // members that replace the relay's own
+        bool taken;
+    } cases[] = {
+        {R"({"expires_in":-5})", false},
+        {R"({"expires_in":1e308})", false},
+        {R"({"expires_in":31536001})", false},
+        {R"({"access_token":"ya29 with a blank"})", false},
+        {R"({"token_type":"Bearer\r\nX: y"})", false},
+        {R"({"refresh_token":"1//\u3042"})", false},
+        {R"({"expires_in":31536000})", true},
+    };
+    for (const auto& c : cases) {
+        QmsyTest::runTool(
+            {QMSY_PYTHON, relayTool, "mode", "success", "--dir", relayDir_, "--token", c.token});
+        EXPECT_EQ(303,
+                  exchange("GET", backFromRelay(authUrlOf(get("?page=cs", cookie)), port_), cookie)
+                      .status)
+            << c.token;
+        const Answer landing = get("?page=cs", cookie);
+        EXPECT_EQ(c.taken, landing.body.find("data-state=\"enabled\"") != std::string::npos)
+            << c.token;
+        EXPECT_EQ(!c.taken,
+                  landing.body.find(sjis("Google認証に失敗しました。")) != std::string::npos)
+            << c.token;
+        EXPECT_EQ(c.taken, service.findAuth(taro->getId())->getId() != 0) << c.token;
+    }
+    EXPECT_EQ("31536000", service.findAuth(taro->getId())->getExpiresIn());
+    EXPECT_NE(std::string::npos, log().find("token json lacks a usable member: expires_in"));
+}
+
+// The link's callback names the configured host whatever the browser sends; without that
+// setting, only a Host header that is a host gives a link, and the relay hands tokens only to
+// the console it serves.
+TEST_F(ConsoleServerTest, HostileHostHeadersGiveNoLink) {
+    std::string admin;
+    login("admin", "admin-pass", false, admin);
+    const std::string ini = PathResolver::getPath(PathType::INI_FILE);
+    const std::string key = readIniValue(ini, "SETTINGS", "OAUTH_RELAY_KEY", "");
+    const std::string own = "http://127.0.0.1:" + std::to_string(port_) + "/";
+    const Answer configured = exchange("GET", "/cgi-bin/hvtm/zezoda.did?page=cs", admin, "",
+                                       "evil.test:" + std::to_string(port_));
+    EXPECT_EQ(0u, QmsyTest::callbackOf(authUrlOf(configured), key).find(own))
+        << authUrlOf(configured);
+
+    // Without CALLBACK_HOST the request's host is taken, when it is one.
+    const std::string text = QmsyTest::TempDir::read(ini);
+    std::ofstream(ini, std::ios::trunc)
+        << std::regex_replace(text, std::regex("CALLBACK_HOST=[^\n]*\n"), "");
+    const std::string longHost = std::string(63, 'a') + "." + std::string(63, 'b') + "." +
+                                 std::string(63, 'c') + "." + std::string(63, 'd');
+    for (const std::string& host : {longHost, std::string("a..b"), std::string("-x.test")}) {
+        const Answer hostile = exchange("GET", "/cgi-bin/hvtm/zezoda.did?page=cs", admin, "", host);
+        if (hostile.status != 200) {
+            continue;  // refused by the web server already
+        }
+        EXPECT_NE(std::string::npos, hostile.body.find("id=\"auth-unavailable\"")) << host;
+        EXPECT_EQ(std::string::npos, hostile.body.find("id=\"auth-link\"")) << host;
+    }
+    EXPECT_NE(std::string::npos, log().find("callback url cannot be made: HTTP_HOST"));
+    const Answer elsewhere =
+        exchange("GET", "/cgi-bin/hvtm/zezoda.did?page=cs", admin, "", "evil.test");
+    const std::string authUrl = authUrlOf(elsewhere);
+    EXPECT_EQ(0u, QmsyTest::callbackOf(authUrl, key).find("http://evil.test/")) << authUrl;
+    EXPECT_EQ(400, relayAnswer(authUrl).status) << "the relay does not serve evil.test";
+}
+
+// When the groupware no longer knows the session of the login, the pages send no login of
+// their own (they have no login id) and ask to come back through the option menu.
+TEST_F(ConsoleServerTest, AnExpiredGroupwareSessionAsksForTheOptionMenu) {
+    std::string admin;
+    login("admin", "admin-pass", false, admin);
+    std::string taro;
+    login("taro", "taro-pass", false, taro);
+    const std::string stateDir = root_ + "/data/standin";
+    QmsyTest::runTool(
+        {QMSY_PYTHON, std::string(QMSY_STANDIN_DIR) + "/seed.py", "expire", "--dir", stateDir});
+    const std::size_t before = standinLog().size();
+
+    const std::string option =
+        sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。");
+    EXPECT_NE(std::string::npos, get("?page=aul", admin).body.find(option));
+    EXPECT_EQ("{\"status\":\"error\",\"message\":\"" + option + "\"}\n",
+              get("?page=aul&type=json&gid=all&page_no=2", admin).body);
+    EXPECT_NE(std::string::npos, get("?page=cs", taro).body.find(option));
+    EXPECT_NE(std::string::npos,
+              get("?page=acs&uid=" + std::to_string(taro_), admin).body.find(option));
+    const std::string requests = standinLog().substr(before);
+    EXPECT_NE(std::string::npos, requests.find("unknown session")) << requests;
+    EXPECT_EQ(std::string::npos, requests.find("certify")) << "no login reached the groupware";
+    EXPECT_NE(std::string::npos, log().find("no login id: no login is sent"));
+
+    // Through the option menu again, the pages work.
+    login("admin", "admin-pass", false, admin);
+    EXPECT_NE(std::string::npos, get("?page=aul", admin).body.find(sjis("山田 太郎")));
 }
 
 TEST_F(ConsoleServerTest, InstallTreeIsNotServed) {

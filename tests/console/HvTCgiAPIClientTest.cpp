@@ -4,7 +4,10 @@
 #include <picojson.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "console/CGI.h"
 #include "console/CgiAPIClient.h"
@@ -140,6 +143,42 @@ TEST_F(HvTCgiAPIClientTest, StoredSessionIsUsedWithoutPassword) {
         EXPECT_EQ(std::string::npos, entry.get("body").to_str().find("_word"));
         EXPECT_EQ(admin.getRssId(), entry.get("cookies").get("hvqSid").to_str());
     }
+}
+
+// A stored session the groupware has dropped: every operation asks to come back through the
+// option menu, and no login (which would carry no login id) is sent.
+TEST_F(HvTCgiAPIClientTest, ALostStoredSessionSendsNoLogin) {
+    Qmsy::CGI::LoginUser admin;
+    admin.login("admin", "admin-pass");
+    QmsyTest::runTool(
+        {QMSY_PYTHON, QMSY_STANDIN_DIR "/seed.py", "expire", "--dir", root_.file("data/standin")});
+    const auto before = requestLog().size();
+    const std::string option =
+        toMs932("認証に失敗しました。オプションメニュー経由で再度遷移してください。");
+    const std::vector<std::pair<const char*, std::function<void(CgiAPIClient&)>>> operations = {
+        {"count", [](CgiAPIClient& c) { c.getUsersCount("all"); }},
+        {"all users", [](CgiAPIClient& c) { c.getAllUsers(); }},
+        {"page", [](CgiAPIClient& c) { c.getUsers("all", 0, 20); }},
+        {"user", [](CgiAPIClient& c) { c.getUserInfo(1); }},
+        {"groups", [](CgiAPIClient& c) { c.getGroups(); }},
+    };
+    for (const auto& [label, operation] : operations) {
+        const auto client = createCgiAPIClient();
+        client->setAccountFromLogin(admin);
+        try {
+            operation(*client);
+            ADD_FAILURE() << label << ": no exception";
+        } catch (const Qmsy::Exception& e) {
+            EXPECT_EQ(option, e.message()) << label;
+        }
+    }
+    const auto log = requestLog();
+    ASSERT_LT(before, log.size());
+    for (std::size_t i = before; i < log.size(); ++i) {
+        EXPECT_NE("certify", log[i].get("cmd").to_str());
+    }
+    // A client given a login id still logs in again.
+    EXPECT_EQ(47, loggedIn("admin", "admin-pass")->getUsersCount("all"));
 }
 
 }  // namespace

@@ -178,6 +178,17 @@ TEST_F(OAuthExchangeTest, AGoodTokenIsStored) {
                           R"("refresh_token":"r","scope":"ignored"})"),
         token));
     EXPECT_EQ("3599.5", token.getExpiresIn());
+    // The ends of the lifetime's range, and tokens of any visible ASCII.
+    for (const auto& [expiresIn, text] : std::vector<std::pair<const char*, const char*>>{
+             {"0", "0"}, {"31536000", "31536000"}, {"1e3", "1000"}}) {
+        ASSERT_TRUE(OAuthExchange(user_).decryptToken(
+            QmsyTest::tokenOf(std::string(R"({"access_token":"!~<&>\"","expires_in":)") +
+                              expiresIn + R"(,"token_type":"","refresh_token":"1//r"})"),
+            token))
+            << expiresIn;
+        EXPECT_EQ(text, token.getExpiresIn());
+        EXPECT_EQ("!~<&>\"", token.getAccessToken());
+    }
 }
 
 TEST_F(OAuthExchangeTest, AnUnusableTokenStoresNothing) {
@@ -208,7 +219,29 @@ TEST_F(OAuthExchangeTest, AnUnusableTokenStoresNothing) {
         {"a blank for each plus", plus},
         {"empty", ""},
     };
-    for (const auto& [label, token] : cases) {
+    // Lifetimes outside 0 to one year, and tokens or types with other bytes than visible ASCII.
+    std::vector<std::pair<std::string, std::string>> outOfRange;
+    for (
+        const std::string& members :
+        {std::string(
+             R"("access_token":"a","expires_in":-5,"token_type":"Bearer","refresh_token":"r")"),
+         std::string(
+             R"("access_token":"a","expires_in":1e308,"token_type":"Bearer","refresh_token":"r")"),
+         std::string(
+             R"("access_token":"a","expires_in":31536000.5,"token_type":"Bearer","refresh_token":"r")"),
+         std::string(
+             R"("access_token":"a b","expires_in":3600,"token_type":"Bearer","refresh_token":"r")"),
+         std::string(
+             R"("access_token":"a","expires_in":3600,"token_type":"Bearer\n","refresh_token":"r")"),
+         std::string(
+             R"("access_token":"a","expires_in":3600,"token_type":"\u00e9","refresh_token":"r")"),
+         std::string(
+             R"("access_token":"a","expires_in":3600,"token_type":"Bearer","refresh_token":"r\u0000")")}) {
+        outOfRange.emplace_back(members, QmsyTest::tokenOf("{" + members + "}"));
+    }
+    std::vector<std::pair<std::string, std::string>> all(cases.begin(), cases.end());
+    all.insert(all.end(), outOfRange.begin(), outOfRange.end());
+    for (const auto& [label, token] : all) {
         EXPECT_FALSE(OAuthExchange(user_).updateOAuthToken(token)) << label;
         EXPECT_EQ(0, userService().findAuth(usersId_)->getId()) << label;
         EXPECT_EQ(Qmsy::DB::User::AUTH_TYPE_BASIC,

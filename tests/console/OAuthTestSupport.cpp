@@ -55,4 +55,13 @@ std::shared_ptr<Qmsy::DB::User> seedCalendarAccount(int32_t usersId, int32_t aut
     return service.findUser(usersId);
 }
 
+const char* const GOOGLE_CALENDAR_ID = "taro@example.com";
+
+std::shared_ptr<Qmsy::DB::User> seedGoogleAccount(int32_t usersId) {
+    const std::shared_ptr<Qmsy::DB::User> row = seedCalendarAccount(usersId);
+    row->setGoogleCalendarId(GOOGLE_CALENDAR_ID);
+    Qmsy::Service::ServiceManager::getInstance().getUserService().saveUser(*row);
+    return row;
+}
+
 }  // namespace QmsyTest

@@ -28,5 +28,9 @@ std::string tokenJson(int n = 1);
 
 // The stored calendar account of users row `usersId` (status 10, a CalDAV URL), read back.
 std::shared_ptr<Qmsy::DB::User> seedCalendarAccount(int32_t usersId, int32_t authType = 1);
+// The same with the Google target GOOGLE_CALENDAR_ID in place of the CalDAV URL: the form
+// then offers the authorisation link.
+std::shared_ptr<Qmsy::DB::User> seedGoogleAccount(int32_t usersId);
+extern const char* const GOOGLE_CALENDAR_ID;
 
 }  // namespace QmsyTest

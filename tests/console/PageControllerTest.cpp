@@ -69,7 +69,7 @@ TEST_F(PageControllerTest, VariablesAreEscapedForHtml) {
     };
     page.render();
     const std::string& body = page.getBody();
-    EXPECT_EQ(std::string::npos, body.find("<script>"));
+    EXPECT_EQ(std::string::npos, body.find("<script>\""));
     EXPECT_EQ(std::string::npos, body.find("<b>t</b>"));
     EXPECT_NE(std::string::npos,
               body.find("<p>&lt;script&gt;&quot;&amp;&#39;" + sjis("ソポ") + "</p>"))
@@ -80,7 +80,7 @@ TEST_F(PageControllerTest, VariablesAreEscapedForHtml) {
 TEST_F(PageControllerTest, SectionsShowOnceOrRepeatRows) {
     writeTemplate("revevu_t.tpl",
                   "{{%AUTOESCAPE context=\"HTML\"}}{{#ONCE}}[once]{{/ONCE}}"
-                  "{{#ROW}}({{A}}:{{B}}){{/ROW}}{{#HIDDEN}}[hidden]{{/HIDDEN}}");
+                  "{{#ROW}}({{A}}:{{B}}){{/ROW}}{{#HIDDEN}}[not shown]{{/HIDDEN}}");
     ScriptedPage page;
     page.fill = [](PageController&, const std::shared_ptr<PageContents>& contents) {
         contents->setTemplate("revevu_t.tpl");
@@ -92,7 +92,7 @@ TEST_F(PageControllerTest, SectionsShowOnceOrRepeatRows) {
     page.render();
     EXPECT_NE(std::string::npos, page.getBody().find("[once](1:x)(2:y)")) << page.getBody();
     EXPECT_EQ(std::string::npos, page.getBody().find("[once][once]"));
-    EXPECT_EQ(std::string::npos, page.getBody().find("[hidden]"));
+    EXPECT_EQ(std::string::npos, page.getBody().find("[not shown]"));
 }
 
 TEST_F(PageControllerTest, ErrorAndNoticeViewsOfFormPages) {
@@ -131,6 +131,25 @@ TEST_F(PageControllerTest, ErrorPageShowsOnlyTheMessage) {
     const std::string log = logText();
     EXPECT_NE(std::string::npos, log.find("Error::assign()"));
     EXPECT_EQ(std::string::npos, log.find("Error::execute()"));
+}
+
+TEST_F(PageControllerTest, ErrorPageOfALoggedInUserLeadsBack) {
+    const struct {
+        const char* backPage;
+        bool throughHistory;
+        const char* link;
+    } cases[] = {
+        {"cs", false, "href=\"zezoda.did?page=cs\" data-back=\"\""},
+        {"am", true, "href=\"zezoda.did?page=am\" data-back=\"history\""},
+    };
+    for (const auto& c : cases) {
+        Qmsy::CGI::Page::Error page;
+        page.setMessage(sjis("管理者でなければ表示できません。"));
+        page.setWayBack(c.backPage, c.throughHistory);
+        page.render();
+        EXPECT_NE(std::string::npos, page.getBody().find(c.link)) << page.getBody();
+        EXPECT_NE(std::string::npos, page.getBody().find(sjis("管理者でなければ表示できません。")));
+    }
 }
 
 TEST_F(PageControllerTest, AdminMenuLinksTheAdministratorPages) {

@@ -23,6 +23,16 @@ namespace {
 // Every answer begins with them.
 const std::string FIXED_HEADERS = "Referrer-Policy: no-referrer\nCache-Control: no-store\n";
 
+// The value of the header line `name` in `headers`; empty when there is none.
+std::string headerOf(const std::string& headers, const std::string& name) {
+    const std::string field = name + ": ";
+    const std::size_t at = ("\n" + headers).find("\n" + field);
+    if (at == std::string::npos) {
+        return std::string();
+    }
+    return headers.substr(at + field.size(), headers.find('\n', at) - at - field.size());
+}
+
 PageAnswer answerOf(const std::string& output) {
     PageAnswer answer;
     std::string text = output;
@@ -40,12 +50,8 @@ PageAnswer answerOf(const std::string& output) {
     if (!answer.body.empty() && answer.body.back() == '\n') {
         answer.body.pop_back();
     }
-    const std::string field = "Content-Type: ";
-    const std::size_t at = answer.headers.find(field);
-    if (at != std::string::npos) {
-        answer.contentType = answer.headers.substr(
-            at + field.size(), answer.headers.find('\n', at) - at - field.size());
-    }
+    answer.contentType = headerOf(answer.headers, "Content-Type");
+    answer.location = headerOf(answer.headers, "Location");
     return answer;
 }
 

@@ -37,6 +37,8 @@ struct PageRequest {
 struct PageAnswer {
     std::string headers;  // the other header lines, each ending in a line feed
     std::string contentType;
+    // The value of the header "Location" of a redirect; empty for any other answer.
+    std::string location;
     std::string body;
 
     bool holds(const std::string& text) const { return body.find(text) != std::string::npos; }

@@ -3,7 +3,9 @@
 GET /oauth/onpre?state=S deciphers S with the relay key into the console's callback URL and
 answers 302 to that URL followed by "&token=" and the percent-encoded enciphered token
 JSON, shaped by the mode in control.json. A state that does not decipher into an http or
-https URL of printable characters is answered 400. Every request is logged.
+https URL of printable characters is answered 400, and so is a callback whose origin is not
+one of the origins in control.json: a token goes only to the console the relay serves.
+Every request is logged.
 """
 
 import json
@@ -121,6 +123,9 @@ class Handler(BaseHTTPRequestHandler):
         callback = callback_of(states[0], control["key"])
         if callback is None:
             entry.update(status=400, error="state does not decipher into a callback URL")
+            return
+        if relay_state.origin_of(callback) not in control.get("origins", []):
+            entry.update(callback=callback, status=400, error="callback origin not accepted")
             return
         number = sum(1 for logged in state.requests() if logged.get("status") == 302) + 1
         token, token_json = make_token(control, number)

@@ -11,6 +11,7 @@ import secrets
 import signal
 import string
 import time
+import urllib.parse
 
 CONTROL_FILE = "control.json"
 LOG_FILE = "requests.log"
@@ -34,6 +35,25 @@ TOKEN_MEMBERS = ("access_token", "expires_in", "token_type", "refresh_token")
 
 class StateError(Exception):
     pass
+
+
+def origin_of(url):
+    """The origin ("scheme://host[:port]", scheme and host in lower case) of an http or https
+    URL, or None for any other text, a URL with user information among them."""
+    parts = urllib.parse.urlsplit(url)
+    if parts.scheme.lower() not in ("http", "https") or not parts.netloc or "@" in parts.netloc:
+        return None
+    return parts.scheme.lower() + "://" + parts.netloc.lower()
+
+
+def check_origins(origins):
+    """The origins as the relay keeps them; raises StateError for one that is not an origin."""
+    kept = []
+    for origin in origins:
+        if origin_of(origin) != origin.lower() or origin.endswith("/"):
+            raise StateError("not an origin (scheme://host[:port]): %r" % origin)
+        kept.append(origin.lower())
+    return kept
 
 
 def new_key():
@@ -74,14 +94,17 @@ class State:
             handle.write("\n")
         os.replace(temporary, self.file(name))
 
-    def init(self, key=None):
-        """Empties the directory's control and log; keeps `key` (a new one when None).
-        Returns the key."""
+    def init(self, key=None, origins=()):
+        """Empties the directory's control and log; keeps `key` (a new one when None) and the
+        callback `origins` the relay accepts (none: every hand-over is refused). Returns the
+        key."""
         key = new_key() if key is None else key
         if len(key.encode("utf-8")) != KEY_LENGTH:
             raise StateError("the relay key must be exactly %d bytes" % KEY_LENGTH)
+        origins = check_origins(origins)
         with self.locked():
-            self._write(CONTROL_FILE, {"key": key, "mode": "success", "omit": DEFAULT_OMIT, "token": {}})
+            self._write(CONTROL_FILE, {"key": key, "mode": "success", "omit": DEFAULT_OMIT, "token": {},
+                                       "origins": origins})
             with contextlib.suppress(FileNotFoundError):
                 os.remove(self.file(LOG_FILE))
         return key
@@ -110,6 +133,17 @@ class State:
             if token is not None:
                 control["token"] = dict(token)
             self._write(CONTROL_FILE, control)
+
+    def set_origins(self, origins):
+        """Replaces the callback origins the relay accepts ("scheme://host[:port]")."""
+        origins = check_origins(origins)
+        with self.locked():
+            control = self.control()
+            control["origins"] = origins
+            self._write(CONTROL_FILE, control)
+
+    def origins(self):
+        return self.control().get("origins", [])
 
     def append_log(self, entry):
         entry = dict(entry, time=time.strftime("%Y-%m-%dT%H:%M:%S"))

@@ -20,6 +20,8 @@ from relay_standin import cipher, server, state as relay_state  # noqa: E402
 
 KEY = "0123456789abcdef"
 CALLBACK = "http://127.0.0.1:8080/cgi-bin/hvtm/zezoda.did?page=cs&n=Zx9-_"
+# The consoles the relay of the tests serves.
+ORIGINS = ["http://127.0.0.1:8080", "https://example.test:8443", "http://[::1]"]
 
 
 def openssl_ctr(data, key):
@@ -66,7 +68,7 @@ class RelayTestCase(unittest.TestCase):
         self.temp = tempfile.mkdtemp(prefix="relay-")
         self.addCleanup(shutil.rmtree, self.temp, True)
         self.state = relay_state.State(os.path.join(self.temp, "state"))
-        self.state.init(KEY)
+        self.state.init(KEY, ORIGINS)
         self.relay = server.RelayServer(self.state.path).start()
         self.addCleanup(self.relay.stop)
 
@@ -176,6 +178,27 @@ class RefusalTest(RelayTestCase):
                 entry = self.state.requests()[0]
                 self.assertEqual((status, error, None), (entry["status"], entry["error"], entry["tokenJson"]))
 
+    def test_only_the_consoles_it_serves_get_a_token(self):
+        # A state enciphered with the key whose callback leads elsewhere: a console of another
+        # origin, or a page of someone who learnt the key.
+        for callback in ("http://127.0.0.1:8081/cgi-bin/hvtm/zezoda.did?page=cs",
+                         "https://127.0.0.1:8080/cgi-bin/hvtm/zezoda.did?page=cs",
+                         "http://evil.test/steal?page=cs", "https://example.test/x?page=cs",
+                         "http://user@127.0.0.1:8080/x?page=cs", "http://127.0.0.1.evil.test:8080/x?a"):
+            with self.subTest(callback):
+                self.state.clear_log()
+                self.assertEqual((400, None), self.hand_over(callback))
+                entry = self.state.requests()[0]
+                self.assertEqual(("callback origin not accepted", None),
+                                 (entry["error"], entry["tokenJson"]))
+        # Origins compare without regard to case; without any, nothing is handed over.
+        self.assertEqual(302, self.hand_over("HTTPS://EXAMPLE.test:8443/x?page=cs")[0])
+        self.state.set_origins([])
+        self.assertEqual(400, self.hand_over()[0])
+        for bad in ("http://h/", "http://h/x", "ftp://h", "h:80", "http://u@h"):
+            with self.assertRaises(relay_state.StateError):
+                self.state.set_origins([bad])
+
     def test_no_log_line_holds_the_key(self):
         self.hand_over()
         self.get(server.PATH)
@@ -197,7 +220,10 @@ class CommandLineTest(unittest.TestCase):
         key_file = os.path.join(self.temp, "key")
         with open(key_file, "w", encoding="ascii") as handle:
             handle.write(KEY + "\n")
-        self.assertEqual(0, self.relay("init", "--dir", self.dir, "--key-file", key_file).returncode)
+        self.assertEqual(0, self.relay("init", "--dir", self.dir, "--key-file", key_file,
+                                       "--origin", "http://elsewhere.test").returncode)
+        self.assertEqual(["http://elsewhere.test"], relay_state.State(self.dir).origins())
+        self.assertEqual(0, self.relay("origins", "--dir", self.dir, "http://127.0.0.1:8080").returncode)
         self.assertEqual(0o600, os.stat(os.path.join(self.dir, relay_state.CONTROL_FILE)).st_mode & 0o777)
         self.assertEqual(0, self.relay("mode", "access_denied", "--dir", self.dir).returncode)
 
