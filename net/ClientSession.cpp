@@ -1,11 +1,17 @@
 #include "net/ClientSession.h"
 
+#include <Poco/AutoPtr.h>
 #include <Poco/Net/HTTPBasicCredentials.h>
 #include <Poco/Net/HTTPSClientSession.h>
+#include <Poco/Net/SecureStreamSocket.h>
+#include <Poco/Net/SecureStreamSocketImpl.h>
+#include <Poco/Net/StreamSocket.h>
 
+#include <memory>
 #include <utility>
 
 #include "net/TlsContext.h"
+#include "net/detail/SocketWatch.h"
 
 namespace Qmsy::Net {
 
@@ -15,6 +21,22 @@ SessionOpener& opener() {
     static SessionOpener instance;
     return instance;
 }
+
+// A TLS socket over a plain socket that `watch` follows.
+class WatchedSecureSocket : public Poco::Net::SecureStreamSocket {
+  public:
+    WatchedSecureSocket(const std::shared_ptr<detail::SocketWatch>& watch,
+                        Poco::Net::Context::Ptr context)
+        : Poco::Net::SecureStreamSocket(makeImpl(watch, std::move(context))) {}
+
+  private:
+    static Poco::Net::SocketImpl* makeImpl(const std::shared_ptr<detail::SocketWatch>& watch,
+                                           Poco::Net::Context::Ptr context) {
+        // The TLS socket takes a reference of its own to the plain one.
+        Poco::AutoPtr<detail::WatchedSocketImpl> plain = new detail::WatchedSocketImpl(watch);
+        return new Poco::Net::SecureStreamSocketImpl(plain.get(), std::move(context));
+    }
+};
 
 }  // namespace
 
@@ -35,14 +57,18 @@ Poco::SharedPtr<Poco::Net::HTTPClientSession> openSession(const Poco::URI& uri) 
         return opener()(uri);
     }
     Poco::SharedPtr<Poco::Net::HTTPClientSession> session;
+    const auto watch = std::make_shared<detail::SocketWatch>();
     if (uri.getScheme() == "http") {
-        session = new Poco::Net::HTTPClientSession(uri.getHost(), uri.getPort());
+        session = new detail::Watched<Poco::Net::HTTPClientSession>(
+            watch, Poco::Net::StreamSocket(new detail::WatchedSocketImpl(watch)));
     } else if (uri.getScheme() == "https") {
-        session =
-            new Poco::Net::HTTPSClientSession(uri.getHost(), uri.getPort(), clientTlsContext());
+        session = new detail::Watched<Poco::Net::HTTPSClientSession>(
+            watch, WatchedSecureSocket(watch, clientTlsContext()));
     } else {
         return session;
     }
+    session->setHost(uri.getHost());
+    session->setPort(uri.getPort());
     session->setKeepAlive(true);
     return session;
 }

@@ -9,6 +9,7 @@
 #include <Poco/Net/HTTPSClientSession.h>
 
 #include <boost/lexical_cast.hpp>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "runtime/Ms932.h"
 #include "store/ServiceManager.h"
 #include "tests/cybozu/CybozuFixture.h"
+#include "tests/support/DribblingServer.h"
 #include "tests/support/TextCount.h"
 #include "tests/support/TrustedAuthority.h"
 
@@ -400,6 +402,22 @@ TEST_F(CybozuAPIClientTest, BasicAuthorizationGoesWithEveryRequest) {
         EXPECT_EQ("Keep-Alive", headers.at("connection").to_str());
     }
     EXPECT_EQ(std::string::npos, logText().find("gate-secret"));
+}
+
+// A peer that sends a byte every 300 ms would hold a per-read time-out of one second for
+// half a minute; API_TIMEOUT bounds the whole exchange instead.
+TEST_F(CybozuAPIClientTest, DribblingPeerIsCutAtApiTimeout) {
+    QmsyTest::DribblingServer peer(QmsyTest::DribblingServer::replyHead(100), std::string(100, ' '),
+                                   std::chrono::milliseconds(300));
+    writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(peer.port()) + "\nAPI_TIMEOUT=1");
+    InspectedCybozuClient client;
+    auto taro = cybozuUser("taro", "taro &<pass>");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client.authenticate(taro));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    EXPECT_NE(std::string::npos,
+              logText().find(toMs932("ユーザ認証API問い合わせが失敗\\nTimeout: no whole exchange "
+                                     "within the time-out of 1 seconds")));
 }
 
 // The stand-in over HTTPS with a test authority.
