@@ -10,6 +10,7 @@
 #include <memory>
 #include <utility>
 
+#include "net/SettingUri.h"
 #include "net/TlsContext.h"
 #include "net/detail/SocketWatch.h"
 
@@ -43,7 +44,7 @@ class WatchedSecureSocket : public Poco::Net::SecureStreamSocket {
 Proxy Proxy::fromUri(const std::string& uri, const std::string& user, const std::string& password) {
     Proxy proxy;
     if (!uri.empty()) {
-        const Poco::URI parsed(uri);
+        const Poco::URI parsed = parseSettingUri("the proxy setting", uri);
         proxy.host = parsed.getHost();
         proxy.port = parsed.getPort();
     }

@@ -44,7 +44,7 @@ struct Proxy {
 
     // The host and port (explicit, else the well-known port of its scheme) of `uri`, with
     // `user` and `password`; a proxy without host for an empty `uri`. Throws
-    // Poco::SyntaxException when `uri` cannot be parsed.
+    // Poco::SyntaxException when `uri` cannot be parsed (parseSettingUri).
     static Proxy fromUri(const std::string& uri, const std::string& user,
                          const std::string& password);
     // True when it names a host and a port from 0 to 65535; only then is it set on a session.
