@@ -112,7 +112,7 @@ void CybozuAPIClient::callAPI(CybozuAPIBaseRequest& request, CybozuAPIBaseRespon
             withLineFeeds(Net::readReply(in, *session_, CybozuAPIBaseResponse::MAX_REPLY_BYTES));
     }
     if (Logger::isEnabled(Logger::TRACE)) {
-        Logger::trace(formatLine(REPLY_BODY, usersId, toMs932(reply)));
+        Logger::trace(formatLine(REPLY_BODY, usersId, toMs932(Logger::shorten(reply))));
     }
     response.parseEnvelope(reply);
     if (response.getFaultCode() == AUTH_FAULT_CODE) {
@@ -130,7 +130,8 @@ bool CybozuAPIClient::call(CybozuAPILogger& logger, const OperationTexts& texts,
         }
         logger.failure(formatLine(texts.failure, response.getMessage()), raise);
     } catch (const Poco::Exception& e) {
-        logger.failure(formatLine(texts.libraryFailure, e.displayText(), e.code()), raise);
+        logger.failure(formatLine(texts.libraryFailure, Logger::shorten(e.displayText()), e.code()),
+                       raise);
     }
     return false;
 }

@@ -158,7 +158,8 @@ HvTAPIClient::LoginOutcome HvTAPIClient::logIn(HvTUser& user) {
                 response.getStatus().empty() ? LoginOutcome::UNANSWERED : LoginOutcome::REFUSED;
         }
     } catch (const Poco::Exception& e) {
-        Logger::error(formatLine(AUTH_LIBRARY_FAILURE, usersId, e.message(), e.code()));
+        Logger::error(
+            formatLine(AUTH_LIBRARY_FAILURE, usersId, Logger::shorten(e.message()), e.code()));
         outcome = LoginOutcome::UNANSWERED;
     }
     Logger::debug(formatLine(AUTH_END, usersId, stopwatch.millisText()));
@@ -222,13 +223,15 @@ void HvTAPIClient::callAPI(HvTUser& user, HvTAPIBaseRequest& request, HvTAPIBase
             }
             return;
         } catch (const Poco::Net::NoMessageException& e) {
-            Logger::warn(formatLine(EXCHANGE_FAILURE, usersId, requestClass, e.displayText()));
+            Logger::warn(formatLine(EXCHANGE_FAILURE, usersId, requestClass,
+                                    Logger::shorten(e.displayText())));
         } catch (const Poco::IOException& e) {
             if (!reused || sends == 2) {
                 Logger::error(formatLine(EXCHANGE_FAILURE, usersId, requestClass, e.what()));
                 throw;
             }
-            Logger::warn(formatLine(EXCHANGE_FAILURE, usersId, requestClass, e.displayText()));
+            Logger::warn(formatLine(EXCHANGE_FAILURE, usersId, requestClass,
+                                    Logger::shorten(e.displayText())));
             session_->reset();
         } catch (const std::exception& e) {
             Logger::error(formatLine(EXCHANGE_FAILURE, usersId, requestClass, e.what()));

@@ -443,6 +443,28 @@ TEST_F(HvTAPIClientScriptedTest, DribblingPeerIsCutAtApiTimeout) {
               logText().find("USERSID[-1] Qmsy::API::HvTAPIUserInfoRequest : Timeout"));
 }
 
+// Another system's texts reach the log cut as the logger shortens a value: an error message,
+// and the JSON reader's text, which quotes the reply from where it stopped.
+TEST_F(HvTAPIClientScriptedTest, PeerTextsReachTheLogCut) {
+    const std::size_t huge = 1u << 20;
+    ScriptedHttpServer server(
+        {ScriptedHttpServer::reply(200, R"({"status":"ng","errorno":"7","errormessage":")" +
+                                            std::string(huge, 'm') + "\"}"),
+         ScriptedHttpServer::reply(200, R"({"status":)" + std::string(huge, 'x'))});
+    writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
+    HvTAPIClient client;
+    HvTUser user = sessionUser();
+    EXPECT_TRUE(client.loadUserInfo(user)) << "failed";
+    EXPECT_TRUE(client.loadUserInfo(user)) << "failed";
+    const std::string log = logText();
+    EXPECT_NE(std::string::npos, log.find(toMs932("エラーコード 7：") + std::string(256, 'm') +
+                                          "...(1048576 bytes)\n"));
+    EXPECT_NE(std::string::npos, log.find("syntax error at line 1 near: " + std::string(227, 'x') +
+                                          "...(" + std::to_string(huge + 29) + " bytes)\n"));
+    EXPECT_EQ(std::string::npos, log.find(std::string(1024, 'x')));
+    EXPECT_EQ(std::string::npos, log.find(std::string(1024, 'm')));
+}
+
 TEST_F(HvTAPIClientScriptedTest, LoginReplyTheJsonReaderRefusesIsAFailedLogin) {
     ScriptedHttpServer server(
         {ScriptedHttpServer::reply(200, R"({"status":"ok","id":1e999,"rssid":"s","STOKEN":"t"})")});
