@@ -97,7 +97,7 @@ TEST_F(CybozuAPIClientTest, TransportOfTheSettings) {
         }
         EXPECT_EQ(c.plainHttpWarning ? 1u : 0u, occurrences(log, "[E]")) << c.lines;
         EXPECT_EQ(c.plainHttpWarning,
-                  log.find("HOST_URI http://cb.example: no TLS to another machine; the "
+                  log.find("HOST_URI http://********@cb.example: no TLS to another machine; the "
                            "credentials travel in clear.") != std::string::npos)
             << c.lines;
         EXPECT_EQ(std::string::npos, log.find("uri-secret")) << c.lines;
@@ -109,6 +109,41 @@ TEST_F(CybozuAPIClientTest, TransportOfTheSettings) {
               logText().find("pmsy.ini [SETTINGS]HOST_URI is invalid.: ftp://cb.example"));
     writeIni("HOST_URI=http://bad host:x");
     EXPECT_THROW(InspectedCybozuClient(), Poco::SyntaxException);
+}
+
+// Whatever the shape of HOST_URI or HV_PROXY_URI (no scheme, an unescaped "/" or "@" in the
+// password, a password where the port would be), no part of its password reaches the log or
+// the exception's message.
+TEST_F(CybozuAPIClientTest, PasswordOfAnOddUriStaysOutOfTheLog) {
+    const struct {
+        const char* lines;
+        const char* logged;  // what the log holds of the URI
+        const char* thrown;  // the exception's text, "" for none
+    } cases[] = {
+        {"HOST_URI=cb:Qz9word@cb.example:80", "HOST_URI is invalid.: ********@cb.example:80",
+         "Null pointer"},
+        {"HOST_URI=http://cb:Qz9/word@cb.example/", "HOST_URI: http://********@cb.example/",
+         "Syntax error: HOST_URI is not a URI: http://********@cb.example/"},
+        {"HOST_URI=http://cb:/Qz9word@cb.example",
+         "HOST_URI http://********@cb.example: no TLS to another machine", ""},
+        {"HOST_URI=http://c@b:Qz9word@cb.example/", "HOST_URI: http://********@cb.example/", ""},
+        {"HV_PROXY_URI=http://p:Qz9/word@proxy.example:3128", "",
+         "Syntax error: the proxy setting is not a URI: http://********@proxy.example:3128"},
+    };
+    for (const auto& c : cases) {
+        writeIni(c.lines);
+        const size_t before = logText().size();
+        std::string thrown;
+        try {
+            const InspectedCybozuClient client;
+        } catch (const Poco::Exception& e) {
+            thrown = e.displayText();
+        }
+        const std::string log = logText().substr(before);
+        EXPECT_NE(std::string::npos, log.find(c.logged)) << c.lines;
+        EXPECT_EQ(c.thrown, thrown.substr(0, std::string(c.thrown).size())) << c.lines;
+        EXPECT_EQ(std::string::npos, (log + thrown).find("Qz9")) << c.lines;
+    }
 }
 
 TEST_F(CybozuAPIClientTest, ProxyOfTheSettings) {
@@ -418,6 +453,52 @@ TEST_F(CybozuAPIClientTest, DribblingPeerIsCutAtApiTimeout) {
     EXPECT_NE(std::string::npos,
               logText().find(toMs932("ユーザ認証API問い合わせが失敗\\nTimeout: no whole exchange "
                                      "within the time-out of 1 seconds")));
+}
+
+// The longest line of `log`, in bytes.
+std::size_t longestLine(const std::string& log) {
+    std::size_t longest = 0;
+    std::size_t start = 0;
+    while (start < log.size()) {
+        const std::size_t end = std::min(log.find('\n', start), log.size());
+        longest = std::max(longest, end - start);
+        start = end + 1;
+    }
+    return longest;
+}
+
+// Replies that would overflow the stack (deep nesting), take minutes (a token the document
+// builder reads whole) or a gigabyte (empty elements) fail the call as replies that cannot
+// be read, at once; a fault's long diagnosis reaches the log cut, and so does the traced
+// reply.
+TEST_F(CybozuAPIClientTest, HostileRepliesFailTheCallInBoundedTime) {
+    const std::size_t huge = 30u << 20;
+    const struct {
+        const char* shape;
+        std::size_t size;
+        std::string failure;
+    } cases[] = {
+        {"deep-fault", 100000, PARSE_FAILED},
+        {"deep-body", 200000, PARSE_FAILED},
+        {"long-attribute", huge, PARSE_FAILED},
+        {"empty-elements", Qmsy::API::CybozuAPIBaseResponse::MAX_REPLY_NODES + 1, PARSE_FAILED},
+        {"long-diagnosis", huge, "30000: " + std::string(256, 'd') + "...(31457280 bytes)"},
+    };
+    for (const auto& c : cases) {
+        useStandin(QmsyTest::Transport::HTTP);
+        addFault({"hostile", "--shape", c.shape, "--size", std::to_string(c.size)});
+        InspectedCybozuClient client;
+        auto taro = cybozuUser("taro", "taro &<pass>");
+        const size_t before = logText().size();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(client.authenticate(taro)) << c.shape;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << c.shape;
+        const std::string log = logText().substr(before);
+        EXPECT_NE(std::string::npos,
+                  log.find(toMs932("ユーザ認証API問い合わせが失敗\\n") + c.failure + "\n"))
+            << c.shape;
+        EXPECT_LT(longestLine(log), 4096u) << c.shape;
+    }
 }
 
 // The stand-in over HTTPS with a test authority.
