@@ -90,36 +90,33 @@ class Watched : public Session, public WatchedSession {
     SocketWatch& socketWatch() override { return *watch_; }
 
     std::ostream& sendRequest(Poco::Net::HTTPRequest& request) override {
-        try {
-            return Session::sendRequest(request);
-        } catch (const Poco::Exception&) {
-            throwIfCut(*watch_);
-            throw;
-        }
+        return reportingCut([&]() -> std::ostream& { return Session::sendRequest(request); });
     }
 
     std::istream& receiveResponse(Poco::Net::HTTPResponse& response) override {
-        try {
-            return Session::receiveResponse(response);
-        } catch (const Poco::Exception&) {
-            throwIfCut(*watch_);
-            throw;
-        }
+        return reportingCut([&]() -> std::istream& { return Session::receiveResponse(response); });
     }
 
   protected:
     void connect(const Poco::Net::SocketAddress& address) override {
-        try {
-            Session::connect(address);
-        } catch (const Poco::Exception&) {
-            throwIfCut(*watch_);
-            throw;
-        }
+        reportingCut([&] { Session::connect(address); });
         // A tunnel through a proxy is a socket the library made itself.
         watch_->watch(this->socket().impl()->sockfd());
     }
 
   private:
+    // `call`'s result; a failure of the library in it, once the exchange was cut, is thrown
+    // as the time-out.
+    template <class Call>
+    decltype(auto) reportingCut(Call call) {
+        try {
+            return call();
+        } catch (const Poco::Exception&) {
+            throwIfCut(*watch_);
+            throw;
+        }
+    }
+
     std::shared_ptr<SocketWatch> watch_;
 };
 

@@ -108,24 +108,7 @@ TEST(CybozuAPIBaseResponseTableTest, RepliesGiveStatusMessageAndFaultCode) {
 }
 
 std::string nested(std::size_t levels) {
-    std::string text;
-    for (std::size_t i = 0; i < levels; ++i) {
-        text += "<d>";
-    }
-    for (std::size_t i = 0; i < levels; ++i) {
-        text += "</d>";
-    }
-    return text;
-}
-
-// `ascii` in UTF-16 (little-endian, with its byte order mark).
-std::string utf16(const std::string& ascii) {
-    std::string text = "\xFF\xFE";
-    for (const char c : ascii) {
-        text += c;
-        text += '\0';
-    }
-    return text;
+    return QmsyTest::repeated("<d>", levels) + QmsyTest::repeated("</d>", levels);
 }
 
 // The bounds hold at their edges, each a reply of its own; what lies beyond is refused before
@@ -136,11 +119,9 @@ TEST(CybozuAPIBaseResponseTableTest, RepliesBeyondTheBoundsAreRefusedBeforeTheir
     constexpr std::size_t MARKUP = CybozuAPIBaseResponse::MAX_MARKUP_BYTES;
     // "<a v='" and "'/>".
     const std::size_t attributeAtTheBound = MARKUP - 9;
-    std::string empties;
     // Envelope, its namespace declaration and Body are nodes too.
-    for (std::size_t i = 0; i + 2 < CybozuAPIBaseResponse::MAX_REPLY_NODES; ++i) {
-        empties += "<a/>";
-    }
+    const std::string empties =
+        QmsyTest::repeated("<a/>", CybozuAPIBaseResponse::MAX_REPLY_NODES - 2);
     const struct {
         const char* label;
         std::string text;
@@ -159,12 +140,12 @@ TEST(CybozuAPIBaseResponseTableTest, RepliesBeyondTheBoundsAreRefusedBeforeTheir
          PARSE_FAILED, ""},
         {"nodes + 1", reply(empties), "ng", PARSE_FAILED, ""},
         {"document type in UTF-16",
-         utf16("<?xml version='1.0' encoding='UTF-16'?><!DOCTYPE soap:Envelope "
-               "[<!ENTITY e 'x'>]>" +
-               envelope("<a>&e;</a>")),
+         QmsyTest::utf16("<?xml version='1.0' encoding='UTF-16'?><!DOCTYPE soap:Envelope "
+                         "[<!ENTITY e 'x'>]>" +
+                         envelope("<a>&e;</a>")),
          "ng", PARSE_FAILED, ""},
-        {"UTF-16", utf16("<?xml version='1.0' encoding='UTF-16'?>" + envelope("<a/>")), "ok", "",
-         ""},
+        {"UTF-16", QmsyTest::utf16("<?xml version='1.0' encoding='UTF-16'?>" + envelope("<a/>")),
+         "ok", "", ""},
         {"long diagnosis",
          faultReply("<code>E1</code><diagnosis>" + std::string(300, 'd') + "</diagnosis>"), "ng",
          "E1: " + std::string(256, 'd') + "...(300 bytes)", "E1"},

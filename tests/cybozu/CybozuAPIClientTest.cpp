@@ -20,6 +20,7 @@
 #include "store/ServiceManager.h"
 #include "tests/cybozu/CybozuFixture.h"
 #include "tests/support/DribblingServer.h"
+#include "tests/support/OddUriSettings.h"
 #include "tests/support/TextCount.h"
 #include "tests/support/TrustedAuthority.h"
 
@@ -115,22 +116,7 @@ TEST_F(CybozuAPIClientTest, TransportOfTheSettings) {
 // password, a password where the port would be), no part of its password reaches the log or
 // the exception's message.
 TEST_F(CybozuAPIClientTest, PasswordOfAnOddUriStaysOutOfTheLog) {
-    const struct {
-        const char* lines;
-        const char* logged;  // what the log holds of the URI
-        const char* thrown;  // the exception's text, "" for none
-    } cases[] = {
-        {"HOST_URI=cb:Qz9word@cb.example:80", "HOST_URI is invalid.: ********@cb.example:80",
-         "Null pointer"},
-        {"HOST_URI=http://cb:Qz9/word@cb.example/", "HOST_URI: http://********@cb.example/",
-         "Syntax error: HOST_URI is not a URI: http://********@cb.example/"},
-        {"HOST_URI=http://cb:/Qz9word@cb.example",
-         "HOST_URI http://********@cb.example: no TLS to another machine", ""},
-        {"HOST_URI=http://c@b:Qz9word@cb.example/", "HOST_URI: http://********@cb.example/", ""},
-        {"HV_PROXY_URI=http://p:Qz9/word@proxy.example:3128", "",
-         "Syntax error: the proxy setting is not a URI: http://********@proxy.example:3128"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : QmsyTest::oddUriSettings("cb.example", "HOST_URI is invalid.: ")) {
         writeIni(c.lines);
         const size_t before = logText().size();
         std::string thrown;
@@ -139,10 +125,7 @@ TEST_F(CybozuAPIClientTest, PasswordOfAnOddUriStaysOutOfTheLog) {
         } catch (const Poco::Exception& e) {
             thrown = e.displayText();
         }
-        const std::string log = logText().substr(before);
-        EXPECT_NE(std::string::npos, log.find(c.logged)) << c.lines;
-        EXPECT_EQ(c.thrown, thrown.substr(0, std::string(c.thrown).size())) << c.lines;
-        EXPECT_EQ(std::string::npos, (log + thrown).find("Qz9")) << c.lines;
+        QmsyTest::expectPasswordKeptOut(c, logText().substr(before), thrown);
     }
 }
 

@@ -6,32 +6,18 @@
 
 #include <string>
 
+#include "tests/cybozu/CybozuFixture.h"
+
 namespace {
 
 using Qmsy::Cybozu::detail::checkReplyBounds;
 using Qmsy::Cybozu::detail::ReplyBounds;
 using Qmsy::Cybozu::detail::ReplyCheck;
+using QmsyTest::repeated;
+using QmsyTest::utf16;
 
 // Small bounds, so that every edge is a short text.
 constexpr ReplyBounds BOUNDS{3, 10, 40};
-
-std::string repeated(const std::string& piece, std::size_t times) {
-    std::string text;
-    for (std::size_t i = 0; i < times; ++i) {
-        text += piece;
-    }
-    return text;
-}
-
-// `ascii` in UTF-16 (little-endian, with its byte order mark).
-std::string utf16(const std::string& ascii) {
-    std::string text = "\xFF\xFE";
-    for (const char c : ascii) {
-        text += c;
-        text += '\0';
-    }
-    return text;
-}
 
 TEST(ReplyBoundsTest, EachBoundAtItsEdge) {
     const struct {

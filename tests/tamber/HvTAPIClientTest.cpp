@@ -13,6 +13,7 @@
 #include "runtime/Ms932.h"
 #include "store/Clock.h"
 #include "store/ServiceManager.h"
+#include "tests/support/OddUriSettings.h"
 #include "tests/support/TrustedAuthority.h"
 #include "tests/tamber/TamberFixture.h"
 
@@ -167,22 +168,7 @@ TEST_F(HvTAPIClientTest, UnparsableUrisBuildNoClient) {
 // password, a password where the port would be), no part of its password reaches the log or
 // the exception's message.
 TEST_F(HvTAPIClientTest, PasswordOfAnOddUriStaysOutOfTheLog) {
-    const struct {
-        const char* lines;
-        const char* logged;  // what the log holds of the URI
-        const char* thrown;  // the exception's text, "" for none
-    } cases[] = {
-        {"HOST_URI=gw:Qz9word@gw.example:80", "HOST_URI is invalid. : ********@gw.example:80",
-         "Null pointer"},
-        {"HOST_URI=http://gw:Qz9/word@gw.example/", "HOST_URI: http://********@gw.example/",
-         "Syntax error: HOST_URI is not a URI: http://********@gw.example/"},
-        {"HOST_URI=http://gw:/Qz9word@gw.example",
-         "HOST_URI http://********@gw.example: no TLS to another machine", ""},
-        {"HOST_URI=http://g@w:Qz9word@gw.example/", "HOST_URI: http://********@gw.example/", ""},
-        {"HV_PROXY_URI=http://p:Qz9/word@proxy.example:3128", "",
-         "Syntax error: the proxy setting is not a URI: http://********@proxy.example:3128"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : QmsyTest::oddUriSettings("gw.example", "HOST_URI is invalid. : ")) {
         writeIni(c.lines);
         const size_t before = logText().size();
         std::string thrown;
@@ -191,10 +177,7 @@ TEST_F(HvTAPIClientTest, PasswordOfAnOddUriStaysOutOfTheLog) {
         } catch (const Poco::Exception& e) {
             thrown = e.displayText();
         }
-        const std::string log = logText().substr(before);
-        EXPECT_NE(std::string::npos, log.find(c.logged)) << c.lines;
-        EXPECT_EQ(c.thrown, thrown.substr(0, std::string(c.thrown).size())) << c.lines;
-        EXPECT_EQ(std::string::npos, (log + thrown).find("Qz9")) << c.lines;
+        QmsyTest::expectPasswordKeptOut(c, logText().substr(before), thrown);
     }
 }
 
