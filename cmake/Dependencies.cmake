@@ -28,6 +28,9 @@ set_property(TARGET Boost::regex APPEND PROPERTY INTERFACE_LINK_LIBRARIES ICU::i
 
 find_package(OpenSSL REQUIRED)
 find_package(Poco REQUIRED COMPONENTS Foundation Net NetSSL Crypto XML Util)
+# The parser under Poco's XML library, called directly for a check of a reply's bounds before
+# its document is built.
+find_package(EXPAT REQUIRED)
 
 # Crypto++ and ctemplate: the archive, with the compile flags pkg-config gives.
 function(qmsy_pkg_archive target module archive)

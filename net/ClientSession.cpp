@@ -1,11 +1,18 @@
 #include "net/ClientSession.h"
 
+#include <Poco/AutoPtr.h>
 #include <Poco/Net/HTTPBasicCredentials.h>
 #include <Poco/Net/HTTPSClientSession.h>
+#include <Poco/Net/SecureStreamSocket.h>
+#include <Poco/Net/SecureStreamSocketImpl.h>
+#include <Poco/Net/StreamSocket.h>
 
+#include <memory>
 #include <utility>
 
+#include "net/SettingUri.h"
 #include "net/TlsContext.h"
+#include "net/detail/SocketWatch.h"
 
 namespace Qmsy::Net {
 
@@ -16,12 +23,28 @@ SessionOpener& opener() {
     return instance;
 }
 
+// A TLS socket over a plain socket that `watch` follows.
+class WatchedSecureSocket : public Poco::Net::SecureStreamSocket {
+  public:
+    WatchedSecureSocket(const std::shared_ptr<detail::SocketWatch>& watch,
+                        Poco::Net::Context::Ptr context)
+        : Poco::Net::SecureStreamSocket(makeImpl(watch, std::move(context))) {}
+
+  private:
+    static Poco::Net::SocketImpl* makeImpl(const std::shared_ptr<detail::SocketWatch>& watch,
+                                           Poco::Net::Context::Ptr context) {
+        // The TLS socket takes a reference of its own to the plain one.
+        Poco::AutoPtr<detail::WatchedSocketImpl> plain = new detail::WatchedSocketImpl(watch);
+        return new Poco::Net::SecureStreamSocketImpl(plain.get(), std::move(context));
+    }
+};
+
 }  // namespace
 
 Proxy Proxy::fromUri(const std::string& uri, const std::string& user, const std::string& password) {
     Proxy proxy;
     if (!uri.empty()) {
-        const Poco::URI parsed(uri);
+        const Poco::URI parsed = parseSettingUri("the proxy setting", uri);
         proxy.host = parsed.getHost();
         proxy.port = parsed.getPort();
     }
@@ -35,14 +58,18 @@ Poco::SharedPtr<Poco::Net::HTTPClientSession> openSession(const Poco::URI& uri) 
         return opener()(uri);
     }
     Poco::SharedPtr<Poco::Net::HTTPClientSession> session;
+    const auto watch = std::make_shared<detail::SocketWatch>();
     if (uri.getScheme() == "http") {
-        session = new Poco::Net::HTTPClientSession(uri.getHost(), uri.getPort());
+        session = new detail::Watched<Poco::Net::HTTPClientSession>(
+            watch, Poco::Net::StreamSocket(new detail::WatchedSocketImpl(watch)));
     } else if (uri.getScheme() == "https") {
-        session =
-            new Poco::Net::HTTPSClientSession(uri.getHost(), uri.getPort(), clientTlsContext());
+        session = new detail::Watched<Poco::Net::HTTPSClientSession>(
+            watch, WatchedSecureSocket(watch, clientTlsContext()));
     } else {
         return session;
     }
+    session->setHost(uri.getHost());
+    session->setPort(uri.getPort());
     session->setKeepAlive(true);
     return session;
 }

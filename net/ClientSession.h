@@ -9,10 +9,14 @@
 //                          Poco::Timespan(seconds, 0));
 //     if (session.isNull()) { the scheme is neither http nor https }
 //     Net::setBasicAuthorization(request, basicUser, basicPassword);
-//     session->sendRequest(request) << body;
-//     Net::pause(waitMillis);                                  // Pause.h
-//     std::istream& in = session->receiveResponse(response);
-//     const std::string reply = Net::readReply(in, *session);  // ReplyReader.h
+//     std::string reply;
+//     {
+//         Net::ExchangeDeadline deadline(*session);              // ExchangeDeadline.h
+//         session->sendRequest(request) << body;
+//         deadline.pause(waitMillis);                            // Pause.h
+//         std::istream& in = session->receiveResponse(response);
+//         reply = Net::readReply(in, *session);                  // ReplyReader.h
+//     }
 //
 // Log lines are made with Net::formatLine (LogLine.h) and timed with Net::Stopwatch; settings
 // that are numbers are read with Net::readWholeNumber. TLS needs no set-up of a client's own:
@@ -40,7 +44,7 @@ struct Proxy {
 
     // The host and port (explicit, else the well-known port of its scheme) of `uri`, with
     // `user` and `password`; a proxy without host for an empty `uri`. Throws
-    // Poco::SyntaxException when `uri` cannot be parsed.
+    // Poco::SyntaxException when `uri` cannot be parsed (parseSettingUri).
     static Proxy fromUri(const std::string& uri, const std::string& user,
                          const std::string& password);
     // True when it names a host and a port from 0 to 65535; only then is it set on a session.
@@ -49,8 +53,9 @@ struct Proxy {
 
 // A new session, kept alive, to the host and port (explicit, else the scheme's well-known
 // one) of `uri`: plain HTTP for the scheme "http", TLS over clientTlsContext() for "https"
-// (a parsed URI keeps its scheme in lower case). Empty for any other scheme. While a test's
-// opener is set, it makes every session instead. Opens no connection yet.
+// (a parsed URI keeps its scheme in lower case). Empty for any other scheme. Its exchanges
+// can be held to one deadline each (ExchangeDeadline). While a test's opener is set, it makes
+// every session instead. Opens no connection yet.
 Poco::SharedPtr<Poco::Net::HTTPClientSession> openSession(const Poco::URI& uri);
 // openSession of `uri` with `timeout` and, when it is usable, `proxy` set (setProxy).
 Poco::SharedPtr<Poco::Net::HTTPClientSession> openSession(const Poco::URI& uri, const Proxy& proxy,

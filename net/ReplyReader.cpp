@@ -3,6 +3,8 @@
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPClientSession.h>
 
+#include "net/detail/SocketWatch.h"
+
 namespace Qmsy::Net {
 
 std::string readReply(std::istream& in, Poco::Net::HTTPClientSession& session,
@@ -16,6 +18,10 @@ std::string readReply(std::istream& in, Poco::Net::HTTPClientSession& session,
             throw Poco::DataFormatException("reply larger than " + std::to_string(maxBytes) +
                                             " bytes");
         }
+    }
+    // A connection shut down at the deadline ends the body early, as if it were complete.
+    if (auto* watched = dynamic_cast<detail::WatchedSession*>(&session)) {
+        detail::throwIfCut(watched->socketWatch());
     }
     return reply;
 }

@@ -17,7 +17,8 @@ inline constexpr std::size_t MAX_REPLY_BYTES = 16 * 1024 * 1024;
 
 // The whole body from `in`, read in pieces of 8192 bytes. Throws Poco::DataFormatException
 // when it holds more than `maxBytes`; `session` is then reset, so that its connection is not
-// used again with the rest of that reply unread.
+// used again with the rest of that reply unread. Throws Poco::TimeoutException when the
+// deadline of the exchange (ExchangeDeadline) cut the reply.
 std::string readReply(std::istream& in, Poco::Net::HTTPClientSession& session,
                       std::size_t maxBytes = MAX_REPLY_BYTES);
 

@@ -338,11 +338,35 @@ int32_t fileSize(const std::string& path) noexcept {
     }
 }
 
+namespace {
+
+std::string cutAt(const std::string& value, std::size_t kept) {
+    return value.substr(0, kept) + "...(" + std::to_string(value.size()) + " bytes)";
+}
+
+}  // namespace
+
 std::string shorten(const std::string& value) {
     if (value.size() <= MAX_VALUE_LENGTH) {
         return value;
     }
-    return value.substr(0, MAX_VALUE_LENGTH) + "...(" + std::to_string(value.size()) + " bytes)";
+    return cutAt(value, MAX_VALUE_LENGTH);
+}
+
+std::string shortenMs932(const std::string& value) {
+    if (value.size() <= MAX_VALUE_LENGTH) {
+        return value;
+    }
+    std::size_t kept = 0;
+    while (true) {
+        const auto lead = static_cast<unsigned char>(value[kept]);
+        const std::size_t length = (lead >= 0x81 && lead <= 0x9F) || lead >= 0xE0 ? 2 : 1;
+        if (kept + length > MAX_VALUE_LENGTH) {
+            break;
+        }
+        kept += length;
+    }
+    return cutAt(value, kept);
 }
 
 const char* textOrNull(const char* text) noexcept {

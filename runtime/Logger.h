@@ -71,8 +71,11 @@ int32_t fileSize(const std::string& path) noexcept;
 // The longest value taken whole by shorten, in bytes.
 inline constexpr std::size_t MAX_VALUE_LENGTH = 256;
 // `value` cut to MAX_VALUE_LENGTH bytes and marked with its full length when it is longer:
-// for values from outside (a request's pieces) before they are logged.
+// for values from outside (a request's pieces, another system's texts) before they are logged.
 std::string shorten(const std::string& value);
+// shorten for an MS932 value: the cut falls before MAX_VALUE_LENGTH bytes, never inside a
+// double-byte character.
+std::string shortenMs932(const std::string& value);
 
 // "(NULL)" for a null pointer, else the pointer itself.
 const char* textOrNull(const char* text) noexcept;

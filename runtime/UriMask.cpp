@@ -3,8 +3,7 @@
 std::string maskUserInfo(const std::string& uri, const std::string& mask) {
     const std::size_t scheme = uri.find("://");
     const std::size_t authority = scheme == std::string::npos ? 0 : scheme + 3;
-    const std::size_t end = uri.find_first_of("/?#", authority);
-    const std::size_t at = uri.rfind('@', end == std::string::npos ? uri.size() : end);
+    const std::size_t at = uri.rfind('@');
     if (at == std::string::npos || at < authority) {
         return uri;
     }

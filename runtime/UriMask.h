@@ -3,7 +3,9 @@
 
 #include <string>
 
-// `uri` with the user information of its authority (everything up to the last "@" before
-// the first "/", "?" or "#" after "://") replaced by `mask`; a URI without "://" is taken as
-// an authority from its first byte. A URI without such an "@" comes back unchanged.
+// `uri` with everything from the start of its authority (after "://", or the first byte when
+// there is no "://") up to its last "@" replaced by `mask`; a URI without "@" there comes back
+// unchanged. The user information ends at the authority's last "@", and a password may hold
+// any character, "/", "?", "#" and "@" included: so the mask reaches the last "@" of the whole
+// text, which a path, query or fragment holding an "@" costs the part of it before that "@".
 std::string maskUserInfo(const std::string& uri, const std::string& mask);

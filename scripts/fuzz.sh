@@ -2,8 +2,10 @@
 # Builds every fuzz target with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # in its own tree and runs each for a bounded time, default 60 seconds, starting from its seed
 # corpus fuzz/corpus/<target>/ (kept as it is; new inputs go to the build tree) and its
-# dictionary fuzz/corpus/<target>.dict when there is one. Fails on any crash, leak, time-out or
-# sanitizer report; the input that caused it is left in <build>/artifacts/.
+# dictionary fuzz/corpus/<target>.dict when there is one, with the options of
+# fuzz/corpus/<target>.options (one libFuzzer flag a line, such as a longer -max_len) when
+# there are some. Fails on any crash, leak, time-out or sanitizer report; the input that
+# caused it is left in <build>/artifacts/.
 #
 #   bash scripts/fuzz.sh [seconds]
 set -euo pipefail
@@ -29,6 +31,11 @@ while read -r target; do
   options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
            -artifact_prefix="$build/artifacts/$target-")
   [ -f "fuzz/corpus/$target.dict" ] && options+=(-dict="fuzz/corpus/$target.dict")
+  if [ -f "fuzz/corpus/$target.options" ]; then
+    while read -r option; do
+      [ -n "$option" ] && options+=("$option")
+    done <"fuzz/corpus/$target.options"
+  fi
   echo "fuzz: $target for ${seconds}s"
   if ! "$build/fuzz/fuzz_$target" "${options[@]}" "$work" "fuzz/corpus/$target" \
       >"$build/$target.log" 2>&1; then

@@ -10,6 +10,7 @@
 #include "client/tamber/api/HvTAPIConstants.h"
 #include "net/CleartextWarning.h"
 #include "net/ClientSession.h"
+#include "net/SettingUri.h"
 #include "net/WholeNumber.h"
 #include "runtime/Constants.h"
 #include "runtime/IniReader.h"
@@ -41,20 +42,6 @@ const std::initializer_list<const char*> END_KEYS = {
 
 std::string setting(const std::string& iniPath, const char* key) {
     return readIniValue(iniPath, Const::SETTINGS, key, std::string());
-}
-
-// The setting's text for the log, without the user information of a URI ("//user:pw@").
-std::string withoutUserInfo(const std::string& uri) {
-    const std::string::size_type authority = uri.find("//");
-    if (authority == std::string::npos) {
-        return uri;
-    }
-    const std::string::size_type end = uri.find_first_of("/?#", authority + 2);
-    const std::string::size_type at = uri.rfind('@', end == std::string::npos ? uri.size() : end);
-    if (at == std::string::npos || at < authority) {
-        return uri;
-    }
-    return uri.substr(0, authority + 2) + uri.substr(at + 1);
 }
 
 }  // namespace
@@ -113,17 +100,18 @@ bool CybozuAPIClient::openSession(const std::string& iniPath) {
         session = new HvTLocalSession();
     } else {
         const std::string hostUri = setting(iniPath, HOST_URI);
-        Logger::debug(std::string(LABEL) + HOST_URI + ": " + withoutUserInfo(hostUri));
-        hostUri_ = Poco::URI(hostUri.empty() ? std::string(DEFAULT_HOST_URI) : hostUri);
+        Logger::debug(std::string(LABEL) + HOST_URI + ": " + Net::uriForLog(hostUri));
+        hostUri_ = Net::parseSettingUri(HOST_URI,
+                                        hostUri.empty() ? std::string(DEFAULT_HOST_URI) : hostUri);
         session = Net::openSession(hostUri_);
         if (session.isNull()) {
-            Logger::error(HOST_URI_INVALID + withoutUserInfo(hostUri));
+            Logger::error(HOST_URI_INVALID + Net::uriForLog(hostUri));
             return false;
         }
         // Every request carries the user's login id and password in its body.
         if (hostUri_.getScheme() == "http" && !Net::isLoopbackHost(hostUri_.getHost())) {
-            Logger::error(std::string(LABEL) + HOST_URI + " " +
-                          withoutUserInfo(hostUri_.toString()) + CLEARTEXT);
+            Logger::error(std::string(LABEL) + HOST_URI + " " + Net::uriForLog(hostUri) +
+                          CLEARTEXT);
         }
     }
     session_ = session;

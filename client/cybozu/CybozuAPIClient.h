@@ -85,7 +85,8 @@ class CybozuAPIClient {
     int32_t getUsersCount(const Qmsy::Entity::HvTUser& user, const std::string& groupId);
     // At most `count` users (id, name, organization flag) from position `offset` of the
     // cached user list; the group is counted first unless the list was counted for it by
-    // the client's last request. An empty page sends nothing. Throws as getUserInfo.
+    // the client's last request. An empty page sends nothing. Throws as getUserInfo, also
+    // when that count fails (the cached list is then another group's).
     std::vector<Qmsy::Entity::HvTUser> getUsers(const Qmsy::Entity::HvTUser& user,
                                                 const std::string& groupId, uint32_t offset,
                                                 int32_t count);
@@ -214,6 +215,8 @@ class CybozuAPIClient {
                    const std::string& versionsAction, const std::string& item, Response& response);
     // The refused-login handling of a fault "19108" to `request`.
     void handleAuthFault(const CybozuAPIBaseRequest& request);
+    // getUsersCount, giving -1 when the count failed.
+    int32_t countUsers(const Qmsy::Entity::HvTUser& user, const std::string& groupId);
     // Both profile slots from one request, unless `cached` (the slot asked for is set).
     void readProfiles(const Qmsy::Entity::HvTUser& user, bool cached);
 

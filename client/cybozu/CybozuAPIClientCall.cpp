@@ -6,15 +6,15 @@
 
 #include "client/cybozu/CybozuAPIClient.h"
 #include "client/cybozu/CybozuAPILogger.h"
-#include "client/tamber/AuthErrorNotice.h"
 #include "client/cybozu/api/CybozuAPIMessageEntryRequest.h"
 #include "client/cybozu/api/CybozuAPIMessageEntryResponse.h"
 #include "client/cybozu/detail/OperationTexts.h"
 #include "client/cybozu/detail/PasswordMask.h"
+#include "client/tamber/AuthErrorNotice.h"
 #include "client/tamber/api/HvTAPIConstants.h"
 #include "net/ClientSession.h"
+#include "net/ExchangeDeadline.h"
 #include "net/LogLine.h"
-#include "net/Pause.h"
 #include "net/ReplyReader.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
@@ -87,26 +87,32 @@ void CybozuAPIClient::callAPI(CybozuAPIBaseRequest& request, CybozuAPIBaseRespon
                                  toMs932(Cybozu::detail::maskPasswords(request.getRequestBody()))));
     }
 
-    session_->sendRequest(request) << request.getRequestBody();
-    if (wait) {
-        Net::pause(apiWait_);
-    }
-    std::istream& in = session_->receiveResponse(response);
-    const Poco::Net::HTTPResponse& http = response;
-    const std::string status = std::to_string(static_cast<int>(http.getStatus()));
-    Logger::debug(formatLine(REPLY_STATUS, usersId, status, http.getReason()));
-    Logger::trace(formatLine(REPLY_CONTENT_TYPE, usersId, http.getContentType()));
+    std::string reply;
+    {
+        Net::ExchangeDeadline deadline(*session_);
+        session_->sendRequest(request) << request.getRequestBody();
+        if (wait) {
+            deadline.pause(apiWait_);
+        }
+        std::istream& in = session_->receiveResponse(response);
+        const Poco::Net::HTTPResponse& http = response;
+        const std::string status = std::to_string(static_cast<int>(http.getStatus()));
+        const std::string reason = Logger::shorten(http.getReason());
+        Logger::debug(formatLine(REPLY_STATUS, usersId, status, reason));
+        Logger::trace(
+            formatLine(REPLY_CONTENT_TYPE, usersId, Logger::shorten(http.getContentType())));
 
-    if (http.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
-        // The reply is not read: the connection starts afresh for the next request.
-        session_->reset();
-        Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, http.getReason()));
-        throw Qmsy::Exception(formatLine(ERROR_RESPONSE, usersId), 0);
+        if (http.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
+            // The reply is not read: the connection starts afresh for the next request.
+            session_->reset();
+            Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, reason));
+            throw Qmsy::Exception(formatLine(ERROR_RESPONSE, usersId), 0);
+        }
+        reply =
+            withLineFeeds(Net::readReply(in, *session_, CybozuAPIBaseResponse::MAX_REPLY_BYTES));
     }
-    const std::string reply =
-        withLineFeeds(Net::readReply(in, *session_, CybozuAPIBaseResponse::MAX_REPLY_BYTES));
     if (Logger::isEnabled(Logger::TRACE)) {
-        Logger::trace(formatLine(REPLY_BODY, usersId, toMs932(reply)));
+        Logger::trace(formatLine(REPLY_BODY, usersId, toMs932(Logger::shorten(reply))));
     }
     response.parseEnvelope(reply);
     if (response.getFaultCode() == AUTH_FAULT_CODE) {
@@ -124,7 +130,8 @@ bool CybozuAPIClient::call(CybozuAPILogger& logger, const OperationTexts& texts,
         }
         logger.failure(formatLine(texts.failure, response.getMessage()), raise);
     } catch (const Poco::Exception& e) {
-        logger.failure(formatLine(texts.libraryFailure, e.displayText(), e.code()), raise);
+        logger.failure(formatLine(texts.libraryFailure, Logger::shorten(e.displayText()), e.code()),
+                       raise);
     }
     return false;
 }

@@ -1,5 +1,7 @@
 // The directory operations: login lookup, user information, users, user counts and pages,
 // organisations.
+#include <algorithm>
+
 #include "client/cybozu/CybozuAPIClient.h"
 #include "client/cybozu/CybozuAPILogger.h"
 #include "client/cybozu/api/CybozuAPIAuthRequest.h"
@@ -118,6 +120,10 @@ std::vector<HvTGroup> CybozuAPIClient::getGroups(const HvTUser& user) {
 }
 
 int32_t CybozuAPIClient::getUsersCount(const HvTUser& user, const std::string& groupId) {
+    return std::max(countUsers(user, groupId), 0);
+}
+
+int32_t CybozuAPIClient::countUsers(const HvTUser& user, const std::string& groupId) {
     static const OperationTexts TEXTS = [] {
         OperationTexts texts = Cybozu::detail::operationTexts("▼ユーザ件数取得API問い合せ開始",
                                                               "▲ユーザ件数取得API問い合せ終了",
@@ -129,7 +135,7 @@ int32_t CybozuAPIClient::getUsersCount(const HvTUser& user, const std::string& g
     CybozuAPIUsersCountRequest request(user, groupId);
     CybozuAPIUsersCountResponse response;
     if (!call(logger, TEXTS, request, response, NO_WAIT, LOG_ONLY)) {
-        return 0;
+        return -1;
     }
     if (groupId != HvTAPIConstants::GROUP_ID_INDEPENDENT) {
         cachedGroupId_ = groupId;
@@ -142,7 +148,7 @@ int32_t CybozuAPIClient::getUsersCount(const HvTUser& user, const std::string& g
     CybozuAPIUsersInfoRequest usersRequest(user, response.getIds());
     CybozuAPIUsersInfoResponse users;
     if (!call(logger, TEXTS, usersRequest, users, NO_WAIT, LOG_ONLY)) {
-        return 0;
+        return -1;
     }
     std::vector<std::string> kept;
     for (const HvTUser& each : users.getUsers()) {
@@ -159,11 +165,14 @@ int32_t CybozuAPIClient::getUsersCount(const HvTUser& user, const std::string& g
 
 std::vector<HvTUser> CybozuAPIClient::getUsers(const HvTUser& user, const std::string& groupId,
                                                uint32_t offset, int32_t count) {
+    static const std::string COUNT_FAILED = toMs932("ユーザ件数取得API問い合わせが失敗");
     const OperationTexts& texts = userListTexts();
-    if (groupId != cachedGroupId_) {
-        getUsersCount(user, groupId);
-    }
+    // The cached ids are another group's, or none, when the count fails.
+    const bool counted = groupId == cachedGroupId_ || countUsers(user, groupId) >= 0;
     CybozuAPILogger logger(user, texts.start, texts.end);
+    if (!counted) {
+        logger.failure(formatLine(texts.failure, COUNT_FAILED), RAISE);
+    }
     const std::size_t cached = cachedUserIds_.size();
     if (offset >= cached || count <= 0) {
         return std::vector<HvTUser>();

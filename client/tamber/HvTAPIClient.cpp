@@ -12,6 +12,7 @@
 #include "client/tamber/SyncPeriod.h"
 #include "net/CleartextWarning.h"
 #include "net/ClientSession.h"
+#include "net/SettingUri.h"
 #include "net/WholeNumber.h"
 #include "runtime/Constants.h"
 #include "runtime/IniReader.h"
@@ -140,13 +141,14 @@ void HvTAPIClient::openTransport(const std::string& iniPath) {
         return;
     }
     const std::string hostUri = setting(iniPath, HOST_URI);
-    Logger::debug("qmsy.ini [SETTINGS]HOST_URI: " + hostUri);
-    hostUri_ = Poco::URI(hostUri.empty() ? std::string(DEFAULT_HOST_URI) : hostUri);
+    Logger::debug("qmsy.ini [SETTINGS]HOST_URI: " + Net::uriForLog(hostUri));
+    hostUri_ =
+        Net::parseSettingUri(HOST_URI, hostUri.empty() ? std::string(DEFAULT_HOST_URI) : hostUri);
     session_ = Net::openSession(hostUri_);
     if (session_.isNull()) {
-        Logger::error("qmsy.ini [SETTINGS]HOST_URI is invalid. : " + hostUri);
+        Logger::error("qmsy.ini [SETTINGS]HOST_URI is invalid. : " + Net::uriForLog(hostUri));
     } else if (hostUri_.getScheme() == "http") {
-        Net::warnOfCleartextCredentials("HOST_URI " + hostUri, hostUri_.getHost());
+        Net::warnOfCleartextCredentials("HOST_URI " + Net::uriForLog(hostUri), hostUri_.getHost());
     }
 }
 

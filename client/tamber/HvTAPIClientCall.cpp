@@ -13,8 +13,8 @@
 #include "client/tamber/api/HvTAPIMemoEntryRequest.h"
 #include "client/tamber/api/HvTAPISchUserEntryRequest.h"
 #include "net/ClientSession.h"
+#include "net/ExchangeDeadline.h"
 #include "net/LogLine.h"
-#include "net/Pause.h"
 #include "net/ReplyReader.h"
 #include "net/Stopwatch.h"
 #include "runtime/Exception.h"
@@ -130,20 +130,28 @@ HvTAPIClient::LoginOutcome HvTAPIClient::logIn(HvTUser& user) {
     HvTAPIAuthResponse response;
     LoginOutcome outcome = LoginOutcome::UNANSWERED;
     try {
-        session_->sendRequest(request) << body;
-        Logger::trace(formatInt(AUTH_SLEEP, apiWait_));
-        Net::pause(apiWait_);
-        std::istream& in = session_->receiveResponse(response);
         const Poco::Net::HTTPResponse& http = response;
-        const std::string status = std::to_string(httpStatusOf(http));
-        Logger::debug(formatLine(AUTH_HTTP_STATUS, usersId, status));
-        Logger::debug(formatLine(AUTH_HTTP_REASON, usersId, http.getReason()));
-        Logger::debug(formatLine(AUTH_CONTENT_TYPE, usersId, http.getContentType()));
-        // The whole reply is read whatever its status, so that the kept-alive connection
-        // starts clean for the next request.
-        const std::string reply = Net::readReply(in, *session_);
+        std::string status;
+        std::string reason;
+        std::string reply;
+        {
+            Net::ExchangeDeadline deadline(*session_);
+            session_->sendRequest(request) << body;
+            Logger::trace(formatInt(AUTH_SLEEP, apiWait_));
+            deadline.pause(apiWait_);
+            std::istream& in = session_->receiveResponse(response);
+            status = std::to_string(httpStatusOf(http));
+            reason = Logger::shorten(http.getReason());
+            Logger::debug(formatLine(AUTH_HTTP_STATUS, usersId, status));
+            Logger::debug(formatLine(AUTH_HTTP_REASON, usersId, reason));
+            Logger::debug(
+                formatLine(AUTH_CONTENT_TYPE, usersId, Logger::shorten(http.getContentType())));
+            // The whole reply is read whatever its status, so that the kept-alive connection
+            // starts clean for the next request.
+            reply = Net::readReply(in, *session_);
+        }
         if (http.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
-            Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, http.getReason()));
+            Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, reason));
             throw Qmsy::Exception(formatInt(AUTH_ERROR_RESPONSE, usersId), 0);
         }
         Logger::trace(AUTH_PARSE);
@@ -161,7 +169,8 @@ HvTAPIClient::LoginOutcome HvTAPIClient::logIn(HvTUser& user) {
                 response.getStatus().empty() ? LoginOutcome::UNANSWERED : LoginOutcome::REFUSED;
         }
     } catch (const Poco::Exception& e) {
-        Logger::error(formatLine(AUTH_LIBRARY_FAILURE, usersId, e.message(), e.code()));
+        Logger::error(
+            formatLine(AUTH_LIBRARY_FAILURE, usersId, Logger::shorten(e.message()), e.code()));
         outcome = LoginOutcome::UNANSWERED;
     }
     Logger::debug(formatLine(AUTH_END, usersId, stopwatch.millisText()));
@@ -203,20 +212,26 @@ void HvTAPIClient::callBuilt(HvTUser& user, HvTAPIBaseRequest& request,
             if (sends > 1) {
                 warnOfRepeatedEntry(usersId, request);
             }
-            session_->sendRequest(request) << sent;
-            Logger::trace(formatInt(WAIT_RESPONSE, usersId));
-            Net::pause(wait);
-            std::istream& in = session_->receiveResponse(response);
             const Poco::Net::HTTPResponse& http = response;
-            const std::string status = std::to_string(httpStatusOf(http));
-            Logger::debug(formatLine(REPLY_STATUS, usersId, status, http.getReason()));
-            Logger::trace(formatLine(REPLY_CONTENT_TYPE, usersId, http.getContentType()));
-            if (http.getStatus() == Poco::Net::HTTPResponse::HTTP_FORBIDDEN) {
-                Logger::info(formatLine(NOT_ACCESSIBLE, usersId, status, http.getReason()));
-            } else if (http.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
-                Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, http.getReason()));
+            std::string reply;
+            {
+                Net::ExchangeDeadline deadline(*session_);
+                session_->sendRequest(request) << sent;
+                Logger::trace(formatInt(WAIT_RESPONSE, usersId));
+                deadline.pause(wait);
+                std::istream& in = session_->receiveResponse(response);
+                const std::string status = std::to_string(httpStatusOf(http));
+                const std::string reason = Logger::shorten(http.getReason());
+                Logger::debug(formatLine(REPLY_STATUS, usersId, status, reason));
+                Logger::trace(formatLine(REPLY_CONTENT_TYPE, usersId,
+                                         Logger::shorten(http.getContentType())));
+                if (http.getStatus() == Poco::Net::HTTPResponse::HTTP_FORBIDDEN) {
+                    Logger::info(formatLine(NOT_ACCESSIBLE, usersId, status, reason));
+                } else if (http.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
+                    Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, reason));
+                }
+                reply = Net::readReply(in, *session_);
             }
-            const std::string reply = Net::readReply(in, *session_);
 
             if (reply.empty() || http.getStatus() == Poco::Net::HTTPResponse::HTTP_FORBIDDEN) {
                 Logger::debug(formatInt(SESSION_EXPIRED, usersId));
@@ -232,13 +247,15 @@ void HvTAPIClient::callBuilt(HvTUser& user, HvTAPIBaseRequest& request,
             }
             return;
         } catch (const Poco::Net::NoMessageException& e) {
-            Logger::warn(formatLine(EXCHANGE_FAILURE, usersId, requestClass, e.displayText()));
+            Logger::warn(formatLine(EXCHANGE_FAILURE, usersId, requestClass,
+                                    Logger::shorten(e.displayText())));
         } catch (const Poco::IOException& e) {
             if (!reused || sends == 2) {
                 Logger::error(formatLine(EXCHANGE_FAILURE, usersId, requestClass, e.what()));
                 throw;
             }
-            Logger::warn(formatLine(EXCHANGE_FAILURE, usersId, requestClass, e.displayText()));
+            Logger::warn(formatLine(EXCHANGE_FAILURE, usersId, requestClass,
+                                    Logger::shorten(e.displayText())));
             session_->reset();
         } catch (const std::exception& e) {
             Logger::error(formatLine(EXCHANGE_FAILURE, usersId, requestClass, e.what()));

@@ -108,11 +108,12 @@ void HvTLocalSession::execute() {
     detail::CgiReply reply;
     const bool replied = detail::readCgiReply(result.output, reply);
     if (Logger::isEnabled(Logger::DEBUG)) {
-        Logger::debug("response message: " + (replied ? detail::maskedForLog(reply)
-                                                      : detail::maskedBodyForLog(result.output)));
+        Logger::debug("response message: " +
+                      Logger::shorten(replied ? detail::maskedForLog(reply)
+                                              : detail::maskedBodyForLog(result.output)));
     }
     if (!result.errors.empty()) {
-        Logger::warn("error message: " + result.errors);
+        Logger::warn("error message: " + Logger::shorten(result.errors));
     }
     if (!replied) {
         Logger::error(NO_RESPONSE);

@@ -10,6 +10,7 @@
 #include "console/oauth/ExchangeRefreshTokenResponse.h"
 #include "console/oauth/OAuthClientConfig.h"
 #include "net/ClientSession.h"
+#include "net/ExchangeDeadline.h"
 #include "net/LogLine.h"
 #include "net/ReplyReader.h"
 #include "runtime/Exception.h"
@@ -71,12 +72,16 @@ OAuthToken OAuthTokenClient::exchangeRefreshToken(const std::string& refreshToke
 OAuthToken OAuthTokenClient::exchange(Net::TokenRequest& request, const std::string& body,
                                       Net::TokenResponse& response) {
     Poco::SharedPtr<Poco::Net::HTTPClientSession> session = createSession();
-    session->sendRequest(request) << body;
-    std::istream& in = session->receiveResponse(response);
-    Logger::debug("status : " + std::to_string(static_cast<int>(response.getStatus())));
-    Logger::debug("reason : " + Logger::shorten(response.getReason()));
-    Logger::debug("content-type : " + Logger::shorten(response.getContentType()));
-    const std::string reply = Outbound::readReply(in, *session);
+    std::string reply;
+    {
+        Outbound::ExchangeDeadline deadline(*session);
+        session->sendRequest(request) << body;
+        std::istream& in = session->receiveResponse(response);
+        Logger::debug("status : " + std::to_string(static_cast<int>(response.getStatus())));
+        Logger::debug("reason : " + Logger::shorten(response.getReason()));
+        Logger::debug("content-type : " + Logger::shorten(response.getContentType()));
+        reply = Outbound::readReply(in, *session);
+    }
     Logger::trace("parse response body.");
     response.setBody(reply);
     session.reset();

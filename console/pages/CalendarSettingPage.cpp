@@ -127,7 +127,7 @@ bool CalendarSettingPage::isCalDavUrl(const std::string& url) {
 }
 
 std::string CalendarSettingPage::maskUserInfo(const std::string& url) {
-    return url.find("://") == std::string::npos ? url : ::maskUserInfo(url, "****");
+    return ::maskUserInfo(url, "****");
 }
 
 std::string CalendarSettingPage::getGoogleAppsDomains() {

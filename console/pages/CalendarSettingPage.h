@@ -69,8 +69,8 @@ class CalendarSettingPage : public FormPage {
     static bool isGoogleCalendarIdText(const std::string& calendarId);
     // "http://" or "https://" (any case) with a host, no blank or control byte.
     static bool isCalDavUrl(const std::string& url);
-    // The URL with any user-info before "@" in its authority written "****", for the log; a
-    // text without "://" comes back unchanged.
+    // The URL with its user-info (up to its last "@", also without "://") written "****",
+    // for the log.
     static std::string maskUserInfo(const std::string& url);
     // GOOGLE_APPS_FOR_WORK_DOMAIN of the program's INI file, empty when missing.
     static std::string getGoogleAppsDomains();

@@ -107,6 +107,59 @@ TEST(CybozuAPIBaseResponseTableTest, RepliesGiveStatusMessageAndFaultCode) {
     }
 }
 
+std::string nested(std::size_t levels) {
+    return QmsyTest::repeated("<d>", levels) + QmsyTest::repeated("</d>", levels);
+}
+
+// The bounds hold at their edges, each a reply of its own; what lies beyond is refused before
+// its document is built (the builder and its readers recurse through the nesting), and the
+// parts of a fault's message are cut as log values are.
+TEST(CybozuAPIBaseResponseTableTest, RepliesBeyondTheBoundsAreRefusedBeforeTheirDocument) {
+    constexpr std::size_t DEPTH = CybozuAPIBaseResponse::MAX_REPLY_DEPTH;
+    constexpr std::size_t MARKUP = CybozuAPIBaseResponse::MAX_MARKUP_BYTES;
+    // "<a v='" and "'/>".
+    const std::size_t attributeAtTheBound = MARKUP - 9;
+    // Envelope, its namespace declaration and Body are nodes too.
+    const std::string empties =
+        QmsyTest::repeated("<a/>", CybozuAPIBaseResponse::MAX_REPLY_NODES - 2);
+    const struct {
+        const char* label;
+        std::string text;
+        const char* status;
+        std::string message;
+        const char* faultCode;
+    } cases[] = {
+        // Envelope and Body are two of the levels.
+        {"depth", reply(nested(DEPTH - 2)), "ok", "", ""},
+        {"depth + 1", reply(nested(DEPTH - 1)), "ng", PARSE_FAILED, ""},
+        {"deep fault", faultReply("<code>1</code><diagnosis>" + nested(100000) + "</diagnosis>"),
+         "ng", PARSE_FAILED, ""},
+        {"deep body", reply(nested(200000)), "ng", PARSE_FAILED, ""},
+        {"tag", reply("<a v='" + std::string(attributeAtTheBound, 'v') + "'/>"), "ok", "", ""},
+        {"tag + 1", reply("<a v='" + std::string(attributeAtTheBound + 1, 'v') + "'/>"), "ng",
+         PARSE_FAILED, ""},
+        {"nodes + 1", reply(empties), "ng", PARSE_FAILED, ""},
+        {"document type in UTF-16",
+         QmsyTest::utf16("<?xml version='1.0' encoding='UTF-16'?><!DOCTYPE soap:Envelope "
+                         "[<!ENTITY e 'x'>]>" +
+                         envelope("<a>&e;</a>")),
+         "ng", PARSE_FAILED, ""},
+        {"UTF-16", QmsyTest::utf16("<?xml version='1.0' encoding='UTF-16'?>" + envelope("<a/>")),
+         "ok", "", ""},
+        {"long diagnosis",
+         faultReply("<code>E1</code><diagnosis>" + std::string(300, 'd') + "</diagnosis>"), "ng",
+         "E1: " + std::string(256, 'd') + "...(300 bytes)", "E1"},
+    };
+    for (const auto& c : cases) {
+        ScriptedResponse response;
+        response.parseEnvelope(c.text);
+        EXPECT_EQ(c.status, response.getStatus()) << c.label;
+        EXPECT_EQ(c.message, response.getMessage()) << c.label;
+        EXPECT_EQ(c.faultCode, response.getFaultCode()) << c.label;
+        EXPECT_EQ(c.status == std::string("ok") ? 1 : 0, response.calls) << c.label;
+    }
+}
+
 TEST(CybozuAPIBaseResponseTableTest, MalformedReplyThrowsThePocoExceptionAndChangesNothing) {
     for (const std::string& text : {HEAD + "<soap:Body>", std::string("not xml"), std::string(),
                                     reply("<a>&undeclared;</a>")}) {

@@ -201,6 +201,22 @@ TEST_P(CybozuAPIClientDirectoryTest, FailedCountKeepsTheCache) {
     EXPECT_EQ((std::vector<std::string>{"1", "2"}), client.getCachedUserIds());
     EXPECT_EQ("", client.getCachedGroupId());
 
+    // A page of another group counts that group first; its failed count fails the page
+    // instead of serving the ids of the group counted before.
+    EXPECT_EQ(2, client.getUsersCount(taro, "10"));
+    addFault({"fault", "--action", "BaseGetOrganizationsById", "--count", "1"});
+    clearRequestLog();
+    try {
+        client.getUsers(taro, "11", 0, 10);
+        ADD_FAILURE() << "the users of group 10 were served for group 11";
+    } catch (const Qmsy::Exception& e) {
+        EXPECT_EQ("USERSID[-1] " + toMs932("ユーザ一覧情報取得API問い合わせが失敗\n"
+                                           "ユーザ件数取得API問い合わせが失敗"),
+                  e.message());
+    }
+    EXPECT_EQ(std::vector<std::string>{"BaseGetOrganizationsById"}, actions()) << "no page asked";
+    EXPECT_NE(std::string::npos, logText().find(toMs932("▲ユーザ一覧情報取得API問い合せ終了 (")));
+
     addFault({"fault", "--action", "BaseGetUserVersions", "--code", "30001", "--diagnosis",
               "止まっています", "--count", "1"});
     try {

@@ -400,6 +400,38 @@ TEST_F(CybozuAPIClientScheduleEdgeTest, WritesOutsideThePeriodSendNothing) {
     EXPECT_TRUE(actions().empty());
 }
 
+// A year before 1000 keeps its four digits in the compact forms, so that the event's days
+// still read as numbers: the update of the whole event is found outside the period.
+TEST_F(CybozuAPIClientScheduleEdgeTest, EventOfTheYear999) {
+    InspectedCybozuClient client;
+    const auto taro = cybozuUser("taro", "taro &<pass>");
+    addFault({"raw", "--count", "1", "--body",
+              reply("ScheduleGetEventsById",
+                    R"(<returns><schedule_event id="20" event_type="normal" version="1">)"
+                    R"(<when><datetime start="0999-05-10T00:00:00Z" end="0999-05-10T01:00:00Z"/>)"
+                    R"(<date start="0999-05-10" end="0999-05-11"/></when>)"
+                    R"(</schedule_event></returns>)")});
+    std::shared_ptr<CybozuSchedule> ancient;
+    ASSERT_TRUE(client.getSchedule(ancient, taro, "20"));
+    EXPECT_EQ("09990510T090000", ancient->getDatetimes().front()->getStart());
+    EXPECT_EQ("09990510", ancient->getDates().front()->getStart());
+    EXPECT_EQ("09990511", ancient->getDates().front()->getEnd());
+
+    clearRequestLog();
+    const size_t before = logSince(0).size();
+    EXPECT_TRUE(client.updateSchedule(taro, ancient, "3", ""));
+    EXPECT_TRUE(actions().empty());
+    EXPECT_NE(std::string::npos,
+              logSince(before).find(toMs932("同期範囲外のスケジュール更新です")));
+
+    // Written back whole.
+    ancient->getDates().front()->setEnd("00010101");
+    EXPECT_EQ("00010101", ancient->getDates().front()->getEnd());
+    Poco::AutoPtr<Poco::XML::Document> document = new Poco::XML::Document;
+    EXPECT_NE(std::string::npos, QmsyTest::writeXml(ancient->toElement(*document, true))
+                                     .find(R"(<date end="0001-01-01" start="0999-05-10"/>)"));
+}
+
 TEST_F(CybozuAPIClientScheduleEdgeTest, FailedWritesChangeNothing) {
     InspectedCybozuClient client;
     const auto taro = cybozuUser("taro", "taro &<pass>");

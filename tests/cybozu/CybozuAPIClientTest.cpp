@@ -9,6 +9,7 @@
 #include <Poco/Net/HTTPSClientSession.h>
 
 #include <boost/lexical_cast.hpp>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,8 @@
 #include "runtime/Ms932.h"
 #include "store/ServiceManager.h"
 #include "tests/cybozu/CybozuFixture.h"
+#include "tests/support/DribblingServer.h"
+#include "tests/support/OddUriSettings.h"
 #include "tests/support/TextCount.h"
 #include "tests/support/TrustedAuthority.h"
 
@@ -95,7 +98,7 @@ TEST_F(CybozuAPIClientTest, TransportOfTheSettings) {
         }
         EXPECT_EQ(c.plainHttpWarning ? 1u : 0u, occurrences(log, "[E]")) << c.lines;
         EXPECT_EQ(c.plainHttpWarning,
-                  log.find("HOST_URI http://cb.example: no TLS to another machine; the "
+                  log.find("HOST_URI http://********@cb.example: no TLS to another machine; the "
                            "credentials travel in clear.") != std::string::npos)
             << c.lines;
         EXPECT_EQ(std::string::npos, log.find("uri-secret")) << c.lines;
@@ -107,6 +110,23 @@ TEST_F(CybozuAPIClientTest, TransportOfTheSettings) {
               logText().find("pmsy.ini [SETTINGS]HOST_URI is invalid.: ftp://cb.example"));
     writeIni("HOST_URI=http://bad host:x");
     EXPECT_THROW(InspectedCybozuClient(), Poco::SyntaxException);
+}
+
+// Whatever the shape of HOST_URI or HV_PROXY_URI (no scheme, an unescaped "/" or "@" in the
+// password, a password where the port would be), no part of its password reaches the log or
+// the exception's message.
+TEST_F(CybozuAPIClientTest, PasswordOfAnOddUriStaysOutOfTheLog) {
+    for (const auto& c : QmsyTest::oddUriSettings("cb.example", "HOST_URI is invalid.: ")) {
+        writeIni(c.lines);
+        const size_t before = logText().size();
+        std::string thrown;
+        try {
+            const InspectedCybozuClient client;
+        } catch (const Poco::Exception& e) {
+            thrown = e.displayText();
+        }
+        QmsyTest::expectPasswordKeptOut(c, logText().substr(before), thrown);
+    }
 }
 
 TEST_F(CybozuAPIClientTest, ProxyOfTheSettings) {
@@ -400,6 +420,68 @@ TEST_F(CybozuAPIClientTest, BasicAuthorizationGoesWithEveryRequest) {
         EXPECT_EQ("Keep-Alive", headers.at("connection").to_str());
     }
     EXPECT_EQ(std::string::npos, logText().find("gate-secret"));
+}
+
+// A peer that sends a byte every 300 ms would hold a per-read time-out of one second for
+// half a minute; API_TIMEOUT bounds the whole exchange instead.
+TEST_F(CybozuAPIClientTest, DribblingPeerIsCutAtApiTimeout) {
+    QmsyTest::DribblingServer peer(QmsyTest::DribblingServer::replyHead(100), std::string(100, ' '),
+                                   std::chrono::milliseconds(300));
+    writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(peer.port()) + "\nAPI_TIMEOUT=1");
+    InspectedCybozuClient client;
+    auto taro = cybozuUser("taro", "taro &<pass>");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client.authenticate(taro));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    EXPECT_NE(std::string::npos,
+              logText().find(toMs932("ユーザ認証API問い合わせが失敗\\nTimeout: no whole exchange "
+                                     "within the time-out of 1 seconds")));
+}
+
+// The longest line of `log`, in bytes.
+std::size_t longestLine(const std::string& log) {
+    std::size_t longest = 0;
+    std::size_t start = 0;
+    while (start < log.size()) {
+        const std::size_t end = std::min(log.find('\n', start), log.size());
+        longest = std::max(longest, end - start);
+        start = end + 1;
+    }
+    return longest;
+}
+
+// Replies that would overflow the stack (deep nesting), take minutes (a token the document
+// builder reads whole) or a gigabyte (empty elements) fail the call as replies that cannot
+// be read, at once; a fault's long diagnosis reaches the log cut, and so does the traced
+// reply.
+TEST_F(CybozuAPIClientTest, HostileRepliesFailTheCallInBoundedTime) {
+    const std::size_t huge = 30u << 20;
+    const struct {
+        const char* shape;
+        std::size_t size;
+        std::string failure;
+    } cases[] = {
+        {"deep-fault", 100000, PARSE_FAILED},
+        {"deep-body", 200000, PARSE_FAILED},
+        {"long-attribute", huge, PARSE_FAILED},
+        {"empty-elements", Qmsy::API::CybozuAPIBaseResponse::MAX_REPLY_NODES + 1, PARSE_FAILED},
+        {"long-diagnosis", huge, "30000: " + std::string(256, 'd') + "...(31457280 bytes)"},
+    };
+    for (const auto& c : cases) {
+        useStandin(QmsyTest::Transport::HTTP);
+        addFault({"hostile", "--shape", c.shape, "--size", std::to_string(c.size)});
+        InspectedCybozuClient client;
+        auto taro = cybozuUser("taro", "taro &<pass>");
+        const size_t before = logText().size();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(client.authenticate(taro)) << c.shape;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << c.shape;
+        const std::string log = logText().substr(before);
+        EXPECT_NE(std::string::npos,
+                  log.find(toMs932("ユーザ認証API問い合わせが失敗\\n") + c.failure + "\n"))
+            << c.shape;
+        EXPECT_LT(longestLine(log), 4096u) << c.shape;
+    }
 }
 
 // The stand-in over HTTPS with a test authority.

@@ -187,6 +187,11 @@ Poco::AutoPtr<Poco::XML::Document> parseXml(const std::string& xml);
 // The element's XML text as the DOM writer writes it, without declaration.
 std::string writeXml(Poco::XML::Node* node);
 
+// `piece` `times` over.
+std::string repeated(const std::string& piece, std::size_t times);
+// `ascii` in UTF-16 (little-endian, with its byte order mark).
+std::string utf16(const std::string& ascii);
+
 // Sets TZ for its lifetime (tzset), restoring the previous value at the end.
 class ScopedTimezone {
   public:

@@ -56,6 +56,15 @@ TEST(CybozuScheduleTest, ConversionsBetweenPeerAndCompactFormsInEveryLocalZone) 
          "2013-05-01T09:30:00"},
         {CybozuSchedule::toCybozuDateTime, "to date-time", "20130501T093000Z", ""},
         {CybozuSchedule::toCybozuDateTime, "to date-time", "", ""},
+        // Years before 1000 keep four digits both ways.
+        {CybozuSchedule::fromCybozuDate, "from date", "0999-05-10", "09990510"},
+        {CybozuSchedule::toCybozuDate, "to date", "09990510", "0999-05-10"},
+        {CybozuSchedule::fromCybozuDateTime, "from date-time", "0999-05-10T15:00:00Z",
+         "09990511T000000"},
+        {CybozuSchedule::fromCybozuDateTime, "from date-time", "0001-01-01T09:00:00+09:00",
+         "00010101T090000"},
+        {CybozuSchedule::toCybozuDateTime, "to date-time", "00000101T000000",
+         "0000-01-01T00:00:00"},
     };
     for (const char* zone : {"UTC", "Asia/Tokyo", "America/New_York", "Europe/Berlin"}) {
         QmsyTest::ScopedTimezone tz(zone);

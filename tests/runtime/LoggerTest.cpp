@@ -243,6 +243,29 @@ TEST(LoggerShortenTest, LongValuesAreCutAndMarkedWithTheirLength) {
     EXPECT_EQ(limit + "...(300 bytes)", Logger::shorten(limit + std::string(44, 'b')));
 }
 
+// An MS932 value is cut between characters: a double-byte character across the limit goes.
+TEST(LoggerShortenTest, Ms932ValuesAreCutBetweenCharacters) {
+    const std::string a = "\x82\xa0";  // あ
+    const std::string kana = "\xb1";   // half-width ア, one byte
+    std::string pairs;
+    for (int i = 0; i < 128; ++i) {
+        pairs += a;
+    }
+    const struct {
+        std::string value;
+        std::string shortened;
+    } cases[] = {
+        {pairs, pairs},
+        {pairs + "x", pairs + "...(257 bytes)"},
+        {"x" + pairs, "x" + pairs.substr(0, 254) + "...(257 bytes)"},
+        {std::string(255, kana[0]) + a, std::string(255, kana[0]) + "...(257 bytes)"},
+        {std::string(300, 'b'), std::string(256, 'b') + "...(300 bytes)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.shortened, Logger::shortenMs932(c.value)) << c.value.size();
+    }
+}
+
 TEST(LoggerLevelTextTest, LettersAndUnknown) {
     EXPECT_STREQ("F", Logger::levelText(17));
     EXPECT_STREQ("E", Logger::levelText(16));

@@ -7,15 +7,23 @@
 
 namespace {
 
-TEST(UriMaskTest, OnlyTheUserInformationOfTheAuthorityIsMasked) {
+// Whatever its shape, nothing before the last "@" after the scheme is shown: a password may
+// hold "/", "?", "#" and "@", and a text without a scheme may still carry user information.
+TEST(UriMaskTest, EverythingUpToTheLastAtOfTheAuthorityIsMasked) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"http://user:pw@proxy:8080", "http://**@proxy:8080"},
         {"https://a@b:c@dav.test/cal/", "https://**@dav.test/cal/"},
-        {"https://dav.test/cal/@home?x=@#@", "https://dav.test/cal/@home?x=@#@"},
-        {"https://dav.test?q=a@b", "https://dav.test?q=a@b"},
-        {"https:///path@x", "https:///path@x"},
+        {"http://user:pa/ss@gw.example/", "http://**@gw.example/"},
+        {"http://user:p?w#d@gw.example", "http://**@gw.example"},
+        {"http://user:/pw@gw.example", "http://**@gw.example"},
         {"user:pw@proxy:3128", "**@proxy:3128"},
-        {"proxy:3128/a@b", "proxy:3128/a@b"},
+        {"user:p/w@proxy:3128", "**@proxy:3128"},
+        {"http:/user:pw@gw.example", "**@gw.example"},
+        // An "@" after the host is taken for the end of the user information too.
+        {"https://dav.test/cal/@home?x=@#@", "https://**@"},
+        {"https://dav.test?q=a@b", "https://**@b"},
+        {"https://dav.test/cal/", "https://dav.test/cal/"},
+        {"proxy:3128", "proxy:3128"},
         {"", ""},
     };
     for (const auto& [uri, masked] : cases) {

@@ -2,6 +2,7 @@
 #include <Poco/Net/NetException.h>
 
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <regex>
 
@@ -11,6 +12,7 @@
 #include "net/ReplyReader.h"
 #include "runtime/Exception.h"
 #include "runtime/Ms932.h"
+#include "tests/support/DribblingServer.h"
 #include "tests/tamber/ScriptedHttpServer.h"
 #include "tests/tamber/TamberFixture.h"
 
@@ -424,6 +426,43 @@ TEST_F(HvTAPIClientScriptedTest, ReplyOverTheSizeCapFailsAndItsConnectionIsDropp
     HvTUser user = sessionUser();
     EXPECT_THROW(ask(client, user), Poco::DataFormatException);
     EXPECT_EQ("C", ask(client, user).getName()) << "the next request goes over a new connection";
+}
+
+// A peer that sends a byte every 300 ms would hold a per-read time-out of one second for
+// half a minute; API_TIMEOUT bounds the whole exchange instead.
+TEST_F(HvTAPIClientScriptedTest, DribblingPeerIsCutAtApiTimeout) {
+    QmsyTest::DribblingServer peer(QmsyTest::DribblingServer::replyHead(100), std::string(100, ' '),
+                                   std::chrono::milliseconds(300));
+    writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(peer.port()) + "\nAPI_TIMEOUT=1");
+    HvTAPIClient client;
+    HvTUser user = sessionUser();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(ask(client, user), Poco::TimeoutException);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    EXPECT_NE(std::string::npos,
+              logText().find("USERSID[-1] Qmsy::API::HvTAPIUserInfoRequest : Timeout"));
+}
+
+// Another system's texts reach the log cut as the logger shortens a value: an error message,
+// and the JSON reader's text, which quotes the reply from where it stopped.
+TEST_F(HvTAPIClientScriptedTest, PeerTextsReachTheLogCut) {
+    const std::size_t huge = 1u << 20;
+    ScriptedHttpServer server(
+        {ScriptedHttpServer::reply(200, R"({"status":"ng","errorno":"7","errormessage":")" +
+                                            std::string(huge, 'm') + "\"}"),
+         ScriptedHttpServer::reply(200, R"({"status":)" + std::string(huge, 'x'))});
+    writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
+    HvTAPIClient client;
+    HvTUser user = sessionUser();
+    EXPECT_TRUE(client.loadUserInfo(user)) << "failed";
+    EXPECT_TRUE(client.loadUserInfo(user)) << "failed";
+    const std::string log = logText();
+    EXPECT_NE(std::string::npos, log.find(toMs932("エラーコード 7：") + std::string(256, 'm') +
+                                          "...(1048576 bytes)\n"));
+    EXPECT_NE(std::string::npos, log.find("syntax error at line 1 near: " + std::string(227, 'x') +
+                                          "...(" + std::to_string(huge + 29) + " bytes)\n"));
+    EXPECT_EQ(std::string::npos, log.find(std::string(1024, 'x')));
+    EXPECT_EQ(std::string::npos, log.find(std::string(1024, 'm')));
 }
 
 TEST_F(HvTAPIClientScriptedTest, LoginReplyTheJsonReaderRefusesIsAFailedLogin) {

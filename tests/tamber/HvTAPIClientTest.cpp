@@ -13,6 +13,7 @@
 #include "runtime/Ms932.h"
 #include "store/Clock.h"
 #include "store/ServiceManager.h"
+#include "tests/support/OddUriSettings.h"
 #include "tests/support/TrustedAuthority.h"
 #include "tests/tamber/TamberFixture.h"
 
@@ -160,6 +161,23 @@ TEST_F(HvTAPIClientTest, UnparsableUrisBuildNoClient) {
     for (const char* lines : {"HOST_URI=http://gw.example:port/", "HV_PROXY_URI=http://p:x/"}) {
         writeIni(lines);
         EXPECT_THROW(InspectedClient(), Poco::SyntaxException) << lines;
+    }
+}
+
+// Whatever the shape of HOST_URI or HV_PROXY_URI (no scheme, an unescaped "/" or "@" in the
+// password, a password where the port would be), no part of its password reaches the log or
+// the exception's message.
+TEST_F(HvTAPIClientTest, PasswordOfAnOddUriStaysOutOfTheLog) {
+    for (const auto& c : QmsyTest::oddUriSettings("gw.example", "HOST_URI is invalid. : ")) {
+        writeIni(c.lines);
+        const size_t before = logText().size();
+        std::string thrown;
+        try {
+            const InspectedClient client;
+        } catch (const Poco::Exception& e) {
+            thrown = e.displayText();
+        }
+        QmsyTest::expectPasswordKeptOut(c, logText().substr(before), thrown);
     }
 }
 

@@ -170,8 +170,9 @@ TEST_F(HvTLocalSessionTest, ErrorOutputOfAnySizeOnlyWarns) {
     MembersResponse response;
     EXPECT_EQ(std::string(1 << 20, 'O'), send(response, std::string(1 << 20, 'x')));
     const std::string log = logText();
-    const std::string warning = "[W][test] - error message: " + std::string(1 << 20, 'E');
-    EXPECT_NE(std::string::npos, log.find(warning));
+    const std::string warning =
+        "[W][test] - error message: " + std::string(256, 'E') + "...(1048576 bytes)\n";
+    EXPECT_NE(std::string::npos, log.find(warning)) << "cut as the logger shortens a value";
 }
 
 TEST_F(HvTLocalSessionTest, ProgramThatNeverAnswersIsEndedAfterTheTimeOut) {

@@ -10,7 +10,9 @@
 #include <stdexcept>
 
 #include "client/cybozu/detail/DomLookup.h"
+#include "client/cybozu/detail/ReplyBounds.h"
 #include "client/tamber/api/HvTAPIConstants.h"
+#include "runtime/Logger.h"
 #include "runtime/Ms932.h"
 
 namespace Qmsy::API {
@@ -18,27 +20,6 @@ namespace Qmsy::API {
 namespace {
 
 const std::string PARSE_FAILED = toMs932("レスポンスXMLの解析に失敗しました");
-
-// Whether the prolog of `text` (before its first element) declares a document type. Only
-// white space, the XML declaration, processing instructions and comments are skipped.
-bool declaresDoctype(const std::string& text) {
-    std::string::size_type at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    while (at < text.size()) {
-        const char c = text[at];
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            ++at;
-        } else if (text.compare(at, 2, "<?") == 0) {
-            const std::string::size_type end = text.find("?>", at + 2);
-            at = end == std::string::npos ? text.size() : end + 2;
-        } else if (text.compare(at, 4, "<!--") == 0) {
-            const std::string::size_type end = text.find("-->", at + 4);
-            at = end == std::string::npos ? text.size() : end + 3;
-        } else {
-            return text.compare(at, 9, "<!DOCTYPE") == 0;
-        }
-    }
-    return false;
-}
 
 // The text with every control character (below 0x20, and 0x7F) replaced by a blank. MS932
 // keeps those bytes out of its double-byte characters, so nothing else changes.
@@ -64,7 +45,12 @@ std::string CybozuAPIBaseResponse::toMs932(const std::string& text) {
 
 void CybozuAPIBaseResponse::parseEnvelope(const std::string& reply) {
     responseBody_ = reply;
-    if (reply.size() > MAX_REPLY_BYTES || declaresDoctype(reply)) {
+    // Checked before the document is built: its building and reading recurse through the
+    // nesting, and long markup costs the builder the square of its length.
+    if (reply.size() > MAX_REPLY_BYTES ||
+        Cybozu::detail::checkReplyBounds(reply,
+                                         {MAX_REPLY_DEPTH, MAX_REPLY_NODES, MAX_MARKUP_BYTES}) !=
+            Cybozu::detail::ReplyCheck::WITHIN) {
         message_ = PARSE_FAILED;
         return;
     }
@@ -76,7 +62,7 @@ void CybozuAPIBaseResponse::parseEnvelope(const std::string& reply) {
         parser.parseMemory(reply.data(), reply.size());
 
     Poco::XML::Element* body = Cybozu::detail::elementAt(document, "soap:Envelope/soap:Body");
-    if (body == nullptr || document->doctype() != nullptr) {
+    if (body == nullptr) {
         message_ = PARSE_FAILED;
         return;
     }
@@ -100,7 +86,8 @@ bool CybozuAPIBaseResponse::readFault(Poco::XML::Node* fault) {
         return false;
     }
     faultCode_ = code->innerText();
-    message_ = withoutControls(toMs932(faultCode_) + ": " + toMs932(diagnosis->innerText()));
+    message_ = withoutControls(toMs932(Logger::shorten(faultCode_)) + ": " +
+                               toMs932(Logger::shorten(diagnosis->innerText())));
     return true;
 }
 

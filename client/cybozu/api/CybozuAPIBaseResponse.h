@@ -15,22 +15,32 @@ namespace Qmsy::API {
 // reply; nothing resets it for a second.
 class CybozuAPIBaseResponse : public Poco::Net::HTTPResponse {
   public:
-    // Replies longer than this many bytes are not read.
+    // The bounds of a reply that is read, so that reading it takes at most a few seconds and
+    // a few hundred megabytes (README, Configuration): its length in bytes, its elements open
+    // at once, the nodes of its document (elements, attributes, texts, comments, processing
+    // instructions), and the bytes of one tag, comment, processing instruction or character
+    // reference (read as a whole, at a cost that grows with the square of its length).
     static constexpr std::size_t MAX_REPLY_BYTES = 32u << 20;
+    static constexpr std::size_t MAX_REPLY_DEPTH = 256;
+    static constexpr std::size_t MAX_REPLY_NODES = 1000000;
+    static constexpr std::size_t MAX_MARKUP_BYTES = 256u << 10;
 
     // Status "ng", the texts empty.
     CybozuAPIBaseResponse();
     ~CybozuAPIBaseResponse() override;
 
     // Reads the reply text (UTF-8). A SOAP fault under "soap:Envelope/soap:Body" sets the
-    // fault code and the message "<code>: <diagnosis>" (MS932, control characters replaced
-    // by blanks) and leaves the status "ng"; otherwise `parse` reads the body: true sets the
-    // status "ok", false leaves "ng" with the message "レスポンスXMLの解析に失敗しました". A
-    // reply that is too long, declares a document type, lacks the envelope or the body, holds
-    // a fault without its code or diagnosis, or whose body `parse` refuses by throwing
-    // std::logic_error or boost::bad_lexical_cast, counts as one `parse` could not read.
-    // Throws a Poco::XML exception (a Poco::Exception) for text that is not well-formed XML;
-    // then only the kept reply text has changed.
+    // fault code and the message "<code>: <diagnosis>" (MS932, each of the two cut as the
+    // logger shortens a value, control characters replaced by blanks) and leaves the status
+    // "ng"; otherwise `parse` reads the body: true sets the status "ok", false leaves "ng"
+    // with the message "レスポンスXMLの解析に失敗しました". A reply beyond one of the bounds
+    // above, or that declares a document type, is refused before its document is built; it,
+    // and one that lacks the envelope or the body, holds a fault without its code or
+    // diagnosis, or whose body `parse` refuses by throwing std::logic_error or
+    // boost::bad_lexical_cast, counts as one `parse` could not read. Throws a Poco::XML
+    // exception (a Poco::Exception) for text that is not well-formed XML (or in an encoding
+    // other than UTF-8, UTF-16, ISO-8859-1 and US-ASCII); then only the kept reply text has
+    // changed.
     void parseEnvelope(const std::string& reply);
 
     // The reply text given to parseEnvelope.

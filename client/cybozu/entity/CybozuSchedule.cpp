@@ -79,9 +79,18 @@ bool readFields(const std::string& text, const std::string& shape, const std::st
     return end == text.c_str() + text.size();
 }
 
+// `pattern` written with strftime, except that "%Y" gives the year in four digits with
+// leading zeros (strftime writes the year 999 as "999", which no pattern reads back).
 std::string writeFields(const struct tm& fields, const std::string& pattern) {
+    char year[16];
+    std::snprintf(year, sizeof year, "%04d", fields.tm_year + 1900);
+    std::string format = pattern;
+    for (std::string::size_type at = format.find("%Y"); at != std::string::npos;
+         at = format.find("%Y", at + 1)) {
+        format.replace(at, 2, year);
+    }
     char buffer[1024];
-    const size_t length = std::strftime(buffer, sizeof buffer, pattern.c_str(), &fields);
+    const size_t length = std::strftime(buffer, sizeof buffer, format.c_str(), &fields);
     if (length == 0) {
         throw std::runtime_error(BUFFER_OVERFLOW);
     }

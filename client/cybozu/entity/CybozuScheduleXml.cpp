@@ -21,10 +21,11 @@ const std::string INVALID_MEMBER_TYPE = toMs932("'Member::type'に不正な値�
 // The kinds of member, by type 1, 2 and 3.
 const char* const MEMBER_KINDS[] = {"user", "organization", "facility"};
 
-// One trace line, "parse schedule_event" followed by `what` (UTF-8), written in MS932.
+// One trace line, "parse schedule_event" followed by `what` (UTF-8, cut as the logger shortens
+// a value), written in MS932.
 void trace(const std::string& what) {
     if (Logger::isEnabled(Logger::TRACE)) {
-        Logger::trace(toMs932("parse schedule_event" + what), std::string(), 0);
+        Logger::trace(toMs932("parse schedule_event" + Logger::shorten(what)), std::string(), 0);
     }
 }
 

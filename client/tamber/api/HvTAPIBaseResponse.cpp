@@ -6,6 +6,7 @@
 
 #include "client/tamber/api/HvTAPIConstants.h"
 #include "net/WholeNumber.h"
+#include "runtime/Logger.h"
 #include "runtime/Ms932.h"
 
 namespace Qmsy::API {
@@ -66,7 +67,8 @@ bool HvTAPIBaseResponse::readStatusMember(picojson::value& root) {
         error = VALUE_REFUSED;
     }
     if (!error.empty()) {
-        errorMessage_ = error;
+        // The JSON reader's text quotes the reply from the point it stopped at.
+        errorMessage_ = Logger::shorten(error);
         return false;
     }
     if (!root.is<picojson::object>()) {
@@ -77,6 +79,8 @@ bool HvTAPIBaseResponse::readStatusMember(picojson::value& root) {
         errorMessage_ = STATUS_NOT_FOUND;
         return false;
     }
+    // Failure lines name the status read.
+    status_ = Logger::shorten(status_);
     return true;
 }
 
@@ -123,7 +127,9 @@ bool HvTAPIBaseResponse::readNumber(const picojson::object& object, const std::s
 
 std::string HvTAPIBaseResponse::errorCodeText(const std::string& number,
                                               const std::string& message) {
-    return (boost::format(ERROR_CODE_FORMAT) % number % message).str();
+    return (boost::format(ERROR_CODE_FORMAT) % Logger::shorten(number) %
+            Logger::shortenMs932(message))
+        .str();
 }
 
 std::vector<const picojson::object*> HvTAPIBaseResponse::listItems(const picojson::object& reply) {

@@ -44,8 +44,9 @@ class HvTAPIBaseResponse : public Poco::Net::HTTPResponse {
     // "ng" reply with "errorno" and "errormessage", the error text "エラーコード N：message"
     // (MS932, line-break tags removed). A body that is not JSON (a value the JSON reader
     // refuses included, such as a number out of the range of a double), not an object or
-    // without "status" sets the error text instead. True only for status "ok"; then `root` holds
-    // the reply object for the subclass to read.
+    // without "status" sets the error text instead. The status text, the error number and
+    // message, and the JSON reader's text are each cut as the logger shortens a value. True only
+    // for status "ok"; then `root` holds the reply object for the subclass to read.
     bool readReply(picojson::value& root);
     // readReply without the error text of an "ng" reply: the error text is set only for a
     // body that is not JSON, not an object or has no "status".
@@ -77,7 +78,8 @@ class HvTAPIBaseResponse : public Poco::Net::HTTPResponse {
     // The objects of member "item" of `container`: the object itself, or the object elements
     // of an array in order; none for anything else. The pointers point into `container`.
     static std::vector<const picojson::object*> itemObjects(const picojson::object& container);
-    // "エラーコード <number>：<message>" (MS932) of an "ng" reply; `message` is MS932.
+    // "エラーコード <number>：<message>" (MS932) of an "ng" reply, each of the two cut as the
+    // logger shortens a value; `message` is MS932.
     static std::string errorCodeText(const std::string& number, const std::string& message);
 
     // Parses the kept body and reads its status; false, with the error text set, when the

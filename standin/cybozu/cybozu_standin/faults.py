@@ -17,11 +17,19 @@ the first matching one with nothing left to skip. Kinds and their members:
   status     HTTP "status" (default 500) "reason" with a text "body"
   slow       "seconds" of waiting, then the normal reply
   raw        HTTP 200 with "body" as given and "contentType"
+  hostile    HTTP 200 with a reply made to strain the reader, of "size":
+             "deep-fault" a fault whose diagnosis nests "size" elements,
+             "deep-body" a body that nests "size" elements, "long-attribute"
+             an attribute of "size" bytes, "long-diagnosis" a fault whose
+             diagnosis is a text of "size" bytes, "empty-elements" a body of
+             "size" empty elements (the "shape")
 """
 
-KINDS = ("fault", "refuse", "prefix", "missing", "malformed", "doctype", "status", "slow", "raw")
+KINDS = ("fault", "refuse", "prefix", "missing", "malformed", "doctype", "status", "slow", "raw",
+         "hostile")
 FILTERS = ("action", "page", "login")
 PARTS = ("body", "response", "returns")
+SHAPES = ("deep-fault", "deep-body", "long-attribute", "long-diagnosis", "empty-elements")
 
 
 class FaultError(ValueError):
@@ -47,6 +55,12 @@ def validate(rule):
         rule["status"] = int(rule.get("status", 500))
     if rule["kind"] == "missing" and rule.get("part") not in PARTS:
         raise FaultError("a missing rule names a part: %s" % ", ".join(PARTS))
+    if rule["kind"] == "hostile":
+        if rule.get("shape") not in SHAPES:
+            raise FaultError("a hostile rule names a shape: %s" % ", ".join(SHAPES))
+        rule["size"] = int(rule.get("size", 0))
+        if rule["size"] < 0:
+            raise FaultError("size must be at least 0")
     return rule
 
 

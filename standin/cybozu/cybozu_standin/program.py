@@ -128,6 +128,8 @@ def _answer(state, envelope, rule, entry):
     if kind == "raw":
         return Reply(200, "OK", rule.get("contentType", soap.REPLY_CONTENT_TYPE),
                      rule.get("body", ""))
+    if kind == "hostile":
+        return _soap(soap.hostile(rule["shape"], rule["size"], envelope.action))
     envelope_prefix = rule.get("envelopePrefix", "soap") if kind == "prefix" else "soap"
     if kind == "fault":
         entry["reply"] = rule.get("code", "30000")

@@ -265,6 +265,24 @@ def fault(code, diagnosis, action="", envelope_prefix="soap"):
     return _envelope(action + "Response", text, envelope_prefix)
 
 
+def hostile(shape, size, action):
+    """A reply text (str) of `shape` (faults.SHAPES) that strains a reader
+    with `size` levels, bytes or elements."""
+    if shape == "deep-fault":
+        return fault("30000", "", action).replace(
+            "<diagnosis />", "<diagnosis>%s%s</diagnosis>" % ("<d>" * size, "</d>" * size))
+    if shape == "long-diagnosis":
+        return fault("30000", "", action).replace(
+            "<diagnosis />", "<diagnosis>%s</diagnosis>" % ("d" * size))
+    if shape == "deep-body":
+        body = "<d>" * size + "</d>" * size
+    elif shape == "long-attribute":
+        body = '<d a="%s"/>' % ("a" * size)
+    else:
+        body = "<d/>" * size
+    return _envelope(action + "Response", body, "soap")
+
+
 def _escape(text):
     return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
 

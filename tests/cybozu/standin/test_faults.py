@@ -1,6 +1,6 @@
 """Fault switches and options: faults, refusals, other prefixes, missing
-parts, malformed and DOCTYPE replies, HTTP errors, slow replies, Basic
-authorization and CR LF line ends."""
+parts, malformed, DOCTYPE and hostile replies, HTTP errors, slow replies,
+Basic authorization and CR LF line ends."""
 
 import base64
 import time
@@ -82,6 +82,26 @@ class FaultSwitchTest(support.StandinTest):
         self.assertEqual(("12345", "理由"), local.fault())
 
 
+    def test_hostile_replies(self):
+        def depth(element):
+            return 1 + max((depth(child) for child in element), default=0)
+
+        cases = [
+            ("deep-fault", ".//diagnosis", lambda found: depth(found) - 1),
+            ("deep-body", ".//{%s}Body/d" % support.soap.SOAP, depth),
+            ("long-attribute", ".//{%s}Body/d" % support.soap.SOAP, lambda found: len(found.get("a"))),
+            ("long-diagnosis", ".//diagnosis", lambda found: len(found.text)),
+            ("empty-elements", ".//{%s}Body" % support.soap.SOAP, len),
+        ]
+        for shape, path, measure in cases:
+            with self.subTest(shape=shape):
+                self.tool("faults", "--clear")
+                self.fault("hostile", "--shape", shape, "--size", "7")
+                reply = self.call(ACTION)
+                self.assertEqual(200, reply.status)
+                self.assertEqual(7, measure(reply.document().find(path)))
+
+
 class OptionTest(support.StandinTest):
     def test_basic_authorization_when_asked_for(self):
         self.tool("option", "basicAuth", "gate:keeper")
@@ -101,7 +121,9 @@ class OptionTest(support.StandinTest):
 
     def test_unknown_option_and_fault_kind_are_refused(self):
         for arguments in (("option", "colour", "red"), ("fault", "explode"),
-                          ("fault", "missing", "--part", "header")):
+                          ("fault", "missing", "--part", "header"),
+                          ("fault", "hostile", "--shape", "wide"),
+                          ("fault", "hostile", "--shape", "deep-body", "--size", "-1")):
             result = support.subprocess.run(
                 [support.sys.executable, support.SEED, *arguments, "--dir", self.state_dir],
                 capture_output=True, text=True)

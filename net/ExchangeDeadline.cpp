@@ -1,0 +1,128 @@
+#include "net/ExchangeDeadline.h"
+
+#include <Poco/Exception.h>
+#include <Poco/Net/HTTPClientSession.h>
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "net/Pause.h"
+#include "net/detail/SocketWatch.h"
+
+namespace Qmsy::Net {
+
+// Cuts the watched connection when the deadline passes, unless stopped first; a pause moves
+// the deadline by the time it took.
+class ExchangeDeadline::Timer {
+  public:
+    Timer(detail::SocketWatch& watch, std::chrono::microseconds limit)
+        : watch_(watch), deadline_(Clock::now() + limit) {
+        sigset_t every;
+        sigset_t previous;
+        sigfillset(&every);
+        pthread_sigmask(SIG_SETMASK, &every, &previous);
+        try {
+            thread_ = std::thread([this] { run(); });
+        } catch (const std::system_error& e) {
+            pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+            throw Poco::SystemException("cannot watch the exchange's deadline", e.what());
+        }
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
+
+    ~Timer() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stopped_ = true;
+        }
+        changed_.notify_one();
+        thread_.join();
+    }
+
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+    void pause(int32_t milliseconds) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            paused_ = true;
+        }
+        changed_.notify_one();
+        const Clock::time_point start = Clock::now();
+        Net::pause(milliseconds);
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            deadline_ += Clock::now() - start;
+            paused_ = false;
+        }
+        changed_.notify_one();
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!stopped_) {
+            if (paused_) {
+                changed_.wait(lock);
+            } else if (Clock::now() >= deadline_) {
+                watch_.cut();
+                return;
+            } else {
+                changed_.wait_until(lock, deadline_);
+            }
+        }
+    }
+
+    detail::SocketWatch& watch_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Clock::time_point deadline_;
+    bool paused_ = false;
+    bool stopped_ = false;
+    std::thread thread_;
+};
+
+ExchangeDeadline::ExchangeDeadline(Poco::Net::HTTPClientSession& session) : session_(session) {
+    auto* watched = dynamic_cast<detail::WatchedSession*>(&session);
+    const Poco::Timespan limit = session.getTimeout();
+    if (watched == nullptr || limit.totalMicroseconds() <= 0) {
+        return;
+    }
+    detail::SocketWatch& watch = watched->socketWatch();
+    watch.begin(limit.totalSeconds());
+    if (session.connected()) {
+        watch.watch(session.socket().impl()->sockfd());
+    }
+    timer_ = std::make_unique<Timer>(watch, std::chrono::microseconds(limit.totalMicroseconds()));
+}
+
+ExchangeDeadline::~ExchangeDeadline() {
+    if (!timer_) {
+        return;
+    }
+    timer_.reset();
+    detail::SocketWatch& watch = dynamic_cast<detail::WatchedSession&>(session_).socketWatch();
+    watch.forget();
+    if (watch.isCut()) {
+        // The connection was shut down; the next exchange starts a new one.
+        session_.reset();
+    }
+}
+
+void ExchangeDeadline::pause(int32_t milliseconds) {
+    if (timer_ && milliseconds > 0) {
+        timer_->pause(milliseconds);
+    } else {
+        Net::pause(milliseconds);
+    }
+}
+
+}  // namespace Qmsy::Net

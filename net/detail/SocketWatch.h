@@ -1,0 +1,123 @@
+// The connection of a session made by openSession as the timer of an exchange can cut it.
+#pragma once
+
+#include <Poco/Net/HTTPClientSession.h>
+#include <Poco/Net/HTTPResponse.h>
+#include <Poco/Net/SocketAddress.h>
+#include <Poco/Net/StreamSocketImpl.h>
+
+#include <istream>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <utility>
+
+namespace Qmsy::Net::detail {
+
+// The socket of a session's present connection, held as a duplicate descriptor of its own so
+// that another thread may shut it down without racing the session's closing of it (a closed
+// descriptor's number may be given to another file at once; the duplicate keeps the
+// connection's until it is dropped here). Shared by a session, its socket and the timer of
+// the session's exchange; every function is safe from several threads and throws nothing.
+class SocketWatch {
+  public:
+    SocketWatch() = default;
+    ~SocketWatch();
+    SocketWatch(const SocketWatch&) = delete;
+    SocketWatch& operator=(const SocketWatch&) = delete;
+
+    // Starts an exchange limited to `seconds`: not cut yet.
+    void begin(int64_t seconds) noexcept;
+    // Watches the connection of `descriptor` instead of the one watched so far; shuts it down at
+    // once when the exchange was already cut. A descriptor that cannot be duplicated (none
+    // left) is not watched.
+    void watch(int descriptor) noexcept;
+    // Stops watching; the duplicate is closed.
+    void forget() noexcept;
+    // Cuts the exchange: the watched connection is shut down both ways, which ends at once
+    // every wait on it (connecting, the TLS handshake, sending, receiving).
+    void cut() noexcept;
+    // Whether the exchange begun last was cut.
+    bool isCut() const noexcept;
+    // The limit of the exchange begun last.
+    int64_t seconds() const noexcept;
+
+  private:
+    // REQUIRES: mutex_ held.
+    void closeDuplicate() noexcept;
+
+    mutable std::mutex mutex_;
+    int duplicate_ = -1;
+    bool cut_ = false;
+    int64_t seconds_ = 0;
+};
+
+// A plain stream socket that has its watch follow every descriptor it opens (at each connect)
+// and forget it before the descriptor is closed.
+class WatchedSocketImpl : public Poco::Net::StreamSocketImpl {
+  public:
+    explicit WatchedSocketImpl(std::shared_ptr<SocketWatch> watch);
+    ~WatchedSocketImpl() override;
+    void close() override;
+
+  protected:
+    void init(int af) override;
+
+  private:
+    std::shared_ptr<SocketWatch> watch_;
+};
+
+// What every session made by openSession offers the exchange's deadline.
+class WatchedSession {
+  public:
+    virtual ~WatchedSession() = default;
+    virtual SocketWatch& socketWatch() = 0;
+};
+
+// Throws Poco::TimeoutException naming the limit when the exchange of `watch` was cut.
+void throwIfCut(const SocketWatch& watch);
+
+// A session of the HTTP library (plain or TLS) whose connection `watch` follows: the
+// descriptor of every connection it makes, also one through a proxy's tunnel. A failure of
+// sending or receiving after the exchange was cut is reported as the time-out it is.
+template <class Session>
+class Watched : public Session, public WatchedSession {
+  public:
+    template <class... Arguments>
+    explicit Watched(std::shared_ptr<SocketWatch> watch, Arguments&&... arguments)
+        : Session(std::forward<Arguments>(arguments)...), watch_(std::move(watch)) {}
+
+    SocketWatch& socketWatch() override { return *watch_; }
+
+    std::ostream& sendRequest(Poco::Net::HTTPRequest& request) override {
+        return reportingCut([&]() -> std::ostream& { return Session::sendRequest(request); });
+    }
+
+    std::istream& receiveResponse(Poco::Net::HTTPResponse& response) override {
+        return reportingCut([&]() -> std::istream& { return Session::receiveResponse(response); });
+    }
+
+  protected:
+    void connect(const Poco::Net::SocketAddress& address) override {
+        reportingCut([&] { Session::connect(address); });
+        // A tunnel through a proxy is a socket the library made itself.
+        watch_->watch(this->socket().impl()->sockfd());
+    }
+
+  private:
+    // `call`'s result; a failure of the library in it, once the exchange was cut, is thrown
+    // as the time-out.
+    template <class Call>
+    decltype(auto) reportingCut(Call call) {
+        try {
+            return call();
+        } catch (const Poco::Exception&) {
+            throwIfCut(*watch_);
+            throw;
+        }
+    }
+
+    std::shared_ptr<SocketWatch> watch_;
+};
+
+}  // namespace Qmsy::Net::detail

@@ -1,0 +1,102 @@
+#include "net/ExchangeDeadline.h"
+
+#include <gtest/gtest.h>
+
+#include <Poco/Exception.h>
+#include <Poco/Net/HTTPRequest.h>
+#include <Poco/Net/HTTPResponse.h>
+
+#include <chrono>
+#include <string>
+
+#include "net/ClientSession.h"
+#include "net/ReplyReader.h"
+#include "tests/support/DribblingServer.h"
+
+namespace {
+
+using Poco::Net::HTTPClientSession;
+using QmsyTest::DribblingServer;
+using Clock = std::chrono::steady_clock;
+
+// One byte every 300 ms keeps every read under the one-second time-out of the sessions here.
+constexpr std::chrono::milliseconds DRIBBLE(300);
+// What a deadline of one second may take in all on a loaded machine, far less than a dribble.
+constexpr std::chrono::seconds GENEROUS(6);
+
+Poco::SharedPtr<HTTPClientSession> sessionTo(const std::string& scheme, int port, int seconds) {
+    return Qmsy::Net::openSession(Poco::URI(scheme + "://127.0.0.1:" + std::to_string(port) + "/"),
+                                  Qmsy::Net::Proxy{}, Poco::Timespan(seconds, 0));
+}
+
+// One GET with its whole reply under a deadline, pausing `pauseMillis` between sending and
+// reading; the reply's body.
+std::string exchange(HTTPClientSession& session, int32_t pauseMillis = 0) {
+    Qmsy::Net::ExchangeDeadline deadline(session);
+    Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, "/",
+                                   Poco::Net::HTTPRequest::HTTP_1_1);
+    session.sendRequest(request);
+    deadline.pause(pauseMillis);
+    Poco::Net::HTTPResponse response;
+    std::istream& in = session.receiveResponse(response);
+    return Qmsy::Net::readReply(in, session);
+}
+
+// A peer that sends a byte now and then is cut at the deadline of the whole exchange, in
+// whichever part of it it dribbles: the TLS handshake, the reply's header or its body.
+TEST(ExchangeDeadlineTest, DribblingPeerIsCutAtTheDeadline) {
+    const std::string head = DribblingServer::replyHead(100);
+    const struct {
+        const char* label;
+        const char* scheme;
+        std::string prompt;
+        std::string dribble;
+    } cases[] = {
+        {"body", "http", head, std::string(100, 'x')},
+        {"header", "http", "", head + std::string(100, 'x')},
+        // A record header announcing 16 KiB of handshake, whose bytes then trickle in.
+        {"handshake", "https", std::string("\x16\x03\x03\x40\x00", 5), std::string(200, 'x')},
+    };
+    for (const auto& c : cases) {
+        DribblingServer peer(c.prompt, c.dribble, DRIBBLE);
+        Poco::SharedPtr<HTTPClientSession> session = sessionTo(c.scheme, peer.port(), 1);
+        const Clock::time_point start = Clock::now();
+        try {
+            exchange(*session);
+            ADD_FAILURE() << c.label << ": the exchange ended without a time-out";
+        } catch (const Poco::TimeoutException& e) {
+            EXPECT_EQ("Timeout: no whole exchange within the time-out of 1 seconds",
+                      e.displayText())
+                << c.label;
+        }
+        const auto took = Clock::now() - start;
+        EXPECT_GE(took, std::chrono::milliseconds(900)) << c.label;
+        EXPECT_LT(took, GENEROUS) << c.label;
+        EXPECT_FALSE(session->connected()) << c.label << ": the cut connection is not kept";
+    }
+}
+
+// The deadline counts the peer's time, not the client's own pause; a prompt peer is read
+// whole, and the session's next exchange has a deadline of its own.
+TEST(ExchangeDeadlineTest, PauseIsNotCountedAndEachExchangeHasItsOwnDeadline) {
+    const std::string body = "whole reply";
+    DribblingServer peer(DribblingServer::replyHead(body.size()) + body, "", DRIBBLE);
+    Poco::SharedPtr<HTTPClientSession> session = sessionTo("http", peer.port(), 1);
+    EXPECT_EQ(body, exchange(*session, 1500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_EQ(body, exchange(*session));
+}
+
+// Sessions the layer did not make, and a time-out of 0, keep the library's own waits.
+TEST(ExchangeDeadlineTest, NoDeadlineWithoutATimeOutOrForOtherSessions) {
+    const std::string body = std::string(3, 'y');
+    DribblingServer peer(DribblingServer::replyHead(body.size()), body, DRIBBLE);
+    HTTPClientSession foreign("127.0.0.1", static_cast<Poco::UInt16>(peer.port()));
+    foreign.setTimeout(Poco::Timespan(0, 500000));
+    EXPECT_EQ(body, exchange(foreign));
+    foreign.reset();
+    Poco::SharedPtr<HTTPClientSession> unlimited = sessionTo("http", peer.port(), 0);
+    EXPECT_EQ(body, exchange(*unlimited));
+}
+
+}  // namespace
