@@ -517,7 +517,7 @@ enum class ReadState { OUTSIDE, IN_CALENDAR, IN_COMPONENT, NESTED };
 
 void CICalendar::readProperty(CICalendarComponentBase& target, const std::string& line) {
     CICalendarProperty property;
-    if (property.parse(line)) {
+    if (property.parse(line) && !property.isDelimiter()) {
         target.addProperty(property);
     }
 }
@@ -594,7 +594,7 @@ bool CICalendar::read(std::istream& input, ResourceReading* resource) {
                 state = ReadState::OUTSIDE;
             } else {
                 CICalendarProperty property;
-                if (!property.parse(line)) {
+                if (!property.parse(line) || property.isDelimiter()) {
                     continue;
                 }
                 if (resource != nullptr) {

@@ -103,7 +103,8 @@ class CICalendar : public CICalendarComponentBase {
     // other than "GREGORIAN" was read; a wrong one stops the reading at once (what
     // was read stays, nothing is merged). VERSION, CALSCALE and PRODID read are
     // never stored. Lines that are no property are skipped; components the store or
-    // the parent refuses, and a component whose end line never comes, are deleted.
+    // the parent refuses, and a component whose end line never comes, are deleted;
+    // lines that read as a property named BEGIN or END (in any case) are dropped.
     // Never throws on content.
     bool parse(std::istream& input);
     // Reads one calendar resource: every component read gets `resourceName` and
