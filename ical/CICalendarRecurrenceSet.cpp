@@ -191,10 +191,17 @@ bool CICalendarRecurrenceSet::expand(const CICalendarDateTime& start, const CICa
                                      std::vector<CICalendarDateTime>& items) {
     ExpansionBudget::Scope scope("CICalendarRecurrenceSet::expand()");
     std::vector<CICalendarDateTime> included;
-    if (inRange(start, range)) {
-        included.push_back(start);
-    }
     bool whole = true;
+    // The start, unless the budget has no room for it (a rule that kept it charged it).
+    const auto takeStart = [&start, &range, &scope, &whole](std::vector<CICalendarDateTime>& to) {
+        if (inRange(start, range)) {
+            if (scope.budget().keep()) {
+                to.push_back(start);
+            } else {
+                whole = false;
+            }
+        }
+    };
     if (rules.size() == 1 && dates.empty() && periods.empty() && exclusionRules.empty() &&
         exclusionDates.empty() && exclusionPeriods.empty()) {
         // One rule alone (the common case): its instances, all of the start's kind, come
@@ -208,15 +215,19 @@ bool CICalendarRecurrenceSet::expand(const CICalendarDateTime& start, const CICa
             ordered = sortKey(found[i - 1]) < sortKey(found[i]);
         }
         if (ordered) {
-            if (!included.empty() && !startFirst) {
-                items.push_back(start);
+            if (!startFirst) {
+                takeStart(items);
             }
             items.insert(items.end(), found.begin(), found.end());
             return whole;
         }
+        if (!startFirst) {
+            takeStart(included);
+        }
         included.insert(included.end(), found.begin(), found.end());
     } else {
-        whole = collect(rules, dates, periods, start, range, included);
+        takeStart(included);
+        whole = collect(rules, dates, periods, start, range, included) && whole;
     }
     std::vector<CICalendarDateTime> excluded;
     whole =

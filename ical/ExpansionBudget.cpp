@@ -35,29 +35,36 @@ ExpansionBudget::Scope::~Scope() {
     }
 }
 
-bool ExpansionBudget::keep(std::size_t n) {
-    if (n > maxKept_ - kept_) {
+bool ExpansionBudget::charge(std::size_t& used, std::size_t limit, std::size_t n) {
+    if (n > limit - used) {
         cut_ = true;
         return false;
     }
-    kept_ += n;
+    used += n;
     return true;
+}
+
+bool ExpansionBudget::keep(std::size_t n) {
+    return charge(kept_, maxKept_, n);
 }
 
 std::size_t ExpansionBudget::keepUpTo(std::size_t n) {
     const std::size_t taken = std::min(n, maxKept_ - kept_);
-    kept_ += taken;
+    charge(kept_, maxKept_, taken);
     cut_ = cut_ || taken < n;
     return taken;
 }
 
 bool ExpansionBudget::step(std::size_t n) {
-    if (n > maxSteps_ - steps_) {
+    return charge(steps_, maxSteps_, n);
+}
+
+bool ExpansionBudget::build(std::size_t n) {
+    if (n > maxKept_) {
         cut_ = true;
         return false;
     }
-    steps_ += n;
-    return true;
+    return step(n);
 }
 
 }  // namespace iCal

@@ -35,12 +35,18 @@ class ExpansionBudget {
     // Charges `n` steps: false, with the budget cut, when they do not fit (the caller then
     // does not take them).
     bool step(std::size_t n = 1);
+    // Charges `n` steps for date-times built at once, which are held together: false,
+    // with the budget cut, also when they are more than the operation may keep.
+    bool build(std::size_t n);
     // Whether a charge was refused.
     bool isCut() const { return cut_; }
     std::size_t getKept() const { return kept_; }
     std::size_t getSteps() const { return steps_; }
 
   private:
+    // Adds `n` to `used` when that stays within `limit`; else cuts.
+    bool charge(std::size_t& used, std::size_t limit, std::size_t n);
+
     std::size_t maxKept_ = MAX_KEPT;
     std::size_t maxSteps_ = MAX_STEPS;
     std::size_t kept_ = 0;

@@ -605,7 +605,54 @@ bool RecurrenceExpander::datePasses(const CICalendarDateTime& base) const {
 }
 
 bool RecurrenceExpander::grow(std::size_t size) {
-    return budget_.step(size);
+    return budget_.build(size);
+}
+
+bool RecurrenceExpander::expandCharged(Candidates& candidates, const std::vector<int32_t>& values,
+                                       int32_t CICalendarDateTime::*field) {
+    if (values.empty()) {
+        return true;
+    }
+    if (!grow(candidates.size() * values.size())) {
+        return false;
+    }
+    expandField(candidates, values, field);
+    return true;
+}
+
+bool RecurrenceExpander::expandDaysCharged(Candidates& candidates, bool inYear) {
+    if (!grow(candidates.size() * parts_.byDay.size() *
+              static_cast<std::size_t>(inYear ? WEEKS_IN_YEAR : WEEKS_IN_MONTH))) {
+        return false;
+    }
+    expandOrdinalDays(candidates, parts_.byDay, inYear);
+    return true;
+}
+
+bool RecurrenceExpander::applyTimeParts(Candidates& candidates) {
+    const Parts& p = parts_;
+    const int32_t frequency = rule_.frequency;
+    const auto factor = [](const std::vector<int32_t>& values, bool expands) {
+        return expands ? std::max<std::size_t>(values.size(), 1) : 1;
+    };
+    const std::size_t times = factor(p.byHour, frequency >= CICalendarRecurrence::DAILY) *
+                              factor(p.byMinute, frequency >= CICalendarRecurrence::HOURLY) *
+                              factor(p.bySecond, frequency >= CICalendarRecurrence::MINUTELY);
+    if (times > 1 && !grow(candidates.size() * times)) {
+        return false;
+    }
+    const auto apply = [&candidates](const std::vector<int32_t>& values,
+                                     int32_t CICalendarDateTime::*field, bool expands) {
+        if (expands) {
+            expandField(candidates, values, field);
+        } else {
+            limitField(candidates, values, field);
+        }
+    };
+    apply(p.byHour, &CICalendarDateTime::hours, frequency >= CICalendarRecurrence::DAILY);
+    apply(p.byMinute, &CICalendarDateTime::minutes, frequency >= CICalendarRecurrence::HOURLY);
+    apply(p.bySecond, &CICalendarDateTime::seconds, frequency >= CICalendarRecurrence::MINUTELY);
+    return true;
 }
 
 bool RecurrenceExpander::buildYearly(Candidates& candidates) {
@@ -640,10 +687,9 @@ bool RecurrenceExpander::buildYearly(Candidates& candidates) {
         }
         return true;
     }
-    if (!grow(candidates.size() * std::max<std::size_t>(p.byMonth.size(), 1))) {
+    if (!expandCharged(candidates, p.byMonth, &CICalendarDateTime::month)) {
         return false;
     }
-    expandField(candidates, p.byMonth, &CICalendarDateTime::month);
     if (!p.byYearDay.empty()) {
         if (!grow(candidates.size() * p.byYearDay.size())) {
             return false;
@@ -668,13 +714,8 @@ bool RecurrenceExpander::buildYearly(Candidates& candidates) {
             } else {
                 limitDayInMonth(candidates, p.byDay);
             }
-        } else {
-            const bool inYear = p.byMonth.empty();
-            if (!grow(candidates.size() * p.byDay.size() *
-                      static_cast<std::size_t>(inYear ? WEEKS_IN_YEAR : WEEKS_IN_MONTH))) {
-                return false;
-            }
-            expandOrdinalDays(candidates, p.byDay, inYear);
+        } else if (!expandDaysCharged(candidates, p.byMonth.empty())) {
+            return false;
         }
     }
     return true;
@@ -710,11 +751,8 @@ bool RecurrenceExpander::build(const CICalendarDateTime& base, Candidates& candi
             if (!p.byDay.empty()) {
                 if (!p.byMonthDay.empty() || !p.byYearDay.empty()) {
                     limitDayInMonth(candidates, p.byDay);
-                } else {
-                    if (!grow(candidates.size() * p.byDay.size() * WEEKS_IN_MONTH)) {
-                        return false;
-                    }
-                    expandOrdinalDays(candidates, p.byDay, false);
+                } else if (!expandDaysCharged(candidates, false)) {
+                    return false;
                 }
             }
             break;
@@ -724,44 +762,11 @@ bool RecurrenceExpander::build(const CICalendarDateTime& base, Candidates& candi
             }
             break;
         default:
-            // The date was judged by datePasses; the time parts below the
-            // frequency limit, those above it expand.
-            if (rule_.frequency == CICalendarRecurrence::DAILY) {
-                if (!grow(candidates.size() * std::max<std::size_t>(p.byHour.size(), 1))) {
-                    return false;
-                }
-                expandField(candidates, p.byHour, &CICalendarDateTime::hours);
-            } else {
-                limitField(candidates, p.byHour, &CICalendarDateTime::hours);
-            }
-            if (rule_.frequency >= CICalendarRecurrence::HOURLY) {
-                if (!grow(candidates.size() * std::max<std::size_t>(p.byMinute.size(), 1))) {
-                    return false;
-                }
-                expandField(candidates, p.byMinute, &CICalendarDateTime::minutes);
-            } else {
-                limitField(candidates, p.byMinute, &CICalendarDateTime::minutes);
-            }
-            if (rule_.frequency >= CICalendarRecurrence::MINUTELY) {
-                if (!grow(candidates.size() * std::max<std::size_t>(p.bySecond.size(), 1))) {
-                    return false;
-                }
-                expandField(candidates, p.bySecond, &CICalendarDateTime::seconds);
-            } else {
-                limitField(candidates, p.bySecond, &CICalendarDateTime::seconds);
-            }
+            // The date was judged by datePasses.
             break;
     }
-    if (rule_.frequency >= CICalendarRecurrence::WEEKLY) {
-        const std::size_t times = std::max<std::size_t>(p.byHour.size(), 1) *
-                                  std::max<std::size_t>(p.byMinute.size(), 1) *
-                                  std::max<std::size_t>(p.bySecond.size(), 1);
-        if (times > 1 && !grow(candidates.size() * times)) {
-            return false;
-        }
-        expandField(candidates, p.byHour, &CICalendarDateTime::hours);
-        expandField(candidates, p.byMinute, &CICalendarDateTime::minutes);
-        expandField(candidates, p.bySecond, &CICalendarDateTime::seconds);
+    if (!applyTimeParts(candidates)) {
+        return false;
     }
     keepIf(candidates, exists);
     sortUnique(candidates);

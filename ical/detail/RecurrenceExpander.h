@@ -82,8 +82,17 @@ class RecurrenceExpander {
     // does not cover them.
     bool build(const CICalendarDateTime& base, Candidates& candidates);
     bool buildYearly(Candidates& candidates);
-    // Charges the growth of the candidates to `size`; false when it does not fit.
+    // Charges the growth of the candidates to `size` (ExpansionBudget::build); false
+    // when it does not fit.
     bool grow(std::size_t size);
+    // expandField, charged; false when the budget does not cover it.
+    bool expandCharged(Candidates& candidates, const std::vector<int32_t>& values,
+                       int32_t CICalendarDateTime::*field);
+    // expandOrdinalDays with the rule's BYDAY, charged.
+    bool expandDaysCharged(Candidates& candidates, bool inYear);
+    // The time parts: those below the frequency limit, those from it on expand (the
+    // growth charged at once).
+    bool applyTimeParts(Candidates& candidates);
 
     const CICalendarRecurrence& rule_;
     const CICalendarDateTime& start_;

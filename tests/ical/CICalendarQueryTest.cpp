@@ -211,9 +211,8 @@ TEST(CICalendarQueryTest, QueriesOfCalendarsOfSecondlyEventsAreCutByOneBudget) {
         EXPECT_FALSE(calendar->getEventInstances(year, instances, false));
         EXPECT_TRUE(scope.budget().isCut());
     }
-    // Beside the budget's instances, the start of each event.
     EXPECT_GT(instances.size(), iCal::ExpansionBudget::MAX_KEPT / 40);
-    EXPECT_LE(instances.size(), iCal::ExpansionBudget::MAX_KEPT / 10 + events.size());
+    EXPECT_LE(instances.size(), iCal::ExpansionBudget::MAX_KEPT / 10);
     // What was kept is in order, from the first event's start on.
     EXPECT_EQ("20240101T000000Z", instances.front()->getInstanceStart().toText());
     for (std::size_t i = 1; i < instances.size(); ++i) {

@@ -43,6 +43,14 @@ struct Case {
     const char* expected;
 };
 
+template <std::size_t N>
+void expectAll(const Case (&cases)[N]) {
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.expected, expand(c.rule, c.start, c.from, c.to))
+            << c.rule << " from " << c.start;
+    }
+}
+
 TEST(CICalendarRecurrenceExpandTest, RulesGiveTheirInstancesInTheRange) {
     const Case cases[] = {
         // The start is the first of COUNT instances; the range cuts the answer.
@@ -123,10 +131,7 @@ TEST(CICalendarRecurrenceExpandTest, RulesGiveTheirInstancesInTheRange) {
         {"FREQ=FORTNIGHTLY", "20240101", "20240101", "20250101", "20240101"},
         {"FREQ=FORTNIGHTLY", "20240101", "20240102", "20250101", ""},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.expected, expand(c.rule, c.start, c.from, c.to))
-            << c.rule << " from " << c.start;
-    }
+    expectAll(cases);
 }
 
 TEST(CICalendarRecurrenceExpandTest, WeekNumbersAreIsoWeeksBeginningOnTheWeekStart) {
@@ -158,10 +163,7 @@ TEST(CICalendarRecurrenceExpandTest, WeekNumbersAreIsoWeeksBeginningOnTheWeekSta
         // A week number outside 1 to 53 and -1 to -53 selects nothing.
         {"FREQ=YEARLY;BYWEEKNO=0,54,-54", "20240101", "20240101", "20300101", "20240101"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.expected, expand(c.rule, c.start, c.from, c.to))
-            << c.rule << " from " << c.start;
-    }
+    expectAll(cases);
 }
 
 TEST(CICalendarRecurrenceExpandTest, OrdinalsBeyondTheirRangeSelectNothing) {
@@ -184,10 +186,7 @@ TEST(CICalendarRecurrenceExpandTest, OrdinalsBeyondTheirRangeSelectNothing) {
          "20240101"},
         {"FREQ=YEARLY;BYYEARDAY=-2147483648", "20240101", "20240101", "20300101", "20240101"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.expected, expand(c.rule, c.start, c.from, c.to))
-            << c.rule << " from " << c.start;
-    }
+    expectAll(cases);
 }
 
 TEST(CICalendarRecurrenceExpandTest, SecondlyRuleOverADay) {
