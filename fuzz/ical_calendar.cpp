@@ -1,8 +1,11 @@
 // Fuzz target: reading iCalendar text into a calendar (CICalendar::parse and parseComponent),
 // then using what was read the way the model does: the whole calendar and each component
 // written, a month of event instances, to-dos and busy time, and the offsets of every zone read.
-// Nothing may throw; the time-zone calendar is emptied after each input so that it does not
-// grow over the run.
+// The reading and the use of each calendar spend from one expansion budget, as a program that
+// answers one request with them would, of a tenth of the usual size: the sanitizers make
+// each instance some ten times dearer, and an input must stay well within the time-out. Nothing
+// may throw; the time-zone calendar is emptied after each input so that it does not grow over
+// the run.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -13,8 +16,12 @@
 #include "ical/CICalendarComponent.h"
 #include "ical/CICalendarComponentExpanded.h"
 #include "ical/CICalendarVTimezone.h"
+#include "ical/ExpansionBudget.h"
 
 namespace {
+
+const iCal::ExpansionBudget BUDGET(iCal::ExpansionBudget::MAX_KEPT / 10,
+                                   iCal::ExpansionBudget::MAX_STEPS / 10);
 
 iCal::CICalendarDateTime at(const char* text) {
     iCal::CICalendarDateTime value;
@@ -55,12 +62,14 @@ void use(iCal::CICalendar& calendar) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     {
+        iCal::ExpansionBudget::Scope budget("fuzz parse", BUDGET);
         iCal::CICalendar calendar;
         std::istringstream input(text);
         calendar.parse(input);
         use(calendar);
     }
     {
+        iCal::ExpansionBudget::Scope budget("fuzz parseComponent", BUDGET);
         iCal::CICalendar calendar;
         std::istringstream input(text);
         calendar.parseComponent(input, "resource.ics", "\"etag\"");

@@ -16,6 +16,7 @@
 #include "ical/CICalendarVTimezone.h"
 #include "ical/CICalendarVToDo.h"
 #include "ical/CICalendarValue.h"
+#include "ical/ExpansionBudget.h"
 #include "runtime/CICalendarTimezoneStore.h"
 
 namespace iCal {
@@ -148,7 +149,7 @@ bool readFoldedLine(std::istream& input, std::string& line, std::string& lookAhe
     return true;
 }
 
-CICalendar::CICalendar() : calendarRef_(nextCalendarRef++), dirty_(false) {
+CICalendar::CICalendar() : calendarRef_(nextCalendarRef++), dirty_(false), readCut_(false) {
     calendarRegistry().emplace(calendarRef_, this);
     initDefaultProperties();
 }
@@ -517,7 +518,7 @@ enum class ReadState { OUTSIDE, IN_CALENDAR, IN_COMPONENT, NESTED };
 
 void CICalendar::readProperty(CICalendarComponentBase& target, const std::string& line) {
     CICalendarProperty property;
-    if (property.parse(line)) {
+    if (property.parse(line) && !property.isDelimiter()) {
         target.addProperty(property);
     }
 }
@@ -563,6 +564,14 @@ CICalendarComponent* CICalendar::parseComponent(std::istream& input,
 }
 
 bool CICalendar::read(std::istream& input, ResourceReading* resource) {
+    ExpansionBudget::Scope scope(resource != nullptr ? "CICalendar::parseComponent()"
+                                                     : "CICalendar::parse()");
+    const bool result = readLines(input, resource);
+    readCut_ = scope.budget().isCut();
+    return result;
+}
+
+bool CICalendar::readLines(std::istream& input, ResourceReading* resource) {
     initComponentRegistry();
     bool result = false;
     ReadState state = ReadState::OUTSIDE;
@@ -594,7 +603,7 @@ bool CICalendar::read(std::istream& input, ResourceReading* resource) {
                 state = ReadState::OUTSIDE;
             } else {
                 CICalendarProperty property;
-                if (!property.parse(line)) {
+                if (!property.parse(line) || property.isDelimiter()) {
                     continue;
                 }
                 if (resource != nullptr) {
@@ -711,12 +720,14 @@ void CICalendar::generateComponent(std::ostream& os, const CICalendarComponent& 
 
 // Queries
 
-void CICalendar::getEventInstances(const CICalendarPeriod& range, Instances& list,
+bool CICalendar::getEventInstances(const CICalendarPeriod& range, Instances& list,
                                    bool allDayFirst) {
+    ExpansionBudget::Scope scope("CICalendar::getEventInstances()");
     const CICalendarPeriod bounded = boundedRange(range);
+    bool whole = true;
     for (const auto& entry : vEvents_.getComponents()) {
         if (auto* event = dynamic_cast<CICalendarComponentRecur*>(entry.second.get())) {
-            event->expandPeriod(bounded, list);
+            whole = event->expandPeriod(bounded, list) && whole;
         }
     }
     if (!list.empty()) {
@@ -724,6 +735,7 @@ void CICalendar::getEventInstances(const CICalendarPeriod& range, Instances& lis
                   allDayFirst ? &CICalendarComponentExpanded::sortAllDayFirst
                               : &CICalendarComponentExpanded::sortByStart);
     }
+    return whole && !scope.budget().isCut();
 }
 
 void CICalendar::getToDos(bool onlyOpen, bool allDates, const CICalendarDateTime& upTo,
@@ -756,9 +768,10 @@ void CICalendar::getToDos(bool onlyOpen, bool allDates, const CICalendarDateTime
     }
 }
 
-void CICalendar::getFreeBusy(const CICalendarPeriod& range, CICalendarBusyList& list) {
+bool CICalendar::getFreeBusy(const CICalendarPeriod& range, CICalendarBusyList& list) {
+    ExpansionBudget::Scope scope("CICalendar::getFreeBusy()");
     Instances instances;
-    getEventInstances(range, instances, true);
+    const bool whole = getEventInstances(range, instances, true);
     for (const auto& instance : instances) {
         CICalendarComponentRecur* owner = instance->getOwner();
         if (instance->isAllDay() || isTransparent(*owner)) {
@@ -784,11 +797,13 @@ void CICalendar::getFreeBusy(const CICalendarPeriod& range, CICalendarBusyList& 
         component->getBusyListInRange(range, list);
     }
     normalizeBusyList(list);
+    return whole && !scope.budget().isCut();
 }
 
-void CICalendar::fillFreeBusy(const CICalendarPeriod& range, CICalendarComponent& component) {
+bool CICalendar::fillFreeBusy(const CICalendarPeriod& range, CICalendarComponent& component) {
+    ExpansionBudget::Scope scope("CICalendar::fillFreeBusy()");
     Instances instances;
-    getEventInstances(range, instances, true);
+    const bool whole = getEventInstances(range, instances, true);
     bool open = false;
     CICalendarDateTime start;
     CICalendarDateTime end;
@@ -817,6 +832,7 @@ void CICalendar::fillFreeBusy(const CICalendarPeriod& range, CICalendarComponent
     if (open) {
         addBusy();
     }
+    return whole && !scope.budget().isCut();
 }
 
 void CICalendar::getVFreeBusyList(CICalendarBusyList& list) {

@@ -103,7 +103,8 @@ class CICalendar : public CICalendarComponentBase {
     // other than "GREGORIAN" was read; a wrong one stops the reading at once (what
     // was read stays, nothing is merged). VERSION, CALSCALE and PRODID read are
     // never stored. Lines that are no property are skipped; components the store or
-    // the parent refuses, and a component whose end line never comes, are deleted.
+    // the parent refuses, and a component whose end line never comes, are deleted;
+    // lines that read as a property named BEGIN or END (in any case) are dropped.
     // Never throws on content.
     bool parse(std::istream& input);
     // Reads one calendar resource: every component read gets `resourceName` and
@@ -113,6 +114,10 @@ class CICalendar : public CICalendarComponentBase {
     // calendar), or null. VTIMEZONEs read are merged into the time-zone calendar.
     CICalendarComponent* parseComponent(std::istream& input, const std::string& resourceName,
                                         const std::string& entityTag);
+    // Whether the latest parse or parseComponent spent its ExpansionBudget: offsets of
+    // date-times in named zones asked for after that came from the onsets already at
+    // hand, so some may be wrong.
+    bool isReadCut() const { return readCut_; }
     // VERSION must be the TEXT "2.0", CALSCALE the TEXT "GREGORIAN"; any other
     // property is valid.
     static bool validateProperty(const CICalendarProperty& property);
@@ -217,9 +222,13 @@ class CICalendar : public CICalendarComponentBase {
     // among equal offsets).
     void getTimezoneIdsByOffset(std::vector<std::string>& tzids);
 
+    // The queries below that expand events share one ExpansionBudget per call (or
+    // the operation's, when a scope is open) and answer false when it cut them: the
+    // lists then hold what was found before the cut.
+    //
     // Appends every event instance within the range (its end brought within
     // MAX_QUERY_DAYS), then sorts the whole list: all-day first, or by start.
-    void getEventInstances(const CICalendarPeriod& range,
+    bool getEventInstances(const CICalendarPeriod& range,
                            std::vector<std::shared_ptr<CICalendarComponentExpanded>>& list,
                            bool allDayFirst);
     // Appends an instance of each to-do that passes: with `onlyOpen` no cancelled
@@ -231,10 +240,10 @@ class CICalendar : public CICalendarComponentBase {
     // Appends the busy time of the range: timed, opaque events not cancelled
     // (TENTATIVE ones as BUSY-TENTATIVE), and the entries of the VFREEBUSY
     // components that meet the range; then normalises the list.
-    void getFreeBusy(const CICalendarPeriod& range, CICalendarBusyList& list);
+    bool getFreeBusy(const CICalendarPeriod& range, CICalendarBusyList& list);
     // Adds to `component` one FREEBUSY property (no FBTYPE) per stretch of time
     // that timed, opaque events of the range keep busy.
-    void fillFreeBusy(const CICalendarPeriod& range, CICalendarComponent& component);
+    bool fillFreeBusy(const CICalendarPeriod& range, CICalendarComponent& component);
     // Appends the entries of every VFREEBUSY, then normalises the list.
     void getVFreeBusyList(CICalendarBusyList& list);
     // Appends every VFREEBUSY whose busy period meets the range.
@@ -248,8 +257,10 @@ class CICalendar : public CICalendarComponentBase {
     // calendar dirty; the text already held changes nothing.
     void setTextProperty(std::string& field, const char* name, const std::string& text);
 
-    // The two readers in one: the resource reader when `resource` is given.
+    // The two readers in one: the resource reader when `resource` is given; one
+    // ExpansionBudget for the whole reading.
     bool read(std::istream& input, ResourceReading* resource);
+    bool readLines(std::istream& input, ResourceReading* resource);
     static void startResourceComponent(ResourceReading& resource, CICalendarComponent& component);
     bool addNew(int storeIndex, std::unique_ptr<CICalendarComponent>& component, bool keepIdentity);
     std::unique_ptr<CICalendarComponent> removeFrom(int storeIndex, CICalendarComponent* component);
@@ -261,6 +272,7 @@ class CICalendar : public CICalendarComponentBase {
 
     unsigned long calendarRef_;
     bool dirty_;
+    bool readCut_;
     std::string name_;
     std::string description_;
     CICalendarComponentDB vEvents_;

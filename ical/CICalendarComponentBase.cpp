@@ -129,7 +129,9 @@ std::size_t CICalendarComponentBase::countProperty(const std::string& name) cons
 
 void CICalendarComponentBase::generateProperties(std::ostream& os) {
     for (auto& entry : properties_) {
-        entry.second.generate(os);
+        if (!entry.second.isDelimiter()) {
+            entry.second.generate(os);
+        }
     }
 }
 

@@ -46,13 +46,10 @@ bool CICalendarComponentDB::addComponent(std::unique_ptr<CICalendarComponent>& c
 void CICalendarComponentDB::link(CICalendarComponentRecur& component) {
     const std::string& uid = component.getUID();
     if (component.hasRecurrenceId()) {
-        std::vector<CICalendarDateTime>& ids = recurrenceIds_[uid];
-        const std::string text = component.getRecurrenceId().toText();
-        // Recorded once per RECURRENCE-ID: an override read again replaces the one
+        // Recorded once per RECURRENCE-ID text: an override read again replaces the one
         // stored and is not a second override.
-        if (std::none_of(ids.begin(), ids.end(),
-                         [&text](const CICalendarDateTime& id) { return id.toText() == text; })) {
-            ids.push_back(component.getRecurrenceId());
+        if (recurrenceIdTexts_[uid].insert(component.getRecurrenceId().toText()).second) {
+            recurrenceIds_[uid].push_back(component.getRecurrenceId());
         }
         if (auto* master =
                 dynamic_cast<CICalendarComponentRecur*>(findComponent(component.getMasterKey()))) {

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,8 @@ class CICalendarComponentDB {
 
     Components components_;
     std::map<std::string, std::vector<CICalendarDateTime>> recurrenceIds_;
+    // The texts of each UID's recurrence ids, so that an id is recorded once.
+    std::map<std::string, std::set<std::string>> recurrenceIdTexts_;
 };
 
 }  // namespace iCal

@@ -6,6 +6,8 @@
 #include "ical/CICalendarClock.h"
 #include "ical/CICalendarComponentExpanded.h"
 #include "ical/CICalendarRecurrenceSet.h"
+#include "ical/ExpansionBudget.h"
+#include "ical/detail/EqualDateTimes.h"
 #include "ical/detail/InstanceOrder.h"
 #include "ical/detail/Timing.h"
 
@@ -387,28 +389,40 @@ void CICalendarComponentRecur::clearRecurrenceCaches() {
 }
 
 bool CICalendarComponentRecur::isInPeriod(const CICalendarPeriod& period) {
+    bool whole = true;
+    return occursIn(period, whole);
+}
+
+bool CICalendarComponentRecur::occursIn(const CICalendarPeriod& period, bool& whole) {
     if (isRecurring()) {
         std::vector<CICalendarDateTime> dates;
-        recurrenceSet_->expand(start_, period, dates);
+        whole = recurrenceSet_->expand(start_, period, dates);
         return !dates.empty();
     }
     return after(end_, period.start) && before(start_, period.end);
 }
 
-void CICalendarComponentRecur::expandPeriod(const CICalendarPeriod& period, Instances& list) {
+bool CICalendarComponentRecur::expandPeriod(const CICalendarPeriod& period, Instances& list) {
+    ExpansionBudget::Scope scope("CICalendarComponentRecur::expandPeriod()");
+    bool whole = true;
     if (!isRecurring() || hasRecurrenceId_) {
-        if (isInPeriod(period)) {
-            if (hasRecurrenceId_) {
-                appendInstance(this, recurrenceId_, list);
-            } else {
-                list.push_back(std::make_shared<CICalendarComponentExpanded>(this));
-            }
+        if (!occursIn(period, whole)) {
+            return whole;
         }
-        return;
+        // An instance no rule gave: charged here.
+        if (!scope.budget().keep()) {
+            return false;
+        }
+        if (hasRecurrenceId_) {
+            appendInstance(this, recurrenceId_, list);
+        } else {
+            list.push_back(std::make_shared<CICalendarComponentExpanded>(this));
+        }
+        return whole;
     }
 
     std::vector<CICalendarDateTime> dates;
-    recurrenceSet_->expand(start_, period, dates);
+    whole = recurrenceSet_->expand(start_, period, dates);
 
     std::vector<CICalendarDateTime> recurrenceIds;
     std::vector<CICalendarComponentRecur*> overrides;
@@ -422,16 +436,17 @@ void CICalendarComponentRecur::expandPeriod(const CICalendarPeriod& period, Inst
         for (const CICalendarDateTime& date : dates) {
             appendInstance(this, date, list);
         }
-        return;
+        return whole;
     }
 
     // The dates an override stands in for are its own instances.
+    detail::EqualDateTimes replaced;
+    for (const CICalendarDateTime& id : recurrenceIds) {
+        replaced.add(id);
+    }
     dates.erase(std::remove_if(dates.begin(), dates.end(),
-                               [&recurrenceIds](const CICalendarDateTime& date) {
-                                   return std::any_of(recurrenceIds.begin(), recurrenceIds.end(),
-                                                      [&date](const CICalendarDateTime& id) {
-                                                          return date.compare(id) == 0;
-                                                      });
+                               [&replaced](const CICalendarDateTime& date) {
+                                   return replaced.contains(date);
                                }),
                 dates.end());
 
@@ -465,6 +480,7 @@ void CICalendarComponentRecur::expandPeriod(const CICalendarPeriod& period, Inst
         }
         appendInstance(owner, date, list);
     }
+    return whole;
 }
 
 bool CICalendarComponentRecur::lessByStart(const CICalendarComponentRecur* a,

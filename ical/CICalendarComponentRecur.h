@@ -111,8 +111,11 @@ class CICalendarComponentRecur : public CICalendarComponent {
     // THISANDPRIOR or THISANDFUTURE override that covers the date when there is one;
     // for any other component (an override included) its own instance when it is
     // in the period. The overrides come from the store of the component's type in
-    // its registered calendar; without one, a master yields all its dates.
-    void expandPeriod(const CICalendarPeriod& period, Instances& list);
+    // its registered calendar; without one, a master yields all its dates. The
+    // expansion, and an instance that no rule gives, spend from the operation's
+    // ExpansionBudget (a fresh one when none is open). False when the budget or a
+    // rule's limit cut the answer: the list then holds the instances found before it.
+    bool expandPeriod(const CICalendarPeriod& period, Instances& list);
 
     // Earlier start first; for equal starts a date-only start first.
     static bool lessByStart(const CICalendarComponentRecur* a, const CICalendarComponentRecur* b);
@@ -147,6 +150,8 @@ class CICalendarComponentRecur : public CICalendarComponent {
     }
 
   private:
+    // isInPeriod; `whole` becomes false when the expansion was cut.
+    bool occursIn(const CICalendarPeriod& period, bool& whole);
     void updateMapKey();
     void removeTimingProperties();
     // Whether the loaders ask the master for the name: the component has no

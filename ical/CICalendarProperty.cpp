@@ -12,6 +12,7 @@
 #include "ical/CICalendarRecurrenceValue.h"
 #include "ical/CICalendarURIValue.h"
 #include "ical/CICalendarUTCOffsetValue.h"
+#include "ical/CText.h"
 
 namespace iCal {
 
@@ -111,6 +112,10 @@ CICalendarProperty& CICalendarProperty::operator=(const CICalendarProperty& othe
 }
 
 CICalendarProperty::~CICalendarProperty() = default;
+
+bool CICalendarProperty::isDelimiter() const {
+    return compareNoCase(name_.c_str(), "BEGIN") == 0 || compareNoCase(name_.c_str(), "END") == 0;
+}
 
 bool CICalendarProperty::parse(const std::string& line) {
     std::size_t pos = 0;

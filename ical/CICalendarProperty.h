@@ -90,6 +90,9 @@ class CICalendarProperty {
 
     const std::string& getName() const { return name_; }
     void setName(const std::string& name) { name_ = name; }
+    // Whether the name is BEGIN or END in any case: such a line would open or close
+    // a component, so it is never kept or written as a property.
+    bool isDelimiter() const;
 
     const Attributes& getAttributes() const { return attributes_; }
     // Inserts a copy after the parameters of the same name.

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "ical/CText.h"
+#include "ical/ExpansionBudget.h"
 #include "ical/detail/RecurrenceExpander.h"
 #include "runtime/Logger.h"
 
@@ -144,6 +145,37 @@ bool before(const CICalendarDateTime& a, const CICalendarDateTime& b) {
     return a.compare(b) < 0;
 }
 
+// The distinct values of a list that lie in [low, high].
+int64_t distinctIn(const std::vector<int32_t>& values, int32_t low, int32_t high) {
+    std::vector<int32_t> seen;
+    for (const int32_t v : values) {
+        if (v >= low && v <= high && std::find(seen.begin(), seen.end(), v) == seen.end()) {
+            seen.push_back(v);
+        }
+    }
+    return static_cast<int64_t>(seen.size());
+}
+
+// The distinct values of a list that lie in [low, high]; 1 for an empty list.
+int64_t choicesIn(const std::vector<int32_t>& values, int32_t low, int32_t high) {
+    return values.empty() ? 1 : distinctIn(values, low, high);
+}
+
+// The days the BYDAY entries can give in one month, one year or one week.
+int64_t weekdayChoices(const std::vector<CICalendarRecurrence::WeekdayNum>& entries,
+                       int64_t perEveryWeekday, bool ordinalsCount) {
+    std::vector<CICalendarRecurrence::WeekdayNum> seen;
+    int64_t days = 0;
+    for (const CICalendarRecurrence::WeekdayNum& entry : entries) {
+        if (std::find(seen.begin(), seen.end(), entry) != seen.end()) {
+            continue;
+        }
+        seen.push_back(entry);
+        days += entry.first == 0 ? perEveryWeekday : (ordinalsCount ? 1 : 0);
+    }
+    return days;
+}
+
 // The same start for the cache: the same fields, kind and zone.
 bool sameStart(const CICalendarDateTime& a, const CICalendarDateTime& b) {
     return a.year == b.year && a.month == b.month && a.day == b.day && a.hours == b.hours &&
@@ -179,6 +211,7 @@ CICalendarRecurrence::CICalendarRecurrence()
       cacheValid_(false),
       cacheComplete_(false),
       cacheCut_(false),
+      cacheLimitCut_(false),
       limitLogged_(false) {}
 
 CICalendarRecurrence::~CICalendarRecurrence() = default;
@@ -390,15 +423,75 @@ bool CICalendarRecurrence::isBasicPattern() const {
     return monthDaysBasic && weekdaysBasic && setPositionBasic;
 }
 
+int64_t CICalendarRecurrence::maxInstancesPerYear() const {
+    if (!valid_ || frequency < SECONDLY || frequency > YEARLY) {
+        return 0;
+    }
+    constexpr int64_t DAYS_IN_YEAR = 366;
+    constexpr int64_t MONTHS_IN_YEAR = 12;
+    constexpr int64_t WEEKS_IN_YEAR = 53;
+    constexpr int64_t WEEKDAYS_IN_MONTH = 5;
+    constexpr int64_t DAYS_IN_WEEK = 7;
+    static const int64_t PERIODS_PER_YEAR[] = {DAYS_IN_YEAR * 86400,
+                                               DAYS_IN_YEAR * 1440,
+                                               DAYS_IN_YEAR * 24,
+                                               DAYS_IN_YEAR,
+                                               WEEKS_IN_YEAR,
+                                               MONTHS_IN_YEAR,
+                                               1};
+    const int64_t step = std::max<int64_t>(interval, 1);
+    const int64_t periods = (PERIODS_PER_YEAR[frequency] + step - 1) / step;
+
+    const bool dayLimits = !byMonthDay.empty() || !byYearDay.empty();
+    const int64_t monthDays = choicesIn(byMonthDay, -31, 31);
+    int64_t dates = 1;
+    if (frequency == YEARLY && !byWeekNo.empty()) {
+        const int64_t weeks = distinctIn(byWeekNo, -53, 53);
+        dates = weeks * DAYS_IN_WEEK;
+    } else if (frequency == YEARLY) {
+        dates = choicesIn(byMonth, 1, 12) * choicesIn(byYearDay, -366, 366) * monthDays *
+                (!byMonthDay.empty() && byMonth.empty() && byYearDay.empty() ? MONTHS_IN_YEAR : 1);
+        if (!byDay.empty() && !dayLimits) {
+            dates *= byMonth.empty() ? weekdayChoices(byDay, WEEKS_IN_YEAR, true)
+                                     : weekdayChoices(byDay, WEEKDAYS_IN_MONTH, true);
+        }
+    } else if (frequency == MONTHLY) {
+        dates = monthDays;
+        if (!byDay.empty() && !dayLimits) {
+            dates *= weekdayChoices(byDay, WEEKDAYS_IN_MONTH, true);
+        }
+    } else if (frequency == WEEKLY && !byDay.empty()) {
+        dates = weekdayChoices(byDay, 1, false);
+    }
+    dates = std::min(dates, DAYS_IN_YEAR);
+
+    int64_t perPeriod = dates;
+    if (frequency >= DAILY) {
+        perPeriod *= choicesIn(byHour, 0, 23);
+    }
+    if (frequency >= HOURLY) {
+        perPeriod *= choicesIn(byMinute, 0, 59);
+    }
+    if (frequency >= MINUTELY) {
+        perPeriod *= choicesIn(bySecond, 0, 59);
+    }
+    if (!bySetPos.empty()) {
+        perPeriod = std::min(perPeriod, distinctIn(bySetPos, INT32_MIN, INT32_MAX));
+    }
+    return periods * perPeriod;
+}
+
 void CICalendarRecurrence::clearCache() {
     cacheValid_ = false;
     cacheComplete_ = false;
     cacheCut_ = false;
+    cacheLimitCut_ = false;
     cachedInstances_.clear();
 }
 
 bool CICalendarRecurrence::fillCache(const CICalendarDateTime& start,
-                                     const CICalendarDateTime& from, const CICalendarDateTime& to) {
+                                     const CICalendarDateTime& from, const CICalendarDateTime& to,
+                                     ExpansionBudget& budget) {
     cacheValid_ = true;
     cacheStart_ = start;
     cacheFrom_ = from;
@@ -409,19 +502,22 @@ bool CICalendarRecurrence::fillCache(const CICalendarDateTime& start,
         }
         cacheComplete_ = true;
         cacheCut_ = false;
+        cacheLimitCut_ = false;
         cacheEnd_ = to;
         return true;
     }
     const detail::RecurrenceExpander::Result result =
-        detail::RecurrenceExpander(*this, start).run(from, to, cachedInstances_);
+        detail::RecurrenceExpander(*this, start, budget).run(from, to, cachedInstances_);
     cacheComplete_ = result.complete;
     cacheCut_ = result.cut;
+    cacheLimitCut_ = result.cut && !result.budgetSpent;
     cacheEnd_ = result.cut ? result.coveredEnd : to;
     return !result.cut;
 }
 
 bool CICalendarRecurrence::expand(const CICalendarDateTime& start, const CICalendarPeriod& range,
                                   std::vector<CICalendarDateTime>& items) {
+    ExpansionBudget::Scope scope("CICalendarRecurrence::expand()");
     if (cacheValid_ && !sameStart(start, cacheStart_)) {
         clearCache();
     }
@@ -429,26 +525,36 @@ bool CICalendarRecurrence::expand(const CICalendarDateTime& start, const CICalen
     // from its start: only a rule without COUNT keeps a cache from a later point.
     const bool fromStart = hasCount || !valid_ || !before(start, range.start);
     const CICalendarDateTime& wanted = fromStart ? start : range.start;
-    if (!cacheValid_ || (!cacheComplete_ && before(cacheEnd_, range.end)) ||
-        before(wanted, cacheFrom_)) {
+    const bool run = !cacheValid_ || (!cacheComplete_ && before(cacheEnd_, range.end)) ||
+                     before(wanted, cacheFrom_);
+    if (run) {
         CICalendarDateTime from = wanted;
         CICalendarDateTime to = range.end;
         if (cacheValid_) {
             from = before(cacheFrom_, from) ? cacheFrom_ : from;
             to = before(to, cacheEnd_) ? cacheEnd_ : to;
         }
-        const bool whole = fillCache(start, from, to);
-        if (!whole && (before(from, wanted) || before(range.end, to))) {
-            fillCache(start, wanted, range.end);
+        const bool whole = fillCache(start, from, to, scope.budget());
+        // Cut over a wider span than asked for: the asked span alone may fit.
+        if (!whole && !scope.budget().isCut() && (before(from, wanted) || before(range.end, to))) {
+            fillCache(start, wanted, range.end, scope.budget());
         }
     }
-    for (const CICalendarDateTime& instance : cachedInstances_) {
-        if (!before(instance, range.start) && before(instance, range.end)) {
-            items.push_back(instance);
-        }
+    // The cache is in ascending order. Instances a run of this operation kept were
+    // charged to its budget; those of an earlier run are charged as they are answered.
+    const auto first =
+        std::lower_bound(cachedInstances_.begin(), cachedInstances_.end(), range.start, before);
+    auto last = std::lower_bound(first, cachedInstances_.end(), range.end, before);
+    bool charged = true;
+    if (!run) {
+        const auto count = static_cast<std::size_t>(last - first);
+        const std::size_t taken = scope.budget().keepUpTo(count);
+        charged = taken == count;
+        last = first + static_cast<std::ptrdiff_t>(taken);
     }
-    const bool answered = !(cacheCut_ && before(cacheEnd_, range.end));
-    if (!answered && !limitLogged_) {
+    items.insert(items.end(), first, last);
+    const bool answered = charged && !(cacheCut_ && before(cacheEnd_, range.end));
+    if (!answered && cacheLimitCut_ && !limitLogged_) {
         limitLogged_ = true;
         Logger::warn("CICalendarRecurrence::expand()",
                      "more than " + std::to_string(MAX_INSTANCES) + " instances of " + getText() +

@@ -13,6 +13,8 @@
 
 namespace iCal {
 
+class ExpansionBudget;
+
 // A frequency, an interval, an optional end (UNTIL or COUNT, or both after a
 // time-zone rewrite), the BYxxx lists and the week start, read from and written to
 // the RRULE text. The rule also keeps the instances of its latest expansion, so that
@@ -76,18 +78,24 @@ class CICalendarRecurrence {
     // BYWEEKNO, whose BYMONTHDAY values lie in 1 to 31 or -7 to -1, whose BYDAY
     // entries share one ordinal from -2 to 4, and whose BYSETPOS is empty or 1 or -1.
     bool isBasicPattern() const;
+    // An upper bound of the instances the rule gives in any one year, from its
+    // frequency, interval and BYxxx parts; 0 for an invalid rule (its start alone).
+    int64_t maxInstancesPerYear() const;
 
     // Appends to `items` the instances from `start` that lie in `range` (half-open:
     // its start included, its end not), in the rule's order. The start is always the
     // first instance and counts for COUNT. Candidates that do not exist (the 31st of
     // a shorter month, a fifth weekday the month lacks, 29 February of a common year)
-    // are skipped. Returns false when MAX_INSTANCES cut the answer short.
+    // are skipped. BYWEEKNO counts ISO 8601 weeks beginning on the week start; values
+    // and ordinals out of their ranges select nothing. Spends from the operation's
+    // ExpansionBudget (a fresh one when none is open). Returns false when MAX_INSTANCES
+    // or the budget cut the answer short.
     bool expand(const CICalendarDateTime& start, const CICalendarPeriod& range,
                 std::vector<CICalendarDateTime>& items);
     // Rewrites the end of the rule, expanded from `start`, so that it yields only the
     // instances before `moment`: a rule with UNTIL or without COUNT gets UNTIL at its
     // last such instance (unchanged when there is none; just before `moment` when
-    // MAX_INSTANCES cut the expansion), a COUNT rule the number of them (0 leaves the
+    // MAX_INSTANCES or the budget cut the expansion), a COUNT rule the number of them (0 leaves the
     // start alone). An invalid rule is unchanged. Empties the cache.
     void truncateBefore(const CICalendarDateTime& start, const CICalendarDateTime& moment);
     // Empties the instance cache; the rule itself is unchanged.
@@ -121,7 +129,7 @@ class CICalendarRecurrence {
   private:
     // Expands into the cache the instances in [from, to); false when cut short.
     bool fillCache(const CICalendarDateTime& start, const CICalendarDateTime& from,
-                   const CICalendarDateTime& to);
+                   const CICalendarDateTime& to, ExpansionBudget& budget);
 
     bool valid_;
     std::string originalText_;
@@ -133,6 +141,8 @@ class CICalendarRecurrence {
     CICalendarDateTime cacheEnd_;
     bool cacheComplete_;
     bool cacheCut_;
+    // The cut came from MAX_INSTANCES rather than from the operation's budget.
+    bool cacheLimitCut_;
     bool limitLogged_;
     std::vector<CICalendarDateTime> cachedInstances_;
 };

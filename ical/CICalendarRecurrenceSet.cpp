@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "ical/ExpansionBudget.h"
+#include "ical/detail/EqualDateTimes.h"
+
 namespace iCal {
 
 namespace {
 
 const char* const NO_RECURRENCE_TEXT = "No Recurrence";
 const char* const MULTIPLE_TEXT = "Multiple recurrence rules, dates or exclusions";
-
-// Two date-times that compare equal lie less than this far apart in sort keys: a
-// date-only side spans its day, and zones differ by at most a day.
-constexpr int64_t EQUAL_KEY_WINDOW = 2 * 86400;
 
 bool before(const CICalendarDateTime& a, const CICalendarDateTime& b) {
     return a.compare(b) < 0;
@@ -32,78 +31,23 @@ int64_t sortKey(const CICalendarDateTime& t) {
     return midnight.getPosixSeconds();
 }
 
-// A date-time with its sort key and its kind: values of one kind (date only or not,
-// and the zone) compare field by field, so among them only equal keys compare equal.
+// A date-time with its sort key; the value stays in the list it was keyed from, which
+// must outlive it.
 struct Keyed {
     int64_t key;
-    std::size_t kind;
-    CICalendarDateTime value;
+    const CICalendarDateTime* value;
 };
 
-bool byKey(const Keyed& a, const Keyed& b) {
-    return a.key < b.key;
-}
-
-class Kinds {
-  public:
-    std::size_t of(const CICalendarDateTime& t) {
-        for (std::size_t i = 0; i < kinds_.size(); ++i) {
-            const CICalendarDateTime& k = kinds_[i];
-            if (k.dateOnly == t.dateOnly && k.timezone.utc == t.timezone.utc &&
-                k.timezone.tzid == t.timezone.tzid) {
-                return i;
-            }
-        }
-        kinds_.push_back(t);
-        return kinds_.size() - 1;
-    }
-    std::size_t size() const { return kinds_.size(); }
-
-  private:
-    std::vector<CICalendarDateTime> kinds_;
-};
-
-std::vector<Keyed> keyed(const std::vector<CICalendarDateTime>& values, Kinds& kinds) {
+// The values sorted by key, ties kept in their order.
+std::vector<Keyed> keyed(const std::vector<CICalendarDateTime>& values) {
     std::vector<Keyed> result;
     result.reserve(values.size());
     for (const CICalendarDateTime& value : values) {
-        result.push_back(Keyed{sortKey(value), kinds.of(value), value});
+        result.push_back(Keyed{sortKey(value), &value});
     }
-    std::stable_sort(result.begin(), result.end(), byKey);
+    std::stable_sort(result.begin(), result.end(),
+                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
     return result;
-}
-
-// Whether `item` compares equal to an element of `sorted` (ascending by key).
-bool containsEqual(const std::vector<Keyed>& sorted, const Keyed& item, bool sameKind) {
-    const int64_t low = sameKind ? item.key : item.key - EQUAL_KEY_WINDOW + 1;
-    const int64_t high = sameKind ? item.key : item.key + EQUAL_KEY_WINDOW - 1;
-    auto it = std::lower_bound(sorted.begin(), sorted.end(), low,
-                               [](const Keyed& k, int64_t key) { return k.key < key; });
-    for (; it != sorted.end() && it->key <= high; ++it) {
-        if (it->value.compare(item.value) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Sorted by key (ties kept in their order), each value dropped that compares equal to
-// one kept before it.
-std::vector<Keyed> sortedUnique(const std::vector<CICalendarDateTime>& values, Kinds& kinds) {
-    std::vector<Keyed> kept;
-    std::vector<std::vector<Keyed>> keptByKind;
-    for (const Keyed& item : keyed(values, kinds)) {
-        keptByKind.resize(kinds.size());
-        bool repeat = false;
-        for (std::size_t kind = 0; kind < keptByKind.size() && !repeat; ++kind) {
-            repeat = containsEqual(keptByKind[kind], item, kind == item.kind);
-        }
-        if (!repeat) {
-            kept.push_back(item);
-            keptByKind[item.kind].push_back(item);
-        }
-    }
-    return kept;
 }
 
 bool inRange(const CICalendarDateTime& t, const CICalendarPeriod& range) {
@@ -153,10 +97,9 @@ bool sameRules(const std::vector<CICalendarRecurrence>& a,
 }
 
 std::vector<CICalendarDateTime> sortedDates(const std::vector<CICalendarDateTime>& dates) {
-    Kinds kinds;
     std::vector<CICalendarDateTime> sorted;
-    for (const Keyed& item : keyed(dates, kinds)) {
-        sorted.push_back(item.value);
+    for (const Keyed& item : keyed(dates)) {
+        sorted.push_back(*item.value);
     }
     return sorted;
 }
@@ -246,29 +189,62 @@ void CICalendarRecurrenceSet::clearCaches() {
 
 bool CICalendarRecurrenceSet::expand(const CICalendarDateTime& start, const CICalendarPeriod& range,
                                      std::vector<CICalendarDateTime>& items) {
+    ExpansionBudget::Scope scope("CICalendarRecurrenceSet::expand()");
     std::vector<CICalendarDateTime> included;
-    if (inRange(start, range)) {
-        included.push_back(start);
+    bool whole = true;
+    // The start, unless the budget has no room for it (a rule that kept it charged it).
+    const auto takeStart = [&start, &range, &scope, &whole](std::vector<CICalendarDateTime>& to) {
+        if (inRange(start, range)) {
+            if (scope.budget().keep()) {
+                to.push_back(start);
+            } else {
+                whole = false;
+            }
+        }
+    };
+    if (rules.size() == 1 && dates.empty() && periods.empty() && exclusionRules.empty() &&
+        exclusionDates.empty() && exclusionPeriods.empty()) {
+        // One rule alone (the common case): its instances, all of the start's kind, come
+        // in the order of their fields and without repeats; when that is also the order
+        // of the sort keys, they are the answer as they are.
+        std::vector<CICalendarDateTime> found;
+        whole = rules.front().expand(start, range, found);
+        const bool startFirst = !found.empty() && found.front().compare(start) == 0;
+        bool ordered = found.empty() || startFirst || sortKey(start) < sortKey(found.front());
+        for (std::size_t i = 1; i < found.size() && ordered; ++i) {
+            ordered = sortKey(found[i - 1]) < sortKey(found[i]);
+        }
+        if (ordered) {
+            if (!startFirst) {
+                takeStart(items);
+            }
+            items.insert(items.end(), found.begin(), found.end());
+            return whole;
+        }
+        if (!startFirst) {
+            takeStart(included);
+        }
+        included.insert(included.end(), found.begin(), found.end());
+    } else {
+        takeStart(included);
+        whole = collect(rules, dates, periods, start, range, included) && whole;
     }
-    bool whole = collect(rules, dates, periods, start, range, included);
     std::vector<CICalendarDateTime> excluded;
     whole =
         collect(exclusionRules, exclusionDates, exclusionPeriods, start, range, excluded) && whole;
 
-    Kinds kinds;
-    const std::vector<Keyed> in = sortedUnique(included, kinds);
-    std::vector<std::vector<Keyed>> outByKind(kinds.size());
-    for (const Keyed& item : sortedUnique(excluded, kinds)) {
-        outByKind.resize(kinds.size());
-        outByKind[item.kind].push_back(item);
+    detail::EqualDateTimes out;
+    for (const CICalendarDateTime& date : excluded) {
+        out.add(date);
     }
-    for (const Keyed& item : in) {
-        bool dropped = false;
-        for (std::size_t kind = 0; kind < outByKind.size() && !dropped; ++kind) {
-            dropped = containsEqual(outByKind[kind], item, kind == item.kind);
-        }
-        if (!dropped) {
-            items.push_back(item.value);
+    // In order, without the repeats of an earlier instance, then without the exclusions.
+    detail::EqualDateTimes seen;
+    for (const Keyed& item : keyed(included)) {
+        if (!seen.contains(*item.value)) {
+            seen.add(*item.value);
+            if (!out.contains(*item.value)) {
+                items.push_back(*item.value);
+            }
         }
     }
     return whole;

@@ -35,7 +35,8 @@ class CICalendarRecurrenceSet {
     // the rules, the dates, and the starts of the periods that overlap the range
     // (even when before it), less every one equal to an instance of the exclusion
     // rules, an exclusion date or the start of an overlapping exclusion period.
-    // Returns false when a rule's instance limit cut the answer short.
+    // The rules spend from one ExpansionBudget (the operation's when one is open).
+    // Returns false when a rule's instance limit or the budget cut the answer short.
     bool expand(const CICalendarDateTime& start, const CICalendarPeriod& range,
                 std::vector<CICalendarDateTime>& items);
     // Makes the set, expanded from `start`, end before `moment`: every rule

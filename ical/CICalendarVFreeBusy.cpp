@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 #include "ical/CICalendarClock.h"
 #include "ical/CICalendarMultiValue.h"
@@ -23,19 +24,6 @@ bool lessByPeriod(const CICalendarBusyEntry& a, const CICalendarBusyEntry& b) {
         return byStart < 0;
     }
     return a.period.end.compare(b.period.end) < 0;
-}
-
-// Moves the entry at `index` to its place in the sorted run that follows it.
-void resettle(CICalendarBusyList& list, std::size_t index) {
-    const auto from = list.begin() + static_cast<std::ptrdiff_t>(index);
-    const auto to = std::upper_bound(from + 1, list.end(), *from, lessByPeriod);
-    std::rotate(from, from + 1, to);
-}
-
-// Inserts `entry` at its place among the sorted entries after `index`.
-void insertAfter(CICalendarBusyList& list, std::size_t index, CICalendarBusyEntry entry) {
-    const auto from = list.begin() + static_cast<std::ptrdiff_t>(index) + 1;
-    list.insert(std::upper_bound(from, list.end(), entry, lessByPeriod), std::move(entry));
 }
 
 int busyTypeOf(const CICalendarProperty& property) {
@@ -65,50 +53,58 @@ void normalizeBusyList(CICalendarBusyList& list) {
         return;
     }
     std::sort(list.begin(), list.end(), lessByPeriod);
-    std::size_t current = 0;
-    while (current + 1 < list.size()) {
-        CICalendarBusyEntry& p = list[current];
-        CICalendarBusyEntry& q = list[current + 1];
+    // The entry at hand; those before it are settled, those after it wait in order (an
+    // entry put back goes after the equal ones already waiting).
+    CICalendarBusyEntry p = list.front();
+    std::multiset<CICalendarBusyEntry,
+                  bool (*)(const CICalendarBusyEntry&, const CICalendarBusyEntry&)>
+        waiting(lessByPeriod);
+    for (auto it = list.begin() + 1; it != list.end(); ++it) {
+        waiting.insert(waiting.end(), *it);
+    }
+    CICalendarBusyList settled;
+    while (!waiting.empty()) {
+        const auto first = waiting.begin();
+        CICalendarBusyEntry q = *first;
         if (p.period.start.compare(q.period.end) >= 0 ||
             p.period.end.compare(q.period.start) <= 0) {
-            ++current;
+            settled.push_back(p);
+            p = q;
+            waiting.erase(first);
             continue;
         }
         if (p.busyType == q.busyType) {
             if (q.period.end.compare(p.period.end) > 0) {
                 p.period = CICalendarPeriod(p.period.start, q.period.end);
             }
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(current) + 1);
+            waiting.erase(first);
         } else if (p.busyType > q.busyType) {
-            if (q.period.end.compare(p.period.end) <= 0) {
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(current) + 1);
-            } else {
+            waiting.erase(first);
+            if (q.period.end.compare(p.period.end) > 0) {
                 q.period = CICalendarPeriod(p.period.end, q.period.end);
-                resettle(list, current + 1);
+                waiting.insert(q);
             }
         } else {
             const CICalendarBusyEntry before = p;
             if (q.period.start.compare(before.period.start) <= 0) {
                 p.busyType = q.busyType;
                 p.period = q.period;
-                if (before.period.end.compare(q.period.end) <= 0) {
-                    list.erase(list.begin() + static_cast<std::ptrdiff_t>(current) + 1);
-                } else {
-                    q.busyType = before.busyType;
-                    q.period = CICalendarPeriod(q.period.end, before.period.end);
-                    resettle(list, current + 1);
+                waiting.erase(first);
+                if (before.period.end.compare(q.period.end) > 0) {
+                    waiting.insert(CICalendarBusyEntry{
+                        before.busyType, CICalendarPeriod(q.period.end, before.period.end)});
                 }
             } else {
                 p.period = CICalendarPeriod(before.period.start, q.period.start);
                 if (before.period.end.compare(q.period.end) > 0) {
-                    insertAfter(
-                        list, current + 1,
-                        CICalendarBusyEntry{before.busyType,
-                                            CICalendarPeriod(q.period.end, before.period.end)});
+                    waiting.insert(CICalendarBusyEntry{
+                        before.busyType, CICalendarPeriod(q.period.end, before.period.end)});
                 }
             }
         }
     }
+    settled.push_back(p);
+    list.swap(settled);
 }
 
 CICalendarVFreeBusy::CICalendarVFreeBusy(unsigned long calendarRef)

@@ -6,6 +6,7 @@
 
 #include "ical/CICalendarRecurrence.h"
 #include "ical/CICalendarValue.h"
+#include "ical/detail/RecurrenceExpander.h"
 #include "runtime/CICalendarPeriod.h"
 
 namespace iCal {
@@ -40,6 +41,22 @@ CICalendarDateTime asLocal(const CICalendarDateTime& dateTime) {
         result.posixValid = false;
     }
     return result;
+}
+
+// January 1 00:00 of a year, floating; years beyond the field's range are brought into it.
+CICalendarDateTime newYear(int64_t year) {
+    return floating(static_cast<int>(std::clamp<int64_t>(year, INT32_MIN, INT32_MAX)), 1, 1, 0);
+}
+
+bool before(const CICalendarDateTime& a, const CICalendarDateTime& b) {
+    return a.compare(b) < 0;
+}
+
+// The last of `sorted` before `limit`, or null.
+const CICalendarDateTime* lastBefore(const std::vector<CICalendarDateTime>& sorted,
+                                     const CICalendarDateTime& limit) {
+    const auto found = std::lower_bound(sorted.begin(), sorted.end(), limit, before);
+    return found == sorted.begin() ? nullptr : &*(found - 1);
 }
 
 bool inRange2007(int offset) {
@@ -137,10 +154,8 @@ bool CICalendarVTimezone::addSubComponent(std::unique_ptr<CICalendarComponent>& 
         return false;
     }
     const auto& element = static_cast<const CICalendarVTimezoneElement&>(*component);
-    for (const CICalendarRecurrence& rule : element.getRecurrences().rules) {
-        if (rule.frequency < CICalendarRecurrence::DAILY) {
-            return false;
-        }
+    if (element.maxOnsetsPerYear() > CICalendarVTimezoneElement::MAX_ONSETS_PER_YEAR) {
+        return false;
     }
     return takeSubComponent(component);
 }
@@ -263,7 +278,7 @@ void CICalendarVTimezone::rewriteRules2007() {
 // CICalendarVTimezoneElement
 
 CICalendarVTimezoneElement::CICalendarVTimezoneElement(unsigned long calendarRef)
-    : CICalendarVTimezone(calendarRef), offsetTo_(0) {}
+    : CICalendarVTimezone(calendarRef), offsetTo_(0), windowValid_(false) {}
 
 CICalendarVTimezoneElement::CICalendarVTimezoneElement(const CICalendarVTimezoneElement& other)
     : CICalendarVTimezone(other),
@@ -271,49 +286,131 @@ CICalendarVTimezoneElement::CICalendarVTimezoneElement(const CICalendarVTimezone
       offsetTo_(other.offsetTo_),
       tzName_(other.tzName_),
       recurrences_(other.recurrences_),
-      onsetsUntil_(other.onsetStart_) {}
+      sortedDates_(other.sortedDates_),
+      windowValid_(false) {}
 
 CICalendarVTimezoneElement::~CICalendarVTimezoneElement() = default;
 
 void CICalendarVTimezoneElement::finalise() {
     loadDateTime("DTSTART", onsetStart_);
     onsetStart_ = asLocal(onsetStart_);
-    onsetsUntil_ = onsetStart_;
     loadInteger("TZOFFSETTO", offsetTo_, CICalendarValue::UTC_OFFSET);
     loadText("TZNAME", tzName_);
     recurrences_ = CICalendarRecurrenceSet();
     loadRecurrenceRules("RRULE", recurrences_, true);
     loadRecurrenceDates("RDATE", recurrences_, true);
+    sortedDates_.clear();
     for (CICalendarDateTime& date : recurrences_.dates) {
         date = asLocal(date);
+        sortedDates_.push_back(date);
     }
+    for (const CICalendarPeriod& period : recurrences_.periods) {
+        sortedDates_.push_back(asLocal(period.start));
+    }
+    std::stable_sort(sortedDates_.begin(), sortedDates_.end(), before);
+    clearOnsets();
     CICalendarComponent::finalise();
+}
+
+int64_t CICalendarVTimezoneElement::maxOnsetsPerYear() const {
+    int64_t onsets = 0;
+    for (const CICalendarRecurrence& rule : recurrences_.rules) {
+        onsets += rule.maxInstancesPerYear();
+    }
+    return onsets;
 }
 
 CICalendarDateTime CICalendarVTimezoneElement::lastOnsetBefore(
     const CICalendarDateTime& dateTime) const {
-    const CICalendarDateTime t = asLocal(dateTime);
+    CICalendarDateTime t = asLocal(dateTime);
     if (!recurrences_.hasRecurrence() || onsetStart_.compare(t) > 0) {
         return onsetStart_;
     }
-    const int year = std::min(t.year, static_cast<int32_t>(MAX_ONSET_YEAR));
-    const CICalendarDateTime horizon = floating(year + 1, 1, 1, 0);
-    if (horizon.compare(onsetsUntil_) > 0) {
-        onsets_.clear();
-        recurrences_.expand(onsetStart_, CICalendarPeriod(onsetStart_, horizon), onsets_);
-        onsetsUntil_ = horizon;
+    if (t.year > MAX_ONSET_YEAR) {
+        t = newYear(MAX_ONSET_YEAR + 1);
     }
-    const auto firstNotBefore =
-        std::lower_bound(onsets_.begin(), onsets_.end(), t,
-                         [](const CICalendarDateTime& onset, const CICalendarDateTime& t) {
-                             return onset.compare(t) < 0;
-                         });
-    return firstNotBefore == onsets_.begin() ? onsetStart_ : *(firstNotBefore - 1);
+    if (!windowValid_ || before(t, windowFrom_) || before(windowTo_, t)) {
+        ExpansionBudget::Scope scope("CICalendarVTimezoneElement::lastOnsetBefore()");
+        windowValid_ = fillWindow(t, scope.budget());
+    }
+    const CICalendarDateTime* onset = lastBefore(onsets_, t);
+    return onset != nullptr ? *onset : onsetBeforeWindow_;
+}
+
+bool CICalendarVTimezoneElement::fillWindow(const CICalendarDateTime& t,
+                                            ExpansionBudget& budget) const {
+    windowFrom_ = newYear(static_cast<int64_t>(t.year) - 1);
+    windowTo_ = newYear(static_cast<int64_t>(t.year) - 1 + ONSET_WINDOW_YEARS);
+    onsets_.clear();
+    bool whole = true;
+    if (!before(onsetStart_, windowFrom_) && before(onsetStart_, windowTo_)) {
+        onsets_.push_back(onsetStart_);
+    }
+    for (const CICalendarRecurrence& rule : recurrences_.rules) {
+        if (!rule.isValid() || rule.frequency < CICalendarRecurrence::SECONDLY ||
+            rule.frequency > CICalendarRecurrence::YEARLY) {
+            continue;
+        }
+        std::vector<CICalendarDateTime> found;
+        whole = !detail::RecurrenceExpander(rule, onsetStart_, budget)
+                     .run(windowFrom_, windowTo_, found)
+                     .cut &&
+                whole;
+        onsets_.insert(onsets_.end(), found.begin(), found.end());
+    }
+    const auto first =
+        std::lower_bound(sortedDates_.begin(), sortedDates_.end(), windowFrom_, before);
+    const auto last = std::lower_bound(first, sortedDates_.end(), windowTo_, before);
+    onsets_.insert(onsets_.end(), first, last);
+    std::stable_sort(onsets_.begin(), onsets_.end(), before);
+    onsetBeforeWindow_ = latestBefore(windowFrom_, budget, whole);
+    return whole;
+}
+
+CICalendarDateTime CICalendarVTimezoneElement::latestBefore(const CICalendarDateTime& limit,
+                                                            ExpansionBudget& budget,
+                                                            bool& whole) const {
+    CICalendarDateTime latest = onsetStart_;
+    if (!before(onsetStart_, limit)) {
+        return latest;
+    }
+    if (const CICalendarDateTime* date = lastBefore(sortedDates_, limit)) {
+        if (before(latest, *date)) {
+            latest = *date;
+        }
+    }
+    for (const CICalendarRecurrence& rule : recurrences_.rules) {
+        if (!rule.isValid() || rule.frequency < CICalendarRecurrence::SECONDLY ||
+            rule.frequency > CICalendarRecurrence::YEARLY) {
+            continue;
+        }
+        detail::RecurrenceExpander expander(rule, onsetStart_, budget);
+        std::vector<CICalendarDateTime> found;
+        // A COUNT rule is counted from its start anyway: one run. Any other is searched
+        // back from the limit in spans of 2, 4, 8... years.
+        CICalendarDateTime high = limit;
+        for (int64_t span = ONSET_WINDOW_YEARS - 1;; span *= 2) {
+            CICalendarDateTime low = newYear(static_cast<int64_t>(high.year) - span);
+            if (rule.hasCount || !before(onsetStart_, low)) {
+                low = onsetStart_;
+            }
+            const detail::RecurrenceExpander::Result result = expander.run(low, high, found);
+            whole = whole && !result.cut;
+            if (!found.empty() || result.cut || !before(onsetStart_, low)) {
+                break;
+            }
+            high = low;
+        }
+        if (!found.empty() && before(latest, found.back())) {
+            latest = found.back();
+        }
+    }
+    return latest;
 }
 
 void CICalendarVTimezoneElement::clearOnsets() {
+    windowValid_ = false;
     onsets_.clear();
-    onsetsUntil_ = onsetStart_;
     recurrences_.clearCaches();
 }
 

@@ -1,12 +1,14 @@
 // The VTIMEZONE component and its STANDARD and DAYLIGHT observances.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ical/CICalendarComponent.h"
 #include "ical/CICalendarRecurrenceSet.h"
+#include "ical/ExpansionBudget.h"
 #include "runtime/CICalendarDateTime.h"
 
 namespace iCal {
@@ -38,9 +40,11 @@ class CICalendarVTimezone : public CICalendarComponent {
     const std::string& getEndDelimiter() const override;
     // Empty: a zone is no MIME component.
     const std::string& getMimeComponentName() const override;
-    // Takes STANDARD and DAYLIGHT elements whose rules repeat at most daily;
-    // refuses elements with rules of a shorter step (they would make every
-    // question expand an unbounded number of onsets) and every other component.
+    // Takes STANDARD and DAYLIGHT elements whose rules together give at most
+    // CICalendarVTimezoneElement::MAX_ONSETS_PER_YEAR onsets in any year
+    // (CICalendarRecurrence::maxInstancesPerYear); refuses elements with more
+    // (a daily or shorter rule, long BYxxx lists), whose onsets would make offsets
+    // costly, and every other component.
     bool addSubComponent(std::unique_ptr<CICalendarComponent>& component) override;
     // The TZID.
     const std::string& getMapKey() const override;
@@ -87,13 +91,20 @@ class CICalendarVTimezone : public CICalendarComponent {
 };
 
 // One observance of a zone: from its start (DTSTART, local time) and at each onset
-// of its rules and dates, the offset TZOFFSETTO and the name TZNAME apply. Keeps the
-// onsets up to the end of a whole year in a cache.
+// of its rules and dates, the offset TZOFFSETTO and the name TZNAME apply. Onsets are
+// expanded only around the date-times asked for: the element keeps those of a window
+// of ONSET_WINDOW_YEARS whole years around the latest year asked for, and the latest
+// onset before the window, which it finds by searching back in spans that double.
 class CICalendarVTimezoneElement : public CICalendarVTimezone {
   public:
     // Onsets are expanded up to the end of this year at most; later date-times
     // take the last onset before it.
     static constexpr int MAX_ONSET_YEAR = 2500;
+    // The most onsets an element's rules may give in one year.
+    static constexpr int64_t MAX_ONSETS_PER_YEAR = 12;
+    // The window of kept onsets: the year before the one asked for, that year and
+    // the next.
+    static constexpr int ONSET_WINDOW_YEARS = 3;
 
     explicit CICalendarVTimezoneElement(unsigned long calendarRef);
     // Copies the fields; the onset cache starts empty.
@@ -106,10 +117,14 @@ class CICalendarVTimezoneElement : public CICalendarVTimezone {
     void finalise() override;
 
     // The latest onset strictly before the local date-time; the start when the
-    // element does not recur, starts after it, or has no earlier onset.
+    // element does not recur, starts after it, or has no earlier onset. Expanding
+    // spends from the operation's ExpansionBudget (a fresh one when none is open);
+    // once it is spent, the answer comes from the onsets at hand.
     CICalendarDateTime lastOnsetBefore(const CICalendarDateTime& dateTime) const;
     // Drops the onsets and every rule's instance cache.
     void clearOnsets();
+    // The sum of the rules' CICalendarRecurrence::maxInstancesPerYear.
+    int64_t maxOnsetsPerYear() const;
 
     bool isDaylight() const { return getType() == DAYLIGHT; }
     const CICalendarDateTime& getOnsetStart() const { return onsetStart_; }
@@ -119,13 +134,26 @@ class CICalendarVTimezoneElement : public CICalendarVTimezone {
     const CICalendarRecurrenceSet& getRecurrences() const { return recurrences_; }
 
   private:
+    // Keeps the onsets of the window around `t`; false when the budget cut them.
+    bool fillWindow(const CICalendarDateTime& t, ExpansionBudget& budget) const;
+    // The latest onset before `limit` (after the start); false in `whole` when the
+    // budget cut the search.
+    CICalendarDateTime latestBefore(const CICalendarDateTime& limit, ExpansionBudget& budget,
+                                    bool& whole) const;
+
     CICalendarDateTime onsetStart_;
     int offsetTo_;
     std::string tzName_;
-    // The cache: mutable, filled by the const questions.
     mutable CICalendarRecurrenceSet recurrences_;
-    mutable CICalendarDateTime onsetsUntil_;
+    // The dates and the starts of the periods of RDATE, as local times, sorted.
+    std::vector<CICalendarDateTime> sortedDates_;
+    // The window: mutable, filled by the const questions. Onsets in
+    // [windowFrom_, windowTo_), sorted, and the latest one before windowFrom_.
+    mutable bool windowValid_;
+    mutable CICalendarDateTime windowFrom_;
+    mutable CICalendarDateTime windowTo_;
     mutable std::vector<CICalendarDateTime> onsets_;
+    mutable CICalendarDateTime onsetBeforeWindow_;
 };
 
 class CICalendarVTimezoneStandard : public CICalendarVTimezoneElement {

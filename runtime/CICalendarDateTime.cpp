@@ -100,16 +100,23 @@ int32_t readField(const std::string& text, std::size_t pos, std::size_t width) {
     return negative ? -value : value;
 }
 
+// A day count brought into the range of the day field: a count beyond it (from an
+// ordinal of millions of weeks) becomes the farthest day the field holds.
+int32_t clampDay(int64_t day) {
+    return static_cast<int32_t>(std::clamp<int64_t>(day, INT32_MIN, INT32_MAX));
+}
+
 // The day, counted from 1, of the n-th `weekday` of a span of `length` days
 // whose first day falls on `first`; counted back from the span's last day when
 // n is negative; 1 for n = 0. May fall outside the span.
 int32_t nthWeekday(int32_t n, int32_t weekday, int32_t first, int32_t length) {
-    if (n > 0) {
-        return 7 * (n - 1) + (weekday - first) + 1 + (weekday < first ? 7 : 0);
+    const int64_t ordinal = n;
+    if (ordinal > 0) {
+        return clampDay(7 * (ordinal - 1) + (weekday - first) + 1 + (weekday < first ? 7 : 0));
     }
-    if (n < 0) {
+    if (ordinal < 0) {
         const int32_t last = (first + length - 1) % 7;
-        return length - 7 * (-n - 1) + weekday - last - (last < weekday ? 7 : 0);
+        return clampDay(length - 7 * (-ordinal - 1) + weekday - last - (last < weekday ? 7 : 0));
     }
     return 1;
 }
@@ -380,13 +387,14 @@ void CICalendarDateTime::setWeekNumber(int32_t n) {
     month = 1;
     day = 1;
     const int32_t first = getDayOfWeek();
-    if (n > 0) {
-        day = 7 * n - first;
+    const int64_t week = n;
+    if (week > 0) {
+        day = clampDay(7 * week - first);
     } else {
         // The Saturday on or after December 31, then whole weeks back.
         const int32_t yearLength = isLeapYear(year) ? 366 : 365;
         const int32_t last = (first + yearLength - 1) % 7;
-        day = yearLength + (6 - last) - 7 * (-n - 1);
+        day = clampDay(yearLength + (6 - last) - 7 * (-week - 1));
     }
     normalize();
 }

@@ -74,7 +74,9 @@ class CICalendarDateTime {
     void setYearDay(int32_t n);
     // The n-th `weekday` of the month or of the year, counted from the end when
     // n is negative; n = 0 gives the 1st of the month or January 1. Normalized,
-    // so an n-th weekday the month or year lacks carries into the next one.
+    // so an n-th weekday the month or year lacks carries into the next one. An
+    // ordinal so large that its day leaves the 32-bit range of `day` (millions of
+    // weeks) gives the farthest day that range holds; so does such a week number.
     void setDayOfWeekInMonth(int32_t n, int32_t weekday);
     void setDayOfWeekInYear(int32_t n, int32_t weekday);
     // For n > 0 the Saturday that ends the n-th Sunday-to-Saturday week of the

@@ -1,6 +1,7 @@
 #include "ical/detail/RecurrenceExpander.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "runtime/CalendarTables.h"
 
@@ -21,6 +22,12 @@ constexpr int64_t MAX_YEAR_DISTANCE = 1000000;
 // Ordinal weekdays tried for an every-weekday BYDAY entry in a month and a year.
 constexpr int32_t WEEKS_IN_MONTH = 5;
 constexpr int32_t WEEKS_IN_YEAR = 53;
+// The largest month day, year day, week number and BYDAY ordinal that can select a day.
+constexpr int32_t MAX_MONTH_DAY = 31;
+constexpr int32_t MAX_YEAR_DAY = 366;
+constexpr int32_t MAX_WEEK = 53;
+// A week that holds at least this many days of a year is one of that year's weeks.
+constexpr int32_t DAYS_OF_FIRST_WEEK = 4;
 
 bool before(const CICalendarDateTime& a, const CICalendarDateTime& b) {
     return a.compare(b) < 0;
@@ -60,6 +67,10 @@ void clearTime(CICalendarDateTime& t) {
     t.posixValid = false;
 }
 
+int32_t weekdayOf(int32_t weekday, int32_t weekStart) {
+    return ((weekday - weekStart) % 7 + 7) % 7;
+}
+
 template <typename Keep>
 void keepIf(std::vector<CICalendarDateTime>& candidates, Keep keep) {
     candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
@@ -71,11 +82,17 @@ bool contains(const std::vector<int32_t>& values, int32_t value) {
     return std::find(values.begin(), values.end(), value) != values.end();
 }
 
-// True when no value of a non-empty list lies in [low, high]: the list selects nothing.
-bool selectsNothing(const std::vector<int32_t>& values, int32_t low, int32_t high) {
-    return !values.empty() && std::none_of(values.begin(), values.end(), [low, high](int32_t v) {
-        return v >= low && v <= high;
-    });
+// The values of `values` that lie in [low, high] (0 left out when `withoutZero`), each once.
+std::vector<int32_t> cleaned(const std::vector<int32_t>& values, int32_t low, int32_t high,
+                             bool withoutZero, bool& selectsNothing) {
+    std::vector<int32_t> result;
+    for (const int32_t v : values) {
+        if (v >= low && v <= high && !(withoutZero && v == 0) && !contains(result, v)) {
+            result.push_back(v);
+        }
+    }
+    selectsNothing = selectsNothing || (!values.empty() && result.empty());
+    return result;
 }
 
 // A date-time that the calendar holds: a month 1 to 12, a day of that month, a time of day.
@@ -102,6 +119,53 @@ void sortUnique(std::vector<CICalendarDateTime>& items) {
                                 return kept.compare(next) == 0;
                             }),
                 items.end());
+}
+
+int32_t yearLength(int32_t year) {
+    return isLeapYear(year) ? 366 : 365;
+}
+
+// ISO 8601 weeks beginning on a given weekday.
+//
+// The day of `year` (0 for January 1, possibly negative) on which its week 1 begins.
+int32_t firstWeekBegins(int32_t year, int32_t weekStart) {
+    const int32_t intoWeek =
+        weekdayOf(CICalendarDateTime(year, 1, 1, 0, 0, 0).getDayOfWeek(), weekStart);
+    return intoWeek <= 7 - DAYS_OF_FIRST_WEEK ? -intoWeek : 7 - intoWeek;
+}
+
+// 52 or 53.
+int32_t weeksInYear(int32_t year, int32_t weekStart) {
+    return (yearLength(year) + firstWeekBegins(year + 1, weekStart) -
+            firstWeekBegins(year, weekStart)) /
+           7;
+}
+
+// Whether the day with index `index` (0 for January 1) of `year` lies in week `n`
+// (negative: counted back from the last week) of the year its week belongs to.
+bool dayInWeek(int32_t year, int32_t index, int32_t n, int32_t weekStart) {
+    const int32_t first = firstWeekBegins(year, weekStart);
+    int32_t weekYear = year;
+    int32_t week = 0;
+    if (index < first) {
+        weekYear = year - 1;
+        week = weeksInYear(weekYear, weekStart);
+    } else {
+        week = (index - first) / 7 + 1;
+        if (week > weeksInYear(year, weekStart)) {
+            weekYear = year + 1;
+            week = 1;
+        }
+    }
+    return n > 0 ? week == n : week == weeksInYear(weekYear, weekStart) + n + 1;
+}
+
+bool isInWeek(const CICalendarDateTime& c, int32_t n, int32_t weekStart) {
+    return dayInWeek(c.year, c.getYearDay() - 1, n, weekStart);
+}
+
+bool isYearDay(const CICalendarDateTime& c, int32_t n) {
+    return n > 0 ? c.getYearDay() == n : n < 0 && c.getYearDay() == yearLength(c.year) + n + 1;
 }
 
 // Each candidate replaced by one per value, the field set to the value.
@@ -131,9 +195,11 @@ void limitField(std::vector<CICalendarDateTime>& candidates, const std::vector<i
            [&values, field](const CICalendarDateTime& c) { return contains(values, c.*field); });
 }
 
-bool passesWeekNumber(const CICalendarDateTime& c, const std::vector<int32_t>& values) {
-    return values.empty() ||
-           std::any_of(values.begin(), values.end(), [&c](int32_t n) { return c.isWeekNumber(n); });
+bool passesWeekNumber(const CICalendarDateTime& c, const std::vector<int32_t>& values,
+                      int32_t weekStart) {
+    return values.empty() || std::any_of(values.begin(), values.end(), [&c, weekStart](int32_t n) {
+               return isInWeek(c, n, weekStart);
+           });
 }
 
 bool passesDayInMonth(const CICalendarDateTime& c,
@@ -145,9 +211,10 @@ bool passesDayInMonth(const CICalendarDateTime& c,
 }
 
 void limitWeekNumber(std::vector<CICalendarDateTime>& candidates,
-                     const std::vector<int32_t>& values) {
-    keepIf(candidates,
-           [&values](const CICalendarDateTime& c) { return passesWeekNumber(c, values); });
+                     const std::vector<int32_t>& values, int32_t weekStart) {
+    keepIf(candidates, [&values, weekStart](const CICalendarDateTime& c) {
+        return passesWeekNumber(c, values, weekStart);
+    });
 }
 
 void limitDayInMonth(std::vector<CICalendarDateTime>& candidates,
@@ -180,13 +247,49 @@ void limitDayInYear(std::vector<CICalendarDateTime>& candidates,
     });
 }
 
-void expandWeekNumber(std::vector<CICalendarDateTime>& candidates,
-                      const std::vector<int32_t>& values) {
+// The weekdays of the every-weekday entries; entries with an ordinal select nothing.
+void limitWeekday(std::vector<CICalendarDateTime>& candidates,
+                  const std::vector<CICalendarRecurrence::WeekdayNum>& entries) {
+    keepIf(candidates, [&entries](const CICalendarDateTime& c) {
+        return std::any_of(entries.begin(), entries.end(),
+                           [&c](const CICalendarRecurrence::WeekdayNum& e) {
+                               return e.first == 0 && c.getDayOfWeek() == e.second;
+                           });
+    });
+}
+
+// Each candidate replaced by the days of its year that lie in the weeks named: the
+// year's own week n, and the days at the year's ends when the neighbouring year's week
+// that holds them is the one named.
+void expandWeeks(std::vector<CICalendarDateTime>& candidates, const std::vector<int32_t>& values,
+                 int32_t weekStart) {
     std::vector<CICalendarDateTime> expanded;
-    for (const CICalendarDateTime& candidate : candidates) {
-        for (const int32_t n : values) {
+    const auto addRange = [&expanded](const CICalendarDateTime& candidate, int32_t from,
+                                      int32_t to) {
+        for (int32_t index = std::max(from, 0); index < to; ++index) {
             expanded.push_back(candidate);
-            expanded.back().setWeekNumber(n);
+            expanded.back().month = 1;
+            expanded.back().day = index + 1;
+            expanded.back().normalize();
+        }
+    };
+    for (const CICalendarDateTime& candidate : candidates) {
+        const int32_t year = candidate.year;
+        const int32_t length = yearLength(year);
+        const int32_t first = firstWeekBegins(year, weekStart);
+        const int32_t weeks = weeksInYear(year, weekStart);
+        const int32_t ownEnd = first + 7 * weeks;
+        for (const int32_t n : values) {
+            if (first > 0 && dayInWeek(year, 0, n, weekStart)) {
+                addRange(candidate, 0, first);
+            }
+            const int32_t own = n > 0 ? n : weeks + n + 1;
+            if (own >= 1 && own <= weeks) {
+                addRange(candidate, first + 7 * (own - 1), std::min(first + 7 * own, length));
+            }
+            if (ownEnd < length && dayInWeek(year, ownEnd, n, weekStart)) {
+                addRange(candidate, ownEnd, length);
+            }
         }
     }
     candidates.swap(expanded);
@@ -307,8 +410,33 @@ void applySetPositions(std::vector<CICalendarDateTime>& candidates,
 }  // namespace
 
 RecurrenceExpander::RecurrenceExpander(const CICalendarRecurrence& rule,
-                                       const CICalendarDateTime& start)
-    : rule_(rule), start_(start), interval_(std::max(rule.interval, 1)) {}
+                                       const CICalendarDateTime& start, ExpansionBudget& budget)
+    : rule_(rule),
+      start_(start),
+      budget_(budget),
+      interval_(std::max(rule.interval, 1)),
+      parts_(cleanParts(rule)) {}
+
+RecurrenceExpander::Parts RecurrenceExpander::cleanParts(const CICalendarRecurrence& rule) {
+    Parts parts;
+    bool& nothing = parts.selectsNothing;
+    parts.bySecond = cleaned(rule.bySecond, 0, 59, false, nothing);
+    parts.byMinute = cleaned(rule.byMinute, 0, 59, false, nothing);
+    parts.byHour = cleaned(rule.byHour, 0, 23, false, nothing);
+    parts.byMonthDay = cleaned(rule.byMonthDay, -MAX_MONTH_DAY, MAX_MONTH_DAY, false, nothing);
+    parts.byYearDay = cleaned(rule.byYearDay, -MAX_YEAR_DAY, MAX_YEAR_DAY, false, nothing);
+    parts.byWeekNo = cleaned(rule.byWeekNo, -MAX_WEEK, MAX_WEEK, true, nothing);
+    parts.byMonth = cleaned(rule.byMonth, 1, MONTHS_PER_YEAR, false, nothing);
+    parts.bySetPos = cleaned(rule.bySetPos, INT32_MIN, INT32_MAX, true, nothing);
+    for (const WeekdayNum& entry : rule.byDay) {
+        if (std::abs(static_cast<int64_t>(entry.first)) <= MAX_WEEK &&
+            std::find(parts.byDay.begin(), parts.byDay.end(), entry) == parts.byDay.end()) {
+            parts.byDay.push_back(entry);
+        }
+    }
+    nothing = nothing || (!rule.byDay.empty() && parts.byDay.empty());
+    return parts;
+}
 
 bool RecurrenceExpander::isSubDaily() const {
     return rule_.frequency < CICalendarRecurrence::DAILY;
@@ -345,8 +473,7 @@ int64_t RecurrenceExpander::firstPeriod(const CICalendarDateTime& from) const {
                      1;
             break;
         case CICalendarRecurrence::YEARLY:
-            // Week-numbered candidates may fall into the neighbouring years.
-            period = (static_cast<int64_t>(local.year) - start_.year) / interval - 2;
+            period = (static_cast<int64_t>(local.year) - start_.year) / interval - 1;
             break;
         default:
             period = (wallSeconds(local) - wallSeconds(start_)) / periodSeconds() - 1;
@@ -423,7 +550,7 @@ void RecurrenceExpander::skipFailingUnit(int64_t& period, CICalendarDateTime& ba
     int64_t unit = SECONDS_PER_DAY;
     if (!datePasses(base)) {
         unit = SECONDS_PER_DAY;
-    } else if (!rule_.byHour.empty() && !contains(rule_.byHour, base.hours)) {
+    } else if (!parts_.byHour.empty() && !contains(parts_.byHour, base.hours)) {
         unit = SECONDS_PER_HOUR;
     } else {
         unit = SECONDS_PER_MINUTE;
@@ -461,9 +588,6 @@ CICalendarDateTime RecurrenceExpander::lowerBound(const CICalendarDateTime& base
             bound.month = 1;
             bound.day = 1;
             clearTime(bound);
-            if (!rule_.byWeekNo.empty()) {
-                addDays(bound, -DAYS_PER_WEEK);
-            }
             break;
     }
     bound.posixValid = false;
@@ -471,99 +595,183 @@ CICalendarDateTime RecurrenceExpander::lowerBound(const CICalendarDateTime& base
 }
 
 bool RecurrenceExpander::datePasses(const CICalendarDateTime& base) const {
-    return (rule_.byMonth.empty() || contains(rule_.byMonth, base.month)) &&
-           passesWeekNumber(base, rule_.byWeekNo) &&
-           (rule_.byMonthDay.empty() ||
-            std::any_of(rule_.byMonthDay.begin(), rule_.byMonthDay.end(),
+    const Parts& p = parts_;
+    return (p.byMonth.empty() || contains(p.byMonth, base.month)) &&
+           passesWeekNumber(base, p.byWeekNo, rule_.weekStart) &&
+           (p.byMonthDay.empty() ||
+            std::any_of(p.byMonthDay.begin(), p.byMonthDay.end(),
                         [&base](int32_t n) { return base.isMonthDay(n); })) &&
-           passesDayInMonth(base, rule_.byDay);
+           passesDayInMonth(base, p.byDay);
 }
 
-void RecurrenceExpander::build(const CICalendarDateTime& base, Candidates& candidates) const {
+bool RecurrenceExpander::grow(std::size_t size) {
+    return budget_.build(size);
+}
+
+bool RecurrenceExpander::expandCharged(Candidates& candidates, const std::vector<int32_t>& values,
+                                       int32_t CICalendarDateTime::*field) {
+    if (values.empty()) {
+        return true;
+    }
+    if (!grow(candidates.size() * values.size())) {
+        return false;
+    }
+    expandField(candidates, values, field);
+    return true;
+}
+
+bool RecurrenceExpander::expandDaysCharged(Candidates& candidates, bool inYear) {
+    if (!grow(candidates.size() * parts_.byDay.size() *
+              static_cast<std::size_t>(inYear ? WEEKS_IN_YEAR : WEEKS_IN_MONTH))) {
+        return false;
+    }
+    expandOrdinalDays(candidates, parts_.byDay, inYear);
+    return true;
+}
+
+bool RecurrenceExpander::applyTimeParts(Candidates& candidates) {
+    const Parts& p = parts_;
+    const int32_t frequency = rule_.frequency;
+    const auto factor = [](const std::vector<int32_t>& values, bool expands) {
+        return expands ? std::max<std::size_t>(values.size(), 1) : 1;
+    };
+    const std::size_t times = factor(p.byHour, frequency >= CICalendarRecurrence::DAILY) *
+                              factor(p.byMinute, frequency >= CICalendarRecurrence::HOURLY) *
+                              factor(p.bySecond, frequency >= CICalendarRecurrence::MINUTELY);
+    if (times > 1 && !grow(candidates.size() * times)) {
+        return false;
+    }
+    const auto apply = [&candidates](const std::vector<int32_t>& values,
+                                     int32_t CICalendarDateTime::*field, bool expands) {
+        if (expands) {
+            expandField(candidates, values, field);
+        } else {
+            limitField(candidates, values, field);
+        }
+    };
+    apply(p.byHour, &CICalendarDateTime::hours, frequency >= CICalendarRecurrence::DAILY);
+    apply(p.byMinute, &CICalendarDateTime::minutes, frequency >= CICalendarRecurrence::HOURLY);
+    apply(p.bySecond, &CICalendarDateTime::seconds, frequency >= CICalendarRecurrence::MINUTELY);
+    return true;
+}
+
+bool RecurrenceExpander::buildYearly(Candidates& candidates) {
+    const Parts& p = parts_;
+    if (!p.byWeekNo.empty()) {
+        // Every day of the weeks named, which the other parts then limit.
+        if (!grow(candidates.size() * p.byWeekNo.size() * DAYS_PER_WEEK)) {
+            return false;
+        }
+        expandWeeks(candidates, p.byWeekNo, rule_.weekStart);
+        limitField(candidates, p.byMonth, &CICalendarDateTime::month);
+        if (!p.byYearDay.empty()) {
+            keepIf(candidates, [&p](const CICalendarDateTime& c) {
+                return std::any_of(p.byYearDay.begin(), p.byYearDay.end(),
+                                   [&c](int32_t n) { return isYearDay(c, n); });
+            });
+        }
+        if (!p.byMonthDay.empty()) {
+            keepIf(candidates, [&p](const CICalendarDateTime& c) {
+                return std::any_of(p.byMonthDay.begin(), p.byMonthDay.end(),
+                                   [&c](int32_t n) { return c.isMonthDay(n); });
+            });
+        }
+        if (!p.byDay.empty()) {
+            if (p.byYearDay.empty() && p.byMonthDay.empty()) {
+                limitWeekday(candidates, p.byDay);
+            } else if (p.byMonth.empty()) {
+                limitDayInYear(candidates, p.byDay);
+            } else {
+                limitDayInMonth(candidates, p.byDay);
+            }
+        }
+        return true;
+    }
+    if (!expandCharged(candidates, p.byMonth, &CICalendarDateTime::month)) {
+        return false;
+    }
+    if (!p.byYearDay.empty()) {
+        if (!grow(candidates.size() * p.byYearDay.size())) {
+            return false;
+        }
+        expandYearDay(candidates, p.byYearDay);
+    }
+    if (!p.byMonthDay.empty()) {
+        // Days of the month in a year without months named are in every month.
+        const bool everyMonth = p.byMonth.empty() && p.byYearDay.empty();
+        if (!grow(candidates.size() * p.byMonthDay.size() * (everyMonth ? MONTHS_PER_YEAR : 1))) {
+            return false;
+        }
+        if (everyMonth) {
+            expandAllMonths(candidates);
+        }
+        expandMonthDay(candidates, p.byMonthDay);
+    }
+    if (!p.byDay.empty()) {
+        if (!p.byYearDay.empty() || !p.byMonthDay.empty()) {
+            if (p.byMonth.empty()) {
+                limitDayInYear(candidates, p.byDay);
+            } else {
+                limitDayInMonth(candidates, p.byDay);
+            }
+        } else if (!expandDaysCharged(candidates, p.byMonth.empty())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RecurrenceExpander::build(const CICalendarDateTime& base, Candidates& candidates) {
+    if (!grow(1)) {
+        return false;
+    }
     candidates.assign(1, base);
-    const CICalendarRecurrence& r = rule_;
-    switch (r.frequency) {
+    const Parts& p = parts_;
+    switch (rule_.frequency) {
         case CICalendarRecurrence::WEEKLY:
             // The week's days first, so that BYMONTH and BYWEEKNO judge the days
             // themselves rather than the day the week was reached from.
-            if (!r.byDay.empty()) {
-                expandDayInWeek(candidates, r.byDay, r.weekStart);
+            if (!p.byDay.empty()) {
+                if (!grow(p.byDay.size())) {
+                    return false;
+                }
+                expandDayInWeek(candidates, p.byDay, rule_.weekStart);
             }
-            limitField(candidates, r.byMonth, &CICalendarDateTime::month);
-            limitWeekNumber(candidates, r.byWeekNo);
+            limitField(candidates, p.byMonth, &CICalendarDateTime::month);
+            limitWeekNumber(candidates, p.byWeekNo, rule_.weekStart);
             break;
         case CICalendarRecurrence::MONTHLY:
-            limitField(candidates, r.byMonth, &CICalendarDateTime::month);
-            if (!r.byMonthDay.empty()) {
-                expandMonthDay(candidates, r.byMonthDay);
+            limitField(candidates, p.byMonth, &CICalendarDateTime::month);
+            if (!p.byMonthDay.empty()) {
+                if (!grow(candidates.size() * p.byMonthDay.size())) {
+                    return false;
+                }
+                expandMonthDay(candidates, p.byMonthDay);
             }
-            if (!r.byDay.empty()) {
-                if (!r.byMonthDay.empty() || !r.byYearDay.empty()) {
-                    limitDayInMonth(candidates, r.byDay);
-                } else {
-                    expandOrdinalDays(candidates, r.byDay, false);
+            if (!p.byDay.empty()) {
+                if (!p.byMonthDay.empty() || !p.byYearDay.empty()) {
+                    limitDayInMonth(candidates, p.byDay);
+                } else if (!expandDaysCharged(candidates, false)) {
+                    return false;
                 }
             }
             break;
         case CICalendarRecurrence::YEARLY:
-            expandField(candidates, r.byMonth, &CICalendarDateTime::month);
-            if (!r.byWeekNo.empty()) {
-                expandWeekNumber(candidates, r.byWeekNo);
-            }
-            if (!r.byYearDay.empty()) {
-                expandYearDay(candidates, r.byYearDay);
-            }
-            if (!r.byMonthDay.empty()) {
-                // Days of the month in a year without months named are in every month.
-                if (r.byMonth.empty() && r.byWeekNo.empty() && r.byYearDay.empty()) {
-                    expandAllMonths(candidates);
-                }
-                expandMonthDay(candidates, r.byMonthDay);
-            }
-            if (!r.byDay.empty()) {
-                if (!r.byYearDay.empty() || !r.byMonthDay.empty()) {
-                    if (r.byMonth.empty()) {
-                        limitDayInYear(candidates, r.byDay);
-                    } else {
-                        limitDayInMonth(candidates, r.byDay);
-                    }
-                } else if (!r.byWeekNo.empty()) {
-                    expandDayInWeek(candidates, r.byDay, r.weekStart);
-                } else if (r.byMonth.empty()) {
-                    expandOrdinalDays(candidates, r.byDay, true);
-                } else {
-                    expandOrdinalDays(candidates, r.byDay, false);
-                }
+            if (!buildYearly(candidates)) {
+                return false;
             }
             break;
         default:
-            // The date was judged by datePasses; the time parts below the
-            // frequency limit, those above it expand.
-            if (r.frequency == CICalendarRecurrence::DAILY) {
-                expandField(candidates, r.byHour, &CICalendarDateTime::hours);
-            } else {
-                limitField(candidates, r.byHour, &CICalendarDateTime::hours);
-            }
-            if (r.frequency >= CICalendarRecurrence::HOURLY) {
-                expandField(candidates, r.byMinute, &CICalendarDateTime::minutes);
-            } else {
-                limitField(candidates, r.byMinute, &CICalendarDateTime::minutes);
-            }
-            if (r.frequency >= CICalendarRecurrence::MINUTELY) {
-                expandField(candidates, r.bySecond, &CICalendarDateTime::seconds);
-            } else {
-                limitField(candidates, r.bySecond, &CICalendarDateTime::seconds);
-            }
+            // The date was judged by datePasses.
             break;
     }
-    if (r.frequency >= CICalendarRecurrence::WEEKLY) {
-        expandField(candidates, r.byHour, &CICalendarDateTime::hours);
-        expandField(candidates, r.byMinute, &CICalendarDateTime::minutes);
-        expandField(candidates, r.bySecond, &CICalendarDateTime::seconds);
+    if (!applyTimeParts(candidates)) {
+        return false;
     }
     keepIf(candidates, exists);
     sortUnique(candidates);
-    applySetPositions(candidates, r.bySetPos);
+    applySetPositions(candidates, p.bySetPos);
+    return true;
 }
 
 RecurrenceExpander::Result RecurrenceExpander::run(const CICalendarDateTime& from,
@@ -571,22 +779,27 @@ RecurrenceExpander::Result RecurrenceExpander::run(const CICalendarDateTime& fro
                                                    std::vector<CICalendarDateTime>& out) {
     out.clear();
     Result result;
-    const auto keep = [&out, &result](const CICalendarDateTime& instance) {
-        if (out.size() >= CICalendarRecurrence::MAX_INSTANCES) {
+    const auto cut = [&result](const CICalendarDateTime& coveredEnd, bool budgetSpent) {
+        result.cut = true;
+        result.budgetSpent = budgetSpent;
+        result.coveredEnd = coveredEnd;
+        return result;
+    };
+    const auto keep = [this, &out, &result](const CICalendarDateTime& instance) {
+        if (out.size() >= CICalendarRecurrence::MAX_INSTANCES || !budget_.keep()) {
             result.cut = true;
+            result.budgetSpent = out.size() < CICalendarRecurrence::MAX_INSTANCES;
             result.coveredEnd = instance;
             return false;
         }
         out.push_back(instance);
         return true;
     };
-    if (!before(start_, from) && before(start_, to)) {
-        keep(start_);
+    if (!before(start_, from) && before(start_, to) && !keep(start_)) {
+        return result;
     }
     int64_t counter = 1;
-    if ((rule_.hasCount && counter >= rule_.count) || selectsNothing(rule_.byMonth, 1, 12) ||
-        selectsNothing(rule_.byHour, 0, 23) || selectsNothing(rule_.byMinute, 0, 59) ||
-        selectsNothing(rule_.bySecond, 0, 59)) {
+    if ((rule_.hasCount && counter >= rule_.count) || parts_.selectsNothing) {
         result.complete = true;
         return result;
     }
@@ -603,6 +816,9 @@ RecurrenceExpander::Result RecurrenceExpander::run(const CICalendarDateTime& fro
             result.complete = true;
             return result;
         }
+        if (!budget_.step()) {
+            return cut(bound, true);
+        }
         if (rule_.frequency <= CICalendarRecurrence::DAILY && !datePasses(base)) {
             if (isSubDaily()) {
                 skipFailingUnit(period, base);
@@ -612,13 +828,15 @@ RecurrenceExpander::Result RecurrenceExpander::run(const CICalendarDateTime& fro
             continue;
         }
         if (isSubDaily() &&
-            ((!rule_.byHour.empty() && !contains(rule_.byHour, base.hours)) ||
-             (rule_.frequency == CICalendarRecurrence::SECONDLY && !rule_.byMinute.empty() &&
-              !contains(rule_.byMinute, base.minutes)))) {
+            ((!parts_.byHour.empty() && !contains(parts_.byHour, base.hours)) ||
+             (rule_.frequency == CICalendarRecurrence::SECONDLY && !parts_.byMinute.empty() &&
+              !contains(parts_.byMinute, base.minutes)))) {
             skipFailingUnit(period, base);
             continue;
         }
-        build(base, candidates);
+        if (!build(base, candidates)) {
+            return cut(bound, true);
+        }
         for (const CICalendarDateTime& candidate : candidates) {
             if (before(candidate, start_)) {
                 continue;

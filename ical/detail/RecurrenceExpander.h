@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ical/CICalendarRecurrence.h"
+#include "ical/ExpansionBudget.h"
 #include "runtime/CICalendarDateTime.h"
 
 namespace iCal {
@@ -15,19 +16,31 @@ namespace detail {
 // BYxxx parts, with the candidates that do not exist dropped, sorted, repeats
 // removed, then BYSETPOS. A rule without COUNT jumps straight to the periods that
 // can reach `from`; a rule with COUNT is always counted from its start.
+//
+// BYxxx values that cannot select anything are left out before the run: months
+// outside 1 to 12, hours, minutes and seconds outside their day, month days beyond
+// ±31, year days beyond ±366, week numbers 0 or beyond ±53 and BYDAY ordinals beyond
+// ±53 (an ordinal that the month or year lacks selects nothing, as before). BYWEEKNO
+// counts ISO 8601 weeks beginning on the rule's week start: week 1 is the first week
+// with at least four days in the year, negative numbers count back from the last week
+// of the year the week belongs to. Every period and candidate is charged to the
+// budget as a step, every instance kept as a kept item.
 class RecurrenceExpander {
   public:
     struct Result {
         // The rule ended (COUNT reached or past UNTIL) before `to`.
         bool complete = false;
-        // MAX_INSTANCES were kept and more followed; `out` then holds every
-        // instance before `coveredEnd`.
+        // MAX_INSTANCES were kept, or the budget was spent, and more followed;
+        // `out` then holds every instance before `coveredEnd`.
         bool cut = false;
+        // The cut came from the budget rather than from MAX_INSTANCES.
+        bool budgetSpent = false;
         CICalendarDateTime coveredEnd;
     };
 
-    // The rule and the start must outlive the expander.
-    RecurrenceExpander(const CICalendarRecurrence& rule, const CICalendarDateTime& start);
+    // The rule, the start and the budget must outlive the expander.
+    RecurrenceExpander(const CICalendarRecurrence& rule, const CICalendarDateTime& start,
+                       ExpansionBudget& budget);
 
     // Replaces `out` with the instances in [from, to), the start first when it lies
     // there. REQUIRES: the rule is valid.
@@ -36,6 +49,24 @@ class RecurrenceExpander {
 
   private:
     using Candidates = std::vector<CICalendarDateTime>;
+    using WeekdayNum = CICalendarRecurrence::WeekdayNum;
+
+    // The BYxxx lists of the rule without repeats and without the values that
+    // cannot select anything.
+    struct Parts {
+        std::vector<int32_t> bySecond;
+        std::vector<int32_t> byMinute;
+        std::vector<int32_t> byHour;
+        std::vector<WeekdayNum> byDay;
+        std::vector<int32_t> byMonthDay;
+        std::vector<int32_t> byYearDay;
+        std::vector<int32_t> byWeekNo;
+        std::vector<int32_t> byMonth;
+        std::vector<int32_t> bySetPos;
+        // A list of the rule holds values, none of which can select anything.
+        bool selectsNothing = false;
+    };
+    static Parts cleanParts(const CICalendarRecurrence& rule);
 
     bool isSubDaily() const;
     int64_t periodSeconds() const;
@@ -47,11 +78,27 @@ class RecurrenceExpander {
     void skipFailingUnit(int64_t& period, CICalendarDateTime& base) const;
     CICalendarDateTime lowerBound(const CICalendarDateTime& base) const;
     bool datePasses(const CICalendarDateTime& base) const;
-    void build(const CICalendarDateTime& base, Candidates& candidates) const;
+    // The period's candidates; false, with `candidates` unusable, when the budget
+    // does not cover them.
+    bool build(const CICalendarDateTime& base, Candidates& candidates);
+    bool buildYearly(Candidates& candidates);
+    // Charges the growth of the candidates to `size` (ExpansionBudget::build); false
+    // when it does not fit.
+    bool grow(std::size_t size);
+    // expandField, charged; false when the budget does not cover it.
+    bool expandCharged(Candidates& candidates, const std::vector<int32_t>& values,
+                       int32_t CICalendarDateTime::*field);
+    // expandOrdinalDays with the rule's BYDAY, charged.
+    bool expandDaysCharged(Candidates& candidates, bool inYear);
+    // The time parts: those below the frequency limit, those from it on expand (the
+    // growth charged at once).
+    bool applyTimeParts(Candidates& candidates);
 
     const CICalendarRecurrence& rule_;
     const CICalendarDateTime& start_;
+    ExpansionBudget& budget_;
     const int32_t interval_;
+    const Parts parts_;
 };
 
 }  // namespace detail

@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ical/CICalendar.h"
 #include "ical/CICalendarComponentExpanded.h"
 #include "ical/CICalendarComponentRecur.h"
+#include "ical/CICalendarRecurrence.h"
 #include "ical/CICalendarVFreeBusy.h"
+#include "ical/ExpansionBudget.h"
 #include "tests/ical/CalendarTestSupport.h"
 #include "tests/ical/ComponentTestSupport.h"
 
@@ -187,6 +190,105 @@ TEST(CICalendarQueryTest, ListsToDosDue) {
         }
         EXPECT_EQ(c.expected, uids) << c.onlyOpen << c.allDates << c.upTo;
     }
+}
+
+TEST(CICalendarQueryTest, QueriesOfCalendarsOfSecondlyEventsAreCutByOneBudget) {
+    // A few kilobytes of FREQ=SECONDLY events, each query within a budget a tenth of the
+    // usual one (so that the test runs fast): all the rules together keep no more than it.
+    std::vector<std::vector<std::string>> events;
+    for (int hour = 0; hour < 40; ++hour) {
+        events.push_back({"DTSTART:20240101T" + std::string(hour < 10 ? "0" : "") +
+                              std::to_string(hour % 24) + "0000Z",
+                          "DURATION:PT1S", "RRULE:FREQ=SECONDLY"});
+    }
+    auto calendar = eventsCalendar(events);
+    const auto year = range("20240101T000000Z", "20250101T000000Z");
+    const iCal::ExpansionBudget tenth(iCal::ExpansionBudget::MAX_KEPT / 10,
+                                      iCal::ExpansionBudget::MAX_STEPS / 10);
+    Instances instances;
+    {
+        iCal::ExpansionBudget::Scope scope("test", tenth);
+        EXPECT_FALSE(calendar->getEventInstances(year, instances, false));
+        EXPECT_TRUE(scope.budget().isCut());
+    }
+    EXPECT_GT(instances.size(), iCal::ExpansionBudget::MAX_KEPT / 40);
+    EXPECT_LE(instances.size(), iCal::ExpansionBudget::MAX_KEPT / 10);
+    // What was kept is in order, from the first event's start on.
+    EXPECT_EQ("20240101T000000Z", instances.front()->getInstanceStart().toText());
+    for (std::size_t i = 1; i < instances.size(); ++i) {
+        ASSERT_LE(instances[i - 1]->getInstanceStart().compare(instances[i]->getInstanceStart()),
+                  0);
+    }
+    CICalendarBusyList busy;
+    {
+        iCal::ExpansionBudget::Scope scope("test", tenth);
+        EXPECT_FALSE(calendar->getFreeBusy(year, busy));
+    }
+    ASSERT_FALSE(busy.empty());
+    EXPECT_EQ("20240101T000000", busy.front().period.start.toText().substr(0, 15));
+
+    // A calendar within its budget is answered whole, also by the free/busy queries.
+    auto plain = eventsCalendar({timed("100000", "110000", {"RRULE:FREQ=DAILY"})});
+    instances.clear();
+    EXPECT_TRUE(plain->getEventInstances(year, instances, false));
+    EXPECT_EQ(362u, instances.size());
+    busy.clear();
+    EXPECT_TRUE(plain->getFreeBusy(year, busy));
+    iCal::CICalendarVFreeBusy reply(0);
+    EXPECT_TRUE(plain->fillFreeBusy(year, reply));
+    // The same queries inside a smaller budget are cut.
+    iCal::ExpansionBudget::Scope scope("test", iCal::ExpansionBudget(100, 100000));
+    instances.clear();
+    EXPECT_FALSE(plain->getEventInstances(year, instances, false));
+    EXPECT_LE(instances.size(), 100u);
+    iCal::CICalendarVFreeBusy cutReply(0);
+    EXPECT_FALSE(plain->fillFreeBusy(year, cutReply));
+}
+
+TEST(CICalendarQueryTest, ReadingSaysWhenItsBudgetWasSpent) {
+    // Offsets asked while reading (an end in another zone than its start) spend from the
+    // reading's budget: zone "Old" searches back to 993 for an onset that never came.
+    auto zones =
+        QmsyTest::readCalendar(QmsyTest::crlf({"BEGIN:VCALENDAR",
+                                               "BEGIN:VTIMEZONE",
+                                               "TZID:Old",
+                                               "BEGIN:STANDARD",
+                                               "DTSTART:09930101T000000",
+                                               "RRULE:FREQ=MONTHLY;BYMONTH=2;BYMONTHDAY=30",
+                                               "TZOFFSETTO:+0100",
+                                               "END:STANDARD",
+                                               "BEGIN:DAYLIGHT",
+                                               "DTSTART:09930328T020000",
+                                               "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU",
+                                               "TZOFFSETTO:+0200",
+                                               "END:DAYLIGHT",
+                                               "END:VTIMEZONE",
+                                               "BEGIN:VTIMEZONE",
+                                               "TZID:New",
+                                               "BEGIN:STANDARD",
+                                               "DTSTART:19700101T000000",
+                                               "TZOFFSETTO:+0200",
+                                               "END:STANDARD",
+                                               "END:VTIMEZONE",
+                                               "END:VCALENDAR"}));
+    std::string text = "BEGIN:VCALENDAR\r\n";
+    for (int year = 1100; year < 2000; year += 100) {
+        const std::string day = std::to_string(year) + "0601T1";
+        text += "BEGIN:VEVENT\r\nUID:e" + std::to_string(year) + "\r\nDTSTART;TZID=Old:" + day +
+                "00000\r\nDTEND;TZID=New:" + day + "30000\r\nEND:VEVENT\r\n";
+    }
+    text += "END:VCALENDAR\r\n";
+    {
+        iCal::ExpansionBudget::Scope scope("test", iCal::ExpansionBudget(1000, 2000));
+        std::istringstream input(text);
+        CICalendar cut;
+        cut.parse(input);
+        EXPECT_TRUE(cut.isReadCut());
+        EXPECT_EQ(9u, cut.getComponentDB(CICalendar::VEVENT_STORE).getComponents().size());
+    }
+    auto calendar = QmsyTest::readCalendar(text);
+    EXPECT_FALSE(calendar->isReadCut());
+    EXPECT_EQ(9u, calendar->getComponentDB(CICalendar::VEVENT_STORE).getComponents().size());
 }
 
 }  // namespace

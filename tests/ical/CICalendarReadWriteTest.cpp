@@ -8,7 +8,9 @@
 
 #include "ical/CICalendar.h"
 #include "ical/CICalendarComponentRecur.h"
+#include "ical/CICalendarProperty.h"
 #include "ical/CICalendarVEvent.h"
+#include "ical/CICalendarValue.h"
 #include "tests/ical/CalendarTestSupport.h"
 
 namespace {
@@ -110,7 +112,8 @@ TEST(CICalendarReadWriteTest, ReadsComponentsAndCalendarProperties) {
     EXPECT_TRUE(parsed);
     EXPECT_EQ("Team", calendar->getName());
     EXPECT_EQ("", calendar->getDescription());  // its END:VCALENDAR never came
-    EXPECT_EQ(1u, calendar->getProperties().count("BEGIN"));
+    // The stray BEGIN:VALARM line was dropped.
+    EXPECT_EQ(0u, calendar->getProperties().count("BEGIN"));
     EXPECT_EQ(1u, calendar->getProperties().count("PRODID"));
     std::string prodid;
     calendar->loadText("PRODID", prodid);
@@ -120,8 +123,9 @@ TEST(CICalendarReadWriteTest, ReadsComponentsAndCalendarProperties) {
     EXPECT_EQ("", static_cast<iCal::CICalendarComponentRecur*>(event)->getSummary());
     ASSERT_EQ(1u, event->getSubComponents().size());
     EXPECT_EQ(CICalendarComponent::VALARM, event->getSubComponents()[0]->getType());
-    // Inside the alarm, BEGIN:VEVENT was a property line.
-    EXPECT_EQ(1u, event->getSubComponents()[0]->getProperties().count("BEGIN"));
+    // Inside the alarm, the BEGIN:VEVENT line was dropped.
+    EXPECT_EQ(0u, event->getSubComponents()[0]->getProperties().count("BEGIN"));
+    EXPECT_EQ(2u, event->getSubComponents()[0]->getProperties().size());
     for (int store = CICalendar::VTODO_STORE; store <= CICalendar::VFREEBUSY_STORE; ++store) {
         EXPECT_EQ(1u, calendar->getComponentDB(store).getComponents().size()) << store;
     }
@@ -212,6 +216,26 @@ TEST(CICalendarReadWriteTest, ReadsOneResource) {
     EXPECT_EQ(nullptr, calendar.parseComponent(duplicate, "", ""));
     EXPECT_EQ(nullptr, calendar.parseComponent(unfinished, "", ""));
     EXPECT_EQ(nullptr, calendar.getComponentByKey("u:u"));
+}
+
+TEST(CICalendarReadWriteTest, NeverWritesAPropertyNamedBeginOrEnd) {
+    // Stray delimiter lines, which would open or close components in the text written.
+    auto calendar = readCalendar(
+        crlf({"BEGIN:VCALENDAR", "VERSION:2.0", "END:VCALENDARD", "begin:vtodo",
+              "BEGIN;X-A=1:VEVENT", "BEGIN:VEVENT", "UID:a", "END:VEVENTS", "End:Vevent2",
+              "BEGIN:VJOURNAL", "SUMMARY:kept", "END:VEVENT", "END:VCALENDAR"}));
+    for (const char* name : {"BEGIN", "begin", "END"}) {
+        EXPECT_EQ(0u, calendar->getProperties().count(name)) << name;
+    }
+    CICalendarComponent* event = calendar->getComponentByKey("u:a");
+    ASSERT_NE(nullptr, event);
+    // Properties added through the interface are not written either.
+    event->addProperty(iCal::CICalendarProperty("begin", "VALARM", iCal::CICalendarValue::TEXT));
+    calendar->addProperty(
+        iCal::CICalendarProperty("END", "VCALENDAR", iCal::CICalendarValue::TEXT));
+    EXPECT_EQ(std::string("BEGIN:VCALENDAR\r\n") + DEFAULTS +
+                  "BEGIN:VEVENT\r\nSUMMARY:kept\r\nUID:a\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+              writtenCalendar(*calendar));
 }
 
 TEST(CICalendarReadWriteTest, WritesTheZonesItUses) {

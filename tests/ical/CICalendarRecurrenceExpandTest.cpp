@@ -1,11 +1,13 @@
-// Expanding recurrence rules into instances: the candidates of each period, the end of a
-// rule, the instance cache, truncation and the instance limit.
+// Expanding recurrence rules into instances: the candidates of each period, ISO 8601 week
+// numbers, out-of-range values and ordinals, the end of a rule, the instance cache,
+// truncation, the instance limit and the budget shared by one operation.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "ical/CICalendarRecurrence.h"
+#include "ical/ExpansionBudget.h"
 #include "tests/ical/RecurrenceTestSupport.h"
 #include "tests/support/Seams.h"
 #include "tests/support/TempDir.h"
@@ -40,6 +42,14 @@ struct Case {
     const char* to;
     const char* expected;
 };
+
+template <std::size_t N>
+void expectAll(const Case (&cases)[N]) {
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.expected, expand(c.rule, c.start, c.from, c.to))
+            << c.rule << " from " << c.start;
+    }
+}
 
 TEST(CICalendarRecurrenceExpandTest, RulesGiveTheirInstancesInTheRange) {
     const Case cases[] = {
@@ -121,10 +131,62 @@ TEST(CICalendarRecurrenceExpandTest, RulesGiveTheirInstancesInTheRange) {
         {"FREQ=FORTNIGHTLY", "20240101", "20240101", "20250101", "20240101"},
         {"FREQ=FORTNIGHTLY", "20240101", "20240102", "20250101", ""},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.expected, expand(c.rule, c.start, c.from, c.to))
-            << c.rule << " from " << c.start;
-    }
+    expectAll(cases);
+}
+
+TEST(CICalendarRecurrenceExpandTest, WeekNumbersAreIsoWeeksBeginningOnTheWeekStart) {
+    const Case cases[] = {
+        // Week 1 is the first week with four days in the year: 1999 begins on a Friday,
+        // so its week 20 begins on 17 May.
+        {"FREQ=YEARLY;BYWEEKNO=20;BYDAY=MO", "19970512T090000", "19970101T000000",
+         "20010101T000000", "19970512T090000 19980511T090000 19990517T090000 20000515T090000"},
+        // Without a day named, every day of the week.
+        {"FREQ=YEARLY;BYWEEKNO=20", "19990517", "19990101", "20000101",
+         "19990517 19990518 19990519 19990520 19990521 19990522 19990523"},
+        // Week 53 only in the years that have one (2004, 2009, 2015, 2020 from Monday).
+        {"FREQ=YEARLY;BYWEEKNO=53;BYDAY=MO", "20041227", "20040101", "20220101",
+         "20041227 20091228 20151228 20201228"},
+        // Days at the ends of a year belong to the neighbouring year's week: 1 January 1994
+        // (a Saturday) is in week 52 of 1993, 29 December 2025 in week 1 of 2026.
+        {"FREQ=YEARLY;BYWEEKNO=52;BYDAY=SA", "19930102", "19930101", "19950101",
+         "19930102 19940101 19941231"},
+        {"FREQ=YEARLY;BYWEEKNO=1;BYDAY=MO", "20250106", "20250101", "20270101",
+         "20250106 20251229"},
+        {"FREQ=YEARLY;BYWEEKNO=-1;BYDAY=SU", "20201227", "20200101", "20220201",
+         "20201227 20210103 20220102"},
+        // With WKST=SU, 1998's week 1 begins on Sunday 4 January (1 January is a Thursday).
+        {"FREQ=YEARLY;BYWEEKNO=1;BYDAY=SU;WKST=SU", "19980104", "19980101", "19990101", "19980104"},
+        {"FREQ=YEARLY;BYWEEKNO=1;BYDAY=SU", "19980104", "19980101", "19990101", "19980104"},
+        // The other parts limit the week's days.
+        {"FREQ=YEARLY;BYWEEKNO=1;BYMONTH=12", "20241230", "20240101", "20260101",
+         "20241230 20241231 20251229 20251230 20251231"},
+        // A week number outside 1 to 53 and -1 to -53 selects nothing.
+        {"FREQ=YEARLY;BYWEEKNO=0,54,-54", "20240101", "20240101", "20300101", "20240101"},
+    };
+    expectAll(cases);
+}
+
+TEST(CICalendarRecurrenceExpandTest, OrdinalsBeyondTheirRangeSelectNothing) {
+    const Case cases[] = {
+        {"FREQ=MONTHLY;BYDAY=2147483647MO", "20240101", "20240101", "20240601", "20240101"},
+        {"FREQ=MONTHLY;BYDAY=-2147483648MO,1TU", "20240101", "20240101", "20240401",
+         "20240101 20240102 20240206 20240305"},
+        {"FREQ=MONTHLY;BYDAY=6MO,-6MO", "20240101", "20240101", "20250101", "20240101"},
+        {"FREQ=YEARLY;BYDAY=2147483647MO", "20240101", "20240101", "20300101", "20240101"},
+        {"FREQ=YEARLY;BYDAY=-54MO,54MO", "20240101", "20240101", "20300101", "20240101"},
+        // 2024 and 2029 have 53 Mondays.
+        {"FREQ=YEARLY;BYDAY=-53MO", "20240101", "20240101", "20300101", "20240101 20290101"},
+        {"FREQ=YEARLY;BYMONTHDAY=1;BYDAY=2147483647MO", "20240101", "20240101", "20300101",
+         "20240101"},
+        {"FREQ=YEARLY;BYWEEKNO=-2147483648", "20240101", "20240101", "20300101", "20240101"},
+        {"FREQ=YEARLY;BYWEEKNO=2147483647;BYDAY=MO", "20240101", "20240101", "20300101",
+         "20240101"},
+        {"FREQ=DAILY;BYWEEKNO=-2147483648", "20240101", "20240101", "20300101", "20240101"},
+        {"FREQ=MONTHLY;BYMONTHDAY=-2147483648,2147483647", "20240101", "20240101", "20250101",
+         "20240101"},
+        {"FREQ=YEARLY;BYYEARDAY=-2147483648", "20240101", "20240101", "20300101", "20240101"},
+    };
+    expectAll(cases);
 }
 
 TEST(CICalendarRecurrenceExpandTest, SecondlyRuleOverADay) {
@@ -253,6 +315,50 @@ TEST(CICalendarRecurrenceExpandTest, InstanceLimitCutsTheAnswerAndIsLoggedOnce) 
     EXPECT_EQ("FREQ=MINUTELY;UNTIL=20241231T235959", rule.getText());
 
     EXPECT_EQ(2u, warnings());
+}
+
+TEST(CICalendarRecurrenceExpandTest, OneBudgetForTheRulesOfAnOperation) {
+    // Candidates beyond the steps of the budget (every second of a year): the period is
+    // not built, the start stays.
+    const auto every = [](int first, int last) {
+        std::string list;
+        for (int value = first; value <= last; ++value) {
+            list += (value == first ? "" : ",") + std::to_string(value);
+        }
+        return list;
+    };
+    CICalendarRecurrence bomb;
+    bomb.parse("FREQ=YEARLY;BYMONTH=" + every(1, 12) + ";BYMONTHDAY=" + every(1, 31) + ";BYHOUR=" +
+               every(0, 23) + ";BYMINUTE=" + every(0, 59) + ";BYSECOND=" + every(0, 59));
+    std::vector<CICalendarDateTime> instances;
+    EXPECT_FALSE(
+        bomb.expand(at("20240101T000000"), range("20240101T000000", "20250101T000000"), instances));
+    ASSERT_EQ(1u, instances.size());
+    EXPECT_EQ("20240101T000000", instances[0].toText());
+
+    // Rules expanded within one operation spend from its budget; the next one starts afresh.
+    const auto expandDay = [](CICalendarRecurrence& rule, std::vector<CICalendarDateTime>& out) {
+        return rule.expand(at("20240101T000000"), range("20240101T000000", "20240102T000000"), out);
+    };
+    CICalendarRecurrence first;
+    first.parse("FREQ=MINUTELY");
+    CICalendarRecurrence second;
+    second.parse("FREQ=MINUTELY");
+    std::vector<CICalendarDateTime> firstDay;
+    std::vector<CICalendarDateTime> secondDay;
+    {
+        iCal::ExpansionBudget::Scope scope("test", iCal::ExpansionBudget(2000, 1000000));
+        EXPECT_TRUE(expandDay(first, firstDay));
+        EXPECT_FALSE(expandDay(second, secondDay));
+        EXPECT_TRUE(scope.budget().isCut());
+        EXPECT_EQ(2000u, scope.budget().getKept());
+    }
+    EXPECT_EQ(1440u, firstDay.size());
+    ASSERT_EQ(560u, secondDay.size());
+    EXPECT_EQ("20240101T091900", secondDay.back().toText());
+    secondDay.clear();
+    EXPECT_TRUE(expandDay(second, secondDay));
+    EXPECT_EQ(1440u, secondDay.size());
 }
 
 }  // namespace

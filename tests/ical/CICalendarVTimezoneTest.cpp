@@ -162,14 +162,77 @@ TEST(CICalendarVTimezoneTest, ElementsInForceAndSortOffsets) {
     }
 }
 
-TEST(CICalendarVTimezoneTest, RefusesElementsWithSubDailyRules) {
-    auto calendar = readCalendar(
-        zoneCalendar("a", {{"STANDARD", "19700101T000000", "+0100", "A", "FREQ=HOURLY"},
-                           {"DAYLIGHT", "19700101T000000", "+0200", "B", "FREQ=DAILY"}}));
-    CICalendarVTimezone* zone = calendar->getVTimezone("a");
+TEST(CICalendarVTimezoneTest, RefusesElementsWithMoreThanAFewOnsetsAYear) {
+    const struct {
+        const char* rule;
+        bool taken;
+    } cases[] = {
+        {"FREQ=HOURLY", false},
+        {"FREQ=DAILY", false},
+        {"FREQ=WEEKLY", false},
+        {"FREQ=YEARLY;BYDAY=SU", false},
+        {"FREQ=YEARLY;BYMONTH=3,10;BYMONTHDAY=8,9,10,11,12,13,14", false},
+        {"FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=8,9,10,11,12,13,14;BYDAY=SU", true},
+        {"FREQ=YEARLY;BYMONTH=3;BYDAY=SU", true},
+        {"FREQ=YEARLY;BYMONTH=3,10;BYDAY=-1SU", true},
+        {"FREQ=MONTHLY;BYDAY=1SU", true},
+        {"FREQ=DAILY;INTERVAL=31", true},
+        {"FREQ=FORTNIGHTLY", true},
+    };
+    for (const auto& c : cases) {
+        auto calendar = readCalendar(
+            zoneCalendar("a", {{"STANDARD", "19700101T000000", "+0100", "A", ""},
+                               {"DAYLIGHT", "19700301T000000", "+0200", "B", c.rule}}));
+        CICalendarVTimezone* zone = calendar->getVTimezone("a");
+        ASSERT_NE(nullptr, zone) << c.rule;
+        EXPECT_EQ(c.taken ? 2u : 1u, zone->getSubComponents().size()) << c.rule;
+    }
+
+    // The zone of a calendar whose daily rule began in 993 answers at once from the
+    // element that was taken.
+    auto calendar =
+        readCalendar(zoneCalendar("b", {{"STANDARD", "09930101T000000", "+0100", "A", "FREQ=DAILY"},
+                                        {"DAYLIGHT", "09930101T000000", "+0200", "B", ""}}));
+    CICalendarVTimezone* zone = calendar->getVTimezone("b");
     ASSERT_NE(nullptr, zone);
     ASSERT_EQ(1u, zone->getSubComponents().size());
-    EXPECT_EQ(7200, zone->getOffsetSeconds(at("20200101T120000")));
+    EXPECT_EQ(7200, zone->getOffsetSeconds(at("20240101T120000")));
+}
+
+TEST(CICalendarVTimezoneTest, OnsetsAroundTheTimesAskedForOfRulesFromLongAgo) {
+    // Daylight time every hundred years from 993, standard time by a rule that never
+    // gives an onset after its start and by a rule that ended in 1500.
+    auto calendar = readCalendar(zoneCalendar(
+        "c", {{"STANDARD", "09931031T020000", "+0100", "S", "FREQ=MONTHLY;BYMONTH=2;BYMONTHDAY=30"},
+              {"DAYLIGHT", "09930328T020000", "+0200", "D",
+               "FREQ=YEARLY;INTERVAL=100;BYMONTH=3;BYDAY=-1SU"},
+              {"STANDARD", "10001001T000000", "+0000", "E",
+               "FREQ=YEARLY;UNTIL=15000101T000000;BYMONTH=10;BYMONTHDAY=1"}}));
+    CICalendarVTimezone* zone = calendar->getVTimezone("c");
+    ASSERT_NE(nullptr, zone);
+    ASSERT_EQ(3u, zone->getSubComponents().size());
+    const struct {
+        const char* when;
+        const char* descriptor;
+    } cases[] = {
+        // From 1000 the standard element in force is the later one, E: its latest onset
+        // is 1 October 1499, daylight's 28 March 1993 (and each hundred years before).
+        {"20240701T120000", "(D)"},
+        {"19930301T120000", "(D)"},
+        {"14991001T120000", "(E)"},
+        {"14990901T120000", "(E)"},
+        {"14930401T120000", "(D)"},
+        {"25000101T000000", "(D)"},
+        {"99991231T000000", "(D)"},
+        // Before 1000, S: its own start is its only onset.
+        {"09960601T000000", "(S)"},
+        {"09930601T000000", "(D)"},
+        {"09930101T000000", ""},
+        {"20240701T120000", "(D)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.descriptor, zone->getDescriptor(at(c.when))) << c.when;
+    }
 }
 
 TEST(CICalendarVTimezoneTest, ListsZonesByOffset) {

@@ -8,9 +8,9 @@ For every calendar that python3-icalendar ships with its tests:
              (written without it, they read back as TEXT); where python3-icalendar reads the
              original, it reads our text too, with the same components (kind, UID,
              RECURRENCE-ID; a second component of one key is dropped by our stores) and the
-             same SUMMARY of each. Named, counted differences: a blank line ends the folding
-             (python3-icalendar joins the lines around it), and a stray BEGIN or END line is
-             kept as a property, which python3-icalendar refuses in our text.
+             same SUMMARY of each; a stray BEGIN or END line is dropped, so python3-icalendar
+             reads our text also where one is in the original. Named, counted difference: a
+             blank line ends the folding (python3-icalendar joins the lines around it).
   offsets:   for each VTIMEZONE of the calendar, the runtime's date-time in that TZID (once
              the calendar was read) answers the local hours 05, 11, 17 and 23 of every day of
              the years in ZONES (every day, so a transition on a wrong day shows) with
@@ -44,9 +44,6 @@ ZONES = {
     'Pacific Standard Time': ('America/Los_Angeles', 2007, 2035, False),
     'Tokyo Standard Time': ('Asia/Tokyo', 1990, 2035, False),
 }
-KNOWN_DELIMITERS = {b'%s:%s' % (edge, kind) for edge in (b'BEGIN', b'END') for kind in (
-    b'VCALENDAR', b'VEVENT', b'VTODO', b'VJOURNAL', b'VFREEBUSY', b'VTIMEZONE', b'VALARM',
-    b'STANDARD', b'DAYLIGHT')}
 INSTANCE_RANGE = ('20100101T000000', '20191231T000000')  # within CICalendar::MAX_QUERY_DAYS
 
 
@@ -112,11 +109,6 @@ def check_write(driver, path, failures, notes):
     if theirs is None:
         notes.append('%s: python3-icalendar does not read the original (%s)' % (
             name, type(error).__name__))
-        return
-    if any(line.startswith((b'BEGIN:', b'END:')) and line not in KNOWN_DELIMITERS
-           for line in unfolded(data.replace(b'\r\n', b'\n').replace(b'\n', b'\r\n'))):
-        notes.append('%s: a stray BEGIN or END line is kept as a property, which '
-                     'python3-icalendar refuses in our text' % name)
         return
     ours, error = read_theirs(texts[0])
     if ours is None:

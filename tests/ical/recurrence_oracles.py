@@ -110,16 +110,58 @@ def start_always_first(case):
     return head + [t for t in rest if t != case.dtstart]
 
 
-def week_numbers(case):
-    """BYWEEKNO counts the model's own weeks (a new week each Saturday, the week holding
-    1 January first, no WKST), not ISO 8601 weeks: not compared."""
-    return "not compared" if "BYWEEKNO" in case.parts() else None
+def iso_week(day, wkst):
+    """(week year, week number, weeks in that year) of a date under ISO 8601 weeks beginning
+    on WEEKDAYS[wkst]: week 1 holds 4 January, the last week 28 December."""
+    def week_start(d):
+        return d - datetime.timedelta(days=(d.isoweekday() % 7 - wkst) % 7)
+    start = week_start(day)
+    year = (start + datetime.timedelta(days=3)).year
+    first = week_start(datetime.date(year, 1, 4))
+    last = week_start(datetime.date(year, 12, 28))
+    return year, (start - first).days // 7 + 1, (last - first).days // 7 + 1
+
+
+def iso_week_expand(case):
+    """The case's instances with dateutil choosing the days and times of each year, and the
+    weeks judged by iso_week: dateutil's own BYWEEKNO misplaces the days at a year's ends
+    that belong to the neighbouring year's weeks. COUNT and the start are applied as the
+    model applies them (the start first, counted)."""
+    parts = case.parts()
+    wkst = WEEKDAYS.index(parts.get("WKST", "MO"))
+    weeks = [int(w) for w in parts["BYWEEKNO"].split(",")]
+    kept = [p for p in case.rule.split(";") if not p.startswith(("BYWEEKNO=", "COUNT="))]
+    if "BYYEARDAY" not in parts:
+        kept.append("BYYEARDAY=" + ",".join(str(d) for d in range(1, 367)))
+    start, date_only = parse_time(case.dtstart)
+    low, _ = parse_time(case.range_start)
+    high, _ = parse_time(case.range_end)
+    count = int(parts["COUNT"]) if "COUNT" in parts else None
+    answer = []
+    taken = 0
+    for t in [start] + [t for t in dateutil_rule(case.dtstart, ";".join(kept)) if t != start]:
+        if t >= high or (count is not None and taken >= count):
+            break
+        _, number, total = iso_week(t.date(), wkst)
+        if t != start and not any(number == (w if w > 0 else total + w + 1) for w in weeks):
+            continue
+        taken += 1
+        if t >= low:
+            answer.append(format_time(t, date_only))
+    return answer
 
 
 KNOWN_BEHAVIOURS = [
     ("start always first", start_always_first),
-    ("model week numbers", week_numbers),
 ]
+
+
+def weeks_case(case):
+    """Whether the case has BYWEEKNO. libical's weeks differ from ISO 8601 (some years' week
+    53, weeks with WKST), so it is no reference there: the RFC 5545 examples are compared with
+    dateutil alone, the random cases with iso_week_expand (which dateutil's own weeks fail at
+    the ends of some years)."""
+    return "BYWEEKNO" in case.parts()
 
 
 def random_case(rng, index):
@@ -134,6 +176,11 @@ def random_case(rng, index):
     if interval > 1 or rng.random() < 0.1:
         parts.append("INTERVAL=%d" % interval)
     by = []
+    # BYDAY takes no ordinals beside BYWEEKNO.
+    weeks = freq == "YEARLY" and rng.random() < 0.25
+    if weeks:
+        numbers = rng.sample([1, 2, 3, 10, 20, 26, 40, 52, 53, -1, -2, -10], rng.randint(1, 2))
+        by.append("BYWEEKNO=" + ",".join(str(w) for w in numbers))
     if rng.random() < 0.3:
         by.append("BYMONTH=" + ",".join(str(m) for m in sorted(rng.sample(range(1, 13),
                                                                           rng.randint(1, 3)))))
@@ -146,7 +193,7 @@ def random_case(rng, index):
         entries = []
         for d in days:
             ordinal = ""
-            if freq in ("MONTHLY", "YEARLY") and rng.random() < 0.5:
+            if freq in ("MONTHLY", "YEARLY") and not weeks and rng.random() < 0.5:
                 span = 5 if freq == "MONTHLY" or rng.random() < 0.7 else 53
                 ordinal = str(rng.choice([1, -1]) * rng.randint(1, span))
             entries.append(ordinal + WEEKDAYS[d])
@@ -159,7 +206,8 @@ def random_case(rng, index):
                                                                            rng.randint(1, 2)))))
     # Not with WEEKLY: dateutil counts positions in the first week from DTSTART on, and
     # libical ignores BYSETPOS in weekly rules, so neither is a reference there.
-    if by and freq != "WEEKLY" and rng.random() < 0.2:
+    # Not with BYWEEKNO either: iso_week_expand filters dateutil's days after BYSETPOS.
+    if by and freq != "WEEKLY" and not weeks and rng.random() < 0.2:
         by.append("BYSETPOS=" + ",".join(str(p) for p in rng.sample([1, 2, 3, -1, -2, -3],
                                                                     rng.randint(1, 2))))
     rng.shuffle(by)
@@ -222,9 +270,10 @@ def main():
             cases.append(case)
 
     ours = run_batch(args.ours, cases)
-    theirs = run_batch(args.libical, cases)
+    theirs = run_batch(args.libical, [c for c in cases if not weeks_case(c)])
 
     agree = 0
+    agree_weeks = 0
     by_behaviour = {name: 0 for name, _ in KNOWN_BEHAVIOURS}
     split = {"dateutil": 0, "libical": 0, "neither": 0}
     defects = []
@@ -234,9 +283,12 @@ def main():
             defects.append((case, "the instance limit cut the answer", mine, None, None))
             continue
         du = dateutil_expand(case)
-        li = theirs[case.ident][0]
+        if weeks_case(case) and case.origin == "random":
+            du = iso_week_expand(case)
+        li = du if weeks_case(case) else theirs[case.ident][0]
         if mine == du and mine == li:
             agree += 1
+            agree_weeks += 1 if weeks_case(case) else 0
             continue
         named = None
         for name, expected in KNOWN_BEHAVIOURS:
@@ -258,7 +310,9 @@ def main():
 
     print("recurrence oracles: %d cases (%d RFC 5545 examples, %d seeded random, seed %d)"
           % (len(cases), corpus_size, len(cases) - corpus_size, args.seed))
-    print("  agree with dateutil and libical: %d (%.1f%%)" % (agree, 100.0 * agree / len(cases)))
+    print("  agree with dateutil and libical: %d (%.1f%%), of them with BYWEEKNO (dateutil "
+          "alone, with ISO 8601 weeks for the random ones): %d"
+          % (agree, 100.0 * agree / len(cases), agree_weeks))
     for name, _ in KNOWN_BEHAVIOURS:
         print("  differ by the listed behaviour '%s': %d" % (name, by_behaviour[name]))
     print("  oracles disagree; the model sides with dateutil: %d, with libical: %d, neither: %d"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ctime>
 #include <sstream>
 
@@ -282,6 +283,28 @@ TEST(CICalendarDateTimeTest, SetDayOfWeekInMonthAndInYear) {
         EXPECT_EQ(c.expected, fieldText(t))
             << fieldText(c.input) << (c.inYear ? " year " : " month ") << c.n << " " << c.weekday;
     }
+}
+
+TEST(CICalendarDateTimeTest, OrdinalsOfMillionsOfWeeksStayInRange) {
+    // The day lies beyond the 32-bit day field: the farthest day it holds, millions of
+    // years away, and no overflow on the way (the sanitizers abort on one).
+    const struct {
+        int32_t n;
+        bool later;
+    } cases[] = {{INT32_MAX, true}, {INT32_MIN, false}, {INT32_MAX / 7 + 1, true}};
+    for (const auto& c : cases) {
+        CICalendarDateTime month(2024, 5, 20, 0, 0, 0);
+        month.setDayOfWeekInMonth(c.n, 1);
+        CICalendarDateTime year(2024, 5, 20, 0, 0, 0);
+        year.setDayOfWeekInYear(c.n, 1);
+        CICalendarDateTime week(2024, 5, 20, 0, 0, 0);
+        week.setWeekNumber(c.n);
+        for (const CICalendarDateTime* t : {&month, &year, &week}) {
+            EXPECT_EQ(c.later, t->year > 5000000) << c.n << ": " << fieldText(*t);
+            EXPECT_EQ(!c.later, t->year < -5000000) << c.n << ": " << fieldText(*t);
+        }
+    }
+    EXPECT_FALSE(CICalendarDateTime(2024, 5, 20, 0, 0, 0).isDayOfWeekInMonth(INT32_MIN, 1));
 }
 
 TEST(CICalendarDateTimeTest, IsMonthDayAndIsDayOfWeekInMonth) {

@@ -1,0 +1,70 @@
+#include "ical/ExpansionBudget.h"
+
+#include <algorithm>
+
+#include "runtime/Logger.h"
+
+namespace iCal {
+
+namespace {
+
+// The budget of the outermost scope open on this thread.
+thread_local ExpansionBudget* openBudget = nullptr;
+
+}  // namespace
+
+ExpansionBudget::ExpansionBudget(std::size_t maxKept, std::size_t maxSteps)
+    : maxKept_(maxKept), maxSteps_(maxSteps) {}
+
+ExpansionBudget::Scope::Scope(const char* operation, const ExpansionBudget& limits)
+    : own_(limits.maxKept_, limits.maxSteps_),
+      budget_(openBudget != nullptr ? openBudget : &own_),
+      operation_(operation) {
+    if (openBudget == nullptr) {
+        openBudget = &own_;
+    }
+}
+
+ExpansionBudget::Scope::~Scope() {
+    if (budget_ != &own_) {
+        return;
+    }
+    openBudget = nullptr;
+    if (own_.isCut()) {
+        Logger::warn(operation_, "recurrence budget spent: the answer was cut", 0);
+    }
+}
+
+bool ExpansionBudget::charge(std::size_t& used, std::size_t limit, std::size_t n) {
+    if (n > limit - used) {
+        cut_ = true;
+        return false;
+    }
+    used += n;
+    return true;
+}
+
+bool ExpansionBudget::keep(std::size_t n) {
+    return charge(kept_, maxKept_, n);
+}
+
+std::size_t ExpansionBudget::keepUpTo(std::size_t n) {
+    const std::size_t taken = std::min(n, maxKept_ - kept_);
+    charge(kept_, maxKept_, taken);
+    cut_ = cut_ || taken < n;
+    return taken;
+}
+
+bool ExpansionBudget::step(std::size_t n) {
+    return charge(steps_, maxSteps_, n);
+}
+
+bool ExpansionBudget::build(std::size_t n) {
+    if (n > maxKept_) {
+        cut_ = true;
+        return false;
+    }
+    return step(n);
+}
+
+}  // namespace iCal

@@ -1,0 +1,78 @@
+// The work one reading or one query of a calendar may spend on recurrence rules and time-zone
+// onsets, shared by every rule and zone the operation expands.
+#pragma once
+
+#include <cstddef>
+
+namespace iCal {
+
+// Counts what an operation keeps (instances of rules, instances it answers, time-zone onsets)
+// and what it steps through (periods of rules and the candidate date-times built in them).
+// Once either count would pass its limit, every further expansion of the operation is cut:
+// it keeps what it has and says so (CICalendarRecurrence::expand, the calendar's queries and
+// readers). The limits hold per operation, whatever the number of rules and zones, so that a
+// calendar of a megabyte is read and queried in bounded time and memory.
+class ExpansionBudget {
+  public:
+    // Instances and onsets one operation may keep; bounds its memory.
+    static constexpr std::size_t MAX_KEPT = 250000;
+    // Periods and candidates one operation may step through; bounds its time.
+    static constexpr std::size_t MAX_STEPS = 4000000;
+
+    // The budget of the operation in progress on this thread (below).
+    class Scope;
+
+    // The limits above; other limits for tests.
+    ExpansionBudget() = default;
+    ExpansionBudget(std::size_t maxKept, std::size_t maxSteps);
+
+    // Charges `n` kept items: false, with the budget cut, when they do not fit (the caller
+    // then keeps none of them).
+    bool keep(std::size_t n = 1);
+    // Charges as many of `n` kept items as fit and answers how many; fewer than `n`
+    // cut the budget.
+    std::size_t keepUpTo(std::size_t n);
+    // Charges `n` steps: false, with the budget cut, when they do not fit (the caller then
+    // does not take them).
+    bool step(std::size_t n = 1);
+    // Charges `n` steps for date-times built at once, which are held together: false,
+    // with the budget cut, also when they are more than the operation may keep.
+    bool build(std::size_t n);
+    // Whether a charge was refused.
+    bool isCut() const { return cut_; }
+    std::size_t getKept() const { return kept_; }
+    std::size_t getSteps() const { return steps_; }
+
+  private:
+    // Adds `n` to `used` when that stays within `limit`; else cuts.
+    bool charge(std::size_t& used, std::size_t limit, std::size_t n);
+
+    std::size_t maxKept_ = MAX_KEPT;
+    std::size_t maxSteps_ = MAX_STEPS;
+    std::size_t kept_ = 0;
+    std::size_t steps_ = 0;
+    bool cut_ = false;
+};
+
+// The budget of the operation in progress on this thread: a scope opened while none is
+// open starts a fresh budget, and scopes opened inside it (an expansion within a query,
+// an offset asked while reading) spend from the same one. The outermost scope logs one
+// warning when its budget was cut.
+class ExpansionBudget::Scope {
+  public:
+    // `operation` names the operation in the warning; it must outlive the scope. A
+    // scope that starts a budget starts it with the limits of `limits`.
+    explicit Scope(const char* operation, const ExpansionBudget& limits = ExpansionBudget());
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+    ~Scope();
+
+    ExpansionBudget& budget() { return *budget_; }
+
+  private:
+    ExpansionBudget own_;
+    ExpansionBudget* budget_;
+    const char* operation_;
+};
+
+}  // namespace iCal
