@@ -7,7 +7,7 @@
 namespace Qmsy::CGI {
 
 bool tryChangeUnderUserLock(int32_t usersId, const std::function<void()>& change) {
-    const UserLockGuard lock(usersId, Service::UserService::LOCK_CONSOLE);
+    const Service::UserLockGuard lock(usersId, Service::UserService::LOCK_CONSOLE);
     if (!lock.isAcquired()) {
         return false;
     }

@@ -13,12 +13,12 @@
 int main(int argc, char** argv) {
     // A web server ends a request past its time-out with SIGTERM: the request then unwinds,
     // releasing what it holds, instead of dying with a user's lock directory left behind.
-    Termination::install();
+    Qmsy::Termination::install();
     // What the program creates (data files, lock directories, the log) is kept from other
     // local accounts whatever the web server's umask: owner read-write, group read.
     ::umask(::umask(0) | S_IWGRP | S_IRWXO);
     // Standard output carries the answer; echoed log lines go to standard error.
-    Logger::setEchoStream(stderr);
+    Qmsy::Logger::setEchoStream(stderr);
     Qmsy::CGI::CGI cgi;
     try {
         if (!cgi.initialize(argc > 0 && argv[0] != nullptr ? argv[0] : "")) {
@@ -26,11 +26,11 @@ int main(int argc, char** argv) {
         }
         cgi.run();
     } catch (const std::exception& e) {
-        Logger::error(std::string("start-up failed: ") + e.what());
+        Qmsy::Logger::error(std::string("start-up failed: ") + e.what());
         cgi.answerError(Qmsy::CGI::Message::UNEXPECTED_ERROR);
         cgi.printResponse(std::cout);
     } catch (...) {
-        Logger::error("start-up failed.");
+        Qmsy::Logger::error("start-up failed.");
         cgi.answerError(Qmsy::CGI::Message::UNEXPECTED_ERROR);
         cgi.printResponse(std::cout);
     }

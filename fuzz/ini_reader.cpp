@@ -14,6 +14,11 @@
 #include "runtime/IniReader.h"
 #include "runtime/Logger.h"
 
+using Qmsy::readIniInt;
+using Qmsy::readIniValue;
+using Qmsy::readIniValueOrFail;
+namespace Logger = Qmsy::Logger;
+
 namespace {
 
 // A directory of the fuzzer's own for the file; removed at exit.

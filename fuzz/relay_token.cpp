@@ -40,7 +40,7 @@ void readTokenJson(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
-    readTokenJson(decryptString(base64Decode(input), RELAY_KEY, false));
+    readTokenJson(Qmsy::decryptString(Qmsy::base64Decode(input), RELAY_KEY, false));
     readTokenJson(input);
     return 0;
 }

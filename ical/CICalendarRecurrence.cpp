@@ -556,9 +556,10 @@ bool CICalendarRecurrence::expand(const CICalendarDateTime& start, const CICalen
     const bool answered = charged && !(cacheCut_ && before(cacheEnd_, range.end));
     if (!answered && cacheLimitCut_ && !limitLogged_) {
         limitLogged_ = true;
-        Logger::warn("CICalendarRecurrence::expand()",
-                     "more than " + std::to_string(MAX_INSTANCES) + " instances of " + getText() +
-                         " from " + start.toText() + "; kept until " + cacheEnd_.toText());
+        Qmsy::Logger::warn("CICalendarRecurrence::expand()",
+                           "more than " + std::to_string(MAX_INSTANCES) + " instances of " +
+                               getText() + " from " + start.toText() + "; kept until " +
+                               cacheEnd_.toText());
     }
     return answered;
 }

@@ -31,7 +31,7 @@ ExpansionBudget::Scope::~Scope() {
     }
     openBudget = nullptr;
     if (own_.isCut()) {
-        Logger::warn(operation_, "recurrence budget spent: the answer was cut", 0);
+        Qmsy::Logger::warn(operation_, "recurrence budget spent: the answer was cut", 0);
     }
 }
 

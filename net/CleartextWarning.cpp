@@ -5,7 +5,7 @@
 
 #include "runtime/Logger.h"
 
-namespace Qmsy::Net {
+namespace Qmsy::Outbound {
 
 bool isLoopbackHost(const std::string& host) {
     std::string name = host;
@@ -30,4 +30,4 @@ void warnOfCleartextCredentials(const std::string& connection, const std::string
     }
 }
 
-}  // namespace Qmsy::Net
+}  // namespace Qmsy::Outbound

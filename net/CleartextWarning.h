@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace Qmsy::Net {
+namespace Qmsy::Outbound {
 
 // True for "localhost" (any case) and the loopback addresses (127.0.0.0/8, ::1, with or
 // without brackets).
@@ -14,4 +14,4 @@ bool isLoopbackHost(const std::string& host);
 // it travel in clear. Never throws.
 void warnOfCleartextCredentials(const std::string& connection, const std::string& host) noexcept;
 
-}  // namespace Qmsy::Net
+}  // namespace Qmsy::Outbound

@@ -14,7 +14,7 @@
 #include "net/TlsContext.h"
 #include "net/detail/SocketWatch.h"
 
-namespace Qmsy::Net {
+namespace Qmsy::Outbound {
 
 namespace {
 
@@ -105,4 +105,4 @@ void setSessionOpenerForTesting(SessionOpener replacement) {
     opener() = std::move(replacement);
 }
 
-}  // namespace Qmsy::Net
+}  // namespace Qmsy::Outbound

@@ -5,22 +5,22 @@
 // mail server) goes through this layer and adds only its requests, replies and entities:
 //
 //     Poco::SharedPtr<Poco::Net::HTTPClientSession> session =
-//         Net::openSession(uri, Net::Proxy::fromUri(proxyUri, user, password),
+//         Outbound::openSession(uri, Outbound::Proxy::fromUri(proxyUri, user, password),
 //                          Poco::Timespan(seconds, 0));
 //     if (session.isNull()) { the scheme is neither http nor https }
-//     Net::setBasicAuthorization(request, basicUser, basicPassword);
+//     Outbound::setBasicAuthorization(request, basicUser, basicPassword);
 //     std::string reply;
 //     {
-//         Net::ExchangeDeadline deadline(*session);              // ExchangeDeadline.h
+//         Outbound::ExchangeDeadline deadline(*session);              // ExchangeDeadline.h
 //         session->sendRequest(request) << body;
 //         deadline.pause(waitMillis);                            // Pause.h
 //         std::istream& in = session->receiveResponse(response);
-//         reply = Net::readReply(in, *session);                  // ReplyReader.h
+//         reply = Outbound::readReply(in, *session);                  // ReplyReader.h
 //     }
 //
-// Log lines are made with Net::formatLine (LogLine.h) and timed with Net::Stopwatch; settings
-// that are numbers are read with Net::readWholeNumber. TLS needs no set-up of a client's own:
-// HTTPS sessions and STARTTLS share the process's one context (TlsContext.h).
+// Log lines are made with Outbound::formatLine (LogLine.h) and timed with Outbound::Stopwatch;
+// settings that are numbers are read with Outbound::readWholeNumber. TLS needs no set-up of a
+// client's own: HTTPS sessions and STARTTLS share the process's one context (TlsContext.h).
 #pragma once
 
 #include <Poco/Net/HTTPClientSession.h>
@@ -33,7 +33,7 @@
 #include <functional>
 #include <string>
 
-namespace Qmsy::Net {
+namespace Qmsy::Outbound {
 
 // A proxy in front of the peer, as a client's settings give it.
 struct Proxy {
@@ -77,4 +77,4 @@ using SessionOpener =
     std::function<Poco::SharedPtr<Poco::Net::HTTPClientSession>(const Poco::URI&)>;
 void setSessionOpenerForTesting(SessionOpener opener);
 
-}  // namespace Qmsy::Net
+}  // namespace Qmsy::Outbound

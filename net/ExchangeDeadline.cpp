@@ -15,7 +15,7 @@
 #include "net/Pause.h"
 #include "net/detail/SocketWatch.h"
 
-namespace Qmsy::Net {
+namespace Qmsy::Outbound {
 
 // Cuts the watched connection when the deadline passes, unless stopped first; a pause moves
 // the deadline by the time it took.
@@ -55,7 +55,7 @@ class ExchangeDeadline::Timer {
         }
         changed_.notify_one();
         const Clock::time_point start = Clock::now();
-        Net::pause(milliseconds);
+        Outbound::pause(milliseconds);
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             deadline_ += Clock::now() - start;
@@ -121,8 +121,8 @@ void ExchangeDeadline::pause(int32_t milliseconds) {
     if (timer_ && milliseconds > 0) {
         timer_->pause(milliseconds);
     } else {
-        Net::pause(milliseconds);
+        Outbound::pause(milliseconds);
     }
 }
 
-}  // namespace Qmsy::Net
+}  // namespace Qmsy::Outbound

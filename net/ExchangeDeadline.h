@@ -8,7 +8,7 @@ namespace Poco::Net {
 class HTTPClientSession;
 }
 
-namespace Qmsy::Net {
+namespace Qmsy::Outbound {
 
 // Made as a local object before a request is sent and ended after its reply is read: from
 // then on the connection (made anew or kept alive), the TLS handshake, the request and the
@@ -31,7 +31,7 @@ class ExchangeDeadline {
     ExchangeDeadline(const ExchangeDeadline&) = delete;
     ExchangeDeadline& operator=(const ExchangeDeadline&) = delete;
 
-    // The client's pause between sending and reading (Net::pause) of `milliseconds`, which
+    // The client's pause between sending and reading (Outbound::pause) of `milliseconds`, which
     // the deadline does not count.
     void pause(int32_t milliseconds);
 
@@ -42,4 +42,4 @@ class ExchangeDeadline {
     std::unique_ptr<Timer> timer_;
 };
 
-}  // namespace Qmsy::Net
+}  // namespace Qmsy::Outbound

@@ -4,7 +4,7 @@
 #include <boost/format.hpp>
 #include <string>
 
-namespace Qmsy::Net {
+namespace Qmsy::Outbound {
 
 // `pattern` ("USERSID[%d] ... %s") with its directives filled with `values` in order.
 // Throws boost::io::format_error when the count of values does not match the pattern.
@@ -15,4 +15,4 @@ std::string formatLine(const std::string& pattern, const Values&... values) {
     return format.str();
 }
 
-}  // namespace Qmsy::Net
+}  // namespace Qmsy::Outbound

@@ -4,7 +4,7 @@
 #include <thread>
 #include <utility>
 
-namespace Qmsy::Net {
+namespace Qmsy::Outbound {
 
 namespace {
 
@@ -30,4 +30,4 @@ void setSleeperForTesting(Sleeper replacement) {
     sleeper() = std::move(replacement);
 }
 
-}  // namespace Qmsy::Net
+}  // namespace Qmsy::Outbound

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace Qmsy::Net {
+namespace Qmsy::Outbound {
 
 // Sleeps the calling thread `milliseconds`; nothing for 0 or less. While a test's sleeper is
 // set, it is called instead.
@@ -15,4 +15,4 @@ void pause(int32_t milliseconds);
 using Sleeper = std::function<void(int32_t milliseconds)>;
 void setSleeperForTesting(Sleeper sleeper);
 
-}  // namespace Qmsy::Net
+}  // namespace Qmsy::Outbound

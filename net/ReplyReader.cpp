@@ -5,7 +5,7 @@
 
 #include "net/detail/SocketWatch.h"
 
-namespace Qmsy::Net {
+namespace Qmsy::Outbound {
 
 std::string readReply(std::istream& in, Poco::Net::HTTPClientSession& session,
                       std::size_t maxBytes) {
@@ -26,4 +26,4 @@ std::string readReply(std::istream& in, Poco::Net::HTTPClientSession& session,
     return reply;
 }
 
-}  // namespace Qmsy::Net
+}  // namespace Qmsy::Outbound

@@ -9,7 +9,7 @@ namespace Poco::Net {
 class HTTPClientSession;
 }
 
-namespace Qmsy::Net {
+namespace Qmsy::Outbound {
 
 // The most bytes of one reply a client reads unless it names its own cap (the groupware
 // client reads this much of a body, or of a local program's whole output).
@@ -22,4 +22,4 @@ inline constexpr std::size_t MAX_REPLY_BYTES = 16 * 1024 * 1024;
 std::string readReply(std::istream& in, Poco::Net::HTTPClientSession& session,
                       std::size_t maxBytes = MAX_REPLY_BYTES);
 
-}  // namespace Qmsy::Net
+}  // namespace Qmsy::Outbound

@@ -5,7 +5,7 @@
 #include "runtime/Logger.h"
 #include "runtime/UriMask.h"
 
-namespace Qmsy::Net {
+namespace Qmsy::Outbound {
 
 Poco::URI parseSettingUri(const std::string& key, const std::string& text) {
     try {
@@ -19,4 +19,4 @@ std::string uriForLog(const std::string& text) {
     return Logger::shorten(maskUserInfo(text, "********"));
 }
 
-}  // namespace Qmsy::Net
+}  // namespace Qmsy::Outbound

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace Qmsy::Net {
+namespace Qmsy::Outbound {
 
 // `text`, the value of the setting `key`, parsed. Throws Poco::SyntaxException "<key> is not
 // a URI: <text as uriForLog writes it>" when the parser refuses it; the parser's own message,
@@ -16,4 +16,4 @@ Poco::URI parseSettingUri(const std::string& key, const std::string& text);
 // "@", maskUserInfo) and cut as the logger shortens a value.
 std::string uriForLog(const std::string& text);
 
-}  // namespace Qmsy::Net
+}  // namespace Qmsy::Outbound

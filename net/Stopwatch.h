@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string>
 
-namespace Qmsy::Net {
+namespace Qmsy::Outbound {
 
 // Started at construction on a monotonic clock with microsecond resolution or better.
 class Stopwatch {
@@ -22,4 +22,4 @@ class Stopwatch {
     std::chrono::steady_clock::time_point start_;
 };
 
-}  // namespace Qmsy::Net
+}  // namespace Qmsy::Outbound

@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-namespace Qmsy::Net {
+namespace Qmsy::Outbound {
 
 namespace {
 
@@ -57,4 +57,4 @@ void resetClientTlsForTesting() {
     currentContext().reset();
 }
 
-}  // namespace Qmsy::Net
+}  // namespace Qmsy::Outbound

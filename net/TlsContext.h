@@ -3,7 +3,7 @@
 
 #include <Poco/Net/Context.h>
 
-namespace Qmsy::Net {
+namespace Qmsy::Outbound {
 
 // The one client TLS context of the process: the system's trusted authorities (SSL_CERT_FILE
 // and SSL_CERT_DIR honoured as they stand at the first call), the chain and the server's name
@@ -20,4 +20,4 @@ Poco::Net::Context::Ptr clientTlsContext();
 // sessions already open keep theirs. For tests that change the trusted authorities.
 void resetClientTlsForTesting();
 
-}  // namespace Qmsy::Net
+}  // namespace Qmsy::Outbound

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
-namespace Qmsy::Net {
+namespace Qmsy::Outbound {
 
 bool readWholeNumber(const std::string& text, int32_t& value) {
     if (text.empty()) {
@@ -41,4 +41,4 @@ void addWholeNumber(int32_t& field, int32_t sign, const std::string& text) {
     field = static_cast<int32_t>(moved);
 }
 
-}  // namespace Qmsy::Net
+}  // namespace Qmsy::Outbound

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace Qmsy::Net {
+namespace Qmsy::Outbound {
 
 // Reads all of `text` as a base-10 integer the way strtol does (leading white space and a
 // sign allowed, nothing left over); values beyond 32 bits are saturated. False, leaving
@@ -19,4 +19,4 @@ int32_t wholeNumberOr(const std::string& text, int32_t fallback);
 // or the sum leaves 32 bits.
 void addWholeNumber(int32_t& field, int32_t sign, const std::string& text);
 
-}  // namespace Qmsy::Net
+}  // namespace Qmsy::Outbound

@@ -9,6 +9,8 @@
 
 #include "runtime/Exception.h"
 
+namespace Qmsy {
+
 namespace {
 
 constexpr std::size_t KEY_LENGTH = CryptoPP::AES::DEFAULT_KEYLENGTH;  // 16 bytes
@@ -101,3 +103,5 @@ std::string runFilter(const uint8_t* data, uint32_t length,
     CryptoPP::StringSource source(data, length, true, owned.release());
     return result;
 }
+
+}  // namespace Qmsy

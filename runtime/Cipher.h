@@ -8,6 +8,8 @@ namespace CryptoPP {
 class BufferedTransformation;
 }
 
+namespace Qmsy {
+
 // Key and initial counter block are both the first 16 bytes of `key`; bytes
 // after the 16th are ignored. Both throw Qmsy::QmsyException when the key holds
 // fewer than 16 bytes; empty input gives empty output without a key check.
@@ -35,3 +37,5 @@ std::string base64Decode(const std::string& text);
 // the filter reach the caller.
 std::string runFilter(const uint8_t* data, uint32_t length,
                       CryptoPP::BufferedTransformation* filter);
+
+}  // namespace Qmsy

@@ -2,8 +2,12 @@
 // and the log message codes shared with the synchronisation program.
 #pragma once
 
+namespace Qmsy {
+
 // The program's version; the clients put it into their User-Agent.
 inline constexpr char PROGRAM_VERSION[] = "2.26.4";
+
+}  // namespace Qmsy
 
 namespace Qmsy::Const {
 

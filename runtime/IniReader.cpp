@@ -11,6 +11,8 @@
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 
+namespace Qmsy {
+
 namespace {
 
 const char* const UNREADABLE_SETTINGS =
@@ -90,3 +92,5 @@ std::string formatIntText(const std::string& format, int32_t number, const std::
         return format;
     }
 }
+
+}  // namespace Qmsy

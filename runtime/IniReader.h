@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace Qmsy {
+
 // The value of `key` in `section` of the INI file at `path` (the key alone when
 // the section is empty), or `defaultValue` when the file cannot be read or
 // parsed, the key is missing or its value is empty. Never throws.
@@ -26,3 +28,5 @@ int32_t readIniInt(const std::string& path, const std::string& section, const st
 // `format` filled with the number, then the text (an integer directive first, a
 // text directive second). A format that does not take them comes back unchanged.
 std::string formatIntText(const std::string& format, int32_t number, const std::string& text);
+
+}  // namespace Qmsy

@@ -1,5 +1,7 @@
 #include "runtime/JsonText.h"
 
+namespace Qmsy {
+
 namespace {
 
 constexpr char HEX_DIGITS[] = "0123456789abcdef";
@@ -24,3 +26,5 @@ std::string escapeJsonText(const std::string& utf8) {
     }
     return escaped;
 }
+
+}  // namespace Qmsy

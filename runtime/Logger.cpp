@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-namespace Logger {
+namespace Qmsy::Logger {
 
 const char* const KEY_LOG_LEVEL = "LOG_LEVEL";
 const char* const KEY_FILE_PATH = "FILE_PATH";
@@ -396,4 +396,4 @@ void resetForTesting() noexcept {
     state() = State();
 }
 
-}  // namespace Logger
+}  // namespace Qmsy::Logger

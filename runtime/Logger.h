@@ -8,7 +8,7 @@
 
 // Free functions over state kept at file scope. Nothing is logged until
 // `configure` has read a valid LOG_LEVEL. No function here throws.
-namespace Logger {
+namespace Qmsy::Logger {
 
 enum Level : int32_t {
     TRACE = 1,
@@ -86,4 +86,4 @@ const char* levelText(int32_t level) noexcept;
 // Puts every piece of state back to its value at process start. For tests only.
 void resetForTesting() noexcept;
 
-}  // namespace Logger
+}  // namespace Qmsy::Logger

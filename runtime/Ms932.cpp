@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace Qmsy {
+
 namespace {
 
 // ICU's converter behind the name "MS932" follows IBM's table, which differs from Windows
@@ -157,3 +159,5 @@ std::string fromMs932(const std::string& ms932) {
         return std::string();
     }
 }
+
+}  // namespace Qmsy

@@ -4,6 +4,8 @@
 
 #include <climits>
 
+namespace Qmsy {
+
 bool readOwnPath(std::string& path) {
     char buffer[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
@@ -13,3 +15,5 @@ bool readOwnPath(std::string& path) {
     path.assign(buffer, static_cast<std::size_t>(length));
     return true;
 }
+
+}  // namespace Qmsy

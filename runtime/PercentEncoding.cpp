@@ -1,5 +1,7 @@
 #include "runtime/PercentEncoding.h"
 
+namespace Qmsy {
+
 std::string percentEncoded(const std::string& value, const std::string& alsoKept) {
     static const char DIGITS[] = "0123456789ABCDEF";
     std::string encoded;
@@ -18,3 +20,5 @@ std::string percentEncoded(const std::string& value, const std::string& alsoKept
     }
     return encoded;
 }
+
+}  // namespace Qmsy

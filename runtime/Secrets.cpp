@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+namespace Qmsy {
+
 std::string lowerHex(const uint8_t* bytes, std::size_t size) {
     static const char DIGITS[] = "0123456789abcdef";
     std::string hex;
@@ -64,3 +66,5 @@ std::string keyedDigestHex(const std::string& key, const std::string& text) {
     hmac.CalculateDigest(digest, reinterpret_cast<const CryptoPP::byte*>(text.data()), text.size());
     return lowerHex(digest, sizeof(digest));
 }
+
+}  // namespace Qmsy

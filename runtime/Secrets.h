@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace Qmsy {
+
 // Fills `bytes` from the kernel's random source (the one behind /dev/urandom). Throws
 // std::system_error when that source cannot be read.
 void fillRandom(uint8_t* bytes, std::size_t size);
@@ -25,3 +27,5 @@ std::string digestHex(const std::string& text);
 
 // HMAC-SHA-256 of `text` under `key`, as 64 lower-case hexadecimal characters.
 std::string keyedDigestHex(const std::string& key, const std::string& text);
+
+}  // namespace Qmsy

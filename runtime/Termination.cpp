@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <chrono>
 
-namespace Termination {
+namespace Qmsy::Termination {
 
 namespace {
 
@@ -129,4 +129,4 @@ void resetForTesting() noexcept {
     endRequested = 0;
 }
 
-}  // namespace Termination
+}  // namespace Qmsy::Termination

@@ -10,7 +10,7 @@
 // the error page answered while the server still reads). From then on a write into a pipe
 // the server has closed fails with EPIPE instead of ending the process. Process-wide state;
 // no function here throws.
-namespace Termination {
+namespace Qmsy::Termination {
 
 // Installs the handler of SIGTERM and the pipe through which it wakes `waitFor`. Calling it
 // again does nothing. False when the pipe or the handler cannot be set up; SIGTERM then
@@ -30,4 +30,4 @@ void requestForTesting() noexcept;
 // Forgets a request and gives SIGTERM and SIGPIPE their default actions back. For tests only.
 void resetForTesting() noexcept;
 
-}  // namespace Termination
+}  // namespace Qmsy::Termination

@@ -3,9 +3,13 @@
 
 #include <string>
 
+namespace Qmsy {
+
 // `uri` with everything from the start of its authority (after "://", or the first byte when
 // there is no "://") up to its last "@" replaced by `mask`; a URI without "@" there comes back
 // unchanged. The user information ends at the authority's last "@", and a password may hold
 // any character, "/", "?", "#" and "@" included: so the mask reaches the last "@" of the whole
 // text, which a path, query or fragment holding an "@" costs the part of it before that "@".
 std::string maskUserInfo(const std::string& uri, const std::string& mask);
+
+}  // namespace Qmsy

@@ -7,6 +7,8 @@
 
 #include "store/SqliteException.h"
 
+namespace Qmsy {
+
 std::string formatSql(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
@@ -18,3 +20,5 @@ std::string formatSql(const char* format, ...) {
     }
     return std::string(text.get());
 }
+
+}  // namespace Qmsy

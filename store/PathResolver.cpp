@@ -127,7 +127,7 @@ std::string usersIdPart(int32_t usersId) {
     if (usersId <= 0) {
         throw Qmsy::DB::SelectException("ID IS NULL");
     }
-    return formatInt("%d", usersId);
+    return Qmsy::formatInt("%d", usersId);
 }
 
 std::string getTwoPartPath(int32_t type, const std::string& first, const std::string& second) {

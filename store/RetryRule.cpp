@@ -45,26 +45,26 @@ void RetryRule::reset() {
 }
 
 bool RetryRule::pause(int32_t retry) {
-    if (Termination::requested()) {
+    if (Qmsy::Termination::requested()) {
         return false;
     }
-    Logger::debug("RetryRule: database busy, retry " + std::to_string(retry));
+    Qmsy::Logger::debug("RetryRule: database busy, retry " + std::to_string(retry));
     if (settings().sleeper) {
         settings().sleeper(retry);
     } else {
-        Termination::waitFor(PAUSE_MILLISECONDS);
+        Qmsy::Termination::waitFor(PAUSE_MILLISECONDS);
     }
-    return !Termination::requested();
+    return !Qmsy::Termination::requested();
 }
 
 void RetryRule::reportFailure(const QueryException& e, int32_t retries) noexcept {
     const char* detail = "";
-    if (Termination::requested()) {
+    if (Qmsy::Termination::requested()) {
         detail = "the process is asked to end: no more retries";
     } else if (retries > 0) {
         detail = "still failing after the last retry";
     }
-    Logger::error(e.what(), detail, e.code());
+    Qmsy::Logger::error(e.what(), detail, e.code());
 }
 
 }  // namespace sqlitepp

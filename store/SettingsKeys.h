@@ -1,6 +1,8 @@
 // Section "SETTINGS" of the INI file and the keys its readers ask for through SettingsAccessor.
 #pragma once
 
+namespace Qmsy {
+
 // Values the readers use when a key is missing or not a number are given beside the keys.
 inline constexpr char SECTION_SETTINGS[] = "SETTINGS";
 // Users per page of the administrator's user list; 50.
@@ -22,3 +24,5 @@ inline constexpr char KEY_PROXY_USER[] = "PROXY_USER";
 inline constexpr char KEY_PROXY_PASSWORD[] = "PROXY_PASSWORD";
 inline constexpr char KEY_PROXY_HOST[] = "PROXY_HOST";
 inline constexpr char KEY_PROXY_PORT[] = "PROXY_PORT";
+
+}  // namespace Qmsy

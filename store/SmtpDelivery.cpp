@@ -93,7 +93,7 @@ void SmtpMailer::deliver(const Poco::Net::MailMessage& message) {
     if (!tls) {
         if (method == Poco::Net::SMTPClientSession::AUTH_LOGIN ||
             method == Poco::Net::SMTPClientSession::AUTH_PLAIN) {
-            Net::warnOfCleartextCredentials(
+            Outbound::warnOfCleartextCredentials(
                 "SMTP_AUTH " + detail::authMethodName(method) + " to " + host, host);
         }
         Poco::Net::SMTPClientSession session(host, port);
@@ -104,7 +104,7 @@ void SmtpMailer::deliver(const Poco::Net::MailMessage& message) {
     }
     Poco::Net::SecureSMTPClientSession session(host, port);
     session.login();
-    if (!session.startTLS(Net::clientTlsContext())) {
+    if (!session.startTLS(Outbound::clientTlsContext())) {
         Logger::error("Failed to STARTTLS.");
         session.close();
         throw Poco::Net::SMTPException("Failed to STARTTLS.");

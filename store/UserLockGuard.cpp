@@ -5,6 +5,8 @@
 #include "runtime/Logger.h"
 #include "store/ServiceManager.h"
 
+namespace Qmsy::Service {
+
 UserLockGuard::UserLockGuard(int32_t usersId, int32_t kind) : usersId_(usersId), kind_(kind) {
     acquired_ =
         Qmsy::Service::ServiceManager::getInstance().getUserService().tryLock(usersId_, kind_);
@@ -20,3 +22,5 @@ UserLockGuard::~UserLockGuard() noexcept {
         Logger::error("UserLockGuard::~UserLockGuard()", e.what());
     }
 }
+
+}  // namespace Qmsy::Service

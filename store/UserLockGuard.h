@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace Qmsy::Service {
+
 // Takes the user's lock through the user service of the global ServiceManager when built,
 // and releases it when destroyed, also when the change made under it throws. A guard that
 // did not take the lock releases nothing, so another holder's lock survives.
@@ -26,3 +28,5 @@ class UserLockGuard {
     int32_t kind_;
     bool acquired_ = false;
 };
+
+}  // namespace Qmsy::Service

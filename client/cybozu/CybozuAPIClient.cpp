@@ -89,7 +89,7 @@ CybozuAPIClient::~CybozuAPIClient() = default;
 
 int32_t CybozuAPIClient::readIniNumber(const std::string& iniPath, const std::string& section,
                                        const std::string& key, int32_t fallback) {
-    return Net::wholeNumberOr(readIniValue(iniPath, section, key, std::string()), fallback);
+    return Outbound::wholeNumberOr(readIniValue(iniPath, section, key, std::string()), fallback);
 }
 
 bool CybozuAPIClient::openSession(const std::string& iniPath) {
@@ -100,17 +100,17 @@ bool CybozuAPIClient::openSession(const std::string& iniPath) {
         session = new HvTLocalSession();
     } else {
         const std::string hostUri = setting(iniPath, HOST_URI);
-        Logger::debug(std::string(LABEL) + HOST_URI + ": " + Net::uriForLog(hostUri));
-        hostUri_ = Net::parseSettingUri(HOST_URI,
-                                        hostUri.empty() ? std::string(DEFAULT_HOST_URI) : hostUri);
-        session = Net::openSession(hostUri_);
+        Logger::debug(std::string(LABEL) + HOST_URI + ": " + Outbound::uriForLog(hostUri));
+        hostUri_ = Outbound::parseSettingUri(
+            HOST_URI, hostUri.empty() ? std::string(DEFAULT_HOST_URI) : hostUri);
+        session = Outbound::openSession(hostUri_);
         if (session.isNull()) {
-            Logger::error(HOST_URI_INVALID + Net::uriForLog(hostUri));
+            Logger::error(HOST_URI_INVALID + Outbound::uriForLog(hostUri));
             return false;
         }
         // Every request carries the user's login id and password in its body.
-        if (hostUri_.getScheme() == "http" && !Net::isLoopbackHost(hostUri_.getHost())) {
-            Logger::error(std::string(LABEL) + HOST_URI + " " + Net::uriForLog(hostUri) +
+        if (hostUri_.getScheme() == "http" && !Outbound::isLoopbackHost(hostUri_.getHost())) {
+            Logger::error(std::string(LABEL) + HOST_URI + " " + Outbound::uriForLog(hostUri) +
                           CLEARTEXT);
         }
     }
@@ -121,7 +121,7 @@ bool CybozuAPIClient::openSession(const std::string& iniPath) {
 
 void CybozuAPIClient::setProxy(const std::string& host, int32_t port, const std::string& user,
                                const std::string& password) {
-    Net::setProxy(*session_, Net::Proxy{host, port, user, password});
+    Outbound::setProxy(*session_, Outbound::Proxy{host, port, user, password});
     proxyHost_ = host;
     proxyPort_ = port;
     proxyUser_ = user;
@@ -133,7 +133,7 @@ void CybozuAPIClient::setProxyUri(const std::string& uri, const std::string& use
     if (uri.empty()) {
         return;
     }
-    const Net::Proxy proxy = Net::Proxy::fromUri(uri, user, password);
+    const Outbound::Proxy proxy = Outbound::Proxy::fromUri(uri, user, password);
     setProxy(proxy.host, proxy.port, user, password);
 }
 
@@ -144,7 +144,7 @@ iCal::CICalendarDateTime CybozuAPIClient::initPeriod(const std::string& which) {
     if (months.empty()) {
         months = std::to_string(begin ? DEFAULT_MONTHS_BACK : DEFAULT_MONTHS_AHEAD);
     }
-    Net::addWholeNumber(date.month, begin ? -1 : 1, months);
+    Outbound::addWholeNumber(date.month, begin ? -1 : 1, months);
     return SyncPeriod::dayOf(date);
 }
 

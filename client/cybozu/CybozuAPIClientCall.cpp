@@ -27,7 +27,7 @@ namespace Qmsy::API {
 
 namespace {
 
-using Net::formatLine;
+using Outbound::formatLine;
 using Qmsy::Entity::CybozuMessage;
 using Qmsy::Entity::HvTUser;
 
@@ -79,7 +79,7 @@ std::string withLineFeeds(const std::string& reply) {
 void CybozuAPIClient::callAPI(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response,
                               bool wait) {
     cachedGroupId_.clear();
-    Net::setBasicAuthorization(request, basicAuthUser_, basicAuthPassword_);
+    Outbound::setBasicAuthorization(request, basicAuthUser_, basicAuthPassword_);
     request.build();
     const int32_t usersId = request.getUser().getSyncUsersId();
     if (Logger::isEnabled(Logger::TRACE)) {
@@ -89,7 +89,7 @@ void CybozuAPIClient::callAPI(CybozuAPIBaseRequest& request, CybozuAPIBaseRespon
 
     std::string reply;
     {
-        Net::ExchangeDeadline deadline(*session_);
+        Outbound::ExchangeDeadline deadline(*session_);
         session_->sendRequest(request) << request.getRequestBody();
         if (wait) {
             deadline.pause(apiWait_);
@@ -108,8 +108,8 @@ void CybozuAPIClient::callAPI(CybozuAPIBaseRequest& request, CybozuAPIBaseRespon
             Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, reason));
             throw Qmsy::Exception(formatLine(ERROR_RESPONSE, usersId), 0);
         }
-        reply =
-            withLineFeeds(Net::readReply(in, *session_, CybozuAPIBaseResponse::MAX_REPLY_BYTES));
+        reply = withLineFeeds(
+            Outbound::readReply(in, *session_, CybozuAPIBaseResponse::MAX_REPLY_BYTES));
     }
     if (Logger::isEnabled(Logger::TRACE)) {
         Logger::trace(formatLine(REPLY_BODY, usersId, toMs932(Logger::shorten(reply))));

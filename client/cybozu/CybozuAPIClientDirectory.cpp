@@ -25,7 +25,7 @@ namespace Qmsy::API {
 
 namespace {
 
-using Net::formatLine;
+using Outbound::formatLine;
 using Qmsy::Entity::HvTGroup;
 using Qmsy::Entity::HvTUser;
 

@@ -19,7 +19,7 @@ namespace Qmsy::API {
 
 namespace {
 
-using Net::formatLine;
+using Outbound::formatLine;
 using Qmsy::Entity::CybozuSchedule;
 using Qmsy::Entity::CybozuSchedules;
 using Qmsy::Entity::HvTUser;

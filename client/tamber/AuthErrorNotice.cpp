@@ -40,7 +40,7 @@ HvTUser administratorOf(const Qmsy::DB::Users& row, const Qmsy::DB::HalvernsUser
 void sendAuthErrorAlert(const HvTUser& user, const std::string& subject) {
     Qmsy::Service::AlertMailService().sendAlertOrLog(
         subject,
-        Qmsy::Net::formatLine(alertBody(), user.getSyncUsersId(), toMs932(user.getName())));
+        Qmsy::Outbound::formatLine(alertBody(), user.getSyncUsersId(), toMs932(user.getName())));
 }
 
 void logNoAdminAccount(int32_t usersId) {

@@ -64,11 +64,11 @@ iCal::CICalendarDateTime periodEnd(const PeriodKeys& keys, int32_t sign) {
     iCal::CICalendarDateTime date = Qmsy::DB::Clock::nowUtc();
     const std::string days = SyncPeriod::firstSetting({keys.days, keys.daysAlternative});
     if (!days.empty()) {
-        Net::addWholeNumber(date.day, sign, days);
+        Outbound::addWholeNumber(date.day, sign, days);
     } else {
         const std::string months = SyncPeriod::firstSetting({keys.months, keys.monthsAlternative});
-        Net::addWholeNumber(date.month, sign,
-                            months.empty() ? std::to_string(keys.defaultMonths) : months);
+        Outbound::addWholeNumber(date.month, sign,
+                                 months.empty() ? std::to_string(keys.defaultMonths) : months);
     }
     return SyncPeriod::dayOf(date);
 }
@@ -85,12 +85,13 @@ HvTAPIClient::HvTAPIClient() {
     basicAuthPassword_ = setting(iniPath, BASIC_AUTH_PASSWORD);
     multicmdBatchSize_ = MULTICMD_BATCH_SIZE;
 
-    apiWait_ =
-        std::min(Net::wholeNumberOr(setting(iniPath, API_WAIT), DEFAULT_API_WAIT), MAX_API_WAIT);
+    apiWait_ = std::min(Outbound::wholeNumberOr(setting(iniPath, API_WAIT), DEFAULT_API_WAIT),
+                        MAX_API_WAIT);
     Logger::debug("API_WAIT : " + std::to_string(apiWait_));
-    apiLoopNum_ = Net::wholeNumberOr(setting(iniPath, API_LOOP_NUM), DEFAULT_API_LOOP_NUM);
+    apiLoopNum_ = Outbound::wholeNumberOr(setting(iniPath, API_LOOP_NUM), DEFAULT_API_LOOP_NUM);
     Logger::debug("API_LOOP_NUM : " + std::to_string(apiLoopNum_));
-    const int32_t timeout = Net::wholeNumberOr(setting(iniPath, API_TIMEOUT), DEFAULT_API_TIMEOUT);
+    const int32_t timeout =
+        Outbound::wholeNumberOr(setting(iniPath, API_TIMEOUT), DEFAULT_API_TIMEOUT);
     Logger::debug("API_TIMEOUT : " + std::to_string(timeout));
     session_->setTimeout(Poco::Timespan(timeout, 0));
 
@@ -141,20 +142,21 @@ void HvTAPIClient::openTransport(const std::string& iniPath) {
         return;
     }
     const std::string hostUri = setting(iniPath, HOST_URI);
-    Logger::debug("qmsy.ini [SETTINGS]HOST_URI: " + Net::uriForLog(hostUri));
-    hostUri_ =
-        Net::parseSettingUri(HOST_URI, hostUri.empty() ? std::string(DEFAULT_HOST_URI) : hostUri);
-    session_ = Net::openSession(hostUri_);
+    Logger::debug("qmsy.ini [SETTINGS]HOST_URI: " + Outbound::uriForLog(hostUri));
+    hostUri_ = Outbound::parseSettingUri(HOST_URI,
+                                         hostUri.empty() ? std::string(DEFAULT_HOST_URI) : hostUri);
+    session_ = Outbound::openSession(hostUri_);
     if (session_.isNull()) {
-        Logger::error("qmsy.ini [SETTINGS]HOST_URI is invalid. : " + Net::uriForLog(hostUri));
+        Logger::error("qmsy.ini [SETTINGS]HOST_URI is invalid. : " + Outbound::uriForLog(hostUri));
     } else if (hostUri_.getScheme() == "http") {
-        Net::warnOfCleartextCredentials("HOST_URI " + Net::uriForLog(hostUri), hostUri_.getHost());
+        Outbound::warnOfCleartextCredentials("HOST_URI " + Outbound::uriForLog(hostUri),
+                                             hostUri_.getHost());
     }
 }
 
 void HvTAPIClient::setProxy(const std::string& host, int32_t port, const std::string& user,
                             const std::string& password) {
-    Net::setProxy(*session_, Net::Proxy{host, port, user, password});
+    Outbound::setProxy(*session_, Outbound::Proxy{host, port, user, password});
     proxyHost_ = host;
     proxyPort_ = port;
     proxyUser_ = user;
@@ -166,7 +168,7 @@ void HvTAPIClient::setProxyUri(const std::string& uri, const std::string& user,
     if (uri.empty()) {
         return;
     }
-    const Net::Proxy proxy = Net::Proxy::fromUri(uri, user, password);
+    const Outbound::Proxy proxy = Outbound::Proxy::fromUri(uri, user, password);
     setProxy(proxy.host, proxy.port, user, password);
 }
 

@@ -89,7 +89,7 @@ class HvTAPIClient {
     // that cannot be read) gives "ng" with the communication error texts and records nothing.
     // A connection closed without an answer, and a failed write or read on a kept-alive
     // connection the server may have closed, count as no answer and the request is sent once
-    // more. Replies are read up to Net::MAX_REPLY_BYTES. Other failures of the exchange are
+    // more. Replies are read up to Outbound::MAX_REPLY_BYTES. Other failures of the exchange are
     // logged and rethrown, as are the data store's.
     void callAPI(Qmsy::Entity::HvTUser& user, HvTAPIBaseRequest& request,
                  HvTAPIBaseResponse& response, const std::string& body, int32_t wait);

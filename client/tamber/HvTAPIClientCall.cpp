@@ -26,7 +26,7 @@ namespace Qmsy::API {
 
 namespace {
 
-using Net::formatLine;
+using Outbound::formatLine;
 using Qmsy::Entity::HvTUser;
 
 // Login: start (request URI), reply, success, refusal (error text), HTTP error (status,
@@ -121,11 +121,11 @@ HvTAPIClient::LoginOutcome HvTAPIClient::logIn(HvTUser& user) {
         user.setSToken("");
         return LoginOutcome::REFUSED;
     }
-    const Net::Stopwatch stopwatch;
+    const Outbound::Stopwatch stopwatch;
     HvTAPIAuthRequest request;
     Logger::debug(formatLine(AUTH_START, usersId, request.getURI()));
     const std::string body = request.buildBody(user.getLoginId(), user.getPassword());
-    Net::setBasicAuthorization(request, basicAuthUser_, basicAuthPassword_);
+    Outbound::setBasicAuthorization(request, basicAuthUser_, basicAuthPassword_);
 
     HvTAPIAuthResponse response;
     LoginOutcome outcome = LoginOutcome::UNANSWERED;
@@ -135,7 +135,7 @@ HvTAPIClient::LoginOutcome HvTAPIClient::logIn(HvTUser& user) {
         std::string reason;
         std::string reply;
         {
-            Net::ExchangeDeadline deadline(*session_);
+            Outbound::ExchangeDeadline deadline(*session_);
             session_->sendRequest(request) << body;
             Logger::trace(formatInt(AUTH_SLEEP, apiWait_));
             deadline.pause(apiWait_);
@@ -148,7 +148,7 @@ HvTAPIClient::LoginOutcome HvTAPIClient::logIn(HvTUser& user) {
                 formatLine(AUTH_CONTENT_TYPE, usersId, Logger::shorten(http.getContentType())));
             // The whole reply is read whatever its status, so that the kept-alive connection
             // starts clean for the next request.
-            reply = Net::readReply(in, *session_);
+            reply = Outbound::readReply(in, *session_);
         }
         if (http.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
             Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, reason));
@@ -199,7 +199,7 @@ void HvTAPIClient::callBuilt(HvTUser& user, HvTAPIBaseRequest& request,
     } else {
         sent = buildBody();
     }
-    Net::setBasicAuthorization(request, basicAuthUser_, basicAuthPassword_);
+    Outbound::setBasicAuthorization(request, basicAuthUser_, basicAuthPassword_);
 
     const std::string requestClass = boost::core::demangle(typeid(request).name());
     for (int sends = 1; sends <= 2; ++sends) {
@@ -215,7 +215,7 @@ void HvTAPIClient::callBuilt(HvTUser& user, HvTAPIBaseRequest& request,
             const Poco::Net::HTTPResponse& http = response;
             std::string reply;
             {
-                Net::ExchangeDeadline deadline(*session_);
+                Outbound::ExchangeDeadline deadline(*session_);
                 session_->sendRequest(request) << sent;
                 Logger::trace(formatInt(WAIT_RESPONSE, usersId));
                 deadline.pause(wait);
@@ -230,7 +230,7 @@ void HvTAPIClient::callBuilt(HvTUser& user, HvTAPIBaseRequest& request,
                 } else if (http.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
                     Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, reason));
                 }
-                reply = Net::readReply(in, *session_);
+                reply = Outbound::readReply(in, *session_);
             }
 
             if (reply.empty() || http.getStatus() == Poco::Net::HTTPResponse::HTTP_FORBIDDEN) {

@@ -27,7 +27,7 @@ namespace Qmsy::API {
 
 namespace {
 
-using Net::formatLine;
+using Outbound::formatLine;
 using Qmsy::Entity::HvTGroup;
 using Qmsy::Entity::HvTUser;
 
@@ -288,7 +288,7 @@ HvTUser HvTAPIClient::getUserInfo(HvTUser& user, int32_t userId) {
 }
 
 bool HvTAPIClient::loadUserInfo(HvTUser& user) {
-    const Net::Stopwatch stopwatch;
+    const Outbound::Stopwatch stopwatch;
     const int32_t usersId = user.getSyncUsersId();
     Logger::debug(formatInt(INFO_START, usersId));
     bool failed = true;

@@ -20,7 +20,7 @@ namespace Qmsy::API {
 
 namespace {
 
-using Net::formatLine;
+using Outbound::formatLine;
 using Qmsy::Entity::HvTMemo;
 using Qmsy::Entity::HvTUser;
 
@@ -90,7 +90,7 @@ bool HvTAPIClient::findAdminAccount(HvTUser& admin, int32_t excludedUsersId) {
 }
 
 bool HvTAPIClient::entryMemo(HvTUser& sender, HvTMemo& memo) {
-    const Net::Stopwatch stopwatch;
+    const Outbound::Stopwatch stopwatch;
     const int32_t usersId = sender.getSyncUsersId();
     Logger::debug(formatInt(MEMO_START, usersId));
     bool failed = true;

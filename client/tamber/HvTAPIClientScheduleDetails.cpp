@@ -19,7 +19,7 @@ namespace Qmsy::API {
 
 namespace {
 
-using Net::formatLine;
+using Outbound::formatLine;
 using Qmsy::Entity::HvTSchUser;
 using Qmsy::Entity::HvTUser;
 
@@ -80,7 +80,7 @@ std::map<std::string, HvTSchUser> HvTAPIClient::getSchUsersAdditionalData(
 }
 
 void HvTAPIClient::getGeneralSettings(HvTUser& user) {
-    const Net::Stopwatch stopwatch;
+    const Outbound::Stopwatch stopwatch;
     const int32_t usersId = user.getSyncUsersId();
     Logger::debug(formatInt(SETTINGS_START, usersId));
     try {

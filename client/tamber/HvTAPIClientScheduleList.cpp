@@ -21,7 +21,7 @@ namespace Qmsy::API {
 namespace {
 
 using iCal::CICalendarDateTime;
-using Net::formatLine;
+using Outbound::formatLine;
 using Qmsy::Entity::HvTSchedules;
 using Qmsy::Entity::HvTSchUser;
 using Qmsy::Entity::HvTUser;
@@ -191,7 +191,7 @@ HvTSchedules HvTAPIClient::getSchedules(const HvTSchedules& base, HvTUser& user,
 bool HvTAPIClient::getPersonalSchedules(HvTSchedules& schedules, HvTUser& user,
                                         const CICalendarDateTime& begin,
                                         const CICalendarDateTime& end) {
-    const Net::Stopwatch stopwatch;
+    const Outbound::Stopwatch stopwatch;
     const int32_t usersId = user.getSyncUsersId();
     Logger::debug(formatLine(PERSONAL_START, usersId, user.getId(), begin.toText(), end.toText()));
     // Occurrence dates, and so the deletion dates, are kept to the period asked about.
@@ -296,7 +296,7 @@ bool HvTAPIClient::getSchedulesById(std::map<std::string, HvTSchUser>& schedules
         return false;
     }
 
-    const Net::Stopwatch stopwatch;
+    const Outbound::Stopwatch stopwatch;
     const int32_t usersId = user.getSyncUsersId();
     std::string listed;
     for (const std::string& id : missing) {
@@ -346,7 +346,7 @@ void HvTAPIClient::getSchedule(HvTSchUser& schedule, HvTUser& user, const std::s
 int32_t HvTAPIClient::getSchedulesForDump(HvTSchedules& schedules, HvTUser& user,
                                           const CICalendarDateTime& begin,
                                           const CICalendarDateTime& end) {
-    const Net::Stopwatch stopwatch;
+    const Outbound::Stopwatch stopwatch;
     const int32_t usersId = user.getSyncUsersId();
     Logger::debug(formatLine(DUMP_START, usersId, user.getId(), begin.toText(), end.toText()));
     int32_t result = 0;

@@ -15,7 +15,7 @@ namespace Qmsy::API {
 
 namespace {
 
-using Net::formatLine;
+using Outbound::formatLine;
 using Qmsy::Entity::HvTSchUser;
 using Qmsy::Entity::HvTUser;
 

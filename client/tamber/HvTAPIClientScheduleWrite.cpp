@@ -26,7 +26,7 @@ namespace {
 
 namespace Constants = HvTAPIConstants;
 using iCal::CICalendarDateTime;
-using Net::formatLine;
+using Outbound::formatLine;
 using Qmsy::Entity::HvTSchedules;
 using Qmsy::Entity::HvTSchUser;
 using Qmsy::Entity::HvTUser;
@@ -148,7 +148,7 @@ bool isRestricted(const HvTSchUser& schedule, bool newInterface) {
 
 bool HvTAPIClient::deleteSchedule(HvTUser& user, HvTSchUser& schedule, const std::string& kind,
                                   const std::string& date) {
-    const Net::Stopwatch stopwatch;
+    const Outbound::Stopwatch stopwatch;
     const int32_t usersId = user.getSyncUsersId();
     if (kind == Constants::MODIFY_KIND_ALL) {
         if (!overlapsPeriod(schedule.getStartDate(), schedule.getEndDate())) {
@@ -243,7 +243,7 @@ bool HvTAPIClient::addSchedule(HvTUser& user, HvTSchUser& schedule) {
         }
     }
 
-    const Net::Stopwatch stopwatch;
+    const Outbound::Stopwatch stopwatch;
     Logger::debug(formatInt(ADD_START, usersId));
     bool failed = true;
     try {
@@ -314,7 +314,7 @@ bool HvTAPIClient::updateSchedule(HvTUser& user, HvTSchUser& schedule, const std
         }
     }
 
-    const Net::Stopwatch stopwatch;
+    const Outbound::Stopwatch stopwatch;
     Logger::debug(formatInt(UPDATE_START, usersId));
     bool failed = true;
     try {

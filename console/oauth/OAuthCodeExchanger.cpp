@@ -25,8 +25,8 @@ OAuthCodeExchanger::OAuthCodeExchanger(int32_t appType) : appType_(appType) {
     Logger::debug("proxyUser : " + Logger::shorten(proxyUser_));
     std::string problem;
     if (!CGI::readStrictInt(port, proxyPort_, problem)) {
-        Logger::debug(::Qmsy::Net::formatLine("bad param(%s): %s %s", KEY_PROXY_PORT,
-                                              Logger::shorten(port), problem));
+        Logger::debug(::Qmsy::Outbound::formatLine("bad param(%s): %s %s", KEY_PROXY_PORT,
+                                                   Logger::shorten(port), problem));
         proxyPort_ = DEFAULT_PROXY_PORT;
     }
 }
@@ -42,8 +42,8 @@ OAuthToken OAuthCodeExchanger::exchangeCode(const std::string& code) {
         }
         return client.exchangeCode(code);
     } catch (const Exception& e) {
-        Logger::debug(::Qmsy::Net::formatLine("exchange code error : %s(%d)",
-                                              Logger::shorten(e.message()), e.code()));
+        Logger::debug(::Qmsy::Outbound::formatLine("exchange code error : %s(%d)",
+                                                   Logger::shorten(e.message()), e.code()));
         throw Exception(CGI::Message::GOOGLE_SERVER_UNREACHABLE, 0);
     }
 }

@@ -18,8 +18,6 @@
 
 namespace Qmsy::OAuth {
 
-namespace Outbound = ::Qmsy::Net;
-
 OAuthTokenClient::OAuthTokenClient(const OAuthClientConfig& config) : config_(config) {}
 
 void OAuthTokenClient::setProxy(const std::string& host, int32_t port, const std::string& user,

@@ -127,7 +127,7 @@ bool CalendarSettingPage::isCalDavUrl(const std::string& url) {
 }
 
 std::string CalendarSettingPage::maskUserInfo(const std::string& url) {
-    return ::maskUserInfo(url, "****");
+    return Qmsy::maskUserInfo(url, "****");
 }
 
 std::string CalendarSettingPage::getGoogleAppsDomains() {

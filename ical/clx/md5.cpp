@@ -25,7 +25,7 @@ void md5::finish() {
 }
 
 std::string md5::hexDigest() const {
-    return lowerHex(digest_.data(), digest_.size());
+    return Qmsy::lowerHex(digest_.data(), digest_.size());
 }
 
 }  // namespace clx

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace Qmsy::Net::detail {
+namespace Qmsy::Outbound::detail {
 
 SocketWatch::~SocketWatch() {
     closeDuplicate();
@@ -86,4 +86,4 @@ void throwIfCut(const SocketWatch& watch) {
     }
 }
 
-}  // namespace Qmsy::Net::detail
+}  // namespace Qmsy::Outbound::detail

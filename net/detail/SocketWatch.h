@@ -12,7 +12,7 @@
 #include <ostream>
 #include <utility>
 
-namespace Qmsy::Net::detail {
+namespace Qmsy::Outbound::detail {
 
 // The socket of a session's present connection, held as a duplicate descriptor of its own so
 // that another thread may shut it down without racing the session's closing of it (a closed
@@ -120,4 +120,4 @@ class Watched : public Session, public WatchedSession {
     std::shared_ptr<SocketWatch> watch_;
 };
 
-}  // namespace Qmsy::Net::detail
+}  // namespace Qmsy::Outbound::detail

@@ -116,7 +116,7 @@ TEST_F(AdminAlertMailTest, PasswordIsStoredEncipheredAndNeverShown) {
     const std::string enciphered = stored("SMTP_PASSWORD");
     EXPECT_NE(PASSWORD, enciphered);
     EXPECT_EQ(PASSWORD,
-              decryptString(enciphered, Qmsy::Service::SmtpMailer::getPasswordKey(), true));
+              Qmsy::decryptString(enciphered, Qmsy::Service::SmtpMailer::getPasswordKey(), true));
     // An empty field and one of blanks keep it.
     for (const std::string& blank : {std::string(), std::string("+++")}) {
         ASSERT_TRUE(store(25, "PLAIN", false, blank).holds(UPDATED));

@@ -15,6 +15,8 @@
 #include "tests/console/CgiProcess.h"
 #include "tests/console/PageFixture.h"
 
+using Qmsy::fromMs932;
+
 namespace {
 
 using QmsyTest::HTML;

@@ -39,7 +39,7 @@ constexpr char GOOGLE_URL[] =
 std::string formEncoded(const Fields& fields) {
     std::string body;
     for (const auto& [name, value] : fields) {
-        body += (body.empty() ? "" : "&") + name + "=" + percentEncoded(value);
+        body += (body.empty() ? "" : "&") + name + "=" + Qmsy::percentEncoded(value);
     }
     return body;
 }

@@ -114,7 +114,7 @@ ScopedCgiEnv::~ScopedCgiEnv() {
 }
 
 std::string sjis(const std::string& utf8) {
-    return toMs932(utf8);
+    return Qmsy::toMs932(utf8);
 }
 
 }  // namespace QmsyTest

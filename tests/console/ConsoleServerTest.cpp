@@ -33,6 +33,8 @@
 #include "tests/console/OAuthTestSupport.h"
 #include "tests/support/TempDir.h"
 
+using Qmsy::readIniValue;
+
 namespace {
 
 using QmsyTest::sjis;

@@ -38,7 +38,7 @@ Qmsy::Entity::HvTUser& FakeCgiAPIClient::authenticate() {
             return user_;
         }
     }
-    throw Qmsy::Exception(toMs932("認証に失敗しました。"), 0);
+    throw Qmsy::Exception(Qmsy::toMs932("認証に失敗しました。"), 0);
 }
 
 int FakeCgiAPIClient::getUsersCount(const std::string& /*groupId*/) {

@@ -54,7 +54,7 @@ class HistoryListTest : public QmsyTest::PageTest {
         dao.open(path);
         Qmsy::DB::WriteTransaction transaction(dao);
         for (const Row& row : rows) {
-            dao.executeStatement(formatSql(
+            dao.executeStatement(Qmsy::formatSql(
                 "INSERT INTO log(status,user_id,type,level,code,message,register_datetime,"
                 "update_datetime,process) VALUES(10,%s,%d,%d,%Q,%Q,%Q,%Q,'sync')",
                 usersId == SYSTEM ? "NULL" : std::to_string(usersId).c_str(), row.type, row.level,

@@ -96,7 +96,7 @@ TEST_F(HvTCgiAPIClientTest, EachClientHasItsOwnAccount) {
         second->authenticate();
         FAIL() << "a wrong password must be refused";
     } catch (const Qmsy::Exception& e) {
-        EXPECT_EQ(toMs932("認証に失敗しました。"), e.message());
+        EXPECT_EQ(Qmsy::toMs932("認証に失敗しました。"), e.message());
         EXPECT_EQ(0, e.code());
     }
 }
@@ -154,7 +154,7 @@ TEST_F(HvTCgiAPIClientTest, ALostStoredSessionSendsNoLogin) {
         {QMSY_PYTHON, QMSY_STANDIN_DIR "/seed.py", "expire", "--dir", root_.file("data/standin")});
     const auto before = requestLog().size();
     const std::string option =
-        toMs932("認証に失敗しました。オプションメニュー経由で再度遷移してください。");
+        Qmsy::toMs932("認証に失敗しました。オプションメニュー経由で再度遷移してください。");
     const std::vector<std::pair<const char*, std::function<void(CgiAPIClient&)>>> operations = {
         {"count", [](CgiAPIClient& c) { c.getUsersCount("all"); }},
         {"all users", [](CgiAPIClient& c) { c.getAllUsers(); }},

@@ -34,7 +34,7 @@ void setCalendar(const Qmsy::CGI::CgiRequest& request) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Termination::install();
+    Qmsy::Termination::install();
     Qmsy::CGI::CGI cgi;
     if (!cgi.initialize(argc > 0 ? argv[0] : "")) {
         return 1;

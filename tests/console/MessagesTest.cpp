@@ -22,8 +22,8 @@ const Text TEXTS[] = {
 
 TEST(MessagesTest, EveryTextIsItsReadableTextInMs932) {
     for (const Text& text : TEXTS) {
-        EXPECT_EQ(toMs932(text.readable), text.bytes) << text.name;
-        EXPECT_EQ(text.readable, fromMs932(text.bytes)) << text.name;
+        EXPECT_EQ(Qmsy::toMs932(text.readable), text.bytes) << text.name;
+        EXPECT_EQ(text.readable, Qmsy::fromMs932(text.bytes)) << text.name;
     }
 }
 

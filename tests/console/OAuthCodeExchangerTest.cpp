@@ -190,7 +190,7 @@ TEST_F(ExchangeAuthorizationCodeTest, AnEmptyCodeOrABusyUserStoresNothing) {
     EXPECT_TRUE(endpoint_->requests().empty());
 
     {
-        const UserLockGuard held(usersId_, Qmsy::Service::UserService::LOCK_CONSOLE);
+        const Qmsy::Service::UserLockGuard held(usersId_, Qmsy::Service::UserService::LOCK_CONSOLE);
         ASSERT_TRUE(held.isAcquired());
         try {
             AuthInfoUpdater(user_).exchangeAuthorizationCode("4/code");

@@ -8,6 +8,11 @@
 #include "store/User.h"
 #include "store/UserService.h"
 
+using Qmsy::base64Decode;
+using Qmsy::base64Encode;
+using Qmsy::decryptString;
+using Qmsy::encryptString;
+
 namespace QmsyTest {
 
 const char* const RELAY_KEY = "k3Y-0f_theRelay!";

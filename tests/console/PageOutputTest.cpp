@@ -5,6 +5,9 @@
 
 #include "runtime/Ms932.h"
 
+using Qmsy::fromMs932;
+using Qmsy::toMs932;
+
 namespace {
 
 using namespace Qmsy::CGI;

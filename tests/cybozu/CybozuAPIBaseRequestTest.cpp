@@ -70,7 +70,7 @@ TEST_F(CybozuAPIBaseRequestTest, ServiceRowOutsideTheTableThrowsBeforeAnythingIs
             request.build();
             ADD_FAILURE() << row;
         } catch (const std::invalid_argument& e) {
-            EXPECT_EQ(toMs932("不正な引数が指定されています"), e.what());
+            EXPECT_EQ(Qmsy::toMs932("不正な引数が指定されています"), e.what());
         }
         EXPECT_EQ("/", request.getURI());
         EXPECT_EQ("GET", request.getMethod());

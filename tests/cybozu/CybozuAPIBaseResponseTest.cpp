@@ -20,7 +20,7 @@ using Qmsy::API::CybozuAPIAuthResponse;
 using Qmsy::API::CybozuAPIBaseResponse;
 using QmsyTest::cybozuUser;
 
-const std::string PARSE_FAILED = toMs932("レスポンスXMLの解析に失敗しました");
+const std::string PARSE_FAILED = Qmsy::toMs932("レスポンスXMLの解析に失敗しました");
 
 const std::string DECLARATION = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 const std::string ENVELOPE =
@@ -83,7 +83,7 @@ TEST(CybozuAPIBaseResponseTableTest, RepliesGiveStatusMessageAndFaultCode) {
          Answer::TRUE, "ng", "7: d", "7", 0},
         {faultReply("<code>E1</code><diagnosis>a\nb\tc\x7f"
                     "\xE3\x81\x82</diagnosis>"),
-         Answer::TRUE, "ng", "E1: a b c " + toMs932("あ"), "E1", 0},
+         Answer::TRUE, "ng", "E1: a b c " + Qmsy::toMs932("あ"), "E1", 0},
         {faultReply("<diagnosis>no code</diagnosis>"), Answer::TRUE, "ng", PARSE_FAILED, "", 0},
         {faultReply("<code>5</code>"), Answer::TRUE, "ng", PARSE_FAILED, "", 0},
         {HEAD + "</soap:Envelope>", Answer::TRUE, "ng", PARSE_FAILED, "", 0},
@@ -215,7 +215,7 @@ TEST_F(CybozuAPIBaseResponseTest, RepliesOfTheStandin) {
         {{},
          "wrong",
          "ng",
-         "19108: " + toMs932("ログイン名またはパスワードが正しくありません。"),
+         "19108: " + Qmsy::toMs932("ログイン名またはパスワードが正しくありません。"),
          "19108",
          ""},
         {{"prefix", "--prefix", ""}, "taro &<pass>", "ng", PARSE_FAILED, "", ""},

@@ -11,6 +11,8 @@
 #include "runtime/Ms932.h"
 #include "tests/cybozu/CybozuFixture.h"
 
+using Qmsy::toMs932;
+
 namespace {
 
 using Qmsy::Entity::HvTGroup;

@@ -12,6 +12,8 @@
 #include "tests/cybozu/CybozuFixture.h"
 #include "tests/support/AlertMailSetup.h"
 
+using Qmsy::toMs932;
+
 namespace {
 
 using Qmsy::Entity::HvTUser;

@@ -8,6 +8,8 @@
 #include "runtime/Ms932.h"
 #include "tests/cybozu/CybozuFixture.h"
 
+using Qmsy::toMs932;
+
 namespace {
 
 using QmsyTest::cybozuUser;

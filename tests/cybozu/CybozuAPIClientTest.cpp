@@ -24,6 +24,8 @@
 #include "tests/support/TextCount.h"
 #include "tests/support/TrustedAuthority.h"
 
+using Qmsy::toMs932;
+
 namespace {
 
 using Qmsy::Entity::CybozuSchedule;

@@ -33,7 +33,7 @@ class CybozuCgiAPIClientTest : public QmsyTest::CybozuClientTest {
 
 TEST_F(CybozuCgiAPIClientTest, LoginGivesTheUserWithItsCybozuId) {
     CybozuCgiAPIClient client;
-    client.setAccount("taro", toMs932("taro &<pass>"));
+    client.setAccount("taro", Qmsy::toMs932("taro &<pass>"));
     const HvTUser& user = client.authenticate();
     EXPECT_EQ("2", user.getId());
     EXPECT_EQ(-1, user.getSyncUsersId());
@@ -44,11 +44,11 @@ TEST_F(CybozuCgiAPIClientTest, LoginGivesTheUserWithItsCybozuId) {
         refused.authenticate();
         ADD_FAILURE() << "no exception";
     } catch (const Qmsy::Exception& e) {
-        EXPECT_EQ(toMs932("認証に失敗しました。"), e.message());
+        EXPECT_EQ(Qmsy::toMs932("認証に失敗しました。"), e.message());
         EXPECT_EQ(0, e.code());
     }
     // The refused login changed nothing: the same adapter logs in with the right password.
-    refused.setAccount("taro", toMs932("taro &<pass>"));
+    refused.setAccount("taro", Qmsy::toMs932("taro &<pass>"));
     EXPECT_EQ("2", refused.authenticate().getId());
 }
 

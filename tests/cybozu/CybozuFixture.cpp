@@ -42,8 +42,8 @@ const std::string STANDIN = QMSY_CYBOZU_STANDIN_DIR;
 
 Qmsy::Entity::HvTUser cybozuUser(const std::string& loginUtf8, const std::string& passwordUtf8) {
     Qmsy::Entity::HvTUser user;
-    user.setLoginId(toMs932(loginUtf8));
-    user.setPassword(toMs932(passwordUtf8));
+    user.setLoginId(Qmsy::toMs932(loginUtf8));
+    user.setPassword(Qmsy::toMs932(passwordUtf8));
     return user;
 }
 

@@ -150,7 +150,7 @@ TEST_F(CybozuProfileStandinTest, ProfilesOfTheStandinAndABadNumberFailsTheReply)
     ProfilesResponse refused;
     standin().exchange(adminRequest, refused);
     EXPECT_EQ("ng", refused.getStatus());
-    EXPECT_EQ(toMs932("レスポンスXMLの解析に失敗しました"), refused.getMessage());
+    EXPECT_EQ(Qmsy::toMs932("レスポンスXMLの解析に失敗しました"), refused.getMessage());
 }
 
 }  // namespace

@@ -192,7 +192,7 @@ TEST(CybozuScheduleTest, TextForm) {
     EXPECT_EQ("TYPE[normal] START[20130501T093000] END[20130501T103000]", normal.toString(false));
     EXPECT_EQ("TYPE[repeat] START[20130501T093000] END[T] REPEAT[week] DELDATE[2]",
               repeating()->toString(false));
-    EXPECT_EQ("ID[-1] TYPE[repeat] PLAN[" + toMs932("会議") +
+    EXPECT_EQ("ID[-1] TYPE[repeat] PLAN[" + Qmsy::toMs932("会議") +
                   "] DETAIL[] START[20130501T093000] END[T] REPEAT[week] DELDATE[2]",
               repeating()->toString(true));
     CybozuSchedule conditionless;

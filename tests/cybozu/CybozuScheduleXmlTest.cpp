@@ -91,7 +91,7 @@ TEST(CybozuScheduleXmlTest, ReadingTakesWhatIsThereAndSkipsTheRest) {
             "</schedule_event>");
         ADD_FAILURE() << "a member without kind was read";
     } catch (const std::logic_error& e) {
-        EXPECT_EQ(toMs932("不正なノードが渡されました"), e.what());
+        EXPECT_EQ(Qmsy::toMs932("不正なノードが渡されました"), e.what());
     }
 }
 
@@ -136,7 +136,7 @@ TEST(CybozuScheduleXmlTest, WritingSetsOnlyNonEmptyTextsAndBothFlags) {
             written(invalid, false);
             ADD_FAILURE() << type;
         } catch (const std::logic_error& e) {
-            EXPECT_EQ(toMs932("'Member::type'に不正な値が設定されています"), e.what());
+            EXPECT_EQ(Qmsy::toMs932("'Member::type'に不正な値が設定されています"), e.what());
         }
     }
 }
@@ -236,8 +236,8 @@ TEST_F(CybozuScheduleStandinTest, PeriodReplyFillsTheListAndEveryEventRoundTrips
                                           ->getChildElement("datetime")
                                           ->getAttribute("start"))
         << "texts move as stored";
-    EXPECT_NE(std::string::npos,
-              logText().find(toMs932("parse schedule_event > repeat_info > condition(type:week, "
+    EXPECT_NE(std::string::npos, logText().find(Qmsy::toMs932(
+                                     "parse schedule_event > repeat_info > condition(type:week, "
                                      "day:, week:1, 2013-04-01 → 2013-06-30[09:00:00 → "
                                      "10:00:00])")));
     EXPECT_NE(std::string::npos,

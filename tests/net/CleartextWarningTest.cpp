@@ -28,8 +28,9 @@ TEST(CleartextWarningTest, OnlyHostsOtherThanTheLoopbackAreWarnedOf) {
         {"localhost.example", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.loopback, Qmsy::Net::isLoopbackHost(c.host)) << c.host;
-        Qmsy::Net::warnOfCleartextCredentials(std::string("HOST_URI http://") + c.host, c.host);
+        EXPECT_EQ(c.loopback, Qmsy::Outbound::isLoopbackHost(c.host)) << c.host;
+        Qmsy::Outbound::warnOfCleartextCredentials(std::string("HOST_URI http://") + c.host,
+                                                   c.host);
         const std::string line = std::string("HOST_URI http://") + c.host +
                                  ": no TLS to another machine; the credentials travel in clear.";
         EXPECT_EQ(!c.loopback, dir.read(dir.file("log.txt")).find(line) != std::string::npos)

@@ -10,8 +10,8 @@
 namespace {
 
 using Poco::Net::HTTPClientSession;
-using Qmsy::Net::openSession;
-using Qmsy::Net::Proxy;
+using Qmsy::Outbound::openSession;
+using Qmsy::Outbound::Proxy;
 
 TEST(ClientSessionTest, OpensTheSessionTheSchemeNames) {
     const struct {
@@ -62,7 +62,7 @@ TEST(ClientSessionTest, ProxyIsSetOnlyWhenItNamesAHostAndAPort) {
     for (const auto& c : cases) {
         HTTPClientSession session("gw.example", 80);
         session.setProxy("", 80);
-        Qmsy::Net::setProxy(session, c.proxy);
+        Qmsy::Outbound::setProxy(session, c.proxy);
         EXPECT_EQ(c.host, session.getProxyHost()) << c.proxy.host << ":" << c.proxy.port;
         if (*c.host != '\0') {
             EXPECT_EQ(c.port, session.getProxyPort()) << c.proxy.host << ":" << c.proxy.port;
@@ -108,9 +108,9 @@ TEST(ClientSessionTest, ProxyFromAUri) {
 
 TEST(ClientSessionTest, BasicAuthorizationOnlyWithAUser) {
     Poco::Net::HTTPRequest request;
-    Qmsy::Net::setBasicAuthorization(request, "", "secret");
+    Qmsy::Outbound::setBasicAuthorization(request, "", "secret");
     EXPECT_FALSE(request.has("Authorization"));
-    Qmsy::Net::setBasicAuthorization(request, "basic", "pa:ss");
+    Qmsy::Outbound::setBasicAuthorization(request, "basic", "pa:ss");
     EXPECT_EQ("Basic YmFzaWM6cGE6c3M=", request.get("Authorization"));
 }
 
@@ -118,13 +118,13 @@ TEST(ClientSessionTest, BasicAuthorizationOnlyWithAUser) {
 TEST(ClientSessionTest, OpenerStandsInForTheNetwork) {
     const Poco::SharedPtr<HTTPClientSession> standIn = new HTTPClientSession("127.0.0.1", 9);
     std::string asked;
-    Qmsy::Net::setSessionOpenerForTesting([&](const Poco::URI& uri) {
+    Qmsy::Outbound::setSessionOpenerForTesting([&](const Poco::URI& uri) {
         asked = uri.toString();
         return standIn;
     });
     const Poco::SharedPtr<HTTPClientSession> session =
         openSession(Poco::URI("https://accounts.example/o/token"));
-    Qmsy::Net::setSessionOpenerForTesting({});
+    Qmsy::Outbound::setSessionOpenerForTesting({});
     EXPECT_EQ(standIn.get(), session.get());
     EXPECT_EQ("https://accounts.example/o/token", asked);
     EXPECT_TRUE(openSession(Poco::URI("ftp://accounts.example")).isNull());

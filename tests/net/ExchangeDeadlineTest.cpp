@@ -25,21 +25,22 @@ constexpr std::chrono::milliseconds DRIBBLE(300);
 constexpr std::chrono::seconds GENEROUS(6);
 
 Poco::SharedPtr<HTTPClientSession> sessionTo(const std::string& scheme, int port, int seconds) {
-    return Qmsy::Net::openSession(Poco::URI(scheme + "://127.0.0.1:" + std::to_string(port) + "/"),
-                                  Qmsy::Net::Proxy{}, Poco::Timespan(seconds, 0));
+    return Qmsy::Outbound::openSession(
+        Poco::URI(scheme + "://127.0.0.1:" + std::to_string(port) + "/"), Qmsy::Outbound::Proxy{},
+        Poco::Timespan(seconds, 0));
 }
 
 // One GET with its whole reply under a deadline, pausing `pauseMillis` between sending and
 // reading; the reply's body.
 std::string exchange(HTTPClientSession& session, int32_t pauseMillis = 0) {
-    Qmsy::Net::ExchangeDeadline deadline(session);
+    Qmsy::Outbound::ExchangeDeadline deadline(session);
     Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, "/",
                                    Poco::Net::HTTPRequest::HTTP_1_1);
     session.sendRequest(request);
     deadline.pause(pauseMillis);
     Poco::Net::HTTPResponse response;
     std::istream& in = session.receiveResponse(response);
-    return Qmsy::Net::readReply(in, session);
+    return Qmsy::Outbound::readReply(in, session);
 }
 
 // A peer that sends a byte now and then is cut at the deadline of the whole exchange, in

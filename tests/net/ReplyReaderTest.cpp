@@ -25,17 +25,17 @@ TEST(ReplyReaderTest, ReadsTheWholeBodyUpToTheCap) {
                      std::min<std::size_t>(body.size(), 3));
         std::istringstream in(body);
         if (c.read) {
-            EXPECT_EQ(body, Qmsy::Net::readReply(in, session, c.cap)) << c.length;
+            EXPECT_EQ(body, Qmsy::Outbound::readReply(in, session, c.cap)) << c.length;
         } else {
             try {
-                Qmsy::Net::readReply(in, session, c.cap);
+                Qmsy::Outbound::readReply(in, session, c.cap);
                 ADD_FAILURE() << c.length << " bytes passed a cap of " << c.cap;
             } catch (const Poco::DataFormatException& e) {
                 EXPECT_EQ("reply larger than " + std::to_string(c.cap) + " bytes", e.message());
             }
         }
     }
-    EXPECT_EQ(16u * 1024 * 1024, Qmsy::Net::MAX_REPLY_BYTES);
+    EXPECT_EQ(16u * 1024 * 1024, Qmsy::Outbound::MAX_REPLY_BYTES);
 }
 
 }  // namespace

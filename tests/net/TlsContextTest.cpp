@@ -8,7 +8,7 @@
 
 namespace {
 
-using Qmsy::Net::clientTlsContext;
+using Qmsy::Outbound::clientTlsContext;
 
 // Every client of the process shares one context, which is also the SSL manager's, so that
 // no client's set-up replaces another's.

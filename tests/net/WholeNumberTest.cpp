@@ -27,9 +27,9 @@ TEST(WholeNumberTest, ReadsTheWholeTextAsStrtolDoesAndSaturates) {
     };
     for (const auto& c : cases) {
         int32_t value = -42;
-        EXPECT_EQ(c.read, Qmsy::Net::readWholeNumber(c.text, value)) << "[" << c.text << "]";
+        EXPECT_EQ(c.read, Qmsy::Outbound::readWholeNumber(c.text, value)) << "[" << c.text << "]";
         EXPECT_EQ(c.read ? c.value : -42, value) << "[" << c.text << "]";
-        EXPECT_EQ(c.read ? c.value : 60, Qmsy::Net::wholeNumberOr(c.text, 60))
+        EXPECT_EQ(c.read ? c.value : 60, Qmsy::Outbound::wholeNumberOr(c.text, 60))
             << "[" << c.text << "]";
     }
 }

@@ -8,6 +8,12 @@
 
 #include "runtime/Exception.h"
 
+using Qmsy::base64Encode;
+using Qmsy::decryptString;
+using Qmsy::encryptForStorage;
+using Qmsy::encryptString;
+using Qmsy::runFilter;
+
 namespace {
 
 const std::string KEY16 = "0123456789abcdef";

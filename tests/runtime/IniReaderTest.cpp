@@ -8,6 +8,11 @@
 #include "runtime/Exception.h"
 #include "tests/support/TempDir.h"
 
+using Qmsy::formatIntText;
+using Qmsy::readIniInt;
+using Qmsy::readIniValue;
+using Qmsy::readIniValueOrFail;
+
 namespace {
 
 class IniReaderTest : public ::testing::Test {

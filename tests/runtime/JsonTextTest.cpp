@@ -17,7 +17,7 @@ TEST(JsonTextTest, EscapesWhatCouldBreakTheStringOrThePage) {
         {"\xE8\xA1\xA8\xE7\xA4\xBA", "\xE8\xA1\xA8\xE7\xA4\xBA"},  // 表示: UTF-8 bytes unchanged
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.expected, escapeJsonText(c.input)) << c.input;
+        EXPECT_EQ(c.expected, Qmsy::escapeJsonText(c.input)) << c.input;
     }
 }
 

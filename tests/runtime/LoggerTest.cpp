@@ -10,6 +10,8 @@
 #include "tests/support/Seams.h"
 #include "tests/support/TempDir.h"
 
+namespace Logger = Qmsy::Logger;
+
 namespace {
 
 std::vector<std::string> lines(const std::string& text) {

@@ -7,6 +7,9 @@
 #include <memory>
 #include <vector>
 
+using Qmsy::fromMs932;
+using Qmsy::toMs932;
+
 namespace {
 
 // glibc's iconv, an independent implementation of code page 932 ("CP932").

@@ -9,6 +9,11 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
+using Qmsy::base64Decode;
+using Qmsy::base64Encode;
+using Qmsy::decryptString;
+using Qmsy::encryptString;
+
 namespace {
 
 const std::string KEY = "k3Y-0f_theRelay!";

@@ -4,6 +4,11 @@
 
 #include <set>
 
+using Qmsy::digestHex;
+using Qmsy::keyedDigestHex;
+using Qmsy::randomHex;
+using Qmsy::sameSecret;
+
 namespace {
 
 TEST(SecretsTest, KeyedDigestIsHmacSha256) {
@@ -23,8 +28,12 @@ TEST(SecretsTest, DigestIsSha256) {
 
 TEST(SecretsTest, SameSecretComparesWholeTexts) {
     const std::vector<std::tuple<std::string, std::string, bool>> cases = {
-        {"abc", "abc", true},     {"", "", true},         {"abd", "abc", false},
-        {"ab", "abc", false},     {"abcd", "abc", false}, {"", "abc", false},
+        {"abc", "abc", true},
+        {"", "", true},
+        {"abd", "abc", false},
+        {"ab", "abc", false},
+        {"abcd", "abc", false},
+        {"", "abc", false},
         {std::string("a\0c", 3), std::string("a\0d", 3), false},
     };
     for (const auto& [presented, expected, same] : cases) {

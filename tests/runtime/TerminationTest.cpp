@@ -10,6 +10,8 @@
 
 #include "tests/support/Seams.h"
 
+namespace Termination = Qmsy::Termination;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -27,9 +27,9 @@ TEST(UriMaskTest, EverythingUpToTheLastAtOfTheAuthorityIsMasked) {
         {"", ""},
     };
     for (const auto& [uri, masked] : cases) {
-        EXPECT_EQ(masked, maskUserInfo(uri, "**")) << uri;
+        EXPECT_EQ(masked, Qmsy::maskUserInfo(uri, "**")) << uri;
     }
-    EXPECT_EQ("http://@host", maskUserInfo("http://u@host", ""));
+    EXPECT_EQ("http://@host", Qmsy::maskUserInfo("http://u@host", ""));
 }
 
 }  // namespace

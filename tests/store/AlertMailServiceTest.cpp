@@ -17,6 +17,9 @@
 #include "tests/support/SmtpTestServer.h"
 #include "tests/support/TrustedAuthority.h"
 
+using Qmsy::encryptForStorage;
+using Qmsy::toMs932;
+
 namespace {
 
 using Qmsy::Service::AlertMailService;

@@ -98,13 +98,13 @@ TEST_F(AuthDAOTest, SecondRowOfAUserIsRefusedWhileOtherUsersAreNotLookedAt) {
     EXPECT_EQ("a", dao_.findByUsersId(3)->getAccessToken());
     save(row);
     EXPECT_TRUE(refused<SelectException>([&] { dao_.findByUsersId(3); },
-                                         toMs932("2つ以上のデータを取得しました")));
+                                         Qmsy::toMs932("2つ以上のデータを取得しました")));
     EXPECT_EQ("other user", dao_.findByUsersId(8)->getAccessToken());
 }
 
 TEST_F(AuthDAOTest, Refusals) {
     AuthDAO unopened(PathResolver::getPartPath(PathType::AUTH_DB, "9"));
-    const std::string invalid = toMs932("引数が不正です。");
+    const std::string invalid = Qmsy::toMs932("引数が不正です。");
     for (int32_t id : {0, -1}) {
         EXPECT_TRUE(refused<SelectException>([&] { unopened.findByUsersId(id); }, invalid));
         EXPECT_TRUE(refused<SelectException>([&] { unopened.findById(id); }, "ID IS NULL"));

@@ -106,7 +106,7 @@ TEST_F(CalendarDAOTest, UpdateOfAMissingRowIsRefusedWithAnEmptyMessage) {
 
 TEST_F(CalendarDAOTest, FindersRefuseBadArgumentsAndSecondRows) {
     CalendarDAO unopened(PathResolver::getPartPath(PathType::CALENDAR_DB, "6"));
-    const std::string invalid = toMs932("引数が不正です。");
+    const std::string invalid = Qmsy::toMs932("引数が不正です。");
     for (int32_t id : {0, -1}) {
         EXPECT_TRUE(refused<SelectException>([&] { unopened.findById(id); }, invalid));
         EXPECT_TRUE(refused<SelectException>([&] { unopened.findByUsersId(id); }, invalid));
@@ -122,7 +122,7 @@ TEST_F(CalendarDAOTest, FindersRefuseBadArgumentsAndSecondRows) {
     save(row);
     save(row);
     EXPECT_TRUE(refused<SelectException>([&] { dao_.findByUsersId(5); },
-                                         toMs932("2つ以上のデータを取得しました")));
+                                         Qmsy::toMs932("2つ以上のデータを取得しました")));
     EXPECT_EQ(2, dao_.findById(2)->getId());
 }
 
@@ -140,7 +140,7 @@ TEST_F(CalendarDAOTest, RemovesAndTheirRefusals) {
     save(calendar(5, "a"));
     save(calendar(5, "b"));
     save(calendar(7, "c"));
-    const std::string invalid = toMs932("引数が不正です。");
+    const std::string invalid = Qmsy::toMs932("引数が不正です。");
     EXPECT_TRUE(refusedAt<UpdateException>([&] { dao_.remove(0); }, invalid, "jrv/src/CalendarDAO",
                                            "CalendarDAO::remove"));
     EXPECT_TRUE(refusedAt<UpdateException>([&] { dao_.removeByUsersId(-5); }, invalid,

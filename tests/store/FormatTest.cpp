@@ -5,6 +5,9 @@
 #include "store/FormatInt.h"
 #include "store/FormatSql.h"
 
+using Qmsy::formatInt;
+using Qmsy::formatSql;
+
 namespace {
 
 TEST(FormatSqlTest, UsesSqlitesConversions) {

@@ -78,7 +78,8 @@ TEST_F(HalvernsUserDAOTest, RowRoundTripsWithThePasswordEncipheredAtRest) {
 
     const std::string stored = storedPassword(1);
     EXPECT_NE("secret-pass", stored);
-    EXPECT_EQ(encryptString("secret-pass", HalvernsUserDAO::DEFAULT_PASSWORD_KEY, true), stored);
+    EXPECT_EQ(Qmsy::encryptString("secret-pass", HalvernsUserDAO::DEFAULT_PASSWORD_KEY, true),
+              stored);
     EXPECT_EQ(std::string::npos, QmsyTest::TempDir::read(path_).find("secret-pass"));
 
     dao_.open(path_);
@@ -157,7 +158,7 @@ TEST_F(HalvernsUserDAOTest, PasswordKeyComesFromTheSettingsFile) {
     writeIni("[SETTINGS]\nHALVERNS_USER_PASSWORD_KEY=0123456789abcdefXYZ\n");
     EXPECT_EQ("0123456789abcdefXYZ", HalvernsUserDAO::getPasswordKey());
     save(account(4, "secret-pass"));
-    EXPECT_EQ(encryptString("secret-pass", "0123456789abcdef", true), storedPassword(1));
+    EXPECT_EQ(Qmsy::encryptString("secret-pass", "0123456789abcdef", true), storedPassword(1));
     dao_.open(path_);
     EXPECT_EQ("secret-pass", dao_.findByUsersId(4)->getPassword());
 
@@ -187,10 +188,10 @@ TEST_F(HalvernsUserDAOTest, PasswordThatWouldNotReadBackIsRefusedAndNothingWritt
     // Plain bytes whose cipher starts with a backslash and "0", which unescaping would read
     // as one NUL byte.
     const std::string keystream =
-        encryptString(std::string(2, '\0'), HalvernsUserDAO::DEFAULT_PASSWORD_KEY, false);
+        Qmsy::encryptString(std::string(2, '\0'), HalvernsUserDAO::DEFAULT_PASSWORD_KEY, false);
     std::string plain = {static_cast<char>(keystream[0] ^ '\\'),
                          static_cast<char>(keystream[1] ^ '0')};
-    ASSERT_EQ("\\0", encryptString(plain, HalvernsUserDAO::DEFAULT_PASSWORD_KEY, true));
+    ASSERT_EQ("\\0", Qmsy::encryptString(plain, HalvernsUserDAO::DEFAULT_PASSWORD_KEY, true));
 
     EXPECT_THROW(save(account(4, plain)), Qmsy::QmsyException);
     save(account(4, "kept"));

@@ -17,11 +17,11 @@ void seedLog(const std::string& path, const std::vector<LogRow>& rows) {
     OtherConnection other(path);
     other.exec("BEGIN");
     for (const LogRow& row : rows) {
-        other.exec(
-            formatSql("INSERT INTO log(status,user_id,type,level,code,message,register_datetime,"
-                      "update_datetime,process) VALUES(10,%s,%d,%d,'1100',%Q,%Q,%Q,'sync')",
-                      row.userId == 0 ? "NULL" : std::to_string(row.userId).c_str(), row.type,
-                      row.level, row.message.c_str(), row.updated.c_str(), row.updated.c_str()));
+        other.exec(Qmsy::formatSql(
+            "INSERT INTO log(status,user_id,type,level,code,message,register_datetime,"
+            "update_datetime,process) VALUES(10,%s,%d,%d,'1100',%Q,%Q,%Q,'sync')",
+            row.userId == 0 ? "NULL" : std::to_string(row.userId).c_str(), row.type, row.level,
+            row.message.c_str(), row.updated.c_str(), row.updated.c_str()));
     }
     other.exec("COMMIT");
 }

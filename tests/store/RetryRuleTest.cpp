@@ -190,7 +190,7 @@ TEST_F(RetryRuleTest, AnotherProcessHoldingTheLockIsWaitedFor) {
 // caller with nothing held, long before the 601 retries are spent.
 TEST_F(RetryRuleTest, TheEndOfTheProcessStopsTheRetries) {
     QmsyTest::ScopedTermination termination;
-    ASSERT_TRUE(Termination::install());
+    ASSERT_TRUE(Qmsy::Termination::install());
     RetryRule::configure(RetryRule::DEFAULT_MAX_RETRIES, RetryRule::Sleeper());
     OtherConnection other(path_);
     other.exec("BEGIN IMMEDIATE");

@@ -274,13 +274,13 @@ TEST_F(SessionDAOTest, ContentsAreWrittenCompactInKeyOrderWithEscapes) {
 
 TEST_F(SessionDAOTest, ContentsRoundTripByteForByte) {
     // MS932 second bytes 0x5C ("\") in 表, ソ and 能; Japanese keys too.
-    const std::string ms932 = toMs932("表示ソフト能力「引用」");
+    const std::string ms932 = Qmsy::toMs932("表示ソフト能力「引用」");
     ASSERT_NE(std::string::npos, ms932.find('\\'));
     Session row;
     row.setUsersId(1);
     row.setContents({
         {"groupInfo", R"({"name":")" + ms932 + R"(","path":"C:\dir\"x\""})"},
-        {toMs932("表"), ms932},
+        {Qmsy::toMs932("表"), ms932},
         {"controls", std::string("\x01\x7f\t", 3) + std::string(1, '\0') + "end"},
         {"empty", ""},
     });

@@ -8,6 +8,13 @@
 #include "store/ServiceManager.h"
 #include "tests/store/StoreFixture.h"
 
+using Qmsy::KEY_ADMIN_HISTORY_LIST_PAGE_SHOW_NUM;
+using Qmsy::KEY_ADMIN_USER_LIST_PAGE_SHOW_NUM;
+using Qmsy::KEY_HISTORY_PAGER_MARGIN;
+using Qmsy::KEY_PROXY_PORT;
+using Qmsy::KEY_USER_HISTORY_LIST_PAGE_SHOW_NUM;
+using Qmsy::SECTION_SETTINGS;
+
 namespace {
 
 class SettingsAccessorTest : public QmsyTest::StoreTest {

@@ -21,6 +21,9 @@
 #include "tests/support/SmtpTestServer.h"
 #include "tests/support/TrustedAuthority.h"
 
+using Qmsy::base64Encode;
+using Qmsy::encryptForStorage;
+
 namespace {
 
 using Qmsy::Service::SmtpMailer;
@@ -232,7 +235,7 @@ class SmtpMailerDeliveryTest : public SmtpMailerTest {
 TEST_F(SmtpMailerDeliveryTest, StartTlsWithTheTrustedAuthorityCarriesTheLogin) {
     startServer(tlsOptions(SmtpTestServer::Certificate::LOCALHOST));
     TrustedAuthority trust(server_->caFile(), server_->emptyCertDir());
-    const Poco::Net::Context::Ptr shared = Qmsy::Net::clientTlsContext();
+    const Poco::Net::Context::Ptr shared = Qmsy::Outbound::clientTlsContext();
     SmtpMailer().deliver(*message());
     const auto mails = server_->mails();
     ASSERT_EQ(1u, mails.size());
@@ -241,7 +244,7 @@ TEST_F(SmtpMailerDeliveryTest, StartTlsWithTheTrustedAuthorityCarriesTheLogin) {
     EXPECT_EQ("alert-user", mails[0].authLogin);
     // The upgrade used the process's one context and left the TLS set-up of the other
     // clients as it was.
-    EXPECT_EQ(shared.get(), Qmsy::Net::clientTlsContext().get());
+    EXPECT_EQ(shared.get(), Qmsy::Outbound::clientTlsContext().get());
     EXPECT_EQ(shared.get(), Poco::Net::SSLManager::instance().defaultClientContext().get());
 }
 

@@ -68,7 +68,7 @@ TEST_F(SyncStandinTest, ItsTablesAndRowsAreTheStores) {
     const auto newest = log.listForUser(2, 30, 30, 1, 0, ALL_DAYS);
     ASSERT_EQ(1u, newest->size());
     EXPECT_EQ("2024-03-01 01:00:00", (*newest)[0].getUpdateDatetime());
-    EXPECT_EQ(toMs932("同期処理が完了しました。（追加 3 件、更新 1 件、削除 0 件）"),
+    EXPECT_EQ(Qmsy::toMs932("同期処理が完了しました。（追加 3 件、更新 1 件、削除 0 件）"),
               (*newest)[0].getMessage());
     EXPECT_EQ("qmsy-sync", (*newest)[0].getProcess());
 }

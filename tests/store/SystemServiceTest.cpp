@@ -193,7 +193,7 @@ TEST_F(SystemDAOTest, SecondRowOfACodeIsRefused) {
         dao_.findByCode("A.B");
         FAIL() << "two rows accepted";
     } catch (const SelectException& e) {
-        EXPECT_EQ(toMs932("2つ以上のデータを取得しました"), e.what());
+        EXPECT_EQ(Qmsy::toMs932("2つ以上のデータを取得しました"), e.what());
     }
 }
 

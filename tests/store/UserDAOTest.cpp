@@ -125,7 +125,7 @@ TEST_F(UserDAOTest, UpdateWritesTheRowAndKeepsTheVersion) {
 
 TEST_F(UserDAOTest, UpdateOfAMissingRowIsRefusedWithoutWriting) {
     save(account(10, "kept"));
-    const std::string invalid = toMs932("引数が不正です。");
+    const std::string invalid = Qmsy::toMs932("引数が不正です。");
     for (int32_t id : {2, -1}) {
         User row = account(10, "changed");
         row.setId(id);

@@ -13,6 +13,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using Qmsy::Service::UserLockGuard;
 using Qmsy::Service::UserService;
 
 constexpr int32_t CONSOLE = UserService::LOCK_CONSOLE;

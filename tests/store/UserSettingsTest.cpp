@@ -36,9 +36,9 @@ TEST(UserSettingsTest, SetTimezoneKeepsTheFourZonesOnly) {
 }
 
 TEST(UserSettingsTest, LabelsAndOffsetsOfTheZones) {
-    const std::string thailand = toMs932("タイ");
-    const std::string malaysia = toMs932("マレーシア");
-    const std::string japan = toMs932("日本");
+    const std::string thailand = Qmsy::toMs932("タイ");
+    const std::string malaysia = Qmsy::toMs932("マレーシア");
+    const std::string japan = Qmsy::toMs932("日本");
     const struct {
         const char* zone;
         std::string label;

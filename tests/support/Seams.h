@@ -24,15 +24,15 @@ namespace QmsyTest {
 // The logger: unconfigured from construction on and again at the end.
 class ScopedLogger {
   public:
-    ScopedLogger() { Logger::resetForTesting(); }
-    ~ScopedLogger() { Logger::resetForTesting(); }
+    ScopedLogger() { Qmsy::Logger::resetForTesting(); }
+    ~ScopedLogger() { Qmsy::Logger::resetForTesting(); }
     ScopedLogger(const ScopedLogger&) = delete;
     ScopedLogger& operator=(const ScopedLogger&) = delete;
 
     // Logger::configure: the INI file's keys are read while no valid level is configured;
     // the log directory and the line tag are set on every call.
     void configure(const std::string& iniPath, const std::string& tag) {
-        Logger::configure(iniPath, tag);
+        Qmsy::Logger::configure(iniPath, tag);
     }
 };
 
@@ -95,15 +95,15 @@ class ScopedRetryRule {
     std::function<void(int32_t)> onPause_;
 };
 
-// The clients' pause between sending and reading (Net::pause): recorded instead of slept,
+// The clients' pause between sending and reading (Outbound::pause): recorded instead of slept,
 // and sleeping again at the end.
 class ScopedPauses {
   public:
     ScopedPauses() {
-        Qmsy::Net::setSleeperForTesting(
+        Qmsy::Outbound::setSleeperForTesting(
             [this](int32_t milliseconds) { pauses_.push_back(milliseconds); });
     }
-    ~ScopedPauses() { Qmsy::Net::setSleeperForTesting({}); }
+    ~ScopedPauses() { Qmsy::Outbound::setSleeperForTesting({}); }
     ScopedPauses(const ScopedPauses&) = delete;
     ScopedPauses& operator=(const ScopedPauses&) = delete;
 
@@ -122,8 +122,8 @@ class ScopedPauses {
 // default actions, from construction on and again at the end.
 class ScopedTermination {
   public:
-    ScopedTermination() { Termination::resetForTesting(); }
-    ~ScopedTermination() { Termination::resetForTesting(); }
+    ScopedTermination() { Qmsy::Termination::resetForTesting(); }
+    ~ScopedTermination() { Qmsy::Termination::resetForTesting(); }
     ScopedTermination(const ScopedTermination&) = delete;
     ScopedTermination& operator=(const ScopedTermination&) = delete;
 };

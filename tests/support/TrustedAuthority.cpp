@@ -18,7 +18,7 @@ TrustedAuthority::TrustedAuthority(const std::string& caFile, const std::string&
             setenv(name.c_str(), value.c_str(), 1);
         }
     }
-    Qmsy::Net::resetClientTlsForTesting();
+    Qmsy::Outbound::resetClientTlsForTesting();
 }
 
 TrustedAuthority::~TrustedAuthority() {
@@ -29,7 +29,7 @@ TrustedAuthority::~TrustedAuthority() {
             unsetenv(saved.name.c_str());
         }
     }
-    Qmsy::Net::resetClientTlsForTesting();
+    Qmsy::Outbound::resetClientTlsForTesting();
 }
 
 }  // namespace QmsyTest

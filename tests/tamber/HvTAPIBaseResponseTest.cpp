@@ -40,7 +40,7 @@ TEST(HvTAPIBaseResponseTest, ReadsStatusAndErrorOfEveryReply) {
         response.parse(c.body);
         EXPECT_EQ(c.body, response.getBody());
         EXPECT_EQ(c.status, response.getStatus()) << c.body;
-        EXPECT_EQ(toMs932(c.error), response.getErrorMessage()) << c.body;
+        EXPECT_EQ(Qmsy::toMs932(c.error), response.getErrorMessage()) << c.body;
     }
 }
 

@@ -16,6 +16,8 @@
 #include "tests/tamber/ScriptedHttpServer.h"
 #include "tests/tamber/TamberFixture.h"
 
+using Qmsy::toMs932;
+
 namespace {
 
 using Qmsy::API::HvTAPIClient;
@@ -419,7 +421,7 @@ TEST_F(HvTAPIClientScriptedTest, RequestOnAConnectionTheServerClosedIsSentAgainW
 
 TEST_F(HvTAPIClientScriptedTest, ReplyOverTheSizeCapFailsAndItsConnectionIsDropped) {
     ScriptedHttpServer server(
-        {ScriptedHttpServer::reply(200, std::string(Qmsy::Net::MAX_REPLY_BYTES + 1, ' ')),
+        {ScriptedHttpServer::reply(200, std::string(Qmsy::Outbound::MAX_REPLY_BYTES + 1, ' ')),
          ScriptedHttpServer::reply(200, R"({"status":"ok","Name":"C"})")});
     writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
     HvTAPIClient client;

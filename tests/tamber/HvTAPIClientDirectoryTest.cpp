@@ -7,6 +7,8 @@
 #include "tests/tamber/ScriptedHttpServer.h"
 #include "tests/tamber/TamberFixture.h"
 
+using Qmsy::toMs932;
+
 namespace {
 
 using Qmsy::API::HvTAPIClient;

@@ -10,6 +10,8 @@
 #include "tests/tamber/ScriptedHttpServer.h"
 #include "tests/tamber/TamberFixture.h"
 
+using Qmsy::toMs932;
+
 namespace {
 
 using Qmsy::API::HvTAPIClient;

@@ -11,6 +11,8 @@
 #include "tests/tamber/ScriptedHttpServer.h"
 #include "tests/tamber/TamberFixture.h"
 
+using Qmsy::toMs932;
+
 namespace {
 
 using iCal::CICalendarDateTime;

@@ -10,6 +10,8 @@
 #include "tests/tamber/ScheduleTestSupport.h"
 #include "tests/tamber/ScriptedHttpServer.h"
 
+using Qmsy::toMs932;
+
 namespace {
 
 using Qmsy::API::HvTAPIClient;

@@ -433,7 +433,7 @@ TEST_F(HvTAPIClientStandinTest, RequestsReachTheGroupwareOverHttpAsFramed) {
             response);
         if (i == 0) {
             EXPECT_EQ("ng", response.getStatus());
-            EXPECT_EQ(toMs932("エラーコード -110：見られません権限がありません"),
+            EXPECT_EQ(Qmsy::toMs932("エラーコード -110：見られません権限がありません"),
                       response.getErrorMessage());
         } else {
             EXPECT_EQ("", response.getStatus());

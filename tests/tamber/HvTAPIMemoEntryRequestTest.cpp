@@ -84,8 +84,9 @@ TEST(HvTMemoTest, TextFormShowsTheFormFieldsInMs932) {
     memo.otherTo = {"3", "12"};
     std::ostringstream out;
     out << memo;
-    EXPECT_EQ("{id=9, whom=" + toMs932("山田") + ", reqId=r, reqDetail=" + toMs932("設定") +
-                  ", memo=" + toMs932("本文") + ", tel=03, otherTo={12,3}}",
+    EXPECT_EQ("{id=9, whom=" + Qmsy::toMs932("山田") +
+                  ", reqId=r, reqDetail=" + Qmsy::toMs932("設定") +
+                  ", memo=" + Qmsy::toMs932("本文") + ", tel=03, otherTo={12,3}}",
               out.str());
 }
 

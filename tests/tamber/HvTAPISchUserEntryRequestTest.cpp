@@ -208,7 +208,7 @@ TEST(HvTAPISchUserEntryResponseTest, SidAndErrorNumber) {
         {R"({"status":"ok","sid":"s-1"})", "ok", "s-1", "", ""},
         {R"({"status":"ok"})", "ok", "", "", ""},
         {R"({"status":"ng","errorno":-2123,"errormessage":"a<br>b","sid":"9"})", "ng", "", "-2123",
-         toMs932("エラーコード -2123：ab")},
+         Qmsy::toMs932("エラーコード -2123：ab")},
         {R"({"status":"ng","errorno":-2123})", "ng", "", "", ""},
         {R"({"status":"ng","errormessage":"x"})", "ng", "", "", ""},
         {"[1]", "", "", "", "root is not object."},

@@ -55,7 +55,7 @@ TEST_F(HvTAPISchUserInfoRequestTest, OneIdIsPlainAndSeveralGoIntoOneEnvelopeInTe
 }
 
 TEST(HvTAPISchUserInfoResponseTest, PlainReplyIsTheSchedulesOwn) {
-    const std::string taggedError = toMs932("エラーコード -2：読めません<br>再試行");
+    const std::string taggedError = Qmsy::toMs932("エラーコード -2：読めません<br>再試行");
     const struct {
         const char* body;
         const char* status;
@@ -98,8 +98,9 @@ TEST(HvTAPISchUserInfoResponseTest, MulticmdRepliesAreTracedBackByTheirNumbers) 
     }
     HvTAPISchUserInfoResponse response = parsed(ids, body + "}");
     EXPECT_EQ("ng", response.getStatus()) << "a later ok does not undo a failure";
-    EXPECT_EQ(toMs932("エラーコード -0：e0<br>エラーコード -10：e10<br>エラーコード -5：e5<br>"),
-              response.getErrorMessage());
+    EXPECT_EQ(
+        Qmsy::toMs932("エラーコード -0：e0<br>エラーコード -10：e10<br>エラーコード -5：e5<br>"),
+        response.getErrorMessage());
     EXPECT_EQ("[11][13][14][16][17][18][19]", keys(response));
     EXPECT_EQ("d1", response.getSchedules().at("11").getDetail());
 
@@ -112,7 +113,7 @@ TEST(HvTAPISchUserInfoResponseTest, MulticmdRepliesAreTracedBackByTheirNumbers) 
         parsed({"1", "2"}, R"({"status":"ng","errorno":-9,"errormessage":"a<BR />b",)"
                            R"("0":{"status":"ok"},"1":{"status":"ok"}})");
     EXPECT_EQ("ng", rootFailed.getStatus());
-    EXPECT_EQ(toMs932("エラーコード -9：ab"), rootFailed.getErrorMessage());
+    EXPECT_EQ(Qmsy::toMs932("エラーコード -9：ab"), rootFailed.getErrorMessage());
     EXPECT_EQ("[1][2]", keys(rootFailed));
 
     HvTAPISchUserInfoResponse noStatus =

@@ -101,11 +101,11 @@ TEST(HvTAPISchedulesInfoResponseTest, StatusAndErrorTexts) {
         {true, false,
          R"({"status":"ng","errorno":-1,"errormessage":"a<br>b","0":{"status":"ok","slist":)"
          R"({"item":{"sid":"3"}}}})",
-         "ng", toMs932("エラーコード -1：ab"), "[3]"},
+         "ng", Qmsy::toMs932("エラーコード -1：ab"), "[3]"},
         {true, false,
          R"({"status":"ok","0":{"status":"ok"},"1":{"status":"ng","errorno":-1,)"
          R"("errormessage":"a<br>b"},"2":{"status":"ok","slist":{"item":{"sid":"4"}}}})",
-         "ng", toMs932("エラーコード -1：a<br>b"), "[4]"},
+         "ng", Qmsy::toMs932("エラーコード -1：a<br>b"), "[4]"},
         {true, false, R"({"status":"ok","0":{"slist":{"item":{"sid":"4"}}}})", "ok",
          "status is not found.", ""},
         {true, true, R"({"status":"ok","0":{"status":"ok","slist":{"item":{"sid":"4"}}}})", "ok",
@@ -113,7 +113,7 @@ TEST(HvTAPISchedulesInfoResponseTest, StatusAndErrorTexts) {
         {true, false, R"({"0":{"status":"ok"}})", "", "status is not found.", ""},
         {false, false, R"({"status":"ok","slist":{"item":[{"sid":"6"}]}})", "ok", "", "[6]"},
         {false, false, R"({"status":"ng","errorno":-2,"errormessage":"x<br>"})", "ng",
-         toMs932("エラーコード -2：x<br>"), ""},
+         Qmsy::toMs932("エラーコード -2：x<br>"), ""},
         {false, false, R"({"slist":{"item":[{"sid":"6"}]}})", "", "status is not found.", ""},
         {false, false, "{", "", "syntax error at line 1 near: ", ""},
         {false, false, "[]", "", "root is not object.", ""},

@@ -31,7 +31,7 @@ TEST(HvTAPIUserInfoResponseTest, ReadsNameAndLevel) {
         {R"({"status":"ok","level":"0"})", "ok", "", "0", ""},
         {R"({"status":"ng","errorno":-20})", "ng", "", "", ""},
         {R"({"status":"ng","errorno":-20,"errormessage":"無し<br>です","Name":"x"})", "ng", "", "",
-         toMs932("エラーコード -20：無しです")},
+         Qmsy::toMs932("エラーコード -20：無しです")},
     };
     for (const auto& c : cases) {
         HvTAPIUserInfoResponse response;

@@ -59,7 +59,7 @@ TEST(HvTGroupTest, IdAndNameAreEscapedForJsonInAPage) {
         {"a\\b", "a\\\\b"},
         {std::string("a\nb\tc\x01\x7f\0", 8), "a\\u000ab\\u0009c\\u0001\\u007f\\u0000"},
         {"</script><b>&amp;", "\\u003c/script\\u003e\\u003cb\\u003e\\u0026amp;"},
-        {"営業部\"", toMs932("営業部") + "\\\""},
+        {"営業部\"", Qmsy::toMs932("営業部") + "\\\""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ("{\"id\":\"" + c.json + "\",\"name\":\"" + c.json + "\",\"children\":[]}",
@@ -73,9 +73,9 @@ TEST(HvTGroupTest, TextFormShowsTextsInMs932) {
     value.setTel("03-1234");
     value.setAssignCount("12");
     value.getSubGroups().resize(2);
-    EXPECT_EQ(
-        "{id=7, name=" + toMs932("営業部") + ", tel=03-1234, assignCount=12, numberOfSubGroups=2}",
-        textOf(value));
+    EXPECT_EQ("{id=7, name=" + Qmsy::toMs932("営業部") +
+                  ", tel=03-1234, assignCount=12, numberOfSubGroups=2}",
+              textOf(value));
 }
 
 }  // namespace

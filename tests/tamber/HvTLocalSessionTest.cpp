@@ -17,6 +17,9 @@
 #include "runtime/Termination.h"
 #include "tests/tamber/TamberFixture.h"
 
+namespace Termination = Qmsy::Termination;
+using Qmsy::toMs932;
+
 namespace {
 
 using Qmsy::API::HvTLocalSession;

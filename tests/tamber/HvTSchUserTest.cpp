@@ -60,15 +60,15 @@ TEST(HvTSchUserTest, TextFormConvertsTheJapaneseFieldsAndWritesSetsInByteOrder) 
     s.visit["1"] = first;
     const std::string text = textOf(s);
     EXPECT_NE(std::string::npos, text.find("{id=77, "));
-    EXPECT_NE(std::string::npos, text.find(", detail=" + toMs932("会議") + ", "));
+    EXPECT_NE(std::string::npos, text.find(", detail=" + Qmsy::toMs932("会議") + ", "));
     // The visit contact is written as the groupware sent it; the note is converted.
     EXPECT_NE(std::string::npos, text.find(", visitContact=連絡, "));
-    EXPECT_NE(std::string::npos, text.find(", visitNote=" + toMs932("備考") + ", "));
+    EXPECT_NE(std::string::npos, text.find(", visitNote=" + Qmsy::toMs932("備考") + ", "));
     EXPECT_NE(std::string::npos, text.find(", pids={10,2}, "));
     EXPECT_NE(std::string::npos, text.find(", deleteDatesFlg=1, freqCount=-12, "));
-    EXPECT_NE(std::string::npos,
-              text.find(", visit={1:{officeName=" + toMs932("本社") + ", name=" + toMs932("山田") +
-                        ", members=},2:{officeName=, name=, members=}}, "));
+    EXPECT_NE(std::string::npos, text.find(", visit={1:{officeName=" + Qmsy::toMs932("本社") +
+                                           ", name=" + Qmsy::toMs932("山田") +
+                                           ", members=},2:{officeName=, name=, members=}}, "));
     EXPECT_EQ(std::string::npos, text.find("20240101")) << "serverDeleteDates is not shown";
     EXPECT_EQ(std::string::npos, text.find("allDay"));
 }

@@ -11,6 +11,8 @@
 #include "store/Users.h"
 #include "tests/tamber/TamberFixture.h"
 
+using Qmsy::toMs932;
+
 namespace {
 
 using Qmsy::Entity::HvTUser;

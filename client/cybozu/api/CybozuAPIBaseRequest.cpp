@@ -108,7 +108,7 @@ const std::string& CybozuAPIBaseRequest::serviceNamespace() const {
 }
 
 std::string CybozuAPIBaseRequest::fromMs932(const std::string& text) {
-    return ::fromMs932(text);
+    return Qmsy::fromMs932(text);
 }
 
 void CybozuAPIBaseRequest::build() {

@@ -40,7 +40,7 @@ CybozuAPIBaseResponse::CybozuAPIBaseResponse() : status_(HvTAPIConstants::STATUS
 CybozuAPIBaseResponse::~CybozuAPIBaseResponse() = default;
 
 std::string CybozuAPIBaseResponse::toMs932(const std::string& text) {
-    return ::toMs932(text);
+    return Qmsy::toMs932(text);
 }
 
 void CybozuAPIBaseResponse::parseEnvelope(const std::string& reply) {

@@ -122,7 +122,7 @@ bool HvTAPIBaseResponse::readListing(
 bool HvTAPIBaseResponse::readNumber(const picojson::object& object, const std::string& name,
                                     int32_t& target) {
     std::string text;
-    return readMember(object, name, text) && Net::readWholeNumber(text, target);
+    return readMember(object, name, text) && Outbound::readWholeNumber(text, target);
 }
 
 std::string HvTAPIBaseResponse::errorCodeText(const std::string& number,

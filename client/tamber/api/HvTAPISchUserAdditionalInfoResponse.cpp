@@ -143,8 +143,8 @@ void HvTAPISchUserAdditionalInfoResponse::readReply(const std::string& body,
 void HvTAPISchUserAdditionalInfoResponse::scrapeEditPage(const std::string& html,
                                                          const std::string& id) {
     if (html.size() > MAX_EDIT_PAGE_BYTES) {
-        Logger::warn(Net::formatLine(PAGE_TOO_LARGE, id, std::to_string(html.size()),
-                                     std::to_string(MAX_EDIT_PAGE_BYTES)));
+        Logger::warn(Outbound::formatLine(PAGE_TOO_LARGE, id, std::to_string(html.size()),
+                                          std::to_string(MAX_EDIT_PAGE_BYTES)));
         return;
     }
     const auto record = schedules_.find(id);

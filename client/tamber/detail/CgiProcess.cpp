@@ -246,16 +246,16 @@ CgiOutput runCgi(const std::string& path, const std::map<std::string, std::strin
             }
             if (fds[i].fd == out.readHandle()) {
                 drain(out, result.output);
-                if (result.output.size() > Net::MAX_REPLY_BYTES) {
+                if (result.output.size() > Outbound::MAX_REPLY_BYTES) {
                     throw Poco::DataFormatException(path + " wrote more than " +
-                                                    std::to_string(Net::MAX_REPLY_BYTES) +
+                                                    std::to_string(Outbound::MAX_REPLY_BYTES) +
                                                     " bytes");
                 }
             } else if (fds[i].fd == err.readHandle()) {
                 drain(err, result.errors);
                 // Error output is only logged: what lies beyond the cap is read and dropped.
-                if (result.errors.size() > Net::MAX_REPLY_BYTES) {
-                    result.errors.resize(Net::MAX_REPLY_BYTES);
+                if (result.errors.size() > Outbound::MAX_REPLY_BYTES) {
+                    result.errors.resize(Outbound::MAX_REPLY_BYTES);
                 }
             } else {
                 const size_t size = std::min(CHUNK, input.size() - written);
