@@ -10,6 +10,9 @@ cd "$top"
 
 bash scripts/install-deps.sh
 
+# Every C and C++ source as the committed .clang-format writes it.
+git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
 build=${QMSY_TEST_BUILD_DIR:-build-debug}
 jobs=${QMSY_JOBS:-$(nproc)}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQMSY_SANITIZE=ON -DQMSY_BUILD_TESTS=ON >/dev/null

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "store/UserService.h"
 #include "store/LogService.h"
-#include "store/SystemService.h"
 #include "store/SessionService.h"
+#include "store/SystemService.h"
+#include "store/UserService.h"
 
 namespace Qmsy::Service {
 

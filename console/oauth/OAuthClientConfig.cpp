@@ -1,9 +1,9 @@
 #include "console/oauth/OAuthClientConfig.h"
 
 #include "console/oauth/CallbackAddress.h"
-#include "runtime/PercentEncoding.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
+#include "runtime/PercentEncoding.h"
 #include "store/SettingsAccessor.h"
 
 namespace Qmsy::OAuth {

@@ -38,7 +38,8 @@ TEST_F(PageTableTest, EveryRowIsRefusedOrServedByItsFlag) {
     }
     for (const char* unknown : {"AM", "am ", "xyz", "login2"}) {
         EXPECT_EQ(nullptr, Qmsy::CGI::findPage(unknown)) << unknown;
-        EXPECT_TRUE(run(PageRequest{"GET", std::string("page=") + unknown, "", true}).holds(noContent))
+        EXPECT_TRUE(
+            run(PageRequest{"GET", std::string("page=") + unknown, "", true}).holds(noContent))
             << unknown;
     }
 }
