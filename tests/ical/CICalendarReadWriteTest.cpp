@@ -68,6 +68,21 @@ TEST(CICalendarReadWriteTest, NewCalendarHoldsTheDefaultsAgainAfterClear) {
               writtenCalendar(calendar));
 }
 
+TEST(CICalendarReadWriteTest, ProductDomainNamesTheMakerInLaterDefaults) {
+    const auto prodid = [](CICalendar& calendar) {
+        std::string text;
+        calendar.loadText("PRODID", text);
+        return text;
+    };
+    CICalendar::setProductDomain("example.org");
+    CICalendar calendar;
+    EXPECT_EQ("-//example.org//Pellisync//EN", prodid(calendar));
+    CICalendar::setProductDomain("");
+    EXPECT_EQ("-//example.org//Pellisync//EN", prodid(calendar));
+    calendar.clear();
+    EXPECT_EQ("-//halvern.co.jp//Pellisync//EN", prodid(calendar));
+}
+
 TEST(CICalendarReadWriteTest, ReadsComponentsAndCalendarProperties) {
     bool parsed = false;
     auto calendar =
