@@ -25,6 +25,10 @@ class CICalendarComponentRecur;
 class CICalendarProperty;
 class CICalendarVTimezone;
 
+namespace detail {
+class CalendarReader;
+}
+
 // The next unfolded content line of `input`, without its line end (one CR before
 // the LF dropped); `lookAhead` carries one line between calls and starts empty.
 // Continuation lines (starting with a space, tab, LF, VT, FF or CR) lose their
@@ -251,24 +255,19 @@ class CICalendar : public CICalendarComponentBase {
                                 std::vector<CICalendarVFreeBusy*>& list);
 
   private:
-    struct ResourceReading;
-
     // `field` and the properties of `name` become `text` (none for an empty text), the
     // calendar dirty; the text already held changes nothing.
     void setTextProperty(std::string& field, const char* name, const std::string& text);
 
-    // The two readers in one: the resource reader when `resource` is given; one
-    // ExpansionBudget for the whole reading.
-    bool read(std::istream& input, ResourceReading* resource);
-    bool readLines(std::istream& input, ResourceReading* resource);
-    static void startResourceComponent(ResourceReading& resource, CICalendarComponent& component);
+    // Runs `reader` over the input within one ExpansionBudget for the whole reading, opened
+    // under the name `operation`, and notes whether the budget was spent.
+    bool read(std::istream& input, detail::CalendarReader& reader, const char* operation);
     bool addNew(int storeIndex, std::unique_ptr<CICalendarComponent>& component, bool keepIdentity);
     std::unique_ptr<CICalendarComponent> removeFrom(int storeIndex, CICalendarComponent* component);
     void removeSeries(CICalendarComponentRecur& master);
     // Removes, recorded, the stored overrides of the master's instances from `start` on.
     void removeOverridesFrom(CICalendarComponentRecur& master, const CICalendarDateTime& start);
     void emptyStores();
-    void readProperty(CICalendarComponentBase& target, const std::string& line);
 
     unsigned long calendarRef_;
     bool dirty_;

@@ -25,7 +25,7 @@ class CICalendarClock {
     static CICalendarDateTime today(const CICalendarTimezone& zone);
     // The clock's time in seconds since the epoch.
     static std::time_t now();
-    // Installs `source`; an empty source restores the system clock.
+    // Installs `source`; an empty source restores the system clock. For tests only.
     static void setSource(Source source);
 };
 

@@ -101,12 +101,11 @@ class CICalendarRecurrence {
     // Empties the instance cache; the rule itself is unchanged.
     void clearCache();
 
-    // The cache: whether it holds an expansion, from which start, the range end it
-    // covers, and whether that run reached the rule's end.
+    // The cache: whether it holds an expansion, from which start, whether that run
+    // reached the rule's end, and the instances it holds. For tests only.
     bool isCacheValid() const { return cacheValid_; }
     bool isCacheComplete() const { return cacheComplete_; }
     const CICalendarDateTime& getCacheStart() const { return cacheStart_; }
-    const CICalendarDateTime& getCacheEnd() const { return cacheEnd_; }
     const std::vector<CICalendarDateTime>& getCachedInstances() const { return cachedInstances_; }
 
     int32_t frequency;

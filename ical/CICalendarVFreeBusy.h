@@ -83,9 +83,8 @@ class CICalendarVFreeBusy : public CICalendarComponent {
     const CICalendarDateTime& getEnd() const { return end_; }
     bool hasEnd() const { return hasEnd_; }
     bool isEndFromDuration() const { return endFromDuration_; }
-    bool isBusyComputed() const { return busyComputed_; }
     const CICalendarPeriod& getBusyPeriod() const { return busyPeriod_; }
-    // The busy list, or null when it is not built or holds nothing.
+    // The busy list, or null when it is not built or holds nothing. For tests only.
     const CICalendarBusyList* getBusyEntries() const { return busyList_.get(); }
 
   private:

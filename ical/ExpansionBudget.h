@@ -40,8 +40,8 @@ class ExpansionBudget {
     bool build(std::size_t n);
     // Whether a charge was refused.
     bool isCut() const { return cut_; }
+    // The kept items charged so far. For tests only.
     std::size_t getKept() const { return kept_; }
-    std::size_t getSteps() const { return steps_; }
 
   private:
     // Adds `n` to `used` when that stays within `limit`; else cuts.

@@ -68,6 +68,21 @@ TEST(CICalendarReadWriteTest, NewCalendarHoldsTheDefaultsAgainAfterClear) {
               writtenCalendar(calendar));
 }
 
+TEST(CICalendarReadWriteTest, ProductDomainNamesTheMakerInLaterDefaults) {
+    const auto prodid = [](CICalendar& calendar) {
+        std::string text;
+        calendar.loadText("PRODID", text);
+        return text;
+    };
+    CICalendar::setProductDomain("example.org");
+    CICalendar calendar;
+    EXPECT_EQ("-//example.org//Pellisync//EN", prodid(calendar));
+    CICalendar::setProductDomain("");
+    EXPECT_EQ("-//example.org//Pellisync//EN", prodid(calendar));
+    calendar.clear();
+    EXPECT_EQ("-//halvern.co.jp//Pellisync//EN", prodid(calendar));
+}
+
 TEST(CICalendarReadWriteTest, ReadsComponentsAndCalendarProperties) {
     bool parsed = false;
     auto calendar =
@@ -214,8 +229,37 @@ TEST(CICalendarReadWriteTest, ReadsOneResource) {
         crlf({"BEGIN:VCALENDAR", "BEGIN:VEVENT", "UID:u", "BEGIN:VALARM", "END:VCALENDAR"}));
     EXPECT_NE(nullptr, calendar.parseComponent(again, "", ""));
     EXPECT_EQ(nullptr, calendar.parseComponent(duplicate, "", ""));
+    std::istringstream unended(crlf({"BEGIN:VCALENDAR", "BEGIN:VEVENT", "UID:v"}));
     EXPECT_EQ(nullptr, calendar.parseComponent(unfinished, "", ""));
+    EXPECT_EQ(nullptr, calendar.parseComponent(unended, "", ""));
     EXPECT_EQ(nullptr, calendar.getComponentByKey("u:u"));
+    EXPECT_EQ(nullptr, calendar.getComponentByKey("u:v"));
+}
+
+TEST(CICalendarReadWriteTest, ResourceReadingChecksNoVersionAndMergesOnlyAfterAZone) {
+    // A zone held by the calendar but not merged: the reading stopped at the wrong version.
+    bool parsed = true;
+    auto calendar = readCalendar(crlf({"BEGIN:VCALENDAR", "BEGIN:VTIMEZONE", "TZID:Held/Zone",
+                                       "END:VTIMEZONE", "VERSION:1.0", "END:VCALENDAR"}),
+                                 &parsed);
+    ASSERT_FALSE(parsed);
+    ASSERT_NE(nullptr, calendar->getVTimezone("Held/Zone"));
+    CICalendar& zones = CICalendar::getTimezoneCalendar();
+
+    std::istringstream withoutZone(crlf({"BEGIN:VCALENDAR", "VERSION:1.0", "CALSCALE:JULIAN",
+                                         "BEGIN:VEVENT", "UID:w", "END:VEVENT", "END:VCALENDAR"}));
+    CICalendarComponent* event = calendar->parseComponent(withoutZone, "w.ics", "");
+    ASSERT_NE(nullptr, event);
+    EXPECT_EQ("w", event->getUID());
+    EXPECT_EQ(1u, calendar->getProperties().count("VERSION"));
+    EXPECT_EQ(1u, calendar->getProperties().count("CALSCALE"));
+    EXPECT_EQ(nullptr, zones.getVTimezone("Held/Zone"));
+
+    std::istringstream withZone(crlf({"BEGIN:VCALENDAR", "BEGIN:VTIMEZONE", "TZID:Read/Zone",
+                                      "END:VTIMEZONE", "END:VCALENDAR"}));
+    EXPECT_EQ(nullptr, calendar->parseComponent(withZone, "z.ics", ""));
+    EXPECT_NE(nullptr, zones.getVTimezone("Read/Zone"));
+    EXPECT_NE(nullptr, zones.getVTimezone("Held/Zone"));
 }
 
 TEST(CICalendarReadWriteTest, NeverWritesAPropertyNamedBeginOrEnd) {

@@ -148,13 +148,19 @@ TEST(CICalendarTest, RecordsMergeActions) {
     for (const auto& c : cases) {
         CICalendarComponentRecord::Records records;
         component->setSequence(1);
+        component->setRURL("k.ics");
+        component->setETag("\"1\"");
         CICalendarComponentRecord::recordAction(records, *component, c.first);
         component->setSequence(2);
+        component->setRURL("moved.ics");
+        component->setETag("\"2\"");
         CICalendarComponentRecord::recordAction(records, *component, c.then);
         ASSERT_EQ(1u, records.size());
         EXPECT_EQ(c.result, records.at("k").getAction()) << c.first << " " << c.then;
         EXPECT_EQ(1, records.at("k").getSequence());
         EXPECT_EQ("k", records.at("k").getUID());
+        EXPECT_EQ("k.ics", records.at("k").getRURL());
+        EXPECT_EQ("\"1\"", records.at("k").getETag());
     }
 }
 
