@@ -63,6 +63,7 @@ class CGI {
     bool checkGroupwareCookies();
 
     LoginUser& getLoginUser() { return loginUser_; }
+    // For tests, benchmarks and fuzz targets only.
     CgiRequest& getRequest() { return request_; }
     CgiResponse& getResponse() { return response_; }
 
