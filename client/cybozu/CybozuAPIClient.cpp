@@ -11,8 +11,8 @@
 #include "net/CleartextWarning.h"
 #include "net/ClientSession.h"
 #include "net/SettingUri.h"
-#include "net/WholeNumber.h"
 #include "runtime/Constants.h"
+#include "runtime/DecimalText.h"
 #include "runtime/IniReader.h"
 #include "runtime/Logger.h"
 #include "store/Clock.h"
@@ -89,7 +89,7 @@ CybozuAPIClient::~CybozuAPIClient() = default;
 
 int32_t CybozuAPIClient::readIniNumber(const std::string& iniPath, const std::string& section,
                                        const std::string& key, int32_t fallback) {
-    return Outbound::wholeNumberOr(readIniValue(iniPath, section, key, std::string()), fallback);
+    return strtolDecimalOr(readIniValue(iniPath, section, key, std::string()), fallback);
 }
 
 bool CybozuAPIClient::openSession(const std::string& iniPath) {
@@ -144,7 +144,7 @@ iCal::CICalendarDateTime CybozuAPIClient::initPeriod(const std::string& which) {
     if (months.empty()) {
         months = std::to_string(begin ? DEFAULT_MONTHS_BACK : DEFAULT_MONTHS_AHEAD);
     }
-    Outbound::addWholeNumber(date.month, begin ? -1 : 1, months);
+    addSignedDigits(date.month, begin ? -1 : 1, months);
     return SyncPeriod::dayOf(date);
 }
 

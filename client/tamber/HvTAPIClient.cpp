@@ -13,8 +13,8 @@
 #include "net/CleartextWarning.h"
 #include "net/ClientSession.h"
 #include "net/SettingUri.h"
-#include "net/WholeNumber.h"
 #include "runtime/Constants.h"
+#include "runtime/DecimalText.h"
 #include "runtime/IniReader.h"
 #include "runtime/Logger.h"
 #include "store/Clock.h"
@@ -64,11 +64,11 @@ iCal::CICalendarDateTime periodEnd(const PeriodKeys& keys, int32_t sign) {
     iCal::CICalendarDateTime date = Qmsy::DB::Clock::nowUtc();
     const std::string days = SyncPeriod::firstSetting({keys.days, keys.daysAlternative});
     if (!days.empty()) {
-        Outbound::addWholeNumber(date.day, sign, days);
+        addSignedDigits(date.day, sign, days);
     } else {
         const std::string months = SyncPeriod::firstSetting({keys.months, keys.monthsAlternative});
-        Outbound::addWholeNumber(date.month, sign,
-                                 months.empty() ? std::to_string(keys.defaultMonths) : months);
+        addSignedDigits(date.month, sign,
+                        months.empty() ? std::to_string(keys.defaultMonths) : months);
     }
     return SyncPeriod::dayOf(date);
 }
@@ -85,13 +85,12 @@ HvTAPIClient::HvTAPIClient() {
     basicAuthPassword_ = setting(iniPath, BASIC_AUTH_PASSWORD);
     multicmdBatchSize_ = MULTICMD_BATCH_SIZE;
 
-    apiWait_ = std::min(Outbound::wholeNumberOr(setting(iniPath, API_WAIT), DEFAULT_API_WAIT),
-                        MAX_API_WAIT);
+    apiWait_ =
+        std::min(strtolDecimalOr(setting(iniPath, API_WAIT), DEFAULT_API_WAIT), MAX_API_WAIT);
     Logger::debug("API_WAIT : " + std::to_string(apiWait_));
-    apiLoopNum_ = Outbound::wholeNumberOr(setting(iniPath, API_LOOP_NUM), DEFAULT_API_LOOP_NUM);
+    apiLoopNum_ = strtolDecimalOr(setting(iniPath, API_LOOP_NUM), DEFAULT_API_LOOP_NUM);
     Logger::debug("API_LOOP_NUM : " + std::to_string(apiLoopNum_));
-    const int32_t timeout =
-        Outbound::wholeNumberOr(setting(iniPath, API_TIMEOUT), DEFAULT_API_TIMEOUT);
+    const int32_t timeout = strtolDecimalOr(setting(iniPath, API_TIMEOUT), DEFAULT_API_TIMEOUT);
     Logger::debug("API_TIMEOUT : " + std::to_string(timeout));
     session_->setTimeout(Poco::Timespan(timeout, 0));
 
