@@ -23,10 +23,8 @@
 #include "runtime/CICalendarDateTime.h"
 
 namespace Qmsy::Outbound {
-class OperationLogger;
 struct OperationTexts;
-enum class CallOutcome;
-}  // namespace Qmsy::Outbound
+}
 
 namespace Qmsy::API {
 
