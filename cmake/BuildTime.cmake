@@ -1,0 +1,41 @@
+# What shortens a clean build of the trees; nothing here changes what is built.
+#
+# The sources are small beside the headers they include (Poco, Boost, GoogleTest, the standard
+# library): a library or test program is compiled as a few unity sources of several files each
+# (QMSY_UNITY_BUILD, on by default; off, every file is compiled alone, as a check that each
+# stands on its own includes), with the heaviest headers precompiled once per target
+# (QMSY_PRECOMPILE_HEADERS).
+option(QMSY_UNITY_BUILD "Compile each library and test program as a few unity sources" ON)
+option(QMSY_PRECOMPILE_HEADERS "Precompile the heavy third-party headers once per target" ON)
+
+# The compiler cache, when there is one (never required; QMSY_CCACHE=OFF or CCACHE_DISABLE=1
+# turns it off). Precompiled headers are cached too with this sloppiness.
+option(QMSY_CCACHE "Compile through ccache when it is installed" ON)
+if(QMSY_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  find_program(QMSY_CCACHE_PROGRAM ccache)
+  if(QMSY_CCACHE_PROGRAM)
+    set(launcher ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+                 ${QMSY_CCACHE_PROGRAM})
+    set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+  endif()
+endif()
+
+# qmsy_build_time(TARGET BATCH [HEADERS...]): TARGET compiled as unity sources of BATCH files,
+# with HEADERS (in angle brackets) precompiled.
+function(qmsy_build_time target batch)
+  if(QMSY_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  endif()
+  if(QMSY_PRECOMPILE_HEADERS AND ARGN)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
+
+# qmsy_compile_alone(TARGET FILES...): FILES (from the top of the tree) compiled each on its
+# own, outside TARGET's unity sources: each defines, in an unnamed namespace, a name that
+# another file of TARGET defines too.
+function(qmsy_compile_alone target)
+  set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target}
+                              PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
