@@ -57,8 +57,11 @@ format_check() {
 }
 timed format format_check
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQMSY_SANITIZE=ON -DQMSY_BUILD_TESTS=ON >/dev/null
-timed build cmake --build "$build" -j "$jobs"
+build_tree() {
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQMSY_SANITIZE=ON -DQMSY_BUILD_TESTS=ON >/dev/null &&
+    cmake --build "$build" -j "$jobs"
+}
+timed build build_tree
 
 # The optimised program and the fuzz targets, in a process group of their own.
 background_builds() {
