@@ -3,32 +3,25 @@
 # The sources are small beside the headers they include (Poco, Boost, GoogleTest, the standard
 # library): a library or test program is compiled as a few unity sources of several files each
 # (QMSY_UNITY_BUILD, on by default; off, every file is compiled alone, as a check that each
-# stands on its own includes), with the heaviest headers precompiled once per target
-# (QMSY_PRECOMPILE_HEADERS).
+# stands on its own includes). Precompiled headers were measured beside the unity sources and
+# made the sanitizer build slower (a header of some 150 MB read by every unity source): none.
 option(QMSY_UNITY_BUILD "Compile each library and test program as a few unity sources" ON)
-option(QMSY_PRECOMPILE_HEADERS "Precompile the heavy third-party headers once per target" ON)
 
 # The compiler cache, when there is one (never required; QMSY_CCACHE=OFF or CCACHE_DISABLE=1
-# turns it off). Precompiled headers are cached too with this sloppiness.
+# turns it off).
 option(QMSY_CCACHE "Compile through ccache when it is installed" ON)
 if(QMSY_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   find_program(QMSY_CCACHE_PROGRAM ccache)
   if(QMSY_CCACHE_PROGRAM)
-    set(launcher ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-                 ${QMSY_CCACHE_PROGRAM})
-    set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+    set(CMAKE_C_COMPILER_LAUNCHER ${QMSY_CCACHE_PROGRAM})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${QMSY_CCACHE_PROGRAM})
   endif()
 endif()
 
-# qmsy_build_time(TARGET BATCH [HEADERS...]): TARGET compiled as unity sources of BATCH files,
-# with HEADERS (in angle brackets) precompiled.
-function(qmsy_build_time target batch)
+# qmsy_unity_build(TARGET...): each TARGET compiled as unity sources of eight files.
+function(qmsy_unity_build)
   if(QMSY_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
-  endif()
-  if(QMSY_PRECOMPILE_HEADERS AND ARGN)
-    target_precompile_headers(${target} PRIVATE ${ARGN})
+    set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
 endfunction()
 
