@@ -10,6 +10,7 @@
 #include "console/PageController.h"
 #include "console/PageOutput.h"
 #include "console/PageTable.h"
+#include "console/RemoteModule.h"
 #include "console/pages/Error.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
@@ -97,6 +98,7 @@ bool CGI::initialize(const std::string& programPath, std::istream& body) {
         root = parentDirectory(path);
     }
     Service::ServiceManager::setBase(root, CGI_NAME);
+    installLockFailureLog();
     const std::string iniPath = PathResolver::getPath(PathType::INI_FILE);
     Logger::configure(iniPath, CGI_NAME);
     Logger::trace("CGI::initialize()");

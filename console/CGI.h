@@ -15,9 +15,10 @@ namespace Qmsy::CGI {
 
 class PageController;
 
-// One per process, built by main. initialize finds the install tree, configures the logger
-// and parses the request; run logs the user in or loads the session, runs the page and
-// writes the answer. The login user comes first: the pages reach it through this object.
+// One per process, built by main. initialize finds the install tree, registers the report of
+// lock directories that cannot be removed (installLockFailureLog), configures the logger and
+// parses the request; run logs the user in or loads the session, runs the page and writes the
+// answer. The login user comes first: the pages reach it through this object.
 class CGI {
   public:
     CGI();
@@ -62,6 +63,7 @@ class CGI {
     bool checkGroupwareCookies();
 
     LoginUser& getLoginUser() { return loginUser_; }
+    // For tests, benchmarks and fuzz targets only.
     CgiRequest& getRequest() { return request_; }
     CgiResponse& getResponse() { return response_; }
 

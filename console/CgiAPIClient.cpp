@@ -1,6 +1,6 @@
 #include "console/CgiAPIClient.h"
 
-#include "runtime/RemoteModule.h"
+#include "console/RemoteModule.h"
 
 namespace Qmsy::CGI {
 
@@ -18,7 +18,7 @@ std::shared_ptr<CgiAPIClient> createCgiAPIClient() {
         return factoryForTesting()();
     }
     // The client lives in the module of the code that reaches other systems.
-    return std::shared_ptr<CgiAPIClient>(Remote::entry().createCgiAPIClient());
+    return std::shared_ptr<CgiAPIClient>(remoteEntry().createCgiAPIClient());
 }
 
 void setCgiAPIClientFactoryForTesting(std::function<std::shared_ptr<CgiAPIClient>()> factory) {

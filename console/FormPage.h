@@ -33,6 +33,7 @@ class FormPage : public PageController {
     void render() override;
     void assign(const std::shared_ptr<PageContents>& contents) override;
 
+    // For tests only.
     Mode getMode() const { return mode_; }
     // "html" or "json"; empty until readAnswerType.
     const std::string& getType() const { return type_; }

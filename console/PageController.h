@@ -55,6 +55,7 @@ class PageController {
     // The request's method; REQUIRES: setContext called.
     bool isGet() const;
     bool isPost() const;
+    // For tests only.
     bool isAdminPage() const { return adminPage_; }
     // Set by the page table from its row.
     void setAdminPage(bool adminPage) { adminPage_ = adminPage; }

@@ -28,6 +28,7 @@ class Pager {
     // HISTORY_PAGER_MARGIN of section SETTINGS as a strict decimal integer (0 and negative
     // values taken as they are); 2, with a debug line, when it is missing or not one.
     static int32_t readMargin();
+    // For tests only.
     int32_t getMargin() const { return margin_; }
 
     std::string makeLink(int32_t page) const;

@@ -100,6 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     read(Qmsy::API::CybozuAPIScheduleProfileResponse(), reply);
     read(Qmsy::API::CybozuAPIScheduleInfoResponse(true), reply);
     read(Qmsy::API::CybozuAPIScheduleEntryResponse(), reply);
-    Qmsy::Cybozu::detail::maskPasswords(reply);
+    Qmsy::API::detail::maskPasswords(reply);
     return 0;
 }

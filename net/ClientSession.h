@@ -19,7 +19,7 @@
 //     }
 //
 // Log lines are made with Outbound::formatLine (LogLine.h) and timed with Outbound::Stopwatch;
-// settings that are numbers are read with Outbound::readWholeNumber. TLS needs no set-up of a
+// settings that are numbers are read with Qmsy::readStrtolDecimal. TLS needs no set-up of a
 // client's own: HTTPS sessions and STARTTLS share the process's one context (TlsContext.h).
 #pragma once
 

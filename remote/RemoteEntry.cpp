@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "console/HvTCgiAPIClient.h"
-#include "runtime/RemoteModule.h"
+#include "remote/RemoteEntry.h"
 #include "store/AlertMailService.h"
 
 namespace Qmsy::Remote {

@@ -15,7 +15,6 @@ namespace iCal {
 
 namespace {
 
-constexpr int64_t SECONDS_PER_DAY = 86400;
 // 1970 * 365 + 1: the day count of 1970-01-01 before the epoch is subtracted.
 constexpr int64_t EPOCH_DAYS = 719051;
 // 1970-01-01 is a Thursday.
@@ -36,11 +35,6 @@ const char* const DAY_FIRST_NUMERIC_DAY_MONTH = "%d/%m";
 
 bool isFloating(const CICalendarTimezone& zone) {
     return !zone.utc && zone.tzid.empty();
-}
-
-int64_t floorDiv(int64_t a, int64_t b) {
-    const int64_t q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
 // Moves `small` into 0 .. unit - 1, carrying whole units into `large`.

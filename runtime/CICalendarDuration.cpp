@@ -3,12 +3,13 @@
 #include <cctype>
 #include <cstddef>
 
+#include "runtime/CalendarTables.h"
+
 namespace iCal {
 
 namespace {
 
 constexpr uint64_t SECONDS_PER_WEEK = 604800;
-constexpr uint64_t SECONDS_PER_DAY = 86400;
 constexpr uint64_t MAX_PART = 4294967295u;
 
 // Reads the parts of a DURATION text; every read reports whether reading goes on.

@@ -29,11 +29,6 @@ const char* const MONTH_NAMES[3][13] = {
     {"", "J", "F", "M", "A", "M", "J", "J", "A", "S", "O", "N", "D"},
 };
 
-int64_t floorDiv(int64_t a, int64_t b) {
-    const int64_t q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
 // Julian leap years up to and including `year`, counted from a fixed origin.
 int64_t julianLeapsThrough(int64_t year) {
     return floorDiv(year, 4);
@@ -58,6 +53,11 @@ bool monthInTable(int32_t month) {
 }
 
 }  // namespace
+
+int64_t floorDiv(int64_t a, int64_t b) {
+    const int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
 
 bool isLeapYear(int32_t year) {
     if (year <= LAST_JULIAN_YEAR) {

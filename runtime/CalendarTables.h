@@ -11,6 +11,11 @@ constexpr int32_t NAME_LONG = 0;
 constexpr int32_t NAME_SHORT = 1;
 constexpr int32_t NAME_INITIAL = 2;
 
+constexpr int64_t SECONDS_PER_DAY = 86400;
+
+// a / b rounded towards negative infinity. REQUIRES: b != 0.
+int64_t floorDiv(int64_t a, int64_t b);
+
 // Julian rule (every fourth year, negative years included) up to and including
 // 1752, Gregorian rule from 1753 on. No days are skipped in 1752.
 bool isLeapYear(int32_t year);

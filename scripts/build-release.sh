@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing and builds the optimised tree (no sanitizers) that
 # the console and the benchmarks use. Prints the build directory.
+#
+#   bash scripts/build-release.sh [target...]   every target, or only those named (the test
+#                                               command builds zezoda.did, which brings its
+#                                               module zezoda-remote.so and the templates)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -9,5 +13,9 @@ bash scripts/install-deps.sh >&2
 
 build=${QMSY_RELEASE_BUILD_DIR:-build-release}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQMSY_SANITIZE=OFF -DQMSY_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${QMSY_JOBS:-$(nproc)}" >&2
+targets=()
+for target in "$@"; do
+  targets+=(--target "$target")
+done
+cmake --build "$build" -j "${QMSY_JOBS:-$(nproc)}" "${targets[@]}" >&2
 echo "$top/$build"

@@ -1,32 +1,94 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the Debug tree with AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs every test, runs the tests of the program as a web
-# server starts it once more on the optimised build, then every fuzz target for a short
-# while (QMSY_FUZZ_SECONDS, default 20, each). Exits non-zero on any failure or
-# sanitizer report.
+# Installs what is missing, checks the format of the sources, builds the Debug tree with
+# AddressSanitizer and UndefinedBehaviorSanitizer, runs every test, runs the tests of the
+# program as a web server starts it once more on the optimised build, then every fuzz target
+# for a short while (QMSY_FUZZ_SECONDS, default 20, each). Exits non-zero on any failure or
+# sanitizer report. Ends by printing when each phase started, how long it took, and the total.
+#
+# QMSY_JOBS (default: the cores) bounds the compile jobs, the tests run at once and the fuzz
+# targets run at once. While the tests run, the optimised program and the fuzz targets are
+# built beside them at the lowest priority, on the cores the tests leave idle (their output in
+# <build>/background-build.log).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
-bash scripts/install-deps.sh
+build=${QMSY_TEST_BUILD_DIR:-build-debug}
+release=$top/${QMSY_RELEASE_BUILD_DIR:-build-release}
+jobs=${QMSY_JOBS:-$(nproc)}
+times=$(mktemp)
+background=
+started=$SECONDS
+
+# timed NAME COMMAND...: runs COMMAND and notes when it started and how long it took.
+timed() {
+  local name=$1 begin=$SECONDS status=0
+  shift
+  echo "$name $((begin - started))" >"$times.$name"
+  "$@" || status=$?
+  echo "$name $((begin - started)) $((SECONDS - begin)) $([ $status -eq 0 ] || echo FAILED)" \
+    >>"$times"
+  rm -f "$times.$name"
+  return $status
+}
+
+# The phases' times, a phase cut short without its length.
+report() {
+  local status=$?
+  if [ -n "$background" ]; then
+    kill -- -"$background" 2>/dev/null || true
+  fi
+  cat "$times".* >>"$times" 2>/dev/null || true
+  echo "== time of each phase (seconds): start, length"
+  sort -n -k2 "$times" | while read -r name start length failed; do
+    printf '%-14s %6s %6s %s\n' "$name" "$start" "${length:-?}" "${failed:-}"
+  done
+  printf '%-14s %6s %6d\n' total "" $((SECONDS - started))
+  rm -f "$times" "$times".*
+  exit $status
+}
+trap report EXIT
+
+timed install bash scripts/install-deps.sh
 
 # Every C and C++ source as the committed .clang-format writes it.
-git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+format_check() {
+  git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+}
+timed format format_check
 
-build=${QMSY_TEST_BUILD_DIR:-build-debug}
-jobs=${QMSY_JOBS:-$(nproc)}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQMSY_SANITIZE=ON -DQMSY_BUILD_TESTS=ON >/dev/null
-cmake --build "$build" -j "$jobs"
+build_tree() {
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQMSY_SANITIZE=ON -DQMSY_BUILD_TESTS=ON >/dev/null &&
+    cmake --build "$build" -j "$jobs"
+}
+timed build build_tree
+
+# The optimised program and the fuzz targets, in a process group of their own.
+background_builds() {
+  timed release-build nice -n 19 env QMSY_JOBS="$jobs" bash scripts/build-release.sh zezoda.did &&
+    timed fuzz-build nice -n 19 env QMSY_JOBS="$jobs" bash scripts/fuzz.sh --build-only
+}
+set -m
+background_builds >"$build/background-build.log" 2>&1 &
+background=$!
+set +m
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-(cd "$build" && ctest --output-on-failure -j "$jobs" "$@")
+(cd "$build" && timed ctest ctest --output-on-failure -j "$jobs" "$@")
+
+if ! wait "$background"; then
+  background=
+  tail -n 60 "$build/background-build.log" >&2
+  echo "The optimised program or the fuzz targets did not build (see $build/background-build.log)" >&2
+  exit 1
+fi
+background=
 
 # The optimised program, which the run command serves, through the tests that run the program
 # as a web server does: it carries the C++ runtime itself and loads the network module beside
 # it on first use.
-release=$(QMSY_JOBS=$jobs bash scripts/build-release.sh)
-QMSY_CONSOLE_BINARY="$release/console/zezoda.did" "$build/tests/console/console_tests" \
+QMSY_CONSOLE_BINARY="$release/console/zezoda.did" timed release-cgi "$build/tests/console/console_tests" \
   --gtest_filter='CgiRunTest.*:CgiTimeOutTest.*:ConsoleServerTest.*'
 
-bash scripts/fuzz.sh "${QMSY_FUZZ_SECONDS:-20}"
+timed fuzz bash scripts/fuzz.sh --no-build "${QMSY_FUZZ_SECONDS:-20}"

@@ -31,6 +31,7 @@ class SqliteCursor {
     std::string getString(int column) const;
 
     bool isEnd() const noexcept { return end_; }
+    // For tests only.
     int getRowCount() const noexcept { return rowCount_; }
     int getColumnCount() const noexcept { return columnCount_; }
 

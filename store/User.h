@@ -29,9 +29,7 @@ class User : public AbstractBaseEntity {
         "https://apidata.googleusercontent.com/caldav/v2/%s/events/";
     static constexpr char GOOGLE_CALDAV_URL_PATTERN[] =
         "https:\\/\\/apidata\\.googleusercontent\\.com\\/caldav\\/v2\\/([^\\/]+)\\/events\\/";
-    // The former Google CalDAV URL, recognised on reading only.
-    static constexpr char FORMER_GOOGLE_CALDAV_URL_TEMPLATE[] =
-        "https://www.google.com/calendar/dav/%s/events/";
+    // The pattern of the former Google CalDAV URL, recognised on reading only.
     static constexpr char FORMER_GOOGLE_CALDAV_URL_PATTERN[] =
         "https:\\/\\/www\\.google\\.com\\/calendar\\/dav\\/([^\\/]+)\\/events\\/";
 

@@ -3,8 +3,8 @@
 #include <boost/filesystem.hpp>
 
 #include "runtime/Logger.h"
-#include "runtime/RemoteModule.h"
 #include "store/FormatInt.h"
+#include "store/LockFailureReporter.h"
 #include "store/PathResolver.h"
 #include "store/SqliteException.h"
 #include "store/WriteTransaction.h"
@@ -61,13 +61,11 @@ fs::path kindPath(const fs::path& lockDir, int32_t kind) {
     return lockDir;
 }
 
-// Poco's logging records the failure on standard error (never standard output, which carries
-// the console's response), as well as the program's log.
+// The registered reporter records the failure (the console's on standard error, never standard
+// output, which carries the console's response), as well as the program's log.
 void reportLockFailure(const std::string& text) {
-    try {
-        Remote::entry().logLockFailure(SOURCE, text);
-    } catch (const Remote::RemoteError& e) {
-        Logger::error("UserService lock directory", e.what());
+    if (const LockFailureReporter* reporter = getLockFailureReporter()) {
+        reporter->report(SOURCE, text);
     }
     Logger::error("UserService lock directory", text);
 }

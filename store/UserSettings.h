@@ -46,9 +46,10 @@ class UserSettings : public AbstractBaseEntity {
     static int32_t getUtcOffsetHoursOf(const std::string& timezone);
     static int32_t getNegatedUtcOffsetHoursOf(const std::string& timezone);
 
-    const std::string& getLabel() const { return getTimezoneLabel(timezone_); }
     int32_t getUtcOffsetHours() const { return getUtcOffsetHoursOf(timezone_); }
     int32_t getNegatedUtcOffsetHours() const { return getNegatedUtcOffsetHoursOf(timezone_); }
+    // The zone's label (getTimezoneLabel). For tests only.
+    const std::string& getLabel() const { return getTimezoneLabel(timezone_); }
 
     // The setting column's text for the row.
     std::string toJson() const;

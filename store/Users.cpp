@@ -29,7 +29,7 @@ bool Users::isStoppedExternally() const {
 void Users::clear() {
     id_ = 0;
     status_ = 0;
-    trigger_ = 0;
+    trigger_ = TRIGGER_NONE;
     hvUserId_ = 0;
     registerDatetime_.clear();
     updateDatetime_.clear();

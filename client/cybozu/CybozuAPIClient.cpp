@@ -4,16 +4,13 @@
 
 #include <boost/lexical_cast.hpp>
 
-#include "client/tamber/ClientSettings.h"
 #include "client/tamber/HvTLocalSession.h"
 #include "client/tamber/SyncPeriod.h"
 #include "client/tamber/api/HvTAPIConstants.h"
 #include "net/CleartextWarning.h"
-#include "net/ClientSession.h"
 #include "net/SettingUri.h"
-#include "net/WholeNumber.h"
 #include "runtime/Constants.h"
-#include "runtime/IniReader.h"
+#include "runtime/DecimalText.h"
 #include "runtime/Logger.h"
 #include "store/Clock.h"
 #include "store/PathResolver.h"
@@ -25,7 +22,7 @@ namespace {
 namespace Const = Qmsy::Const;
 using Qmsy::Entity::CybozuSchedule;
 
-using namespace ClientSettings;
+using namespace Outbound::ConnectionKeys;
 
 // Labels of the settings' debug lines, which name the edition's INI file.
 const char* const LABEL = "pmsy.ini [SETTINGS]";
@@ -40,40 +37,18 @@ const std::initializer_list<const char*> END_KEYS = {
     Const::SYNCHRONIZE_PERIOD_DAY_END, Const::SYNCRONIZE_PERIOD_DAY_END,
     Const::SYNCHRONIZE_PERIOD_END, Const::SYNCRONIZE_PERIOD_END};
 
-std::string setting(const std::string& iniPath, const char* key) {
-    return readIniValue(iniPath, Const::SETTINGS, key, std::string());
-}
-
 }  // namespace
 
 CybozuAPIClient::CybozuAPIClient() {
-    const std::string iniPath = PathResolver::getPath(PathType::INI_FILE);
-    openSession(iniPath);
-
-    basicAuthUser_ = setting(iniPath, BASIC_AUTH_USER);
-    basicAuthPassword_ = setting(iniPath, BASIC_AUTH_PASSWORD);
-
-    apiWait_ =
-        std::min(readIniNumber(iniPath, Const::SETTINGS, API_WAIT, DEFAULT_API_WAIT), MAX_API_WAIT);
+    const Outbound::ConnectionSettings settings =
+        Outbound::ConnectionSettings::read(PathResolver::getPath(PathType::INI_FILE));
+    openSession(settings);
+    takeSettings(settings);
     Logger::debug(std::string(LABEL) + API_WAIT + ": " + std::to_string(apiWait_));
-    apiLoopNum_ = readIniNumber(iniPath, Const::SETTINGS, API_LOOP_NUM, DEFAULT_API_LOOP_NUM);
     Logger::debug(std::string(LABEL) + API_LOOP_NUM + ": " + std::to_string(apiLoopNum_));
-    const int32_t timeout =
-        readIniNumber(iniPath, Const::SETTINGS, API_TIMEOUT, DEFAULT_API_TIMEOUT);
-    session_->setTimeout(Poco::Timespan(timeout, 0));
-    Logger::debug(std::string(LABEL) + API_TIMEOUT + ": " + std::to_string(timeout));
-
-    const std::string proxyUri = setting(iniPath, HV_PROXY_URI);
-    const std::string proxyUser = setting(iniPath, HV_PROXY_USER);
-    const std::string proxyPassword = setting(iniPath, HV_PROXY_PASSWORD);
-    const std::string proxyHost = setting(iniPath, HV_PROXY_HOST);
-    const int32_t proxyPort =
-        readIniInt(iniPath, Const::SETTINGS, HV_PROXY_PORT, DEFAULT_PROXY_PORT);
-    if (!proxyUri.empty()) {
-        setProxyUri(proxyUri, proxyUser, proxyPassword);
-    } else {
-        setProxy(proxyHost, proxyPort, proxyUser, proxyPassword);
-    }
+    session_->setTimeout(Poco::Timespan(settings.apiTimeout, 0));
+    Logger::debug(std::string(LABEL) + API_TIMEOUT + ": " + std::to_string(settings.apiTimeout));
+    takeProxy(settings);
 
     periodBegin_ = initPeriod("begin");
     periodBeginDate_ = SyncPeriod::dateNumber(periodBegin_);
@@ -87,54 +62,24 @@ CybozuAPIClient::CybozuAPIClient() {
 
 CybozuAPIClient::~CybozuAPIClient() = default;
 
-int32_t CybozuAPIClient::readIniNumber(const std::string& iniPath, const std::string& section,
-                                       const std::string& key, int32_t fallback) {
-    return Outbound::wholeNumberOr(readIniValue(iniPath, section, key, std::string()), fallback);
-}
-
-bool CybozuAPIClient::openSession(const std::string& iniPath) {
-    const std::string method = setting(iniPath, ACCESS_METHOD);
-    Logger::debug(std::string(LABEL) + ACCESS_METHOD + ": " + method);
-    Poco::SharedPtr<Poco::Net::HTTPClientSession> session;
-    if (method == ACCESS_METHOD_LOCAL) {
-        session = new HvTLocalSession();
-    } else {
-        const std::string hostUri = setting(iniPath, HOST_URI);
-        Logger::debug(std::string(LABEL) + HOST_URI + ": " + Outbound::uriForLog(hostUri));
-        hostUri_ = Outbound::parseSettingUri(
-            HOST_URI, hostUri.empty() ? std::string(DEFAULT_HOST_URI) : hostUri);
-        session = Outbound::openSession(hostUri_);
-        if (session.isNull()) {
-            Logger::error(HOST_URI_INVALID + Outbound::uriForLog(hostUri));
-            return false;
-        }
-        // Every request carries the user's login id and password in its body.
-        if (hostUri_.getScheme() == "http" && !Outbound::isLoopbackHost(hostUri_.getHost())) {
-            Logger::error(std::string(LABEL) + HOST_URI + " " + Outbound::uriForLog(hostUri) +
-                          CLEARTEXT);
-        }
+bool CybozuAPIClient::openSession(const Outbound::ConnectionSettings& settings) {
+    Logger::debug(std::string(LABEL) + ACCESS_METHOD + ": " + settings.accessMethod);
+    if (settings.isLocal()) {
+        session_ = new HvTLocalSession();
+        session_->setKeepAlive(true);
+        return true;
     }
-    session_ = session;
-    session_->setKeepAlive(true);
+    const std::string shown = Outbound::uriForLog(settings.hostUri);
+    Logger::debug(std::string(LABEL) + HOST_URI + ": " + shown);
+    if (!openHost(settings)) {
+        Logger::error(HOST_URI_INVALID + shown);
+        return false;
+    }
+    // Every request carries the user's login id and password in its body.
+    if (hostUri_.getScheme() == "http" && !Outbound::isLoopbackHost(hostUri_.getHost())) {
+        Logger::error(std::string(LABEL) + HOST_URI + " " + shown + CLEARTEXT);
+    }
     return true;
-}
-
-void CybozuAPIClient::setProxy(const std::string& host, int32_t port, const std::string& user,
-                               const std::string& password) {
-    Outbound::setProxy(*session_, Outbound::Proxy{host, port, user, password});
-    proxyHost_ = host;
-    proxyPort_ = port;
-    proxyUser_ = user;
-    proxyPassword_ = password;
-}
-
-void CybozuAPIClient::setProxyUri(const std::string& uri, const std::string& user,
-                                  const std::string& password) {
-    if (uri.empty()) {
-        return;
-    }
-    const Outbound::Proxy proxy = Outbound::Proxy::fromUri(uri, user, password);
-    setProxy(proxy.host, proxy.port, user, password);
 }
 
 iCal::CICalendarDateTime CybozuAPIClient::initPeriod(const std::string& which) {
@@ -142,9 +87,10 @@ iCal::CICalendarDateTime CybozuAPIClient::initPeriod(const std::string& which) {
     iCal::CICalendarDateTime date = Qmsy::DB::Clock::nowUtc();
     std::string months = SyncPeriod::firstSetting(begin ? BEGIN_KEYS : END_KEYS);
     if (months.empty()) {
-        months = std::to_string(begin ? DEFAULT_MONTHS_BACK : DEFAULT_MONTHS_AHEAD);
+        months = std::to_string(begin ? SyncPeriod::DEFAULT_MONTHS_BACK
+                                      : SyncPeriod::DEFAULT_MONTHS_AHEAD);
     }
-    Outbound::addWholeNumber(date.month, begin ? -1 : 1, months);
+    addSignedDigits(date.month, begin ? -1 : 1, months);
     return SyncPeriod::dayOf(date);
 }
 

@@ -3,10 +3,6 @@
 // caches, and the message, directory, profile and schedule operations.
 #pragma once
 
-#include <Poco/Net/HTTPClientSession.h>
-#include <Poco/SharedPtr.h>
-#include <Poco/URI.h>
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -23,9 +19,10 @@
 #include "client/cybozu/entity/CybozuSystemProfile.h"
 #include "client/tamber/entity/HvTGroup.h"
 #include "client/tamber/entity/HvTUser.h"
+#include "net/ClientConnection.h"
 #include "runtime/CICalendarDateTime.h"
 
-namespace Qmsy::Cybozu::detail {
+namespace Qmsy::Outbound {
 struct OperationTexts;
 }
 
@@ -43,8 +40,9 @@ class CybozuAPILogger;
 // account). Log lines of the operations begin "USERSID[<users-row id>] " and never hold a
 // password or a Basic or proxy credential. The client keeps private copies of the events
 // it reads and writes, the ids of events removed as a whole, the profiles and the user ids
-// of the last user count. Neither copied nor assigned; it owns its transport.
-class CybozuAPIClient {
+// of the last user count. Neither copied nor assigned; it owns its transport, which it holds
+// with the rest of its connection settings in its Outbound::ClientConnection.
+class CybozuAPIClient : protected Outbound::ClientConnection {
   public:
     // Throws Poco::NullPointerException after logging the error line when HOST_URI has a
     // scheme other than http and https, Poco::SyntaxException for a HOST_URI or HV_PROXY_URI
@@ -179,14 +177,7 @@ class CybozuAPIClient {
     void uncacheSchedule(const std::string& id, const std::string& kind);
     bool isRemovedSchedule(const std::string& id) const;
 
-    // What the constructor settled, for the tests.
-    const Poco::SharedPtr<Poco::Net::HTTPClientSession>& getSession() const { return session_; }
-    const Poco::URI& getHostUri() const { return hostUri_; }
-    int32_t getApiWait() const { return apiWait_; }
-    int32_t getApiLoopNum() const { return apiLoopNum_; }
-    const std::string& getProxyHost() const { return proxyHost_; }
-    int32_t getProxyPort() const { return proxyPort_; }
-    const std::string& getProxyUser() const { return proxyUser_; }
+    // What the constructor settled (and ClientConnection's), for tests only.
     const iCal::CICalendarDateTime& getPeriodBegin() const { return periodBegin_; }
     const iCal::CICalendarDateTime& getPeriodEnd() const { return periodEnd_; }
     int32_t getPeriodBeginDate() const { return periodBeginDate_; }
@@ -195,18 +186,26 @@ class CybozuAPIClient {
     const std::vector<std::string>& getCachedUserIds() const { return cachedUserIds_; }
 
   private:
-    using OperationTexts = Qmsy::Cybozu::detail::OperationTexts;
+    using OperationTexts = Outbound::OperationTexts;
 
-    // One request of an operation framed by `logger`: callAPI inside a handler for the
-    // network and XML libraries' exceptions. True when the reply's status is "ok"; otherwise
-    // the failure text, or the library failure text, goes to the logger's failure with
-    // `raise`.
-    bool call(CybozuAPILogger& logger, const OperationTexts& texts, CybozuAPIBaseRequest& request,
+    // What the exchange of one request came to: a reply read and parsed, or one whose fault
+    // says that Cybozu Office refused the login id and password.
+    enum class Exchange { ANSWERED, LOGIN_REFUSED };
+
+    // The flags of a request's call: whether it waits the configured pause between sending
+    // and reading.
+    static constexpr bool WAIT = true;
+    static constexpr bool NO_WAIT = false;
+
+    // The exchange of callAPI, from sending to the parsed reply; throws as callAPI.
+    Exchange exchange(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response, bool wait);
+    // One request of the operation framed by `logger` (OperationLogger::call): callAPI, the
+    // failure line quoting the reply's message. True when the reply's status is "ok".
+    bool call(CybozuAPILogger& logger, CybozuAPIBaseRequest& request,
               CybozuAPIBaseResponse& response, bool wait, bool raise);
     // call and, when it gives true, the success text to the logger.
-    bool callReported(CybozuAPILogger& logger, const OperationTexts& texts,
-                      CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response, bool wait,
-                      bool raise);
+    bool callReported(CybozuAPILogger& logger, CybozuAPIBaseRequest& request,
+                      CybozuAPIBaseResponse& response, bool wait, bool raise);
     // The two steps of a whole listing within one operation frame: the "id" of every `item`
     // of the versions action, then the entries of all those ids in one `Request` read into
     // `response`. Each step's failure is raised.
@@ -220,25 +219,11 @@ class CybozuAPIClient {
     // Both profile slots from one request, unless `cached` (the slot asked for is set).
     void readProfiles(const Qmsy::Entity::HvTUser& user, bool cached);
 
-    // Construction.
-    bool openSession(const std::string& iniPath);
-    void setProxy(const std::string& host, int32_t port, const std::string& user,
-                  const std::string& password);
-    void setProxyUri(const std::string& uri, const std::string& user, const std::string& password);
+    // Construction: the session of the settings (the local transport, or HOST_URI's), its
+    // lines logged; false, without a session, for a HOST_URI of another scheme.
+    bool openSession(const Outbound::ConnectionSettings& settings);
     static iCal::CICalendarDateTime initPeriod(const std::string& which);
-    static int32_t readIniNumber(const std::string& iniPath, const std::string& section,
-                                 const std::string& key, int32_t fallback);
 
-    Poco::SharedPtr<Poco::Net::HTTPClientSession> session_;
-    Poco::URI hostUri_;
-    std::string basicAuthUser_;
-    std::string basicAuthPassword_;
-    int32_t apiWait_ = 0;
-    int32_t apiLoopNum_ = 0;
-    std::string proxyHost_;
-    int32_t proxyPort_ = 0;
-    std::string proxyUser_;
-    std::string proxyPassword_;
     iCal::CICalendarDateTime periodBegin_;
     int32_t periodBeginDate_ = 0;
     iCal::CICalendarDateTime periodEnd_;

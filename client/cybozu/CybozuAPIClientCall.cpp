@@ -8,7 +8,6 @@
 #include "client/cybozu/CybozuAPILogger.h"
 #include "client/cybozu/api/CybozuAPIMessageEntryRequest.h"
 #include "client/cybozu/api/CybozuAPIMessageEntryResponse.h"
-#include "client/cybozu/detail/OperationTexts.h"
 #include "client/cybozu/detail/PasswordMask.h"
 #include "client/tamber/AuthErrorNotice.h"
 #include "client/tamber/api/HvTAPIConstants.h"
@@ -56,12 +55,6 @@ const char* const MESSAGE_BODY =
     "起きた可能性があります。\n"
     "Corrisync 設定画面にアクセスして、カレンダー同期設定の同期状態を「同期」に更新してください。";
 
-// The rank of an administrator row's status: a row whose login was refused comes after
-// every other.
-int32_t rankOf(int32_t status) {
-    return status == Qmsy::DB::Users::STATUS_AUTH_ERROR ? 0 : status;
-}
-
 // `reply` with every CR LF made LF.
 std::string withLineFeeds(const std::string& reply) {
     std::string lines;
@@ -79,12 +72,19 @@ std::string withLineFeeds(const std::string& reply) {
 void CybozuAPIClient::callAPI(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response,
                               bool wait) {
     cachedGroupId_.clear();
+    if (exchange(request, response, wait) == Exchange::LOGIN_REFUSED) {
+        handleAuthFault(request);
+    }
+}
+
+CybozuAPIClient::Exchange CybozuAPIClient::exchange(CybozuAPIBaseRequest& request,
+                                                    CybozuAPIBaseResponse& response, bool wait) {
     Outbound::setBasicAuthorization(request, basicAuthUser_, basicAuthPassword_);
     request.build();
     const int32_t usersId = request.getUser().getSyncUsersId();
     if (Logger::isEnabled(Logger::TRACE)) {
         Logger::trace(formatLine(REQUEST_BODY, usersId,
-                                 toMs932(Cybozu::detail::maskPasswords(request.getRequestBody()))));
+                                 toMs932(detail::maskPasswords(request.getRequestBody()))));
     }
 
     std::string reply;
@@ -115,34 +115,27 @@ void CybozuAPIClient::callAPI(CybozuAPIBaseRequest& request, CybozuAPIBaseRespon
         Logger::trace(formatLine(REPLY_BODY, usersId, toMs932(Logger::shorten(reply))));
     }
     response.parseEnvelope(reply);
-    if (response.getFaultCode() == AUTH_FAULT_CODE) {
-        handleAuthFault(request);
-    }
+    return response.getFaultCode() == AUTH_FAULT_CODE ? Exchange::LOGIN_REFUSED
+                                                      : Exchange::ANSWERED;
 }
 
-bool CybozuAPIClient::call(CybozuAPILogger& logger, const OperationTexts& texts,
-                           CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response,
-                           bool wait, bool raise) {
-    try {
-        callAPI(request, response, wait);
-        if (response.getStatus() == HvTAPIConstants::STATUS_OK) {
-            return true;
-        }
-        logger.failure(formatLine(texts.failure, response.getMessage()), raise);
-    } catch (const Poco::Exception& e) {
-        logger.failure(formatLine(texts.libraryFailure, Logger::shorten(e.displayText()), e.code()),
-                       raise);
-    }
-    return false;
+bool CybozuAPIClient::call(CybozuAPILogger& logger, CybozuAPIBaseRequest& request,
+                           CybozuAPIBaseResponse& response, bool wait, bool raise) {
+    return logger.call(
+               [&] {
+                   callAPI(request, response, wait);
+                   return Outbound::ReplyStatus{response.getStatus() == HvTAPIConstants::STATUS_OK,
+                                                response.getMessage()};
+               },
+               raise) == Outbound::CallOutcome::SUCCEEDED;
 }
 
-bool CybozuAPIClient::callReported(CybozuAPILogger& logger, const OperationTexts& texts,
-                                   CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response,
-                                   bool wait, bool raise) {
-    if (!call(logger, texts, request, response, wait, raise)) {
+bool CybozuAPIClient::callReported(CybozuAPILogger& logger, CybozuAPIBaseRequest& request,
+                                   CybozuAPIBaseResponse& response, bool wait, bool raise) {
+    if (!call(logger, request, response, wait, raise)) {
         return false;
     }
-    logger.success(texts.success);
+    logger.success(logger.texts().success);
     return true;
 }
 
@@ -180,35 +173,18 @@ bool CybozuAPIClient::notifyAuthError(const HvTUser& user) {
 }
 
 std::shared_ptr<HvTUser> CybozuAPIClient::findAdminAccount(int32_t excludedUsersId) {
-    auto& users = Qmsy::Service::ServiceManager::getInstance().getUserService();
-    const auto rows = users.listUsers(0, 0, 0);
-    std::shared_ptr<HvTUser> admin;
-    int32_t bestRank = 0;
-    for (const Qmsy::DB::Users& row : *rows) {
-        if (row.getId() == 0 || row.getId() == excludedUsersId || row.getStatus() <= 0 ||
-            row.getStatus() == Qmsy::DB::Users::STATUS_STOPPED_EXTERNAL ||
-            (admin && rankOf(row.getStatus()) <= bestRank)) {
-            continue;
-        }
-        const auto account = users.findHalvernsUser(row.getId());
-        if (account->getId() == 0 || !account->isAdministrator()) {
-            continue;
-        }
-        bestRank = rankOf(row.getStatus());
-        admin = std::make_shared<HvTUser>(Qmsy::Entity::administratorOf(row, *account));
-    }
-    return admin;
+    auto admin = Qmsy::Entity::findNoticeSender(excludedUsersId, Qmsy::Entity::SenderRows::ACTIVE);
+    return admin ? std::make_shared<HvTUser>(std::move(*admin)) : nullptr;
 }
 
 bool CybozuAPIClient::sendMessage(const HvTUser& sender,
                                   const std::shared_ptr<CybozuMessage>& message) {
-    static const OperationTexts TEXTS = Cybozu::detail::operationTexts(
+    static const OperationTexts TEXTS = Outbound::operationTexts(
         "▼伝言登録API問い合わせ開始", "▲伝言登録API問い合わせ終了", "伝言登録API問い合わせ");
-    CybozuAPILogger logger(sender, TEXTS.start, TEXTS.end);
+    CybozuAPILogger logger(sender, TEXTS);
     CybozuAPIMessageEntryRequest request(sender, message);
     CybozuAPIMessageEntryResponse response;
-    return callReported(logger, TEXTS, request, response, Cybozu::detail::WAIT,
-                        Cybozu::detail::LOG_ONLY);
+    return callReported(logger, request, response, WAIT, Outbound::LOG_ONLY);
 }
 
 }  // namespace Qmsy::API

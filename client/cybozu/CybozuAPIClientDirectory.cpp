@@ -16,7 +16,6 @@
 #include "client/cybozu/api/CybozuAPIUsersInfoResponse.h"
 #include "client/cybozu/api/CybozuAPIVersionsCommonRequest.h"
 #include "client/cybozu/api/CybozuAPIVersionsCommonResponse.h"
-#include "client/cybozu/detail/OperationTexts.h"
 #include "client/tamber/api/HvTAPIConstants.h"
 #include "net/LogLine.h"
 #include "runtime/Ms932.h"
@@ -29,22 +28,21 @@ using Outbound::formatLine;
 using Qmsy::Entity::HvTGroup;
 using Qmsy::Entity::HvTUser;
 
-using Cybozu::detail::LOG_ONLY;
-using Cybozu::detail::NO_WAIT;
-using Cybozu::detail::RAISE;
-using Cybozu::detail::WAIT;
+using Outbound::LOG_ONLY;
+using Outbound::OperationTexts;
+using Outbound::RAISE;
 
 constexpr int BASE_SERVICE = 0;
 
-const Cybozu::detail::OperationTexts& userInfoTexts() {
-    static const Cybozu::detail::OperationTexts TEXTS = Cybozu::detail::operationTexts(
-        "▼ユーザ情報取得API問い合せ開始", "▲ユーザ情報取得API問い合せ終了",
-        "ユーザ情報取得API問い合わせ");
+const OperationTexts& userInfoTexts() {
+    static const OperationTexts TEXTS =
+        Outbound::operationTexts("▼ユーザ情報取得API問い合せ開始", "▲ユーザ情報取得API問い合せ終了",
+                                 "ユーザ情報取得API問い合わせ");
     return TEXTS;
 }
 
-const Cybozu::detail::OperationTexts& userListTexts() {
-    static const Cybozu::detail::OperationTexts TEXTS = Cybozu::detail::operationTexts(
+const OperationTexts& userListTexts() {
+    static const OperationTexts TEXTS = Outbound::operationTexts(
         "▼ユーザ一覧情報取得API問い合せ開始", "▲ユーザ一覧情報取得API問い合せ終了",
         "ユーザ一覧情報取得API問い合わせ");
     return TEXTS;
@@ -56,21 +54,21 @@ template <class Request, class Response>
 void CybozuAPIClient::listEvery(const HvTUser& user, const OperationTexts& texts,
                                 const std::string& versionsAction, const std::string& item,
                                 Response& response) {
-    CybozuAPILogger logger(user, texts.start, texts.end);
+    CybozuAPILogger logger(user, texts);
     CybozuAPIVersionsCommonRequest versions(user, BASE_SERVICE, versionsAction);
     CybozuAPIVersionsCommonResponse ids(item, "id");
-    call(logger, texts, versions, ids, NO_WAIT, RAISE);
+    call(logger, versions, ids, NO_WAIT, RAISE);
     Request request(user, ids.getIds());
-    callReported(logger, texts, request, response, NO_WAIT, RAISE);
+    callReported(logger, request, response, NO_WAIT, RAISE);
 }
 
 bool CybozuAPIClient::authenticate(HvTUser& user) {
-    static const OperationTexts TEXTS = Cybozu::detail::operationTexts(
+    static const OperationTexts TEXTS = Outbound::operationTexts(
         "▼ユーザ認証API問い合せ開始", "▲ユーザ認証API問い合せ終了", "ユーザ認証API問い合わせ");
-    CybozuAPILogger logger(user, TEXTS.start, TEXTS.end);
+    CybozuAPILogger logger(user, TEXTS);
     CybozuAPIAuthRequest request(user);
     CybozuAPIAuthResponse response;
-    if (!callReported(logger, TEXTS, request, response, WAIT, LOG_ONLY)) {
+    if (!callReported(logger, request, response, WAIT, LOG_ONLY)) {
         return false;
     }
     user.setId(response.getUserId());
@@ -80,10 +78,10 @@ bool CybozuAPIClient::authenticate(HvTUser& user) {
 HvTUser CybozuAPIClient::getUserInfo(const HvTUser& user, int32_t userId) {
     const OperationTexts& texts = userInfoTexts();
     HvTUser result;
-    CybozuAPILogger logger(user, texts.start, texts.end);
+    CybozuAPILogger logger(user, texts);
     CybozuAPIUserInfoRequest request(user, std::to_string(userId));
     CybozuAPIUserInfoResponse response;
-    callReported(logger, texts, request, response, WAIT, RAISE);
+    callReported(logger, request, response, WAIT, RAISE);
     result.setName(response.getName());
     result.setLevel(response.getLevel());
     return result;
@@ -91,10 +89,10 @@ HvTUser CybozuAPIClient::getUserInfo(const HvTUser& user, int32_t userId) {
 
 bool CybozuAPIClient::loadUserInfo(HvTUser& user) {
     const OperationTexts& texts = userInfoTexts();
-    CybozuAPILogger logger(user, texts.start, texts.end);
+    CybozuAPILogger logger(user, texts);
     CybozuAPIUserInfoRequest request(user, user.getId());
     CybozuAPIUserInfoResponse response;
-    if (!callReported(logger, texts, request, response, WAIT, LOG_ONLY)) {
+    if (!callReported(logger, request, response, WAIT, LOG_ONLY)) {
         return false;
     }
     user.setName(response.getName());
@@ -111,8 +109,8 @@ std::vector<HvTUser> CybozuAPIClient::getAllUsers(const HvTUser& user) {
 
 std::vector<HvTGroup> CybozuAPIClient::getGroups(const HvTUser& user) {
     static const OperationTexts TEXTS =
-        Cybozu::detail::operationTexts("▼組織情報取得API問い合せ開始",
-                                       "▲組織情報取得API問い合せ終了", "組織情報取得API問い合わせ");
+        Outbound::operationTexts("▼組織情報取得API問い合せ開始", "▲組織情報取得API問い合せ終了",
+                                 "組織情報取得API問い合わせ");
     CybozuAPIGroupsInfoResponse response;
     listEvery<CybozuAPIGroupsInfoRequest>(user, TEXTS, "BaseGetOrganizationVersions",
                                           "organization_item", response);
@@ -125,16 +123,16 @@ int32_t CybozuAPIClient::getUsersCount(const HvTUser& user, const std::string& g
 
 int32_t CybozuAPIClient::countUsers(const HvTUser& user, const std::string& groupId) {
     static const OperationTexts TEXTS = [] {
-        OperationTexts texts = Cybozu::detail::operationTexts("▼ユーザ件数取得API問い合せ開始",
-                                                              "▲ユーザ件数取得API問い合せ終了",
-                                                              "ユーザ件数取得API問い合わせ");
+        OperationTexts texts = Outbound::operationTexts("▼ユーザ件数取得API問い合せ開始",
+                                                        "▲ユーザ件数取得API問い合せ終了",
+                                                        "ユーザ件数取得API問い合わせ");
         texts.success = toMs932("ユーザ件数取得API問い合わせが成功 件数：%d");
         return texts;
     }();
-    CybozuAPILogger logger(user, TEXTS.start, TEXTS.end);
+    CybozuAPILogger logger(user, TEXTS);
     CybozuAPIUsersCountRequest request(user, groupId);
     CybozuAPIUsersCountResponse response;
-    if (!call(logger, TEXTS, request, response, NO_WAIT, LOG_ONLY)) {
+    if (!call(logger, request, response, NO_WAIT, LOG_ONLY)) {
         return -1;
     }
     if (groupId != HvTAPIConstants::GROUP_ID_INDEPENDENT) {
@@ -147,7 +145,7 @@ int32_t CybozuAPIClient::countUsers(const HvTUser& user, const std::string& grou
     // The users in no organisation: every user's element, without an organisation.
     CybozuAPIUsersInfoRequest usersRequest(user, response.getIds());
     CybozuAPIUsersInfoResponse users;
-    if (!call(logger, TEXTS, usersRequest, users, NO_WAIT, LOG_ONLY)) {
+    if (!call(logger, usersRequest, users, NO_WAIT, LOG_ONLY)) {
         return -1;
     }
     std::vector<std::string> kept;
@@ -169,7 +167,7 @@ std::vector<HvTUser> CybozuAPIClient::getUsers(const HvTUser& user, const std::s
     const OperationTexts& texts = userListTexts();
     // The cached ids are another group's, or none, when the count fails.
     const bool counted = groupId == cachedGroupId_ || countUsers(user, groupId) >= 0;
-    CybozuAPILogger logger(user, texts.start, texts.end);
+    CybozuAPILogger logger(user, texts);
     if (!counted) {
         logger.failure(formatLine(texts.failure, COUNT_FAILED), RAISE);
     }
@@ -182,7 +180,7 @@ std::vector<HvTUser> CybozuAPIClient::getUsers(const HvTUser& user, const std::s
                                         cachedUserIds_.begin() + static_cast<std::ptrdiff_t>(last));
     CybozuAPIUsersInfoRequest request(user, page);
     CybozuAPIUsersInfoResponse response;
-    callReported(logger, texts, request, response, NO_WAIT, RAISE);
+    callReported(logger, request, response, NO_WAIT, RAISE);
     return response.getUsers();
 }
 

@@ -3,7 +3,6 @@
 #include "client/cybozu/CybozuAPILogger.h"
 #include "client/cybozu/api/CybozuAPIScheduleProfileRequest.h"
 #include "client/cybozu/api/CybozuAPIScheduleProfileResponse.h"
-#include "client/cybozu/detail/OperationTexts.h"
 #include "runtime/Ms932.h"
 
 namespace Qmsy::API {
@@ -15,9 +14,9 @@ const std::string SERVED_FROM_CACHE = toMs932("システム設定取得が成功
 }  // namespace
 
 void CybozuAPIClient::readProfiles(const Qmsy::Entity::HvTUser& user, bool cached) {
-    static const OperationTexts TEXTS = Cybozu::detail::operationTexts(
+    static const OperationTexts TEXTS = Outbound::operationTexts(
         "▼システム設定取得開始", "▲システム設定取得終了", "システム設定取得");
-    CybozuAPILogger logger(user, TEXTS.start, TEXTS.end);
+    CybozuAPILogger logger(user, TEXTS);
     if (cached) {
         logger.success(SERVED_FROM_CACHE);
         return;
@@ -25,8 +24,7 @@ void CybozuAPIClient::readProfiles(const Qmsy::Entity::HvTUser& user, bool cache
     // Both operations ask for the system profile.
     CybozuAPIScheduleProfileRequest request(user, true);
     CybozuAPIScheduleProfileResponse response;
-    if (!callReported(logger, TEXTS, request, response, Cybozu::detail::WAIT,
-                      Cybozu::detail::LOG_ONLY)) {
+    if (!callReported(logger, request, response, WAIT, Outbound::LOG_ONLY)) {
         return;
     }
     personalProfile_ = response.getPersonalProfile();

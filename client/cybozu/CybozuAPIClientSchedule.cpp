@@ -9,7 +9,6 @@
 #include "client/cybozu/api/CybozuAPIScheduleInfoResponse.h"
 #include "client/cybozu/api/CybozuAPIScheduleLeaveRequest.h"
 #include "client/cybozu/api/CybozuAPIScheduleLeaveResponse.h"
-#include "client/cybozu/detail/OperationTexts.h"
 #include "client/tamber/api/HvTAPIConstants.h"
 #include "net/LogLine.h"
 #include "runtime/Logger.h"
@@ -24,8 +23,8 @@ using Qmsy::Entity::CybozuSchedule;
 using Qmsy::Entity::CybozuSchedules;
 using Qmsy::Entity::HvTUser;
 
-using Cybozu::detail::LOG_ONLY;
-using Cybozu::detail::WAIT;
+using Outbound::LOG_ONLY;
+using Outbound::OperationTexts;
 
 // Reads.
 const std::string SERVED_FROM_CACHE = toMs932("個人スケジュール情報取得が成功(キャッシュ)");
@@ -40,10 +39,10 @@ const std::string DELETE_OUT_OF_PERIOD = toMs932("同期範囲外のスケジュ
 const std::string PART_DELETE_OUT_OF_PERIOD = toMs932("同期範囲外のスケジュール一部削除です");
 const std::string LEAVE_OUT_OF_PERIOD = toMs932("同期範囲外のスケジュール削除(離脱)です");
 
-const Cybozu::detail::OperationTexts& readTexts() {
-    static const Cybozu::detail::OperationTexts TEXTS =
-        Cybozu::detail::operationTexts("▼個人スケジュール情報取得開始",
-                                       "▲個人スケジュール情報取得終了", "個人スケジュール情報取得");
+const OperationTexts& readTexts() {
+    static const OperationTexts TEXTS =
+        Outbound::operationTexts("▼個人スケジュール情報取得開始", "▲個人スケジュール情報取得終了",
+                                 "個人スケジュール情報取得");
     return TEXTS;
 }
 
@@ -62,11 +61,11 @@ bool skipOutOfPeriod(const CybozuAPILogger& logger, const std::string& warning) 
 bool CybozuAPIClient::getSchedules(CybozuSchedules& schedules, const HvTUser& user,
                                    const iCal::CICalendarDateTime& start,
                                    const iCal::CICalendarDateTime& end) {
-    CybozuAPILogger logger(user, readTexts().start, readTexts().end);
+    CybozuAPILogger logger(user, readTexts());
     Logger::trace(logger.prefix() + formatLine(PERIOD_TRACE, start.toText(), end.toText()));
     CybozuAPIScheduleInfoRequest request(user, start, end);
     CybozuAPIScheduleInfoResponse response;
-    if (!callReported(logger, readTexts(), request, response, WAIT, LOG_ONLY)) {
+    if (!callReported(logger, request, response, WAIT, LOG_ONLY)) {
         return false;
     }
     for (const auto& schedule : response.getSchedules()) {
@@ -78,7 +77,7 @@ bool CybozuAPIClient::getSchedules(CybozuSchedules& schedules, const HvTUser& us
 
 bool CybozuAPIClient::getSchedule(std::shared_ptr<CybozuSchedule>& schedule, const HvTUser& user,
                                   const std::string& eventId) {
-    CybozuAPILogger logger(user, readTexts().start, readTexts().end);
+    CybozuAPILogger logger(user, readTexts());
     Logger::trace(logger.prefix() + formatLine(IDS_TRACE, eventId));
     schedule = getCachedSchedule(eventId);
     if (schedule) {
@@ -87,7 +86,7 @@ bool CybozuAPIClient::getSchedule(std::shared_ptr<CybozuSchedule>& schedule, con
     }
     CybozuAPIScheduleInfoRequest request(user, eventId);
     CybozuAPIScheduleInfoResponse response(true);
-    if (!callReported(logger, readTexts(), request, response, WAIT, LOG_ONLY)) {
+    if (!callReported(logger, request, response, WAIT, LOG_ONLY)) {
         return false;
     }
     schedule = response.getSchedules().front();
@@ -97,7 +96,7 @@ bool CybozuAPIClient::getSchedule(std::shared_ptr<CybozuSchedule>& schedule, con
 
 bool CybozuAPIClient::getSchedulesById(CybozuSchedules& schedules, const HvTUser& user,
                                        const std::set<std::string>& eventIds) {
-    CybozuAPILogger logger(user, readTexts().start, readTexts().end);
+    CybozuAPILogger logger(user, readTexts());
     std::string ids;
     for (const std::string& id : eventIds) {
         ids += (ids.empty() ? "" : ",") + id;
@@ -118,7 +117,7 @@ bool CybozuAPIClient::getSchedulesById(CybozuSchedules& schedules, const HvTUser
     }
     CybozuAPIScheduleInfoRequest request(user, missing);
     CybozuAPIScheduleInfoResponse response;
-    if (!callReported(logger, readTexts(), request, response, WAIT, LOG_ONLY)) {
+    if (!callReported(logger, request, response, WAIT, LOG_ONLY)) {
         return false;
     }
     for (const auto& schedule : response.getSchedules()) {
@@ -129,16 +128,16 @@ bool CybozuAPIClient::getSchedulesById(CybozuSchedules& schedules, const HvTUser
 }
 
 bool CybozuAPIClient::addSchedule(const HvTUser& user, std::shared_ptr<CybozuSchedule>& schedule) {
-    static const OperationTexts TEXTS = Cybozu::detail::operationTexts(
+    static const OperationTexts TEXTS = Outbound::operationTexts(
         "▼スケジュール情報登録API問い合わせ開始", "▲スケジュール情報登録API問い合わせ終了",
         "スケジュール情報登録API問い合わせ");
-    CybozuAPILogger logger(user, TEXTS.start, TEXTS.end);
+    CybozuAPILogger logger(user, TEXTS);
     if (!isScheduleInPeriod(schedule)) {
         return skipOutOfPeriod(logger, ADD_OUT_OF_PERIOD);
     }
     CybozuAPIScheduleEntryRequest request(user, schedule, HvTAPIConstants::MODIFY_KIND_ALL, "");
     CybozuAPIScheduleEntryResponse response;
-    if (!callReported(logger, TEXTS, request, response, WAIT, LOG_ONLY)) {
+    if (!callReported(logger, request, response, WAIT, LOG_ONLY)) {
         return false;
     }
     schedule = response.getSchedule();
@@ -148,17 +147,17 @@ bool CybozuAPIClient::addSchedule(const HvTUser& user, std::shared_ptr<CybozuSch
 
 bool CybozuAPIClient::updateSchedule(const HvTUser& user, std::shared_ptr<CybozuSchedule>& schedule,
                                      const std::string& kind, const std::string& date) {
-    static const OperationTexts TEXTS = Cybozu::detail::operationTexts(
+    static const OperationTexts TEXTS = Outbound::operationTexts(
         "▼スケジュール情報更新API問い合わせ開始", "▲スケジュール情報更新API問い合わせ終了",
         "スケジュール情報更新API問い合わせ");
-    CybozuAPILogger logger(user, TEXTS.start, TEXTS.end);
+    CybozuAPILogger logger(user, TEXTS);
     if (!isInPeriod(schedule, kind, date)) {
         return skipOutOfPeriod(logger,
                                wholeEvent(kind) ? UPDATE_OUT_OF_PERIOD : PART_UPDATE_OUT_OF_PERIOD);
     }
     CybozuAPIScheduleEntryRequest request(user, schedule, kind, date);
     CybozuAPIScheduleEntryResponse response;
-    if (!callReported(logger, TEXTS, request, response, WAIT, LOG_ONLY)) {
+    if (!callReported(logger, request, response, WAIT, LOG_ONLY)) {
         return false;
     }
     schedule = response.getSchedule();
@@ -173,17 +172,17 @@ bool CybozuAPIClient::updateSchedule(const HvTUser& user, std::shared_ptr<Cybozu
 bool CybozuAPIClient::deleteSchedule(const HvTUser& user,
                                      const std::shared_ptr<CybozuSchedule>& schedule,
                                      const std::string& kind, const std::string& date) {
-    static const OperationTexts TEXTS = Cybozu::detail::operationTexts(
+    static const OperationTexts TEXTS = Outbound::operationTexts(
         "▼スケジュール情報削除API問い合わせ開始", "▲スケジュール情報削除API問い合わせ終了",
         "スケジュール情報削除API問い合わせ");
-    CybozuAPILogger logger(user, TEXTS.start, TEXTS.end);
+    CybozuAPILogger logger(user, TEXTS);
     if (!isInPeriod(schedule, kind, date)) {
         return skipOutOfPeriod(logger,
                                wholeEvent(kind) ? DELETE_OUT_OF_PERIOD : PART_DELETE_OUT_OF_PERIOD);
     }
     CybozuAPIScheduleDeleteRequest request(user, schedule, kind, date);
     CybozuAPIScheduleDeleteResponse response;
-    if (!callReported(logger, TEXTS, request, response, WAIT, LOG_ONLY)) {
+    if (!callReported(logger, request, response, WAIT, LOG_ONLY)) {
         return false;
     }
     uncacheSchedule(schedule->getId(), kind);
@@ -193,16 +192,16 @@ bool CybozuAPIClient::deleteSchedule(const HvTUser& user,
 bool CybozuAPIClient::leaveSchedule(const HvTUser& user,
                                     const std::shared_ptr<CybozuSchedule>& schedule,
                                     const std::string& kind, const std::string& date) {
-    static const OperationTexts TEXTS = Cybozu::detail::operationTexts(
+    static const OperationTexts TEXTS = Outbound::operationTexts(
         "▼スケジュール情報削除(離脱)API問い合わせ開始",
         "▲スケジュール情報削除(離脱)API問い合わせ終了", "スケジュール情報削除(離脱)API問い合わせ");
-    CybozuAPILogger logger(user, TEXTS.start, TEXTS.end);
+    CybozuAPILogger logger(user, TEXTS);
     if (!isScheduleInPeriod(schedule)) {
         return skipOutOfPeriod(logger, LEAVE_OUT_OF_PERIOD);
     }
     CybozuAPIScheduleLeaveRequest request(user, schedule, kind, date);
     CybozuAPIScheduleLeaveResponse response;
-    if (!callReported(logger, TEXTS, request, response, WAIT, LOG_ONLY)) {
+    if (!callReported(logger, request, response, WAIT, LOG_ONLY)) {
         return false;
     }
     uncacheSchedule(schedule->getId(), kind);

@@ -1,5 +1,7 @@
 #include "client/tamber/AuthErrorNotice.h"
 
+#include <memory>
+
 #include "client/tamber/api/HvTAPIConstants.h"
 #include "net/LogLine.h"
 #include "runtime/Logger.h"
@@ -7,6 +9,8 @@
 #include "store/AlertMailService.h"
 #include "store/FormatInt.h"
 #include "store/HalvernsUser.h"
+#include "store/ServiceManager.h"
+#include "store/User.h"
 #include "store/Users.h"
 
 namespace Qmsy::Entity {
@@ -23,6 +27,11 @@ const std::string& alertBody() {
     return text;
 }
 
+// The rank of a sender row's status: a row whose login was refused comes after every other.
+int32_t rankOf(int32_t status) {
+    return status == Qmsy::DB::Users::STATUS_AUTH_ERROR ? -1 : status;
+}
+
 }  // namespace
 
 HvTUser administratorOf(const Qmsy::DB::Users& row, const Qmsy::DB::HalvernsUser& account) {
@@ -35,6 +44,41 @@ HvTUser administratorOf(const Qmsy::DB::Users& row, const Qmsy::DB::HalvernsUser
     admin.setSToken(account.getStoken());
     admin.setLevel(Qmsy::API::HvTAPIConstants::USER_LEVEL_ADMIN);
     return admin;
+}
+
+std::optional<HvTUser> findNoticeSender(int32_t excludedUsersId, SenderRows rows) {
+    auto& users = Qmsy::Service::ServiceManager::getInstance().getUserService();
+    const auto table = users.listUsers(0, 0, 0);
+    std::optional<HvTUser> sender;
+    int32_t bestRank = 0;
+    for (const Qmsy::DB::Users& row : *table) {
+        if (row.getId() == 0) {
+            continue;
+        }
+        // The groupware client reads both accounts of every row before it judges the row; the
+        // Cybozu client reads the stored account of a row it may take.
+        std::shared_ptr<Qmsy::DB::User> calendarAccount;
+        std::shared_ptr<Qmsy::DB::HalvernsUser> account;
+        if (rows == SenderRows::WITH_CALENDAR_ACCOUNT) {
+            calendarAccount = users.findUser(row.getId());
+            account = users.findHalvernsUser(row.getId());
+        }
+        const int32_t status = row.getStatus();
+        if (row.getId() == excludedUsersId || status == Qmsy::DB::Users::STATUS_STOPPED_EXTERNAL ||
+            (rows == SenderRows::ACTIVE && status <= 0) || (sender && rankOf(status) <= bestRank) ||
+            (calendarAccount && calendarAccount->getId() == 0)) {
+            continue;
+        }
+        if (!account) {
+            account = users.findHalvernsUser(row.getId());
+        }
+        if (account->getId() == 0 || !account->isAdministrator()) {
+            continue;
+        }
+        bestRank = rankOf(status);
+        sender = administratorOf(row, *account);
+    }
+    return sender;
 }
 
 void sendAuthErrorAlert(const HvTUser& user, const std::string& subject) {

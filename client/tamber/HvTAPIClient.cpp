@@ -7,14 +7,12 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "client/tamber/ClientSettings.h"
 #include "client/tamber/HvTLocalSession.h"
 #include "client/tamber/SyncPeriod.h"
 #include "net/CleartextWarning.h"
-#include "net/ClientSession.h"
 #include "net/SettingUri.h"
-#include "net/WholeNumber.h"
 #include "runtime/Constants.h"
+#include "runtime/DecimalText.h"
 #include "runtime/IniReader.h"
 #include "runtime/Logger.h"
 #include "store/Clock.h"
@@ -30,7 +28,6 @@ const char* const VERSION_KEY = "trelxversion";
 const char* const DEFAULT_VERSION_TEXT = "1.0";
 
 constexpr int32_t MULTICMD_BATCH_SIZE = 30;
-using namespace ClientSettings;
 
 // The keys of one end of the synchronisation period; the second of each pair is read when
 // the first gives nothing.
@@ -44,14 +41,10 @@ struct PeriodKeys {
 
 const PeriodKeys BEGIN_KEYS = {Const::SYNCHRONIZE_PERIOD_DAY_BEGIN,
                                Const::SYNCRONIZE_PERIOD_DAY_BEGIN, Const::SYNCHRONIZE_PERIOD_BEGIN,
-                               Const::SYNCRONIZE_PERIOD_BEGIN, DEFAULT_MONTHS_BACK};
+                               Const::SYNCRONIZE_PERIOD_BEGIN, SyncPeriod::DEFAULT_MONTHS_BACK};
 const PeriodKeys END_KEYS = {Const::SYNCHRONIZE_PERIOD_DAY_END, Const::SYNCRONIZE_PERIOD_DAY_END,
                              Const::SYNCHRONIZE_PERIOD_END, Const::SYNCRONIZE_PERIOD_END,
-                             DEFAULT_MONTHS_AHEAD};
-
-std::string setting(const std::string& iniPath, const char* key) {
-    return readIniValue(iniPath, Const::SETTINGS, key, std::string());
-}
+                             SyncPeriod::DEFAULT_MONTHS_AHEAD};
 
 std::string decimal(double value) {
     std::ostringstream text;
@@ -64,11 +57,11 @@ iCal::CICalendarDateTime periodEnd(const PeriodKeys& keys, int32_t sign) {
     iCal::CICalendarDateTime date = Qmsy::DB::Clock::nowUtc();
     const std::string days = SyncPeriod::firstSetting({keys.days, keys.daysAlternative});
     if (!days.empty()) {
-        Outbound::addWholeNumber(date.day, sign, days);
+        addSignedDigits(date.day, sign, days);
     } else {
         const std::string months = SyncPeriod::firstSetting({keys.months, keys.monthsAlternative});
-        Outbound::addWholeNumber(date.month, sign,
-                                 months.empty() ? std::to_string(keys.defaultMonths) : months);
+        addSignedDigits(date.month, sign,
+                        months.empty() ? std::to_string(keys.defaultMonths) : months);
     }
     return SyncPeriod::dayOf(date);
 }
@@ -77,34 +70,17 @@ iCal::CICalendarDateTime periodEnd(const PeriodKeys& keys, int32_t sign) {
 
 HvTAPIClient::HvTAPIClient() {
     readVersion();
-    const std::string iniPath = PathResolver::getPath(PathType::INI_FILE);
-    openTransport(iniPath);
+    const Outbound::ConnectionSettings settings =
+        Outbound::ConnectionSettings::read(PathResolver::getPath(PathType::INI_FILE));
+    openTransport(settings);
     session_->setKeepAlive(true);
-
-    basicAuthUser_ = setting(iniPath, BASIC_AUTH_USER);
-    basicAuthPassword_ = setting(iniPath, BASIC_AUTH_PASSWORD);
+    takeSettings(settings);
     multicmdBatchSize_ = MULTICMD_BATCH_SIZE;
-
-    apiWait_ = std::min(Outbound::wholeNumberOr(setting(iniPath, API_WAIT), DEFAULT_API_WAIT),
-                        MAX_API_WAIT);
     Logger::debug("API_WAIT : " + std::to_string(apiWait_));
-    apiLoopNum_ = Outbound::wholeNumberOr(setting(iniPath, API_LOOP_NUM), DEFAULT_API_LOOP_NUM);
     Logger::debug("API_LOOP_NUM : " + std::to_string(apiLoopNum_));
-    const int32_t timeout =
-        Outbound::wholeNumberOr(setting(iniPath, API_TIMEOUT), DEFAULT_API_TIMEOUT);
-    Logger::debug("API_TIMEOUT : " + std::to_string(timeout));
-    session_->setTimeout(Poco::Timespan(timeout, 0));
-
-    const std::string proxyUri = setting(iniPath, HV_PROXY_URI);
-    const std::string proxyUser = setting(iniPath, HV_PROXY_USER);
-    const std::string proxyPassword = setting(iniPath, HV_PROXY_PASSWORD);
-    if (!proxyUri.empty()) {
-        setProxyUri(proxyUri, proxyUser, proxyPassword);
-    } else {
-        setProxy(setting(iniPath, HV_PROXY_HOST),
-                 readIniInt(iniPath, Const::SETTINGS, HV_PROXY_PORT, DEFAULT_PROXY_PORT), proxyUser,
-                 proxyPassword);
-    }
+    Logger::debug("API_TIMEOUT : " + std::to_string(settings.apiTimeout));
+    session_->setTimeout(Poco::Timespan(settings.apiTimeout, 0));
+    takeProxy(settings);
 
     initPeriodBegin();
     initPeriodEnd();
@@ -134,42 +110,19 @@ void HvTAPIClient::readVersion() {
     Logger::debug("halvern's revision : " + revision_);
 }
 
-void HvTAPIClient::openTransport(const std::string& iniPath) {
-    const std::string method = setting(iniPath, ACCESS_METHOD);
-    Logger::debug(std::string("qmsy.ini [SETTINGS]ACCESS_METHOD: ") + method);
-    if (method == ACCESS_METHOD_LOCAL) {
+void HvTAPIClient::openTransport(const Outbound::ConnectionSettings& settings) {
+    Logger::debug("qmsy.ini [SETTINGS]ACCESS_METHOD: " + settings.accessMethod);
+    if (settings.isLocal()) {
         session_ = new HvTLocalSession();
         return;
     }
-    const std::string hostUri = setting(iniPath, HOST_URI);
-    Logger::debug("qmsy.ini [SETTINGS]HOST_URI: " + Outbound::uriForLog(hostUri));
-    hostUri_ = Outbound::parseSettingUri(HOST_URI,
-                                         hostUri.empty() ? std::string(DEFAULT_HOST_URI) : hostUri);
-    session_ = Outbound::openSession(hostUri_);
-    if (session_.isNull()) {
-        Logger::error("qmsy.ini [SETTINGS]HOST_URI is invalid. : " + Outbound::uriForLog(hostUri));
+    const std::string shown = Outbound::uriForLog(settings.hostUri);
+    Logger::debug("qmsy.ini [SETTINGS]HOST_URI: " + shown);
+    if (!openHost(settings)) {
+        Logger::error("qmsy.ini [SETTINGS]HOST_URI is invalid. : " + shown);
     } else if (hostUri_.getScheme() == "http") {
-        Outbound::warnOfCleartextCredentials("HOST_URI " + Outbound::uriForLog(hostUri),
-                                             hostUri_.getHost());
+        Outbound::warnOfCleartextCredentials("HOST_URI " + shown, hostUri_.getHost());
     }
-}
-
-void HvTAPIClient::setProxy(const std::string& host, int32_t port, const std::string& user,
-                            const std::string& password) {
-    Outbound::setProxy(*session_, Outbound::Proxy{host, port, user, password});
-    proxyHost_ = host;
-    proxyPort_ = port;
-    proxyUser_ = user;
-    proxyPassword_ = password;
-}
-
-void HvTAPIClient::setProxyUri(const std::string& uri, const std::string& user,
-                               const std::string& password) {
-    if (uri.empty()) {
-        return;
-    }
-    const Outbound::Proxy proxy = Outbound::Proxy::fromUri(uri, user, password);
-    setProxy(proxy.host, proxy.port, user, password);
 }
 
 void HvTAPIClient::initPeriodBegin() {

@@ -3,10 +3,6 @@
 // directory operations and the schedule operations.
 #pragma once
 
-#include <Poco/Net/HTTPClientSession.h>
-#include <Poco/SharedPtr.h>
-#include <Poco/URI.h>
-
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,7 +19,14 @@
 #include "client/tamber/entity/HvTSchUser.h"
 #include "client/tamber/entity/HvTSchedules.h"
 #include "client/tamber/entity/HvTUser.h"
+#include "net/ClientConnection.h"
 #include "runtime/CICalendarDateTime.h"
+
+namespace Qmsy::Outbound {
+class OperationLogger;
+struct OperationTexts;
+enum class CallOutcome;
+}  // namespace Qmsy::Outbound
 
 namespace Qmsy::API {
 
@@ -36,8 +39,9 @@ namespace Qmsy::API {
 // once when the groupware has dropped it. A refused login of a user with a users row marks
 // the row and notifies the administrator (alert mail) and the user (groupware memo). Log
 // lines of the operations begin "USERSID[<users-row id>] " and never hold a password,
-// session id or token. Neither copied nor assigned; it owns its transport.
-class HvTAPIClient {
+// session id or token. Neither copied nor assigned; it owns its transport, which it holds
+// with the rest of its connection settings in its Outbound::ClientConnection.
+class HvTAPIClient : protected Outbound::ClientConnection {
   public:
     // Throws Poco::NullPointerException after logging the error line when HOST_URI has a
     // scheme other than http and https, Poco::SyntaxException for a HOST_URI or HV_PROXY_URI
@@ -48,13 +52,9 @@ class HvTAPIClient {
     HvTAPIClient(const HvTAPIClient&) = delete;
     HvTAPIClient& operator=(const HvTAPIClient&) = delete;
 
-    // Sets the transport's proxy when `host` is not empty and `port` is a port number (0 to
-    // 65535), with credentials when `user` is not empty; always keeps the four values.
-    void setProxy(const std::string& host, int32_t port, const std::string& user,
-                  const std::string& password);
-    // setProxy with the host and port (explicit, else the scheme's) of `uri`; nothing for an
-    // empty `uri`. Throws Poco::SyntaxException when `uri` cannot be parsed.
-    void setProxyUri(const std::string& uri, const std::string& user, const std::string& password);
+    // The transport's proxy (Outbound::ClientConnection).
+    using ClientConnection::setProxy;
+    using ClientConnection::setProxyUri;
 
     // First and last day of the synchronisation period: date only, UTC.
     iCal::CICalendarDateTime getPeriodBegin() const;
@@ -244,18 +244,8 @@ class HvTAPIClient {
                         const std::string& kind, const std::string& day);
 
   protected:
-    // What the constructor settled, for the client's operations and its tests.
-    const Poco::SharedPtr<Poco::Net::HTTPClientSession>& getSession() const { return session_; }
-    const Poco::URI& getHostUri() const { return hostUri_; }
-    const std::string& getBasicAuthUser() const { return basicAuthUser_; }
-    const std::string& getBasicAuthPassword() const { return basicAuthPassword_; }
+    // What the constructor settled (and ClientConnection's) and the caches, for tests only.
     int32_t getMulticmdBatchSize() const { return multicmdBatchSize_; }
-    int32_t getApiWait() const { return apiWait_; }
-    int32_t getApiLoopNum() const { return apiLoopNum_; }
-    const std::string& getProxyHost() const { return proxyHost_; }
-    int32_t getProxyPort() const { return proxyPort_; }
-    const std::string& getProxyUser() const { return proxyUser_; }
-    const std::string& getProxyPassword() const { return proxyPassword_; }
     int32_t getPeriodBeginDate() const { return periodBeginDate_; }
     int32_t getPeriodEndDate() const { return periodEndDate_; }
     double getVersion() const { return version_; }
@@ -284,6 +274,12 @@ class HvTAPIClient {
     // read).
     enum class LoginOutcome { ACCEPTED, REFUSED, UNANSWERED };
 
+    // What one sending of a request came to: a reply read (and parsed when its HTTP status is
+    // 200); a reply that says the groupware has dropped the session (HTTP 403, or an empty
+    // reply); or no answer (a connection closed without one, or a connection kept alive from
+    // before that failed, which the server may have closed in the meantime).
+    enum class Exchange { ANSWERED, SESSION_LOST, NO_ANSWER };
+
     // The work of authenticate; throws as authenticate.
     LoginOutcome logIn(Qmsy::Entity::HvTUser& user);
     // API_LOOP_NUM, or 200 with a warning line when it is 0 or less.
@@ -291,19 +287,41 @@ class HvTAPIClient {
     // callAPI with the body that `buildBody` returns (setting the request's cookie and
     // Content-Length as a body builder does), called once the user is logged in, so that
     // the body carries the user's groupware id and session even when the call logs in first.
+    // Decides on what each sending came to (exchange): logs in again after a lost session and
+    // sends once more after it or after no answer, at most twice in all; logs and rethrows
+    // whatever passes.
     void callBuilt(Qmsy::Entity::HvTUser& user, HvTAPIBaseRequest& request,
                    HvTAPIBaseResponse& response, const std::function<std::string()>& buildBody,
                    int32_t wait);
+    // One sending of `sent` and the reading of its reply into `response`, pausing `wait`
+    // milliseconds between the two, with its log lines; a sending after the `first` warns when
+    // it may enter something twice. A failed write or read on a connection kept alive from
+    // before is no answer at the first sending (the connection is then reset); otherwise it
+    // passes, as do the other failures of the exchange.
+    Exchange exchange(int32_t usersId, HvTAPIBaseRequest& request, HvTAPIBaseResponse& response,
+                      const std::string& sent, int32_t wait, bool first);
     // A login inside callAPI (`again` after a lost session): true when it succeeded and the
     // session is stored (the caller rewrites its body for it); false when the call ends
     // here, with `response` set to "ng". Only a refusal is recorded for the user and
     // notified; a login not answered is a communication error.
     bool logInForCall(Qmsy::Entity::HvTUser& user, HvTAPIBaseRequest& request,
                       HvTAPIBaseResponse& response, bool again);
+    // One request of the operation framed by `log` (Outbound::OperationLogger::call):
+    // callBuilt with `buildBody`, the failure line quoting the reply's error text.
+    Outbound::CallOutcome call(Outbound::OperationLogger& log, Qmsy::Entity::HvTUser& user,
+                               HvTAPIBaseRequest& request, HvTAPIBaseResponse& response,
+                               const std::function<std::string()>& buildBody, int32_t wait,
+                               bool raise);
+    // call, then the success line when it succeeded.
+    Outbound::CallOutcome callReported(Outbound::OperationLogger& log, Qmsy::Entity::HvTUser& user,
+                                       HvTAPIBaseRequest& request, HvTAPIBaseResponse& response,
+                                       const std::function<std::string()>& buildBody, int32_t wait,
+                                       bool raise);
     // The users of group `groupId` from position `offset`, `size` to a page, at most `limit`
-    // (all without); throws as getUsers. Without a limit, every page after the first logs
-    // its status.
-    std::vector<Qmsy::Entity::HvTUser> listUsers(Qmsy::Entity::HvTUser& user,
+    // (all without), within the operation framed by `log`; throws as getUsers. Without a
+    // limit, every page after the first logs its status.
+    std::vector<Qmsy::Entity::HvTUser> listUsers(Outbound::OperationLogger& log,
+                                                 Qmsy::Entity::HvTUser& user,
                                                  const std::string& groupId, int32_t offset,
                                                  int32_t size, std::optional<int64_t> limit);
     // getSubGroups below the groups of `ancestors` (outermost first, the parent last).
@@ -335,10 +353,10 @@ class HvTAPIClient {
     // deletion is logged. Neither changes the write's outcome.
     void deleteWrittenDates(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule,
                             bool update);
-    // getScheduleCreTimeAndUpdTime after a successful write; a failure of the network
-    // library is logged with `failureLine` ("...%s(%d)") and goes no further.
-    void refreshTimes(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule,
-                      const std::string& failureLine);
+    // getScheduleCreTimeAndUpdTime after a successful write framed by `log`; a failure of the
+    // network library is logged as the write's library failure and goes no further.
+    void refreshTimes(Outbound::OperationLogger& log, Qmsy::Entity::HvTUser& user,
+                      Qmsy::Entity::HvTSchUser& schedule);
     // getSchUsers with the occurrence dates kept within `first` .. `last` ("yyyymmdd").
     std::map<std::string, Qmsy::Entity::HvTSchUser> readSchUsers(Qmsy::Entity::HvTUser& user,
                                                                  const std::set<std::string>& ids,
@@ -346,21 +364,13 @@ class HvTAPIClient {
                                                                  const std::string& last);
 
     void readVersion();
-    void openTransport(const std::string& iniPath);
+    // The session of the settings (the local transport, or HOST_URI's), its lines logged; none
+    // for a HOST_URI of another scheme.
+    void openTransport(const Outbound::ConnectionSettings& settings);
     void initPeriodBegin();
     void initPeriodEnd();
 
-    Poco::SharedPtr<Poco::Net::HTTPClientSession> session_;
-    Poco::URI hostUri_;
-    std::string basicAuthUser_;
-    std::string basicAuthPassword_;
     int32_t multicmdBatchSize_ = 0;
-    int32_t apiWait_ = 0;
-    int32_t apiLoopNum_ = 0;
-    std::string proxyHost_;
-    int32_t proxyPort_ = 0;
-    std::string proxyUser_;
-    std::string proxyPassword_;
     iCal::CICalendarDateTime periodBegin_;
     int32_t periodBeginDate_ = 0;
     iCal::CICalendarDateTime periodEnd_;

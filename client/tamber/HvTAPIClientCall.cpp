@@ -12,11 +12,11 @@
 #include "client/tamber/api/HvTAPIConstants.h"
 #include "client/tamber/api/HvTAPIMemoEntryRequest.h"
 #include "client/tamber/api/HvTAPISchUserEntryRequest.h"
+#include "client/tamber/detail/GroupwareTexts.h"
 #include "net/ClientSession.h"
 #include "net/ExchangeDeadline.h"
 #include "net/LogLine.h"
 #include "net/ReplyReader.h"
-#include "net/Stopwatch.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
@@ -29,21 +29,21 @@ namespace {
 using Outbound::formatLine;
 using Qmsy::Entity::HvTUser;
 
-// Login: start (request URI), reply, success, refusal (error text), HTTP error (status,
-// reason), library failure (message, code), end (elapsed milliseconds).
-const std::string AUTH_START = toMs932("USERSID[%d] ▼ユーザ認証API問い合わせ開始 - %s");
+// Login: the frame (its start with the request URI), the reply's lines.
+const Outbound::OperationTexts& authTexts() {
+    static const Outbound::OperationTexts TEXTS =
+        detail::groupwareTexts("▼ユーザ認証API問い合わせ開始 - %s", "▲ユーザ認証API問い合わせ終了",
+                               "ユーザ認証API問い合わせ", Outbound::Elapsed::WHOLE_MILLISECONDS,
+                               Outbound::ExceptionText::SHORT_MESSAGE);
+    return TEXTS;
+}
 const char* const AUTH_SLEEP = "sleep %d msec";
 const char* const AUTH_HTTP_STATUS = "USERSID[%d] status : %s";
 const char* const AUTH_HTTP_REASON = "USERSID[%d] reason : %s";
 const char* const AUTH_CONTENT_TYPE = "USERSID[%d] content-type : %s";
 const char* const AUTH_PARSE = "parse response body.";
-const std::string AUTH_SUCCEEDED = toMs932("USERSID[%d] ユーザ認証API問い合わせが成功");
-const std::string AUTH_REFUSED = toMs932("USERSID[%d] ユーザ認証API問い合わせが失敗\n%s");
 const std::string AUTH_ERROR_RESPONSE =
     toMs932("USERSID[%d] 認証APIアクセス時にエラーレスポンスが返却されました。");
-const std::string AUTH_LIBRARY_FAILURE =
-    toMs932("USERSID[%d] ユーザ認証API問い合わせが失敗\n%s(%d)");
-const std::string AUTH_END = toMs932("USERSID[%d] ▲ユーザ認証API問い合わせ終了 (%s msec)");
 // A user without a login id (a client that acts on a stored session only).
 const char* const NO_LOGIN_ID =
     "USERSID[%d] no login id: no login is sent and the session is dropped";
@@ -85,6 +85,16 @@ int httpStatusOf(const Poco::Net::HTTPResponse& response) {
     return static_cast<int>(response.getStatus());
 }
 
+// The request's class, which the lines of a failed exchange name.
+std::string requestClassOf(const HvTAPIBaseRequest& request) {
+    return boost::core::demangle(typeid(request).name());
+}
+
+// What the frame's failure line quotes of a reply: its status "ok", else its error text.
+Outbound::ReplyStatus statusOf(const HvTAPIBaseResponse& response) {
+    return {response.getStatus() == HvTAPIConstants::STATUS_OK, response.getErrorMessage()};
+}
+
 // Stores the new session of a user with a users row; a missing account row is logged.
 void storeSession(const HvTUser& user) {
     if (user.hasUsersRow() && !user.storeAuthInfo()) {
@@ -121,15 +131,13 @@ HvTAPIClient::LoginOutcome HvTAPIClient::logIn(HvTUser& user) {
         user.setSToken("");
         return LoginOutcome::REFUSED;
     }
-    const Outbound::Stopwatch stopwatch;
     HvTAPIAuthRequest request;
-    Logger::debug(formatLine(AUTH_START, usersId, request.getURI()));
+    Outbound::OperationLogger log(usersId, detail::startingWith(authTexts(), request.getURI()));
     const std::string body = request.buildBody(user.getLoginId(), user.getPassword());
     Outbound::setBasicAuthorization(request, basicAuthUser_, basicAuthPassword_);
 
     HvTAPIAuthResponse response;
-    LoginOutcome outcome = LoginOutcome::UNANSWERED;
-    try {
+    const auto exchange = [&] {
         const Poco::Net::HTTPResponse& http = response;
         std::string status;
         std::string reason;
@@ -156,25 +164,21 @@ HvTAPIClient::LoginOutcome HvTAPIClient::logIn(HvTUser& user) {
         }
         Logger::trace(AUTH_PARSE);
         response.parse(reply);
-        if (response.getStatus() == HvTAPIConstants::STATUS_OK) {
-            Logger::debug(formatInt(AUTH_SUCCEEDED, usersId));
+        return statusOf(response);
+    };
+    switch (log.callReported(exchange, Outbound::LOG_ONLY)) {
+        case Outbound::CallOutcome::SUCCEEDED:
             user.setId(response.getId());
             user.setRssId(response.getRssId());
             user.setSToken(response.getSToken());
-            outcome = LoginOutcome::ACCEPTED;
-        } else {
-            Logger::error(formatLine(AUTH_REFUSED, usersId, response.getErrorMessage()));
+            return LoginOutcome::ACCEPTED;
+        case Outbound::CallOutcome::REFUSED:
             // Only a reply that was read is the groupware's answer.
-            outcome =
-                response.getStatus().empty() ? LoginOutcome::UNANSWERED : LoginOutcome::REFUSED;
-        }
-    } catch (const Poco::Exception& e) {
-        Logger::error(
-            formatLine(AUTH_LIBRARY_FAILURE, usersId, Logger::shorten(e.message()), e.code()));
-        outcome = LoginOutcome::UNANSWERED;
+            return response.getStatus().empty() ? LoginOutcome::UNANSWERED : LoginOutcome::REFUSED;
+        case Outbound::CallOutcome::FAILED:
+            break;
     }
-    Logger::debug(formatLine(AUTH_END, usersId, stopwatch.millisText()));
-    return outcome;
+    return LoginOutcome::UNANSWERED;
 }
 
 void HvTAPIClient::callAPI(HvTUser& user, HvTAPIBaseRequest& request, HvTAPIBaseResponse& response,
@@ -201,67 +205,78 @@ void HvTAPIClient::callBuilt(HvTUser& user, HvTAPIBaseRequest& request,
     }
     Outbound::setBasicAuthorization(request, basicAuthUser_, basicAuthPassword_);
 
-    const std::string requestClass = boost::core::demangle(typeid(request).name());
     for (int sends = 1; sends <= 2; ++sends) {
-        // The server may have closed a kept-alive connection since its last reply; writing
-        // to it then fails as well as reading from it, and either is no answer.
-        const bool reused = session_->connected();
         try {
-            Logger::debug(formatLine(SEND_REQUEST, usersId,
-                                     static_cast<int64_t>(request.getContentLength())));
-            if (sends > 1) {
-                warnOfRepeatedEntry(usersId, request);
+            const Exchange answer = exchange(usersId, request, response, sent, wait, sends == 1);
+            if (answer == Exchange::ANSWERED) {
+                return;
             }
-            const Poco::Net::HTTPResponse& http = response;
-            std::string reply;
-            {
-                Outbound::ExchangeDeadline deadline(*session_);
-                session_->sendRequest(request) << sent;
-                Logger::trace(formatInt(WAIT_RESPONSE, usersId));
-                deadline.pause(wait);
-                std::istream& in = session_->receiveResponse(response);
-                const std::string status = std::to_string(httpStatusOf(http));
-                const std::string reason = Logger::shorten(http.getReason());
-                Logger::debug(formatLine(REPLY_STATUS, usersId, status, reason));
-                Logger::trace(formatLine(REPLY_CONTENT_TYPE, usersId,
-                                         Logger::shorten(http.getContentType())));
-                if (http.getStatus() == Poco::Net::HTTPResponse::HTTP_FORBIDDEN) {
-                    Logger::info(formatLine(NOT_ACCESSIBLE, usersId, status, reason));
-                } else if (http.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
-                    Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, reason));
-                }
-                reply = Outbound::readReply(in, *session_);
-            }
-
-            if (reply.empty() || http.getStatus() == Poco::Net::HTTPResponse::HTTP_FORBIDDEN) {
+            if (answer == Exchange::SESSION_LOST) {
                 Logger::debug(formatInt(SESSION_EXPIRED, usersId));
                 if (!logInForCall(user, request, response, true)) {
                     return;
                 }
                 sent = request.refreshSession(user.getRssId(), user.getSToken(), sent);
-                continue;
             }
-            if (http.getStatus() == Poco::Net::HTTPResponse::HTTP_OK) {
-                Logger::trace(formatInt(REPLY_PARSE, usersId));
-                response.parse(reply);
-            }
-            return;
-        } catch (const Poco::Net::NoMessageException& e) {
-            Logger::warn(formatLine(EXCHANGE_FAILURE, usersId, requestClass,
-                                    Logger::shorten(e.displayText())));
-        } catch (const Poco::IOException& e) {
-            if (!reused || sends == 2) {
-                Logger::error(formatLine(EXCHANGE_FAILURE, usersId, requestClass, e.what()));
-                throw;
-            }
-            Logger::warn(formatLine(EXCHANGE_FAILURE, usersId, requestClass,
-                                    Logger::shorten(e.displayText())));
-            session_->reset();
         } catch (const std::exception& e) {
-            Logger::error(formatLine(EXCHANGE_FAILURE, usersId, requestClass, e.what()));
+            Logger::error(formatLine(EXCHANGE_FAILURE, usersId, requestClassOf(request), e.what()));
             throw;
         }
     }
+}
+
+HvTAPIClient::Exchange HvTAPIClient::exchange(int32_t usersId, HvTAPIBaseRequest& request,
+                                              HvTAPIBaseResponse& response, const std::string& sent,
+                                              int32_t wait, bool first) {
+    // The server may have closed a kept-alive connection since its last reply; writing to it
+    // then fails as well as reading from it, and either is no answer.
+    const bool reused = session_->connected();
+    try {
+        Logger::debug(
+            formatLine(SEND_REQUEST, usersId, static_cast<int64_t>(request.getContentLength())));
+        if (!first) {
+            warnOfRepeatedEntry(usersId, request);
+        }
+        const Poco::Net::HTTPResponse& http = response;
+        std::string reply;
+        {
+            Outbound::ExchangeDeadline deadline(*session_);
+            session_->sendRequest(request) << sent;
+            Logger::trace(formatInt(WAIT_RESPONSE, usersId));
+            deadline.pause(wait);
+            std::istream& in = session_->receiveResponse(response);
+            const std::string status = std::to_string(httpStatusOf(http));
+            const std::string reason = Logger::shorten(http.getReason());
+            Logger::debug(formatLine(REPLY_STATUS, usersId, status, reason));
+            Logger::trace(
+                formatLine(REPLY_CONTENT_TYPE, usersId, Logger::shorten(http.getContentType())));
+            if (http.getStatus() == Poco::Net::HTTPResponse::HTTP_FORBIDDEN) {
+                Logger::info(formatLine(NOT_ACCESSIBLE, usersId, status, reason));
+            } else if (http.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
+                Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, reason));
+            }
+            reply = Outbound::readReply(in, *session_);
+        }
+        if (reply.empty() || http.getStatus() == Poco::Net::HTTPResponse::HTTP_FORBIDDEN) {
+            return Exchange::SESSION_LOST;
+        }
+        if (http.getStatus() == Poco::Net::HTTPResponse::HTTP_OK) {
+            Logger::trace(formatInt(REPLY_PARSE, usersId));
+            response.parse(reply);
+        }
+        return Exchange::ANSWERED;
+    } catch (const Poco::Net::NoMessageException& e) {
+        Logger::warn(formatLine(EXCHANGE_FAILURE, usersId, requestClassOf(request),
+                                Logger::shorten(e.displayText())));
+    } catch (const Poco::IOException& e) {
+        if (!reused || !first) {
+            throw;
+        }
+        Logger::warn(formatLine(EXCHANGE_FAILURE, usersId, requestClassOf(request),
+                                Logger::shorten(e.displayText())));
+        session_->reset();
+    }
+    return Exchange::NO_ANSWER;
 }
 
 bool HvTAPIClient::logInForCall(HvTUser& user, HvTAPIBaseRequest& request,
@@ -291,6 +306,31 @@ bool HvTAPIClient::logInForCall(HvTUser& user, HvTAPIBaseRequest& request,
     Logger::debug(formatInt(again ? RELOGIN_SUCCEEDED : LOGIN_SUCCEEDED, usersId));
     storeSession(user);
     return true;
+}
+
+Outbound::CallOutcome HvTAPIClient::call(Outbound::OperationLogger& log, HvTUser& user,
+                                         HvTAPIBaseRequest& request, HvTAPIBaseResponse& response,
+                                         const std::function<std::string()>& buildBody,
+                                         int32_t wait, bool raise) {
+    return log.call(
+        [&] {
+            callBuilt(user, request, response, buildBody, wait);
+            return statusOf(response);
+        },
+        raise);
+}
+
+Outbound::CallOutcome HvTAPIClient::callReported(Outbound::OperationLogger& log, HvTUser& user,
+                                                 HvTAPIBaseRequest& request,
+                                                 HvTAPIBaseResponse& response,
+                                                 const std::function<std::string()>& buildBody,
+                                                 int32_t wait, bool raise) {
+    const Outbound::CallOutcome outcome =
+        call(log, user, request, response, buildBody, wait, raise);
+    if (outcome == Outbound::CallOutcome::SUCCEEDED) {
+        log.success(log.texts().success);
+    }
+    return outcome;
 }
 
 void HvTAPIClient::handleLoginFailure(HvTUser& user, const HvTAPIBaseRequest& request) {

@@ -1,7 +1,5 @@
 // The client's directory operations: the group tree, user listings, user counts and user
 // information.
-#include <Poco/Exception.h>
-
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -16,9 +14,9 @@
 #include "client/tamber/api/HvTAPIUsersCountResponse.h"
 #include "client/tamber/api/HvTAPIUsersInfoRequest.h"
 #include "client/tamber/api/HvTAPIUsersInfoResponse.h"
+#include "client/tamber/detail/GroupwareTexts.h"
 #include "net/LogLine.h"
-#include "net/Stopwatch.h"
-#include "runtime/Exception.h"
+#include "net/OperationLogger.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
 #include "store/FormatInt.h"
@@ -35,63 +33,53 @@ constexpr int32_t MAX_GROUP_LEVEL = 200;
 constexpr int32_t FALLBACK_PAGE_SIZE = 200;
 const char* const PAGE_SIZE_REPLACED = "USERSID[%d] API_LOOP_NUM : %d is no page size; %d is used";
 
-// The group tree, each line with the level: start, page (size, start row), total, success,
-// failure (status), library failure (message, code), end.
-const std::string GROUPS_START = toMs932("USERSID[%d] ▼組織情報取得API問い合わせ開始(階層:%d)");
+// The group tree, each line with the level: the frame, a page (size, start row), the total.
+Outbound::OperationTexts groupsTexts(int32_t level) {
+    return detail::groupwareTexts("▼組織情報取得API問い合わせ開始",
+                                  "▲組織情報取得API問い合わせ終了", "組織情報取得API問い合わせ",
+                                  Outbound::Elapsed::NONE, Outbound::ExceptionText::MESSAGE,
+                                  "(階層:" + std::to_string(level) + ")");
+}
 const std::string GROUPS_PAGE =
     toMs932("USERSID[%d] 組織情報取得API問い合わせ(階層:%d) (num=%d,row=%d)");
 const std::string GROUPS_COUNT = toMs932("USERSID[%d] 組織情報取得API問い合わせ(階層:%d) 件数：%d");
-const std::string GROUPS_SUCCEEDED =
-    toMs932("USERSID[%d] 組織情報取得API問い合わせが成功(階層:%d)");
-const std::string GROUPS_FAILED =
-    toMs932("USERSID[%d] 組織情報取得API問い合わせが失敗(階層:%d)\n%s");
-const std::string GROUPS_LIBRARY_FAILURE =
-    toMs932("USERSID[%d] 組織情報取得API問い合わせが失敗(階層:%d)\n%s(%d)");
-const std::string GROUPS_END = toMs932("USERSID[%d] ▲組織情報取得API問い合わせ終了(階層:%d)");
 // A group listed below itself (level, group id): it is left out there.
 const char* const GROUP_IN_ITS_OWN_SUBTREE =
     "USERSID[%d] group tree (level %d): group %s is listed among its own descendants; left out";
 
-// The user listings: start, page (number asked for, start row), total, status of a further
-// page, success, failure (status), library failure (message, code), end.
-const std::string USERS_START = toMs932("USERSID[%d] ▼ユーザ一覧情報取得API問い合わせ開始");
+// The user listings: the frame, a page (number asked for, start row), the total, the status
+// of a further page.
+const Outbound::OperationTexts& usersTexts() {
+    static const Outbound::OperationTexts TEXTS = detail::groupwareTexts(
+        "▼ユーザ一覧情報取得API問い合わせ開始", "▲ユーザ一覧情報取得API問い合わせ終了",
+        "ユーザ一覧情報取得API問い合わせ", Outbound::Elapsed::NONE,
+        Outbound::ExceptionText::MESSAGE);
+    return TEXTS;
+}
 const std::string USERS_PAGE =
     toMs932("USERSID[%d] ユーザ一覧情報取得API問い合わせ (num=%d,row=%d)");
 const std::string USERS_COUNT = toMs932("USERSID[%d] ユーザ一覧情報取得API問い合わせ 件数：%d");
 const char* const USERS_PAGE_STATUS = "USERSID[%d] APIStatus : %s";
-const std::string USERS_SUCCEEDED = toMs932("USERSID[%d] ユーザ一覧情報取得API問い合わせが成功");
-const std::string USERS_FAILED = toMs932("USERSID[%d] ユーザ一覧情報取得API問い合わせが失敗\n%s");
-const std::string USERS_LIBRARY_FAILURE =
-    toMs932("USERSID[%d] ユーザ一覧情報取得API問い合わせが失敗\n%s(%d)");
-const std::string USERS_END = toMs932("USERSID[%d] ▲ユーザ一覧情報取得API問い合わせ終了");
 
-// The user count: start, success (count), failure (error text), library failure, end.
-const std::string COUNT_START =
-    toMs932("USERSID[%d] ▼ユーザ一覧情報取得API問い合わせ（件数取得）開始");
-const std::string COUNT_SUCCEEDED =
-    toMs932("USERSID[%d] ユーザ一覧情報取得API問い合わせ（件数取得）が成功 件数：%d");
-const std::string COUNT_FAILED =
-    toMs932("USERSID[%d] ユーザ一覧情報取得API問い合わせ（件数取得）が失敗\n%s");
-const std::string COUNT_LIBRARY_FAILURE =
-    toMs932("USERSID[%d] ユーザ一覧情報取得API問い合わせ（件数取得）が失敗\n%s(%d)");
-const std::string COUNT_END =
-    toMs932("USERSID[%d] ▲ユーザ一覧情報取得API問い合わせ（件数取得）終了");
+// The user count, its success with the count.
+const Outbound::OperationTexts& countTexts() {
+    static const Outbound::OperationTexts TEXTS = [] {
+        Outbound::OperationTexts texts =
+            detail::groupwareTexts("▼ユーザ一覧情報取得API問い合わせ（件数取得）開始",
+                                   "▲ユーザ一覧情報取得API問い合わせ（件数取得）終了",
+                                   "ユーザ一覧情報取得API問い合わせ（件数取得）",
+                                   Outbound::Elapsed::NONE, Outbound::ExceptionText::MESSAGE);
+        texts.success = toMs932("ユーザ一覧情報取得API問い合わせ（件数取得）が成功 件数：%d");
+        return texts;
+    }();
+    return TEXTS;
+}
 
-// The user information: start, success, failure (error text), library failure, end, and the
-// end with the elapsed milliseconds.
-const std::string INFO_START = toMs932("USERSID[%d] ▼ユーザ情報取得API問い合わせ開始");
-const std::string INFO_SUCCEEDED = toMs932("USERSID[%d] ユーザ情報取得API問い合わせが成功");
-const std::string INFO_FAILED = toMs932("USERSID[%d] ユーザ情報取得API問い合わせが失敗\n%s");
-const std::string INFO_LIBRARY_FAILURE =
-    toMs932("USERSID[%d] ユーザ情報取得API問い合わせが失敗\n%s(%d)");
-const std::string INFO_END = toMs932("USERSID[%d] ▲ユーザ情報取得API問い合わせ終了");
-const std::string INFO_END_TIMED =
-    toMs932("USERSID[%d] ▲ユーザ情報取得API問い合わせ終了 (%s msec)");
-
-// Logs `line` at error level and throws it.
-[[noreturn]] void fail(const std::string& line) {
-    Logger::error(line);
-    throw Qmsy::Exception(line, 0);
+// The user information, its end plain or with the elapsed milliseconds.
+Outbound::OperationTexts infoTexts(Outbound::Elapsed elapsed) {
+    return detail::groupwareTexts("▼ユーザ情報取得API問い合わせ開始",
+                                  "▲ユーザ情報取得API問い合わせ終了", "ユーザ情報取得API問い合わせ",
+                                  elapsed, Outbound::ExceptionText::MESSAGE);
 }
 
 // Starts a further page: what an earlier page left in the shared response must not pass
@@ -101,8 +89,9 @@ void clearOutcome(HvTAPIBaseResponse& response) {
     response.setErrorMessage(std::string());
 }
 
-bool isOk(const HvTAPIBaseResponse& response) {
-    return response.getStatus() == HvTAPIConstants::STATUS_OK;
+// What a listing page's failure line quotes: the reply's status.
+Outbound::ReplyStatus pageStatusOf(const HvTAPIBaseResponse& response) {
+    return {response.getStatus() == HvTAPIConstants::STATUS_OK, response.getStatus()};
 }
 
 // The pages of one listing into `response`, `size` rows a page from row `offset`: the first
@@ -159,28 +148,26 @@ std::vector<HvTGroup> HvTAPIClient::walkGroups(HvTUser& user, std::vector<std::s
     }
     const std::string parentId = ancestors.back();
     const int32_t usersId = user.getSyncUsersId();
-    Logger::debug(formatLine(GROUPS_START, usersId, level));
+    Outbound::OperationLogger log(usersId, groupsTexts(level));
     const int32_t size = pageSize(user);
     HvTAPIGroupsInfoResponse response;
-    try {
-        forEachPage(response, 0, size, std::nullopt, [&](int64_t row, int32_t count, bool first) {
-            HvTAPIGroupsInfoRequest request;
-            const std::string body = request.buildBody(user.getRssId(), user.getSToken(), count,
-                                                       static_cast<int32_t>(row), parentId);
-            Logger::debug(formatLine(GROUPS_PAGE, usersId, level, count, row));
-            callAPI(user, request, response, body, 0);
-            if (!isOk(response)) {
-                fail(formatLine(GROUPS_FAILED, usersId, level, response.getStatus()));
-            }
-            if (first) {
-                Logger::debug(formatLine(GROUPS_COUNT, usersId, level, response.getAllCount()));
-            }
-            return response.getAllCount();
-        });
-    } catch (const Poco::Exception& e) {
-        fail(formatLine(GROUPS_LIBRARY_FAILURE, usersId, level, e.message(), e.code()));
-    }
-    Logger::debug(formatLine(GROUPS_SUCCEEDED, usersId, level));
+    forEachPage(response, 0, size, std::nullopt, [&](int64_t row, int32_t count, bool first) {
+        HvTAPIGroupsInfoRequest request;
+        const std::string body = request.buildBody(user.getRssId(), user.getSToken(), count,
+                                                   static_cast<int32_t>(row), parentId);
+        Logger::debug(formatLine(GROUPS_PAGE, usersId, level, count, row));
+        log.call(
+            [&] {
+                callAPI(user, request, response, body, 0);
+                return pageStatusOf(response);
+            },
+            Outbound::RAISE);
+        if (first) {
+            Logger::debug(formatLine(GROUPS_COUNT, usersId, level, response.getAllCount()));
+        }
+        return response.getAllCount();
+    });
+    log.success(log.texts().success);
 
     std::vector<HvTGroup> groups;
     for (HvTGroup& group : response.getGroups()) {
@@ -195,124 +182,93 @@ std::vector<HvTGroup> HvTAPIClient::walkGroups(HvTUser& user, std::vector<std::s
         std::move(children.begin(), children.end(), std::back_inserter(group.getSubGroups()));
         groups.push_back(std::move(group));
     }
-    Logger::debug(formatLine(GROUPS_END, usersId, level));
     return groups;
 }
 
-std::vector<HvTUser> HvTAPIClient::listUsers(HvTUser& user, const std::string& groupId,
-                                             int32_t offset, int32_t size,
-                                             std::optional<int64_t> limit) {
+std::vector<HvTUser> HvTAPIClient::listUsers(Outbound::OperationLogger& log, HvTUser& user,
+                                             const std::string& groupId, int32_t offset,
+                                             int32_t size, std::optional<int64_t> limit) {
     const int32_t usersId = user.getSyncUsersId();
     HvTAPIUsersInfoResponse response;
-    try {
-        forEachPage(response, offset, size, limit, [&](int64_t row, int32_t count, bool first) {
-            HvTAPIUsersInfoRequest request;
-            const std::string body = request.buildBody(
-                user.getRssId(), user.getSToken(), count, static_cast<int32_t>(row), groupId,
-                HvTAPIConstants::SORT_FIELD_SEQNO, HvTAPIConstants::SORT_ORDER_ASC);
-            Logger::debug(formatLine(USERS_PAGE, usersId, count, row));
-            callAPI(user, request, response, body, 0);
-            if (!first && !limit) {
-                Logger::debug(formatLine(USERS_PAGE_STATUS, usersId, response.getStatus()));
-            }
-            if (!isOk(response)) {
-                fail(formatLine(USERS_FAILED, usersId, response.getStatus()));
-            }
-            if (first) {
-                Logger::debug(formatLine(USERS_COUNT, usersId, response.getAllCount()));
-            }
-            return response.getAllCount();
-        });
-    } catch (const Poco::Exception& e) {
-        fail(formatLine(USERS_LIBRARY_FAILURE, usersId, e.message(), e.code()));
-    }
-    Logger::debug(formatInt(USERS_SUCCEEDED, usersId));
-    Logger::debug(formatInt(USERS_END, usersId));
+    forEachPage(response, offset, size, limit, [&](int64_t row, int32_t count, bool first) {
+        HvTAPIUsersInfoRequest request;
+        const std::string body = request.buildBody(
+            user.getRssId(), user.getSToken(), count, static_cast<int32_t>(row), groupId,
+            HvTAPIConstants::SORT_FIELD_SEQNO, HvTAPIConstants::SORT_ORDER_ASC);
+        Logger::debug(formatLine(USERS_PAGE, usersId, count, row));
+        log.call(
+            [&] {
+                callAPI(user, request, response, body, 0);
+                if (!first && !limit) {
+                    Logger::debug(formatLine(USERS_PAGE_STATUS, usersId, response.getStatus()));
+                }
+                return pageStatusOf(response);
+            },
+            Outbound::RAISE);
+        if (first) {
+            Logger::debug(formatLine(USERS_COUNT, usersId, response.getAllCount()));
+        }
+        return response.getAllCount();
+    });
+    log.success(log.texts().success);
     return response.getUsers();
 }
 
 std::vector<HvTUser> HvTAPIClient::getAllUsers(HvTUser& user) {
-    Logger::debug(formatInt(USERS_START, user.getSyncUsersId()));
-    return listUsers(user, HvTAPIConstants::GROUP_ID_ALL, 0, pageSize(user), std::nullopt);
+    Outbound::OperationLogger log(user.getSyncUsersId(), usersTexts());
+    return listUsers(log, user, HvTAPIConstants::GROUP_ID_ALL, 0, pageSize(user), std::nullopt);
 }
 
 std::vector<HvTUser> HvTAPIClient::getUsers(HvTUser& user, const std::string& groupId,
                                             int32_t offset, int32_t count) {
-    Logger::debug(formatInt(USERS_START, user.getSyncUsersId()));
-    return listUsers(user, groupId, offset, std::min(pageSize(user), count), count);
+    Outbound::OperationLogger log(user.getSyncUsersId(), usersTexts());
+    return listUsers(log, user, groupId, offset, std::min(pageSize(user), count), count);
 }
 
 int32_t HvTAPIClient::getUsersCount(HvTUser& user, const std::string& groupId) {
-    const int32_t usersId = user.getSyncUsersId();
-    int32_t count = 0;
-    Logger::debug(formatInt(COUNT_START, usersId));
-    try {
-        HvTAPIUsersCountRequest request;
-        HvTAPIUsersCountResponse response;
-        const std::string body = request.buildBody(user.getRssId(), user.getSToken(), groupId);
-        callAPI(user, request, response, body, 0);
-        if (isOk(response)) {
-            count = response.getCount();
-            Logger::debug(formatLine(COUNT_SUCCEEDED, usersId, count));
-        } else {
-            Logger::error(formatLine(COUNT_FAILED, usersId, response.getErrorMessage()));
-        }
-    } catch (const Poco::Exception& e) {
-        Logger::error(formatLine(COUNT_LIBRARY_FAILURE, usersId, e.message(), e.code()));
+    Outbound::OperationLogger log(user.getSyncUsersId(), countTexts());
+    HvTAPIUsersCountRequest request;
+    HvTAPIUsersCountResponse response;
+    const auto body = [&] { return request.buildBody(user.getRssId(), user.getSToken(), groupId); };
+    if (call(log, user, request, response, body, 0, Outbound::LOG_ONLY) !=
+        Outbound::CallOutcome::SUCCEEDED) {
+        return 0;
     }
-    Logger::debug(formatInt(COUNT_END, usersId));
-    return count;
+    log.success(formatLine(log.texts().success, response.getCount()));
+    return response.getCount();
 }
 
 HvTUser HvTAPIClient::getUserInfo(HvTUser& user, int32_t userId) {
-    const int32_t usersId = user.getSyncUsersId();
+    static const Outbound::OperationTexts TEXTS = infoTexts(Outbound::Elapsed::NONE);
+    Outbound::OperationLogger log(user.getSyncUsersId(), TEXTS);
+    HvTAPIUserInfoRequest request;
+    HvTAPIUserInfoResponse response;
+    const auto body = [&] {
+        return request.buildBody(user.getRssId(), user.getSToken(), formatInt("%d", userId));
+    };
+    callReported(log, user, request, response, body, apiWait_, Outbound::RAISE);
     HvTUser result;
-    Logger::debug(formatInt(INFO_START, usersId));
-    try {
-        HvTAPIUserInfoRequest request;
-        HvTAPIUserInfoResponse response;
-        const std::string body =
-            request.buildBody(user.getRssId(), user.getSToken(), formatInt("%d", userId));
-        callAPI(user, request, response, body, apiWait_);
-        if (!isOk(response)) {
-            fail(formatLine(INFO_FAILED, usersId, response.getErrorMessage()));
-        }
-        Logger::debug(formatInt(INFO_SUCCEEDED, usersId));
-        result.setName(response.getName());
-        result.setLevel(response.getLevel());
-    } catch (const Poco::Exception& e) {
-        fail(formatLine(INFO_LIBRARY_FAILURE, usersId, e.message(), e.code()));
-    }
-    Logger::debug(formatInt(INFO_END, usersId));
+    result.setName(response.getName());
+    result.setLevel(response.getLevel());
     return result;
 }
 
 bool HvTAPIClient::loadUserInfo(HvTUser& user) {
-    const Outbound::Stopwatch stopwatch;
-    const int32_t usersId = user.getSyncUsersId();
-    Logger::debug(formatInt(INFO_START, usersId));
-    bool failed = true;
-    try {
-        HvTAPIUserInfoRequest request;
-        HvTAPIUserInfoResponse response;
-        // Built once the call has logged in, so that a first call names the logged-in user.
-        callBuilt(
-            user, request, response,
-            [&] { return request.buildBody(user.getRssId(), user.getSToken(), user.getId()); },
-            apiWait_);
-        if (isOk(response)) {
-            Logger::debug(formatInt(INFO_SUCCEEDED, usersId));
-            user.setName(response.getName());
-            user.setLevel(response.getLevel());
-            failed = false;
-        } else {
-            Logger::error(formatLine(INFO_FAILED, usersId, response.getErrorMessage()));
-        }
-    } catch (const Poco::Exception& e) {
-        Logger::error(formatLine(INFO_LIBRARY_FAILURE, usersId, e.message(), e.code()));
+    static const Outbound::OperationTexts TEXTS = infoTexts(Outbound::Elapsed::WHOLE_MILLISECONDS);
+    Outbound::OperationLogger log(user.getSyncUsersId(), TEXTS);
+    HvTAPIUserInfoRequest request;
+    HvTAPIUserInfoResponse response;
+    // Built once the call has logged in, so that a first call names the logged-in user.
+    const auto body = [&] {
+        return request.buildBody(user.getRssId(), user.getSToken(), user.getId());
+    };
+    if (callReported(log, user, request, response, body, apiWait_, Outbound::LOG_ONLY) !=
+        Outbound::CallOutcome::SUCCEEDED) {
+        return true;
     }
-    Logger::debug(formatLine(INFO_END_TIMED, usersId, stopwatch.millisText()));
-    return failed;
+    user.setName(response.getName());
+    user.setLevel(response.getLevel());
+    return false;
 }
 
 }  // namespace Qmsy::API

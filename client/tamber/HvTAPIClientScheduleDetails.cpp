@@ -1,7 +1,5 @@
 // The client's reads around schedules: the visitor fields of their edit pages and the user's
 // display settings.
-#include <Poco/Exception.h>
-
 #include "client/tamber/HvTAPIClient.h"
 #include "client/tamber/api/HvTAPIConstants.h"
 #include "client/tamber/api/HvTAPIException.h"
@@ -9,11 +7,8 @@
 #include "client/tamber/api/HvTAPIGeneralSettingsResponse.h"
 #include "client/tamber/api/HvTAPISchUserAdditionalInfoRequest.h"
 #include "client/tamber/api/HvTAPISchUserAdditionalInfoResponse.h"
-#include "net/LogLine.h"
-#include "net/Stopwatch.h"
-#include "runtime/Logger.h"
-#include "runtime/Ms932.h"
-#include "store/FormatInt.h"
+#include "client/tamber/detail/GroupwareTexts.h"
+#include "net/OperationLogger.h"
 
 namespace Qmsy::API {
 
@@ -23,83 +18,60 @@ using Outbound::formatLine;
 using Qmsy::Entity::HvTSchUser;
 using Qmsy::Entity::HvTUser;
 
-// Edit pages: start, failure (error text), success, library failure (message, code), end.
-const std::string EDIT_PAGES_START =
-    toMs932("USERSID[%d] ▼追加情報取得のためのスケジュール変更情報取得API問い合わせ開始");
-const std::string EDIT_PAGES_FAILED =
-    toMs932("USERSID[%d] 追加情報取得のためのスケジュール変更情報取得API問い合わせが失敗\n%s");
-const std::string EDIT_PAGES_SUCCEEDED =
-    toMs932("USERSID[%d] 追加情報取得のためのスケジュール変更情報取得API問い合わせが成功");
-const std::string EDIT_PAGES_LIBRARY_FAILURE =
-    toMs932("USERSID[%d] 追加情報取得のためのスケジュール変更情報取得API問い合わせが失敗\n%s(%d)");
-const std::string EDIT_PAGES_END =
-    toMs932("USERSID[%d] ▲追加情報取得のためのスケジュール詳細情報取得API問い合わせ終了");
+// Edit pages, whose end line names the read of the records.
+const Outbound::OperationTexts& editPagesTexts() {
+    static const Outbound::OperationTexts TEXTS = detail::groupwareTexts(
+        "▼追加情報取得のためのスケジュール変更情報取得API問い合わせ開始",
+        "▲追加情報取得のためのスケジュール詳細情報取得API問い合わせ終了",
+        "追加情報取得のためのスケジュール変更情報取得API問い合わせ", Outbound::Elapsed::NONE);
+    return TEXTS;
+}
 const char* const EDIT_PAGES_API_FAILED = "HvTAPIClient::getSchUsersAdditionalData api failed";
 const char* const EDIT_PAGES_ACCESS_FAILED =
     "HvTAPIClient::getSchUsersAdditionalData access failed";
 
-// Display settings: start, failure (error text), success, library failure (message, code),
-// end (elapsed milliseconds).
-const std::string SETTINGS_START =
-    toMs932("USERSID[%d] ▼スケジュール表示設定情報取得API問い合わせ開始");
-const std::string SETTINGS_FAILED =
-    toMs932("USERSID[%d] スケジュール表示設定情報取得API問い合わせが失敗\n%s");
-const std::string SETTINGS_SUCCEEDED =
-    toMs932("USERSID[%d] スケジュール表示設定情報取得API問い合わせが成功");
-const std::string SETTINGS_LIBRARY_FAILURE =
-    toMs932("USERSID[%d] スケジュール表示設定情報取得API問い合わせが失敗\n%s(%d)");
-const std::string SETTINGS_END =
-    toMs932("USERSID[%d] ▲スケジュール表示設定情報取得API問い合わせ終了 (%s msec)");
+// Display settings.
+const Outbound::OperationTexts& settingsTexts() {
+    static const Outbound::OperationTexts TEXTS = detail::groupwareTexts(
+        "▼スケジュール表示設定情報取得API問い合わせ開始",
+        "▲スケジュール表示設定情報取得API問い合わせ終了",
+        "スケジュール表示設定情報取得API問い合わせ", Outbound::Elapsed::WHOLE_MILLISECONDS);
+    return TEXTS;
+}
 const char* const SETTINGS_API_FAILED = "HvTAPIClient::getGeneralSettings failed";
 
 }  // namespace
 
 std::map<std::string, HvTSchUser> HvTAPIClient::getSchUsersAdditionalData(
     HvTUser& user, const std::map<std::string, HvTSchUser>& schedules) {
-    const int32_t usersId = user.getSyncUsersId();
-    Logger::debug(formatInt(EDIT_PAGES_START, usersId));
-    std::map<std::string, HvTSchUser> result;
-    try {
-        HvTAPISchUserAdditionalInfoRequest request;
-        HvTAPISchUserAdditionalInfoResponse response;
-        response.setSchedules(schedules);
-        const std::string body = request.buildBody(user.getRssId(), user.getSToken(), schedules);
-        callAPI(user, request, response, body, apiWait_);
-        if (response.getStatus() != HvTAPIConstants::STATUS_OK) {
-            Logger::error(formatLine(EDIT_PAGES_FAILED, usersId, response.getErrorMessage()));
-            throw HvTAPIException(EDIT_PAGES_API_FAILED, 0);
-        }
-        Logger::debug(formatInt(EDIT_PAGES_SUCCEEDED, usersId));
-        result = response.getSchedules();
-    } catch (const Poco::Exception& e) {
-        Logger::error(formatLine(EDIT_PAGES_LIBRARY_FAILURE, usersId, e.displayText(), e.code()));
-        throw HvTAPIException(EDIT_PAGES_ACCESS_FAILED, 0);
+    Outbound::OperationLogger log(user.getSyncUsersId(), editPagesTexts());
+    HvTAPISchUserAdditionalInfoRequest request;
+    HvTAPISchUserAdditionalInfoResponse response;
+    response.setSchedules(schedules);
+    const auto body = [&] {
+        return request.buildBody(user.getRssId(), user.getSToken(), schedules);
+    };
+    const auto outcome =
+        callReported(log, user, request, response, body, apiWait_, Outbound::LOG_ONLY);
+    if (outcome != Outbound::CallOutcome::SUCCEEDED) {
+        throw HvTAPIException(outcome == Outbound::CallOutcome::REFUSED ? EDIT_PAGES_API_FAILED
+                                                                        : EDIT_PAGES_ACCESS_FAILED,
+                              0);
     }
-    Logger::debug(formatInt(EDIT_PAGES_END, usersId));
-    return result;
+    return response.getSchedules();
 }
 
 void HvTAPIClient::getGeneralSettings(HvTUser& user) {
-    const Outbound::Stopwatch stopwatch;
-    const int32_t usersId = user.getSyncUsersId();
-    Logger::debug(formatInt(SETTINGS_START, usersId));
-    try {
-        HvTAPIGeneralSettingsRequest request;
-        HvTAPIGeneralSettingsResponse response;
-        const std::string body = request.buildBody(user.getRssId(), user.getSToken());
-        callAPI(user, request, response, body, apiWait_);
-        if (response.getStatus() != HvTAPIConstants::STATUS_OK) {
-            Logger::error(formatLine(SETTINGS_FAILED, usersId, response.getErrorMessage()));
-            throw HvTAPIException(SETTINGS_API_FAILED, 0);
-        }
-        Logger::debug(formatInt(SETTINGS_SUCCEEDED, usersId));
-        user.setUnit(response.getUnit());
-        user.setOpenPerm(response.getOpenPerm());
-    } catch (const Poco::Exception& e) {
-        Logger::error(formatLine(SETTINGS_LIBRARY_FAILURE, usersId, e.displayText(), e.code()));
+    Outbound::OperationLogger log(user.getSyncUsersId(), settingsTexts());
+    HvTAPIGeneralSettingsRequest request;
+    HvTAPIGeneralSettingsResponse response;
+    const auto body = [&] { return request.buildBody(user.getRssId(), user.getSToken()); };
+    if (callReported(log, user, request, response, body, apiWait_, Outbound::LOG_ONLY) !=
+        Outbound::CallOutcome::SUCCEEDED) {
         throw HvTAPIException(SETTINGS_API_FAILED, 0);
     }
-    Logger::debug(formatLine(SETTINGS_END, usersId, stopwatch.millisText()));
+    user.setUnit(response.getUnit());
+    user.setOpenPerm(response.getOpenPerm());
 }
 
 }  // namespace Qmsy::API

@@ -1,17 +1,16 @@
 // The client's schedule listings: a period cut into views, one list request, a user's
 // schedules of a period in full or as the list shows them, and schedules by id with their
 // deletion dates.
-#include <Poco/Exception.h>
-
 #include <algorithm>
 
 #include "client/tamber/HvTAPIClient.h"
 #include "client/tamber/api/HvTAPIConstants.h"
 #include "client/tamber/api/HvTAPIException.h"
 #include "client/tamber/api/HvTAPISchedulesInfoResponse.h"
+#include "client/tamber/detail/GroupwareTexts.h"
 #include "client/tamber/detail/RepeatDates.h"
 #include "net/LogLine.h"
-#include "net/Stopwatch.h"
+#include "net/OperationLogger.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
@@ -33,39 +32,44 @@ constexpr int32_t ONE_WEEK = 7;
 const std::string SPLIT_START = toMs932("▼スケジュール取得期間を date と proc に変換開始 (%s-%s)");
 const std::string SPLIT_END = toMs932("▲スケジュール取得期間を date と proc に変換完了 (%s-%s)");
 
-// One list request, each line ending in the mode's label: start, failure (error text),
-// success, library failure (display text, code), end.
-const std::string DELETE_DATES_LABEL = toMs932("(削除日の算出)");
-const std::string LIST_START = toMs932("USERSID[%d] ▼個人スケジュール情報取得API問い合わせ開始%s");
-const std::string LIST_FAILED =
-    toMs932("USERSID[%d] 個人スケジュール情報取得API問い合わせが失敗%s\n%s");
-const std::string LIST_SUCCEEDED =
-    toMs932("USERSID[%d] 個人スケジュール情報取得API問い合わせが成功%s");
-const std::string LIST_LIBRARY_FAILURE =
-    toMs932("USERSID[%d] 個人スケジュール情報取得API問い合わせが失敗%s\n%s(%d)");
-const std::string LIST_END = toMs932("USERSID[%d] ▲個人スケジュール情報取得API問い合わせ終了%s");
+// One list request, each line of its frame ending in the mode's label.
+Outbound::OperationTexts listTexts(const std::string& label) {
+    return detail::groupwareTexts("▼個人スケジュール情報取得API問い合わせ開始",
+                                  "▲個人スケジュール情報取得API問い合わせ終了",
+                                  "個人スケジュール情報取得API問い合わせ", Outbound::Elapsed::NONE,
+                                  Outbound::ExceptionText::DISPLAY_TEXT, label);
+}
 const char* const LIST_API_FAILED = "HvTAPIClient::getSchedules failed";
 
-// A user's schedules of a period: start (user id, period), the span listed for deletion
-// dates, end (elapsed milliseconds); the same for the dump; a failed step (class label).
-const std::string PERSONAL_START =
-    toMs932("USERSID[%d] ▼個人スケジュール情報取得開始（ユーザID=%s, 期間 %s - %s）");
+// A user's schedules of a period: the frame (its start with the user id and the period), the
+// span listed for deletion dates; the same for the dump; a failed step (class label).
+const Outbound::OperationTexts& personalTexts() {
+    static const Outbound::OperationTexts TEXTS = detail::groupwareFrame(
+        "▼個人スケジュール情報取得開始（ユーザID=%s, 期間 %s - %s）",
+        "▲個人スケジュール情報取得終了", Outbound::Elapsed::WHOLE_MILLISECONDS);
+    return TEXTS;
+}
 const std::string DELETE_DATES_SPAN = toMs932("USERSID[%d] スケジュールの除外日取得の期間:%s-%s");
-const std::string PERSONAL_END = toMs932("USERSID[%d] ▲個人スケジュール情報取得終了 (%s msec)");
-const std::string DUMP_START = toMs932(
-    "USERSID[%d] ▼個人スケジュール情報取得開始（ダンプ出力用）（ユーザID=%s, 期間 %s - %s）");
-const std::string DUMP_END =
-    toMs932("USERSID[%d] ▲個人スケジュール情報取得終了（ダンプ出力用） (%s msec)");
+const Outbound::OperationTexts& dumpTexts() {
+    static const Outbound::OperationTexts TEXTS = detail::groupwareFrame(
+        "▼個人スケジュール情報取得開始（ダンプ出力用）（ユーザID=%s, 期間 %s - %s）",
+        "▲個人スケジュール情報取得終了（ダンプ出力用）", Outbound::Elapsed::WHOLE_MILLISECONDS);
+    return TEXTS;
+}
 const char* const STEP_FAILED = "ERROR[%s]";
 
-// Records by id: start (ids), an id not returned, the span listed for deletion dates, a
-// failed step (class label, message), end (elapsed milliseconds); the one-id read's failure.
-const std::string BY_ID_START = toMs932("USERSID[%d] ▼スケジュール情報取得開始（ID=%s）");
+// Records by id: the frame (its start with the ids), an id not returned, the span listed for
+// deletion dates, a failed step (class label, message); the one-id read's failure.
+const Outbound::OperationTexts& byIdTexts() {
+    static const Outbound::OperationTexts TEXTS =
+        detail::groupwareFrame("▼スケジュール情報取得開始（ID=%s）", "▲スケジュール情報取得終了",
+                               Outbound::Elapsed::WHOLE_MILLISECONDS);
+    return TEXTS;
+}
 const char* const BY_ID_NOT_FOUND = "USERSID[%d] Schedule is not found (ID=%s)";
 const std::string BY_ID_DELETE_DATES_SPAN =
     toMs932("USERSID[%d] スケジュール(詳細情報取得)の除外日取得の期間:%s-%s");
 const char* const BY_ID_FAILED = "ERROR[%s: %s]";
-const std::string BY_ID_END = toMs932("USERSID[%d] ▲スケジュール情報取得終了 (%s msec)");
 const std::string GET_SCHEDULE_FAILED =
     toMs932("ERROR[スケジュール情報の取得に失敗しました。] SID[%s]");
 
@@ -154,9 +158,9 @@ DateProcList HvTAPIClient::toDateProcList(const CICalendarDateTime& begin,
 HvTSchedules HvTAPIClient::getSchedules(const HvTSchedules& base, HvTUser& user,
                                         const DateProcList& views, bool withSettings,
                                         bool deleteDatesMode, bool readDetails) {
-    const int32_t usersId = user.getSyncUsersId();
-    const std::string label = deleteDatesMode ? DELETE_DATES_LABEL : std::string();
-    Logger::debug(formatLine(LIST_START, usersId, label));
+    static const Outbound::OperationTexts LIST = listTexts("");
+    static const Outbound::OperationTexts DELETE_DATES = listTexts("(削除日の算出)");
+    Outbound::OperationLogger log(user.getSyncUsersId(), deleteDatesMode ? DELETE_DATES : LIST);
     HvTAPISchedulesInfoRequest request;
     HvTAPISchedulesInfoResponse response;
     response.setSchedules(base);
@@ -169,31 +173,23 @@ HvTSchedules HvTAPIClient::getSchedules(const HvTSchedules& base, HvTUser& user,
         return request.buildBody(user.getRssId(), user.getSToken(), user.getId(), views,
                                  withSettings);
     };
-    try {
-        callBuilt(user, request, response, buildBody, apiWait_);
-        if (response.getStatus() != HvTAPIConstants::STATUS_OK) {
-            Logger::error(formatLine(LIST_FAILED, usersId, label, response.getErrorMessage()));
-            throw HvTAPIException(LIST_API_FAILED, 0);
-        }
-        Logger::debug(formatLine(LIST_SUCCEEDED, usersId, label));
-        if (withSettings) {
-            user.setUnit(response.getUnit());
-            user.setOpenPerm(response.getOpenPerm());
-        }
-    } catch (const Poco::Exception& e) {
-        Logger::error(formatLine(LIST_LIBRARY_FAILURE, usersId, label, e.displayText(), e.code()));
+    if (callReported(log, user, request, response, buildBody, apiWait_, Outbound::LOG_ONLY) !=
+        Outbound::CallOutcome::SUCCEEDED) {
         throw HvTAPIException(LIST_API_FAILED, 0);
     }
-    Logger::debug(formatLine(LIST_END, usersId, label));
+    if (withSettings) {
+        user.setUnit(response.getUnit());
+        user.setOpenPerm(response.getOpenPerm());
+    }
     return response.getSchedules();
 }
 
 bool HvTAPIClient::getPersonalSchedules(HvTSchedules& schedules, HvTUser& user,
                                         const CICalendarDateTime& begin,
                                         const CICalendarDateTime& end) {
-    const Outbound::Stopwatch stopwatch;
-    const int32_t usersId = user.getSyncUsersId();
-    Logger::debug(formatLine(PERSONAL_START, usersId, user.getId(), begin.toText(), end.toText()));
+    Outbound::OperationLogger log(
+        user.getSyncUsersId(),
+        detail::startingWith(personalTexts(), user.getId(), begin.toText(), end.toText()));
     // Occurrence dates, and so the deletion dates, are kept to the period asked about.
     const std::string first = dayOf(begin).toText();
     const std::string last = dayOf(end).toText();
@@ -233,7 +229,6 @@ bool HvTAPIClient::getPersonalSchedules(HvTSchedules& schedules, HvTUser& user,
         Logger::error(formatLine(STEP_FAILED, e.what()));
         failed = true;
     }
-    Logger::debug(formatLine(PERSONAL_END, usersId, stopwatch.millisText()));
     return failed;
 }
 
@@ -296,13 +291,12 @@ bool HvTAPIClient::getSchedulesById(std::map<std::string, HvTSchUser>& schedules
         return false;
     }
 
-    const Outbound::Stopwatch stopwatch;
     const int32_t usersId = user.getSyncUsersId();
     std::string listed;
     for (const std::string& id : missing) {
         listed += (listed.empty() ? "" : ",") + id;
     }
-    Logger::debug(formatLine(BY_ID_START, usersId, listed));
+    Outbound::OperationLogger log(usersId, detail::startingWith(byIdTexts(), listed));
     bool failed = false;
     try {
         // Repeat dates, and so the deletion dates, are kept to the synchronisation period.
@@ -328,7 +322,6 @@ bool HvTAPIClient::getSchedulesById(std::map<std::string, HvTSchUser>& schedules
     for (const auto& [id, record] : schedules) {
         scheduleCache_[id] = record;
     }
-    Logger::debug(formatLine(BY_ID_END, usersId, stopwatch.millisText()));
     return failed;
 }
 
@@ -346,9 +339,9 @@ void HvTAPIClient::getSchedule(HvTSchUser& schedule, HvTUser& user, const std::s
 int32_t HvTAPIClient::getSchedulesForDump(HvTSchedules& schedules, HvTUser& user,
                                           const CICalendarDateTime& begin,
                                           const CICalendarDateTime& end) {
-    const Outbound::Stopwatch stopwatch;
-    const int32_t usersId = user.getSyncUsersId();
-    Logger::debug(formatLine(DUMP_START, usersId, user.getId(), begin.toText(), end.toText()));
+    Outbound::OperationLogger log(
+        user.getSyncUsersId(),
+        detail::startingWith(dumpTexts(), user.getId(), begin.toText(), end.toText()));
     int32_t result = 0;
     try {
         for (const DateProcList& views :
@@ -359,7 +352,6 @@ int32_t HvTAPIClient::getSchedulesForDump(HvTSchedules& schedules, HvTUser& user
         Logger::error(formatLine(STEP_FAILED, e.what()));
         result = 1;
     }
-    Logger::debug(formatLine(DUMP_END, usersId, stopwatch.millisText()));
     return result;
 }
 

@@ -8,10 +8,11 @@
 #include "client/tamber/api/HvTAPISchUserDeleteResponse.h"
 #include "client/tamber/api/HvTAPISchUserEntryRequest.h"
 #include "client/tamber/api/HvTAPISchUserEntryResponse.h"
+#include "client/tamber/detail/GroupwareTexts.h"
 #include "client/tamber/detail/RepeatDates.h"
 #include "client/tamber/detail/Utf8Excerpt.h"
 #include "net/LogLine.h"
-#include "net/Stopwatch.h"
+#include "net/OperationLogger.h"
 #include "runtime/Constants.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
@@ -31,26 +32,33 @@ using Qmsy::Entity::HvTSchedules;
 using Qmsy::Entity::HvTSchUser;
 using Qmsy::Entity::HvTUser;
 
-// Delete: outside the period (whole schedule, one date), no permission, start, success,
-// failure (error text), library failure (message, code), end (elapsed milliseconds).
+// The frame of a write: its texts, the end line with the elapsed milliseconds.
+Outbound::OperationTexts writeTexts(const std::string& start, const std::string& end,
+                                    const std::string& name) {
+    return detail::groupwareTexts(start, end, name, Outbound::Elapsed::WHOLE_MILLISECONDS);
+}
+
+// Delete: outside the period (whole schedule, one date), no permission, the frame.
 const std::string DELETE_OUTSIDE = toMs932("USERSID[%d] 同期範囲外のスケジュール削除です");
 const std::string DELETE_PART_OUTSIDE = toMs932("USERSID[%d] 同期範囲外のスケジュール一部削除です");
 const std::string DELETE_NOT_PERMITTED =
     toMs932("USERSID[%d] スケジュール情報削除権限がありません");
-const std::string DELETE_START = toMs932("USERSID[%d] ▼スケジュール情報削除API問い合わせ開始");
-const std::string DELETE_SUCCEEDED = toMs932("USERSID[%d] スケジュール情報削除API問い合わせが成功");
-const std::string DELETE_FAILED =
-    toMs932("USERSID[%d] スケジュール情報削除API問い合わせが失敗\n%s");
-const std::string DELETE_LIBRARY_FAILURE =
-    toMs932("USERSID[%d] スケジュール情報削除API問い合わせが失敗\n%s(%d)");
-const std::string DELETE_END =
-    toMs932("USERSID[%d] ▲スケジュール情報削除API問い合わせ終了 (%s msec)");
+const Outbound::OperationTexts& deleteTexts() {
+    static const Outbound::OperationTexts TEXTS =
+        writeTexts("▼スケジュール情報削除API問い合わせ開始",
+                   "▲スケジュール情報削除API問い合わせ終了", "スケジュール情報削除API問い合わせ");
+    return TEXTS;
+}
 
-// The add permission: start (user id, day), failure (class label), end.
-const std::string PERMISSION_START =
-    toMs932("USERSID[%d] ▼スケジュール追加権限取得開始（ユーザID=%s, 日=%s）");
+// The add permission: the frame (its start with the user id and the day), a failure (class
+// label).
+const Outbound::OperationTexts& permissionTexts() {
+    static const Outbound::OperationTexts TEXTS =
+        detail::groupwareFrame("▼スケジュール追加権限取得開始（ユーザID=%s, 日=%s）",
+                               "▲スケジュール追加権限取得終了", Outbound::Elapsed::NONE);
+    return TEXTS;
+}
 const char* const STEP_FAILED = "ERROR[%s]";
-const std::string PERMISSION_END = toMs932("USERSID[%d] ▲スケジュール追加権限取得終了");
 
 // Add.
 const std::string ADD_OUTSIDE = toMs932("USERSID[%d] 同期範囲外のスケジュール登録です");
@@ -58,17 +66,17 @@ const std::string ADD_NOT_PERMITTED = toMs932("USERSID[%d] スケジュール情
 const std::string VIEWERS_REFUSED_TEXT = toMs932("閲覧先登録不可のため登録できません");
 const std::string SECRET_REFUSED_TEXT =
     toMs932("シークレットスケジュール登録不可のため登録できません");
-const std::string ADD_START = toMs932("USERSID[%d] ▼スケジュール情報登録API問い合わせ開始");
-const std::string ADD_SUCCEEDED = toMs932("USERSID[%d] スケジュール情報登録API問い合わせが成功");
+const Outbound::OperationTexts& addTexts() {
+    static const Outbound::OperationTexts TEXTS =
+        writeTexts("▼スケジュール情報登録API問い合わせ開始",
+                   "▲スケジュール情報登録API問い合わせ終了", "スケジュール情報登録API問い合わせ");
+    return TEXTS;
+}
 const std::string PART_DELETE_FAILED = toMs932("USERSID[%d] 定期スケジュールの部分削除に失敗 : %s");
-const std::string ADD_FAILED = toMs932("USERSID[%d] スケジュール情報登録API問い合わせが失敗\n%s");
-const std::string ADD_LIBRARY_FAILURE =
-    toMs932("USERSID[%d] スケジュール情報登録API問い合わせが失敗\n%s(%d)");
-const std::string ADD_END = toMs932("USERSID[%d] ▲スケジュール情報登録API問い合わせ終了 (%s msec)");
 // An "ok" that names no schedule: the client cannot know the schedule, so it counts as not
 // registered.
 const char* const ADD_WITHOUT_ID =
-    "USERSID[%d] The groupware answered the schedule entry \"ok\" without a schedule id: "
+    "The groupware answered the schedule entry \"ok\" without a schedule id: "
     "taken as not registered";
 // A refused add's row: the groupware's error text and the title excerpt.
 const char* const REFUSED_ROW = "%s : %s";
@@ -84,15 +92,13 @@ const std::string VIEWERS_DROPPED_TEXT =
     toMs932("閲覧先登録不可のため、閲覧先が「すべてのユーザー」のスケジュールとして更新します");
 const std::string SECRET_DROPPED_TEXT = toMs932(
     "シークレットスケジュール登録不可のため、シークレットではないスケジュールとして更新します");
-const std::string UPDATE_START = toMs932("USERSID[%d] ▼スケジュール情報更新API問い合わせ開始");
-const std::string UPDATE_SUCCEEDED = toMs932("USERSID[%d] スケジュール情報更新API問い合わせが成功");
+const Outbound::OperationTexts& updateTexts() {
+    static const Outbound::OperationTexts TEXTS =
+        writeTexts("▼スケジュール情報更新API問い合わせ開始",
+                   "▲スケジュール情報更新API問い合わせ終了", "スケジュール情報更新API問い合わせ");
+    return TEXTS;
+}
 const std::string PART_DELETE = toMs932("USERSID[%d] 定期スケジュールの部分削除を実施 : %s");
-const std::string UPDATE_FAILED =
-    toMs932("USERSID[%d] スケジュール情報更新API問い合わせが失敗\n%s");
-const std::string UPDATE_LIBRARY_FAILURE =
-    toMs932("USERSID[%d] スケジュール情報更新API問い合わせが失敗\n%s(%d)");
-const std::string UPDATE_END =
-    toMs932("USERSID[%d] ▲スケジュール情報更新API問い合わせ終了 (%s msec)");
 
 // A restricted disclosure whose permission could not be read: nothing is sent.
 const char* const ADD_OPEN_PERM_UNKNOWN =
@@ -148,7 +154,6 @@ bool isRestricted(const HvTSchUser& schedule, bool newInterface) {
 
 bool HvTAPIClient::deleteSchedule(HvTUser& user, HvTSchUser& schedule, const std::string& kind,
                                   const std::string& date) {
-    const Outbound::Stopwatch stopwatch;
     const int32_t usersId = user.getSyncUsersId();
     if (kind == Constants::MODIFY_KIND_ALL) {
         if (!overlapsPeriod(schedule.getStartDate(), schedule.getEndDate())) {
@@ -171,47 +176,36 @@ bool HvTAPIClient::deleteSchedule(HvTUser& user, HvTSchUser& schedule, const std
         return false;
     }
 
-    Logger::debug(formatInt(DELETE_START, usersId));
-    bool failed = true;
-    try {
-        HvTAPISchUserDeleteRequest request;
-        HvTAPISchUserDeleteResponse response;
-        const std::string body =
-            request.buildBody(user.getRssId(), user.getSToken(), schedule, kind, date);
-        callAPI(user, request, response, body, apiWait_);
-        if (response.getStatus() == Constants::STATUS_OK) {
-            Logger::debug(formatInt(DELETE_SUCCEEDED, usersId));
-            // A series cut short is read afresh: the cached record still holds what went.
-            scheduleCache_.erase(schedule.getId());
-            if (whole) {
-                deletedScheduleIds_.insert(schedule.getId());
-            }
-            failed = false;
-        } else {
-            Logger::error(formatLine(DELETE_FAILED, usersId, response.getErrorMessage()));
-        }
-    } catch (const Poco::Exception& e) {
-        Logger::error(formatLine(DELETE_LIBRARY_FAILURE, usersId, e.displayText(), e.code()));
-        failed = true;
+    Outbound::OperationLogger log(usersId, deleteTexts());
+    HvTAPISchUserDeleteRequest request;
+    HvTAPISchUserDeleteResponse response;
+    const auto body = [&] {
+        return request.buildBody(user.getRssId(), user.getSToken(), schedule, kind, date);
+    };
+    if (callReported(log, user, request, response, body, apiWait_, Outbound::LOG_ONLY) !=
+        Outbound::CallOutcome::SUCCEEDED) {
+        return true;
     }
-    Logger::debug(formatLine(DELETE_END, usersId, stopwatch.millisText()));
-    return failed;
+    // A series cut short is read afresh: the cached record still holds what went.
+    scheduleCache_.erase(schedule.getId());
+    if (whole) {
+        deletedScheduleIds_.insert(schedule.getId());
+    }
+    return false;
 }
 
 bool HvTAPIClient::canAddSchedule(HvTUser& user, const CICalendarDateTime& day) {
-    const int32_t usersId = user.getSyncUsersId();
-    Logger::debug(formatLine(PERMISSION_START, usersId, user.getId(), day.toText()));
-    bool failed = false;
+    Outbound::OperationLogger log(
+        user.getSyncUsersId(), detail::startingWith(permissionTexts(), user.getId(), day.toText()));
     try {
         const DateProcList view = {{day.toText(), Constants::PROC_DAY}};
         const HvTSchedules listed = getSchedules(HvTSchedules(), user, view, false, false, false);
         user.setAccessAdd(listed.getAccessAdd());
     } catch (const HvTAPIException& e) {
         Logger::error(formatLine(STEP_FAILED, e.what()));
-        failed = true;
+        return true;
     }
-    Logger::debug(formatInt(PERMISSION_END, usersId));
-    return failed;
+    return false;
 }
 
 bool HvTAPIClient::addSchedule(HvTUser& user, HvTSchUser& schedule) {
@@ -243,42 +237,37 @@ bool HvTAPIClient::addSchedule(HvTUser& user, HvTSchUser& schedule) {
         }
     }
 
-    const Outbound::Stopwatch stopwatch;
-    Logger::debug(formatInt(ADD_START, usersId));
-    bool failed = true;
-    try {
-        HvTAPISchUserEntryRequest request;
-        HvTAPISchUserEntryResponse response;
-        const std::string body =
-            request.buildBody(user.getRssId(), user.getSToken(), schedule, true, newInterface,
-                              Constants::OPEN_PERM_ON, Constants::MODIFY_KIND_ALL, std::string());
-        callAPI(user, request, response, body, apiWait_);
-        if (response.getStatus() == Constants::STATUS_OK && response.getSid().empty()) {
-            Logger::error(formatInt(ADD_WITHOUT_ID, usersId));
-        } else if (response.getStatus() == Constants::STATUS_OK) {
-            Logger::debug(formatInt(ADD_SUCCEEDED, usersId));
-            schedule.setId(response.getSid());
-            schedule.setAccessMod(Constants::ACCESS_MOD_ON);
-            schedule.setAccessDel(Constants::ACCESS_DEL_ON);
-            deleteWrittenDates(user, schedule, false);
-            refreshTimes(user, schedule, ADD_LIBRARY_FAILURE);
-            scheduleCache_[schedule.getId()] = schedule;
-            failed = false;
-        } else {
-            Logger::error(formatLine(ADD_FAILED, usersId, response.getErrorMessage()));
-            if (response.getErrorNo() == Constants::ERRNO_2123 ||
-                response.getErrorNo() == Constants::ERRNO_2124) {
-                writeHistoryRow(
-                    user, Qmsy::Const::MESSAGE_CODE_SCHEDULE_ADD,
-                    formatLine(REFUSED_ROW, response.getErrorMessage(), titleExcerpt(schedule)));
-            }
-        }
-    } catch (const Poco::Exception& e) {
-        Logger::error(formatLine(ADD_LIBRARY_FAILURE, usersId, e.displayText(), e.code()));
-        failed = true;
+    Outbound::OperationLogger log(usersId, addTexts());
+    HvTAPISchUserEntryRequest request;
+    HvTAPISchUserEntryResponse response;
+    const auto body = [&] {
+        return request.buildBody(user.getRssId(), user.getSToken(), schedule, true, newInterface,
+                                 Constants::OPEN_PERM_ON, Constants::MODIFY_KIND_ALL,
+                                 std::string());
+    };
+    const auto outcome = call(log, user, request, response, body, apiWait_, Outbound::LOG_ONLY);
+    if (outcome == Outbound::CallOutcome::REFUSED &&
+        (response.getErrorNo() == Constants::ERRNO_2123 ||
+         response.getErrorNo() == Constants::ERRNO_2124)) {
+        writeHistoryRow(
+            user, Qmsy::Const::MESSAGE_CODE_SCHEDULE_ADD,
+            formatLine(REFUSED_ROW, response.getErrorMessage(), titleExcerpt(schedule)));
     }
-    Logger::debug(formatLine(ADD_END, usersId, stopwatch.millisText()));
-    return failed;
+    if (outcome != Outbound::CallOutcome::SUCCEEDED) {
+        return true;
+    }
+    if (response.getSid().empty()) {
+        log.failure(ADD_WITHOUT_ID, Outbound::LOG_ONLY);
+        return true;
+    }
+    log.success(log.texts().success);
+    schedule.setId(response.getSid());
+    schedule.setAccessMod(Constants::ACCESS_MOD_ON);
+    schedule.setAccessDel(Constants::ACCESS_DEL_ON);
+    deleteWrittenDates(user, schedule, false);
+    refreshTimes(log, user, schedule);
+    scheduleCache_[schedule.getId()] = schedule;
+    return false;
 }
 
 bool HvTAPIClient::updateSchedule(HvTUser& user, HvTSchUser& schedule, const std::string& kind,
@@ -314,31 +303,21 @@ bool HvTAPIClient::updateSchedule(HvTUser& user, HvTSchUser& schedule, const std
         }
     }
 
-    const Outbound::Stopwatch stopwatch;
-    Logger::debug(formatInt(UPDATE_START, usersId));
-    bool failed = true;
-    try {
-        HvTAPISchUserEntryRequest request;
-        HvTAPISchUserEntryResponse response;
-        const std::string body =
-            request.buildBody(user.getRssId(), user.getSToken(), schedule, false, newInterface,
-                              user.getOpenPerm(), kind, day);
-        callAPI(user, request, response, body, apiWait_);
-        if (response.getStatus() == Constants::STATUS_OK) {
-            Logger::debug(formatInt(UPDATE_SUCCEEDED, usersId));
-            deleteWrittenDates(user, schedule, true);
-            refreshTimes(user, schedule, UPDATE_LIBRARY_FAILURE);
-            scheduleCache_[schedule.getId()] = schedule;
-            failed = false;
-        } else {
-            Logger::error(formatLine(UPDATE_FAILED, usersId, response.getErrorMessage()));
-        }
-    } catch (const Poco::Exception& e) {
-        Logger::error(formatLine(UPDATE_LIBRARY_FAILURE, usersId, e.displayText(), e.code()));
-        failed = true;
+    Outbound::OperationLogger log(usersId, updateTexts());
+    HvTAPISchUserEntryRequest request;
+    HvTAPISchUserEntryResponse response;
+    const auto body = [&] {
+        return request.buildBody(user.getRssId(), user.getSToken(), schedule, false, newInterface,
+                                 user.getOpenPerm(), kind, day);
+    };
+    if (callReported(log, user, request, response, body, apiWait_, Outbound::LOG_ONLY) !=
+        Outbound::CallOutcome::SUCCEEDED) {
+        return true;
     }
-    Logger::debug(formatLine(UPDATE_END, usersId, stopwatch.millisText()));
-    return failed;
+    deleteWrittenDates(user, schedule, true);
+    refreshTimes(log, user, schedule);
+    scheduleCache_[schedule.getId()] = schedule;
+    return false;
 }
 
 bool HvTAPIClient::knowOpenPerm(HvTUser& user) {
@@ -378,14 +357,14 @@ void HvTAPIClient::deleteWrittenDates(HvTUser& user, HvTSchUser& schedule, bool 
     }
 }
 
-void HvTAPIClient::refreshTimes(HvTUser& user, HvTSchUser& schedule,
-                                const std::string& failureLine) {
+void HvTAPIClient::refreshTimes(Outbound::OperationLogger& log, HvTUser& user,
+                                HvTSchUser& schedule) {
     // The write itself has succeeded: a failure here must not report it as failed, or the
     // caller would enter the schedule again.
     try {
         getScheduleCreTimeAndUpdTime(user, schedule);
     } catch (const Poco::Exception& e) {
-        Logger::error(formatLine(failureLine, user.getSyncUsersId(), e.displayText(), e.code()));
+        log.libraryFailure(e, Outbound::LOG_ONLY);
     }
 }
 

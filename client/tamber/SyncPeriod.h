@@ -9,6 +9,10 @@
 
 namespace Qmsy::API::SyncPeriod {
 
+// Months of the period before and after today when no setting gives them.
+inline constexpr int32_t DEFAULT_MONTHS_BACK = 1;
+inline constexpr int32_t DEFAULT_MONTHS_AHEAD = 3;
+
 // The value of the first of `keys` set in section SETTINGS (system table first, then the INI
 // file), reading them in order and none after it; empty when none is set.
 std::string firstSetting(std::initializer_list<const char*> keys);

@@ -32,7 +32,6 @@ class OAuthClientConfig {
 
     explicit OAuthClientConfig(int32_t appType) : appType_(appType) {}
 
-    int32_t getAppType() const { return appType_; }
     std::string getClientId() const;
     std::string getClientSecret() const;
 

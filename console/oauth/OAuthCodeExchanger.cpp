@@ -1,10 +1,10 @@
 #include "console/oauth/OAuthCodeExchanger.h"
 
 #include "console/Messages.h"
-#include "console/StrictNumber.h"
 #include "console/oauth/OAuthClientConfig.h"
 #include "console/oauth/OAuthTokenClient.h"
 #include "net/LogLine.h"
+#include "runtime/DecimalText.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/UriMask.h"
@@ -24,7 +24,7 @@ OAuthCodeExchanger::OAuthCodeExchanger(int32_t appType) : appType_(appType) {
     Logger::debug("proxyPort : " + Logger::shorten(port));
     Logger::debug("proxyUser : " + Logger::shorten(proxyUser_));
     std::string problem;
-    if (!CGI::readStrictInt(port, proxyPort_, problem)) {
+    if (!readSignedDigits(port, proxyPort_, problem)) {
         Logger::debug(::Qmsy::Outbound::formatLine("bad param(%s): %s %s", KEY_PROXY_PORT,
                                                    Logger::shorten(port), problem));
         proxyPort_ = DEFAULT_PROXY_PORT;

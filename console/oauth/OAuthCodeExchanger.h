@@ -28,8 +28,7 @@ class OAuthCodeExchanger {
     // be parsed) pass unchanged.
     OAuthToken exchangeCode(const std::string& code);
 
-    // The proxy as read, for the log and the tests.
-    const std::string& getProxyUri() const { return proxyUri_; }
+    // The proxy as read. For tests only.
     const std::string& getProxyHost() const { return proxyHost_; }
     int32_t getProxyPort() const { return proxyPort_; }
 

@@ -5,10 +5,10 @@
 #include "console/Messages.h"
 #include "console/PageOutput.h"
 #include "console/PageTable.h"
+#include "console/RemoteModule.h"
 #include "console/Templates.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
-#include "runtime/RemoteModule.h"
 #include "store/AlertMailService.h"
 
 namespace Qmsy::CGI::Page {
@@ -120,7 +120,7 @@ void AdminAlertMail::sendTestMail(const std::shared_ptr<PageContents>& contents)
     std::string failure;
     bool sent = false;
     try {
-        Remote::entry().sendAlert(Message::ALERT_TEST_SUBJECT, Message::ALERT_TEST_BODY);
+        remoteEntry().sendAlert(Message::ALERT_TEST_SUBJECT, Message::ALERT_TEST_BODY);
         sent = true;
     } catch (const Remote::RemoteError& e) {
         // The mail library's failure, or the module that sends mail cannot be loaded.

@@ -13,8 +13,8 @@
 #include "console/PageOutput.h"
 #include "console/PageTable.h"
 #include "console/Pager.h"
-#include "console/StrictNumber.h"
 #include "console/Templates.h"
+#include "runtime/DecimalText.h"
 #include "runtime/JsonText.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
@@ -83,7 +83,7 @@ int32_t AdminUserList::readPageNo() const {
         isPost() ? request_->getPostParam(PARAM_PAGE_NO) : request_->getGetParam(PARAM_PAGE_NO);
     int32_t pageNo = 1;
     std::string failure;
-    if (!text.empty() && !readStrictInt(text, pageNo, failure)) {
+    if (!text.empty() && !readSignedDigits(text, pageNo, failure)) {
         Logger::debug("page_no param is invalid. : " + Logger::shorten(text) + " " + failure);
         pageNo = 1;
     }
@@ -95,7 +95,7 @@ int32_t AdminUserList::pageSize() {
         SettingsAccessor().get(SECTION_SETTINGS, KEY_ADMIN_USER_LIST_PAGE_SHOW_NUM);
     int32_t size = 0;
     std::string failure = "not above 0";
-    if (!readStrictInt(value, size, failure) || size < 1) {
+    if (!readSignedDigits(value, size, failure) || size < 1) {
         Logger::debug("bad param(KEY_ADMIN_USER_LIST_PAGE_SHOW_NUM): " + Logger::shorten(value) +
                       " " + failure);
         return DEFAULT_PAGE_SIZE;
@@ -126,7 +126,7 @@ std::map<int32_t, int32_t> AdminUserList::readStatuses() const {
         }
         int32_t hvUserId = 0;
         std::string failure;
-        if (!readStrictInt(digits, hvUserId, failure)) {
+        if (!readSignedDigits(digits, hvUserId, failure)) {
             Logger::warn("switch of a user number beyond the int range is skipped: " +
                          Logger::shorten(name));
             continue;

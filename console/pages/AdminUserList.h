@@ -50,11 +50,6 @@ class AdminUserList : public FormPage {
     // has one.
     std::string toJSON() const;
 
-    int32_t getUserCount() const { return userCount_; }
-    int32_t getPageNo() const { return pageNo_; }
-    int32_t getPageShowNum() const { return pageShowNum_; }
-    const std::string& getGroupId() const { return groupId_; }
-
   protected:
     void assignInput(const std::shared_ptr<PageContents>& contents) override;
     std::string backPage() const override;

@@ -1,6 +1,5 @@
 #include "console/pages/CalendarSettingPage.h"
 
-#include <cctype>
 #include <utility>
 
 #include "console/AuthorisationNonce.h"
@@ -14,6 +13,7 @@
 #include "console/Templates.h"
 #include "console/UserLockChange.h"
 #include "console/oauth/OAuthExchange.h"
+#include "console/pages/CalendarSettingChecks.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
@@ -38,93 +38,9 @@ constexpr char HIDDEN[] = "hidden";
 constexpr char OAUTH_ENABLED[] = "enabled";
 constexpr char OAUTH_ENABLED_OLD[] = "enabled-old";
 
-// Where the authority of `url` begins (after "://") and ends (the first "/", "?" or "#").
-bool authorityOf(const std::string& url, std::size_t& begin, std::size_t& end) {
-    const std::size_t scheme = url.find("://");
-    if (scheme == std::string::npos) {
-        return false;
-    }
-    begin = scheme + 3;
-    end = url.find_first_of("/?#", begin);
-    if (end == std::string::npos) {
-        end = url.size();
-    }
-    return true;
-}
-
-bool startsWithIgnoringCase(const std::string& text, const std::string& prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 CalendarSettingPage::CalendarSettingPage(std::string className) : FormPage(std::move(className)) {}
-
-bool CalendarSettingPage::isAllowedCalendarId(const std::string& calendarId,
-                                              const std::string& domains) {
-    if (calendarId.empty() || domains.empty()) {
-        return true;
-    }
-    std::size_t begin = 0;
-    while (true) {
-        const std::size_t comma = domains.find(',', begin);
-        const std::string item =
-            domains.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin);
-        if (calendarId.size() >= item.size() &&
-            (calendarId.compare(0, item.size(), item) == 0 ||
-             calendarId.compare(calendarId.size() - item.size(), item.size(), item) == 0)) {
-            return true;
-        }
-        if (comma == std::string::npos) {
-            return false;
-        }
-        begin = comma + 1;
-    }
-}
-
-bool CalendarSettingPage::isGoogleCalendarIdText(const std::string& calendarId) {
-    for (const char c : calendarId) {
-        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                             (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '%' ||
-                             c == '+' || c == '@' || c == '-';
-        if (!allowed) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool CalendarSettingPage::isCalDavUrl(const std::string& url) {
-    if (!startsWithIgnoringCase(url, "http://") && !startsWithIgnoringCase(url, "https://")) {
-        return false;
-    }
-    for (const char c : url) {
-        if (static_cast<unsigned char>(c) < 0x80 && !isVisibleAscii(c)) {
-            return false;
-        }
-    }
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    authorityOf(url, begin, end);
-    std::string host = url.substr(begin, end - begin);
-    const std::size_t at = host.rfind('@');
-    if (at != std::string::npos) {
-        host.erase(0, at + 1);
-    }
-    if (!host.empty() && host[0] == '[') {
-        const std::size_t close = host.find(']');
-        return close != std::string::npos && close > 1;
-    }
-    return !host.empty() && host[0] != ':';
-}
 
 std::string CalendarSettingPage::maskUserInfo(const std::string& url) {
     return Qmsy::maskUserInfo(url, "****");
@@ -249,51 +165,49 @@ void CalendarSettingPage::updateCalendarSetting() {
         ", calendar_password: *****, google_calendar_id: " + Logger::shorten(googleCalendarId));
     Logger::debug("synchronizedTarget: " + Logger::shorten(target));
 
-    const bool changed = target == TARGET_CALDAV
-                             ? applyCalDavTarget(status, url, calendarId, password)
-                             : applyGoogleTarget(status, googleCalendarId);
+    const TargetChange change = target == TARGET_CALDAV
+                                    ? applyCalDavTarget(status, url, calendarId, password)
+                                    : applyGoogleTarget(status, googleCalendarId);
     userSettings_->setUsersId(users_->getId());
     userSettings_->setTimezone(timezone);
-    saveSettings(status, changed);
+    saveSettings(status, change);
 }
 
-bool CalendarSettingPage::applyGoogleTarget(const std::string& status,
-                                            const std::string& calendarId) {
-    if (status == STATUS_SYNC && calendarId.empty()) {
-        throw Exception(Message::CALENDAR_ID_MISSING, 0);
-    }
-    if (!isGoogleCalendarIdText(calendarId)) {
-        throw Exception(Message::CALENDAR_ID_UNUSABLE, 0);
+CalendarSettingPage::TargetChange CalendarSettingPage::applyGoogleTarget(
+    const std::string& status, const std::string& calendarId) {
+    std::string refusal =
+        CalendarSettingChecks::googleCalendarIdRefusal(status == STATUS_SYNC, calendarId);
+    if (!refusal.empty()) {
+        throw Exception(refusal, 0);
     }
     const std::string domains = getGoogleAppsDomains();
     Logger::trace("Google Apps for Work domain : " + domains);
-    if (!isAllowedCalendarId(calendarId, domains)) {
-        throw Exception(Message::fillText(Message::CALENDAR_ID_OUTSIDE_DOMAINS_FORMAT, domains), 0);
+    refusal = CalendarSettingChecks::domainRefusal(calendarId, domains);
+    if (!refusal.empty()) {
+        throw Exception(refusal, 0);
     }
-    const bool changed = calendarId != user_->getGoogleCalendarId();
+    TargetChange change;
+    change.calendarChanged = calendarId != user_->getGoogleCalendarId();
     if (calendarId.empty()) {
         // No calendar yet: the form shows the Google target again.
         user_->setCalendarUrl("");
     } else {
         user_->setGoogleCalendarId(calendarId);
     }
-    removeTokens_ = false;
-    return changed;
+    return change;
 }
 
-bool CalendarSettingPage::applyCalDavTarget(const std::string& status, const std::string& url,
-                                            const std::string& calendarId,
-                                            const std::string& password) {
-    if (status == STATUS_SYNC && url.empty()) {
-        throw Exception(Message::CALENDAR_URL_MISSING, 0);
+CalendarSettingPage::TargetChange CalendarSettingPage::applyCalDavTarget(
+    const std::string& status, const std::string& url, const std::string& calendarId,
+    const std::string& password) {
+    const std::string refusal = CalendarSettingChecks::calDavRefusal(
+        status == STATUS_SYNC, url, calendarId, requiresCalDavCalendarId());
+    if (!refusal.empty()) {
+        throw Exception(refusal, 0);
     }
-    if (!url.empty() && !isCalDavUrl(url)) {
-        throw Exception(Message::CALENDAR_URL_INVALID, 0);
-    }
-    if (status == STATUS_SYNC && calendarId.empty() && requiresCalDavCalendarId()) {
-        throw Exception(Message::CALENDAR_ID_MISSING, 0);
-    }
-    const bool changed = url != user_->getCalendarUrl();
+    TargetChange change;
+    change.calendarChanged = url != user_->getCalendarUrl();
+    change.removeTokens = true;
     user_->setCalendarUrl(url);
     user_->setCalendarId(calendarId);
     if (!password.empty()) {
@@ -301,18 +215,17 @@ bool CalendarSettingPage::applyCalDavTarget(const std::string& status, const std
     }
     user_->setCalendarAuthType(calendarId.empty() ? DB::User::AUTH_TYPE_NONE
                                                   : DB::User::AUTH_TYPE_BASIC);
-    removeTokens_ = true;
-    return changed;
+    return change;
 }
 
-void CalendarSettingPage::saveSettings(const std::string& status, bool changed) {
+void CalendarSettingPage::saveSettings(const std::string& status, const TargetChange& change) {
     const int32_t usersId = users_->getId();
     changeUnderUserLock(usersId, [&] {
         Service::UserService& service = getUserService();
-        if (removeTokens_) {
+        if (change.removeTokens) {
             service.removeAuth(usersId);
         }
-        if (changed) {
+        if (change.calendarChanged) {
             Logger::info("USERSID[" + std::to_string(usersId) + "] RESET CALENDAR [" +
                          maskUserInfo(user_->getCalendarUrl()) + "]");
             service.removeCalendarData(usersId);

@@ -61,14 +61,6 @@ class CalendarSettingPage : public FormPage {
     // refusal's text (nothing after the line feed for a stored token); empty once shown.
     static constexpr char AUTH_OUTCOME_KEY[] = "oauthOutcome";
 
-    // Allowed when the id or `domains` is empty, or when one of the comma-separated items of
-    // `domains` (not trimmed; an empty item counts) begins or ends the id, bytes compared.
-    static bool isAllowedCalendarId(const std::string& calendarId, const std::string& domains);
-    // Letters, digits and ". _ % + @ -" only (the empty id too): the synchronisation program
-    // puts the id into URLs.
-    static bool isGoogleCalendarIdText(const std::string& calendarId);
-    // "http://" or "https://" (any case) with a host, no blank or control byte.
-    static bool isCalDavUrl(const std::string& url);
     // The URL with its user-info (up to its last "@", also without "://") written "****",
     // for the log.
     static std::string maskUserInfo(const std::string& url);
@@ -103,11 +95,19 @@ class CalendarSettingPage : public FormPage {
     void showAuthorisationOutcome(const std::string& scope);
     // A notice shown above the form (MS932); several are joined by a blank.
     void addNotice(const std::string& notice);
-    // Checks the posted form and saves it under the user's lock. Throws Qmsy::Exception with
-    // the first refusal's text, writing nothing.
+    // What the posted target decided for the save.
+    struct TargetChange {
+        // The calendar changed: its data is reset.
+        bool calendarChanged = false;
+        // A CalDAV target: the user's OAuth tokens go with the save.
+        bool removeTokens = false;
+    };
+
+    // Checks the posted form (CalendarSettingChecks) and saves it under the user's lock.
+    // Throws Qmsy::Exception with the first refusal's text, writing nothing.
     void updateCalendarSetting();
-    // The save under the lock; `changed`: the calendar changed, so its data is reset.
-    void saveSettings(const std::string& status, bool changed);
+    // The save under the lock, with what the target decided.
+    void saveSettings(const std::string& status, const TargetChange& change);
     // Asks for an immediate run: trigger 10, without the lock, when the user's lock
     // directory is absent and synchronisation is on.
     void synchronizeImmediately();
@@ -141,16 +141,14 @@ class CalendarSettingPage : public FormPage {
     std::string notice_;
 
   private:
-    // Validates the Google or the CalDAV part of the form into the account row; true when
-    // the calendar changed.
-    bool applyGoogleTarget(const std::string& status, const std::string& calendarId);
-    bool applyCalDavTarget(const std::string& status, const std::string& url,
-                           const std::string& calendarId, const std::string& password);
+    // Checks the Google or the CalDAV part of the form and applies it to the account row;
+    // what it decided for the save. Throws Qmsy::Exception with the first refusal's text,
+    // leaving the row alone.
+    TargetChange applyGoogleTarget(const std::string& status, const std::string& calendarId);
+    TargetChange applyCalDavTarget(const std::string& status, const std::string& url,
+                                   const std::string& calendarId, const std::string& password);
     // Applies `change` to the users row read again, saves it and keeps it.
     void changeUsersRow(const std::function<void(DB::Users&)>& change);
-
-    // A CalDAV target was posted: the user's OAuth tokens go with the save.
-    bool removeTokens_ = false;
 };
 
 }  // namespace Qmsy::CGI::Page

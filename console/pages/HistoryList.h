@@ -43,11 +43,6 @@ class HistoryList : public PageController {
     static std::string getDetail(const DB::Log& row) { return row.getMessage(); }
     static std::string getCode(const DB::Log& row) { return row.getCode(); }
 
-    // Loaded by execute; an empty pointer until then.
-    const std::shared_ptr<DB::LogList>& getHistoryList() const { return historyList_; }
-    int32_t getTotalLog() const { return totalLog_; }
-    int32_t getCurrentPage() const { return currentPage_; }
-
   protected:
     // What tells the pages apart.
     struct Design {

@@ -18,6 +18,7 @@ class mutex {
     void lock();
     // REQUIRES: held by the caller.
     void unlock() noexcept;
+    // For tests only.
     pthread_mutex_t* native_handle() noexcept { return &handle_; }
 
   private:

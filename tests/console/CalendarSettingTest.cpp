@@ -22,7 +22,6 @@
 
 namespace {
 
-using Qmsy::CGI::Page::CalendarSetting;
 using Qmsy::DB::User;
 using QmsyTest::HTML;
 using QmsyTest::JSON;
@@ -330,31 +329,6 @@ TEST_F(CalendarSettingTest, ChecksRefuseInOrderAndWriteNothing) {
     }();
     EXPECT_EQ(JSON, json.contentType);
     EXPECT_EQ("{\"status\":\"error\",\"message\":\"" + urlMissing + "\"}", json.body);
-}
-
-TEST_F(CalendarSettingTest, TheDomainRule) {
-    const struct {
-        const char* id;
-        const char* domains;
-        bool allowed;
-    } cases[] = {
-        {"a@example.com", "", true},
-        {"", "example.com", true},
-        {"a@example.com", "example.com", true},
-        {"example.com-team@group.test", "example.com", true},
-        {"a@corp.test", "example.com,corp.test", true},
-        {"a@other.test", "example.com,corp.test", false},
-        {"a@EXAMPLE.COM", "example.com", false},
-        {"a@other.test", "example.com,", true},
-        {"a@other.test", ",example.com", true},
-        {"a@other.test", "example.com,,corp.test", true},
-        {"a@example.com", " example.com", false},
-        {"x", "example.com", false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(c.allowed, CalendarSetting::isAllowedCalendarId(c.id, c.domains))
-            << c.id << " / " << c.domains;
-    }
 }
 
 TEST_F(CalendarSettingTest, ASaveStoresTheFormAndResetsTheCalendarOnlyWhenItChanged) {

@@ -11,7 +11,7 @@
 #include "console/FormToken.h"
 #include "console/LoginUser.h"
 #include "console/pages/Error.h"
-#include "runtime/RemoteModule.h"
+#include "remote/RemoteEntry.h"
 #include "store/ServiceManager.h"
 #include "store/Session.h"
 #include "store/SessionService.h"

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 
+#include "console/CGI.h"
 #include "runtime/Exception.h"
 #include "store/UserService.h"
 #include "tests/console/ConsoleFixture.h"
+#include "tests/store/LockFixture.h"
 
 namespace {
 
@@ -66,6 +70,29 @@ TEST_F(UserLockChangeTest, ABusyUserIsAnsweredWithoutTheChange) {
             << "the holder's lock stays";
         std::filesystem::remove_all(lockPath());
     }
+}
+
+TEST_F(UserLockChangeTest, ALockDirectoryThatCannotBeRemovedIsReportedOnStandardErrorOnly) {
+    // The console's start-up registers the report through the module's logging.
+    Qmsy::CGI::CGI cgi;
+    {
+        const std::map<std::string, std::string> get = {{"REQUEST_METHOD", "GET"}};
+        QmsyTest::ScopedCgiEnv env(get);
+        std::istringstream none;
+        ASSERT_TRUE(cgi.initialize(root_.file("zezoda.did"), none));
+    }
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    changeUnderUserLock(usersId_, [&] { QmsyTest::makeUnremovable(lockPath() + "/A"); });
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ("", out);
+    EXPECT_NE(std::string::npos, err.find("boost::filesystem::")) << err;
+    EXPECT_NE(std::string::npos, err.find(std::to_string(usersId_) + ".lock")) << err;
+    EXPECT_NE(std::string::npos, logText().find("UserService lock directory")) << logText();
+    EXPECT_TRUE(std::filesystem::is_directory(lockPath()));
+    ASSERT_EQ(0, std::system(("rm -rf '" + lockPath() + "'").c_str()));
 }
 
 }  // namespace

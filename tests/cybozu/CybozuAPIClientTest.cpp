@@ -305,7 +305,7 @@ TEST_F(CybozuAPIClientTest, CacheKeepsPrivateCopies) {
 }
 
 TEST(CybozuPasswordMaskTest, EveryPasswordElementIsMasked) {
-    using Qmsy::Cybozu::detail::maskPasswords;
+    using Qmsy::API::detail::maskPasswords;
     const struct {
         std::string xml;
         std::string masked;

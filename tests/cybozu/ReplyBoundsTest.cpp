@@ -10,9 +10,9 @@
 
 namespace {
 
-using Qmsy::Cybozu::detail::checkReplyBounds;
-using Qmsy::Cybozu::detail::ReplyBounds;
-using Qmsy::Cybozu::detail::ReplyCheck;
+using Qmsy::API::detail::checkReplyBounds;
+using Qmsy::API::detail::ReplyBounds;
+using Qmsy::API::detail::ReplyCheck;
 using QmsyTest::repeated;
 using QmsyTest::utf16;
 

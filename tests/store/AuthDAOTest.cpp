@@ -21,10 +21,6 @@ using QmsyTest::OtherConnection;
 using QmsyTest::refused;
 using QmsyTest::refusedAt;
 
-constexpr char SCHEMA[] =
-    "CREATE TABLE auth(  id INTEGER PRIMARY KEY, users_id INTEGER NOT NULL, access_token TEXT, "
-    "expires_in TEXT, refresh_token TEXT, token_type TEXT);\n";
-
 class AuthDAOTest : public QmsyTest::StoreTest {
   protected:
     void SetUp() override {
@@ -48,11 +44,6 @@ class AuthDAOTest : public QmsyTest::StoreTest {
     std::string path_;
     AuthDAO dao_;
 };
-
-TEST_F(AuthDAOTest, TableHasItsExactSchema) {
-    EXPECT_EQ(SCHEMA, QmsyTest::schemaOf(path_));
-    EXPECT_EQ("auth", dao_.tableName());
-}
 
 TEST_F(AuthDAOTest, TokensRoundTripAndAreReplacedInPlace) {
     const Auth row = tokens(3, "ya29.first");

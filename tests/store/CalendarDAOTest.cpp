@@ -21,11 +21,6 @@ using QmsyTest::OtherConnection;
 using QmsyTest::refused;
 using QmsyTest::refusedAt;
 
-constexpr char SCHEMA[] =
-    "CREATE TABLE calendar(  id INTEGER PRIMARY KEY, status INTEGER NOT NULL DEFAULT 0, users_id "
-    "INTEGER NOT NULL, data TEXT, cache TEXT, register_datetime TEXT, update_datetime TEXT, "
-    "version_no INTEGER);\n";
-
 class CalendarDAOTest : public QmsyTest::StoreTest {
   protected:
     void SetUp() override {
@@ -50,11 +45,6 @@ class CalendarDAOTest : public QmsyTest::StoreTest {
     std::string path_;
     CalendarDAO dao_;
 };
-
-TEST_F(CalendarDAOTest, TableHasItsExactSchema) {
-    EXPECT_EQ(SCHEMA, QmsyTest::schemaOf(path_));
-    EXPECT_EQ("calendar", dao_.tableName());
-}
 
 TEST_F(CalendarDAOTest, InsertTakesTheDatabaseTimeAndIgnoresTheRowsOwn) {
     setLocalTime("2014-03-04 05:06:07");

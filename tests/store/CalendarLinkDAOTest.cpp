@@ -23,11 +23,6 @@ using QmsyTest::refused;
 using QmsyTest::refusedAt;
 using Ids = std::vector<std::string>;
 
-constexpr char SCHEMA[] =
-    "CREATE TABLE calendar_link(  id INTEGER PRIMARY KEY, status INTEGER NOT NULL DEFAULT 0, "
-    "users_id INTEGER NOT NULL, link_id TEXT NOT NULL, link_type TEXT NOT NULL, pear_id TEXT NOT "
-    "NULL, pear_type TEXT NOT NULL, update_tz TEXT, start_tz TEXT, end_tz TEXT, version_no "
-    "INTEGER);\n";
 constexpr char INVALID_ID[] = "remove invalid argment [id is null]";
 constexpr char HV[] = "HALVERNS";
 constexpr char ICS[] = "ICALENDAR";
@@ -76,11 +71,6 @@ class CalendarLinkDAOTest : public QmsyTest::StoreTest {
     std::string path_;
     CalendarLinkDAO dao_;
 };
-
-TEST_F(CalendarLinkDAOTest, TableHasItsExactSchema) {
-    EXPECT_EQ(SCHEMA, QmsyTest::schemaOf(path_));
-    EXPECT_EQ("calendar_link", dao_.tableName());
-}
 
 TEST_F(CalendarLinkDAOTest, RowRoundTripsAndEmptyTextsStayTexts) {
     link("L1", HV, "P1");

@@ -23,11 +23,6 @@ using Qmsy::DB::UpdateException;
 using QmsyTest::OtherConnection;
 using QmsyTest::refused;
 
-constexpr char SCHEMA[] =
-    "CREATE TABLE halverns_user (  id INTEGER PRIMARY KEY, users_id INTEGER NOT NULL DEFAULT 0, "
-    "hv_user_id INTEGER NOT NULL DEFAULT 0, login_id TEXT, password TEXT, name TEXT, "
-    "mail_address TEXT, rss_id TEXT, stoken TEXT, authority INTEGER);\n";
-
 HalvernsUser account(int32_t usersId, const std::string& password) {
     HalvernsUser row;
     row.setUsersId(usersId);
@@ -64,12 +59,6 @@ class HalvernsUserDAOTest : public QmsyTest::StoreTest {
     std::string path_;
     HalvernsUserDAO dao_;
 };
-
-TEST_F(HalvernsUserDAOTest, TableHasItsExactSchema) {
-    dao_.open(path_);
-    EXPECT_EQ(SCHEMA, QmsyTest::schemaOf(path_));
-    EXPECT_EQ("halverns_user", dao_.tableName());
-}
 
 TEST_F(HalvernsUserDAOTest, RowRoundTripsWithThePasswordEncipheredAtRest) {
     const HalvernsUser row = account(4, "secret-pass");

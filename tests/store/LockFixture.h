@@ -1,6 +1,11 @@
-// Helper of the lock-directory tests: an install root whose paths are too long for a lock
-// subdirectory.
+// Helpers of the lock-directory tests: an install root whose paths are too long for a lock
+// subdirectory, and a lock directory that cannot be removed.
 #pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdint>
@@ -26,6 +31,23 @@ inline std::string setRootWithLongestLockPath(const std::string& base) {
     std::filesystem::create_directories(root);
     Qmsy::Service::ServiceManager::setBase(root, "zezoda.did");
     return root;
+}
+
+// Puts below the directory `dir` a chain of directories deeper than a path can name, made
+// level by level, so that removing `dir` by paths fails. rm walks the tree by file
+// descriptors and so can remove it.
+inline void makeUnremovable(const std::string& dir) {
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    const std::string name(200, 'd');
+    for (int level = 0; level < 25; ++level) {
+        ASSERT_EQ(0, mkdirat(fd, name.c_str(), 0755));
+        const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        close(fd);
+        ASSERT_GE(next, 0);
+        fd = next;
+    }
+    close(fd);
 }
 
 }  // namespace QmsyTest

@@ -11,6 +11,7 @@
 #include "store/WriteTransaction.h"
 #include "tests/store/LogRows.h"
 #include "tests/store/StoreFixture.h"
+#include "tests/store/TableSchemas.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ using QmsyTest::messagesOf;
 using QmsyTest::OtherConnection;
 using QmsyTest::seedLog;
 using Strings = std::vector<std::string>;
-
-constexpr char LOG_SCHEMA[] =
-    "CREATE TABLE log (  id INTEGER PRIMARY KEY, status INTEGER NOT NULL DEFAULT 0, user_id "
-    "INTEGER, type INTEGER DEFAULT 0, level INTEGER DEFAULT 0, code TEXT, message TEXT, "
-    "register_datetime TEXT NOT NULL, update_datetime TEXT NOT NULL, process TEXT, line "
-    "INTEGER, file TEXT, function TEXT, version_no INTEGER DEFAULT 1);\n"
-    "CREATE INDEX log_history ON log(user_id, update_datetime, type, level);\n";
 
 class LogDAOTest : public QmsyTest::StoreTest {
   protected:
@@ -52,24 +46,17 @@ class LogDAOTest : public QmsyTest::StoreTest {
     LogDAO dao_;
 };
 
-TEST_F(LogDAOTest, OpenCreatesTheTableWithItsExactSchema) {
-    dao_.open(current_);
-    EXPECT_EQ(LOG_SCHEMA, QmsyTest::schemaOf(current_));
-    EXPECT_EQ("log", dao_.tableName());
-    EXPECT_STREQ("as", LogDAO::ALIAS_PREFIX);
-}
-
 TEST_F(LogDAOTest, FileOfTheSynchronisationProgramGetsTheHistoryIndexOnFirstOpen) {
     // The program made the table without the index and still writes when the console opens
     // the file: the index waits for the write lock under the retry rule.
     QmsyTest::SqliteChild other(current_);
-    std::string table = LOG_SCHEMA;
+    std::string table = QmsyTest::Schema::LOG;
     table.erase(table.find(";\n"));
     other.run(table + "; BEGIN IMMEDIATE;");
     atPause(1, [&] { other.run("COMMIT;"); });
     dao_.open(current_);
     EXPECT_EQ(1, pauses());
-    EXPECT_EQ(LOG_SCHEMA, QmsyTest::schemaOf(current_));
+    EXPECT_EQ(QmsyTest::Schema::LOG, QmsyTest::schemaOf(current_));
     EXPECT_EQ(0, other.finish());
 
     // Opening it again finds the index there and writes nothing.
@@ -82,12 +69,12 @@ TEST_F(LogDAOTest, FileOfTheSynchronisationProgramGetsTheHistoryIndexOnFirstOpen
 }
 
 TEST_F(LogDAOTest, AttachedFileGetsTheHistoryIndexAndAFileThatCannotTakeItIsReadWithoutIt) {
-    std::string table = LOG_SCHEMA;
+    std::string table = QmsyTest::Schema::LOG;
     table.erase(table.find(";\n"));
     OtherConnection(previous_).exec(table);
     dao_.open(current_);
     dao_.attach(previous_);
-    EXPECT_EQ(LOG_SCHEMA, QmsyTest::schemaOf(previous_));
+    EXPECT_EQ(QmsyTest::Schema::LOG, QmsyTest::schemaOf(previous_));
 
     // The other program writes past the retries: the file is read as it is.
     const std::string held = dir_.file("202401");
@@ -116,6 +103,7 @@ TEST_F(LogDAOTest, UnionCoversTheOpenFileAndEachAttachedOne) {
     seedLog(previous_, {});
     dao_.attach(previous_);
     EXPECT_EQ(Strings{previous_}, dao_.getAttachedPaths());
+    EXPECT_STREQ("as", LogDAO::ALIAS_PREFIX);
     EXPECT_EQ("SELECT * FROM log WHERE log.id=1 UNION SELECT * FROM as_1.log WHERE as_1.log.id=1",
               dao_.unionize(sql));
     EXPECT_EQ(

@@ -21,10 +21,6 @@ using Qmsy::DB::SessionDAO;
 using Qmsy::DB::UpdateException;
 using QmsyTest::OtherConnection;
 
-constexpr char SESSION_SCHEMA[] =
-    "CREATE TABLE session (  id INTEGER PRIMARY KEY, users_id INTEGER NOT NULL DEFAULT 0, "
-    "session_id TEXT NOT NULL, contents TEXT);\n";
-
 // `text` as an SQL string literal.
 std::string literal(const std::string& text) {
     std::string result = "'";
@@ -70,12 +66,6 @@ class SessionDAOTest : public QmsyTest::StoreTest {
     std::string path_;
     SessionDAO dao_;
 };
-
-TEST_F(SessionDAOTest, TableIsCreatedWithItsExactSchema) {
-    EXPECT_EQ(SESSION_SCHEMA, QmsyTest::schemaOf(path_));
-    EXPECT_EQ("session", dao_.tableName());
-    EXPECT_EQ(dir_.file("qmsy/data/users/session"), path_);
-}
 
 TEST_F(SessionDAOTest, FindersRefuseTheirEmptyArgumentBeforeTouchingTheDatabase) {
     // Never opened: any statement would fail with a connection error instead.

@@ -22,11 +22,6 @@ using QmsyTest::OtherConnection;
 using QmsyTest::refused;
 using QmsyTest::refusedAt;
 
-constexpr char SCHEMA[] =
-    "CREATE TABLE user(  id INTEGER PRIMARY KEY, status INTEGER NOT NULL DEFAULT 0, users_id "
-    "INTEGER NOT NULL, calendar_id TEXT, calendar_password TEXT, calendar_url TEXT, "
-    "calendar_auth_type INTEGER NOT NULL DEFAULT 1, version_no INTEGER);\n";
-
 class UserDAOTest : public QmsyTest::StoreTest {
   protected:
     void SetUp() override {
@@ -52,11 +47,6 @@ class UserDAOTest : public QmsyTest::StoreTest {
     std::string path_;
     UserDAO dao_;
 };
-
-TEST_F(UserDAOTest, TableHasItsExactSchema) {
-    EXPECT_EQ(SCHEMA, QmsyTest::schemaOf(path_));
-    EXPECT_EQ("user", dao_.tableName());
-}
 
 TEST_F(UserDAOTest, RowRoundTripsWithThePasswordUnchanged) {
     const User row = account(User::STATUS_CURRENT, "https://caldav.example.com/cal/");

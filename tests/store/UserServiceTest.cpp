@@ -1,9 +1,6 @@
 #include "store/UserService.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <boost/filesystem.hpp>
@@ -12,6 +9,7 @@
 #include <fstream>
 #include <functional>
 
+#include "store/LockFailureReporter.h"
 #include "store/LogService.h"
 #include "store/PathResolver.h"
 #include "store/ServiceManager.h"
@@ -19,6 +17,7 @@
 #include "tests/store/LockFixture.h"
 #include "tests/store/Refusals.h"
 #include "tests/store/StoreFixture.h"
+#include "tests/support/TextCount.h"
 
 namespace {
 
@@ -192,33 +191,46 @@ TEST_F(UserLockTest, SubdirectoryThatCannotBeCreatedLeavesNoLockDirectory) {
     EXPECT_EQ(UserService::UNLOCK_RELEASED, service().unlock(1, UserService::LOCK_ANY));
 }
 
-TEST_F(UserLockTest, UnremovableLockIsReportedOnStandardErrorOnly) {
+TEST_F(UserLockTest, UnremovableLockIsReportedToTheRegisteredReporterAndTheLog) {
+    // Records what it is given.
+    struct Recorder : Qmsy::Service::LockFailureReporter {
+        void report(const std::string& source, const std::string& text) const override {
+            reports.emplace_back(source, text);
+        }
+        mutable std::vector<std::pair<std::string, std::string>> reports;
+    };
+    QmsyTest::ScopedLogger logger;
+    logger.configure(dir_.write("qmsy/bin/qmsy.ini", "LOG_LEVEL=ERROR\nFILE_PATH=log.txt\n"),
+                     "zezoda.did");
     make(State::CONSOLE);
-    // A chain of directories below "A" deeper than a path can name, made level by level.
-    int fd = open((lock_ + "/A").c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(fd, 0);
-    const std::string name(200, 'd');
-    for (int level = 0; level < 25; ++level) {
-        ASSERT_EQ(0, mkdirat(fd, name.c_str(), 0755));
-        const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
-        close(fd);
-        ASSERT_GE(next, 0);
-        fd = next;
-    }
-    close(fd);
+    QmsyTest::makeUnremovable(lock_ + "/A");
 
+    Recorder recorder;
+    Qmsy::Service::setLockFailureReporter(&recorder);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int32_t result = service().unlock(1, UserService::LOCK_CONSOLE);
-    const std::string out = testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
+    int32_t result = service().unlock(1, UserService::LOCK_CONSOLE);
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    Qmsy::Service::setLockFailureReporter(nullptr);
 
     EXPECT_EQ(UserService::UNLOCK_FAILED, result);
-    EXPECT_EQ("", out);
-    EXPECT_NE(std::string::npos, err.find("boost::filesystem::")) << err;
-    EXPECT_NE(std::string::npos, err.find("1.lock")) << err;
+    ASSERT_EQ(1u, recorder.reports.size());
+    EXPECT_EQ("UserService", recorder.reports[0].first);
+    const std::string& text = recorder.reports[0].second;
+    EXPECT_NE(std::string::npos, text.find("boost::filesystem::")) << text;
+    EXPECT_NE(std::string::npos, text.find("1.lock")) << text;
     EXPECT_TRUE(fs::is_directory(lock_));
-    // rm walks the tree by file descriptors and so can remove it.
+    const std::string log = dir_.file("qmsy/bin/log.txt");
+    EXPECT_EQ(1u,
+              QmsyTest::occurrences(QmsyTest::TempDir::read(log), "UserService lock directory"));
+
+    // Without a reporter the program's log alone has it.
+    result = service().unlock(1, UserService::LOCK_CONSOLE);
+    EXPECT_EQ(UserService::UNLOCK_FAILED, result);
+    EXPECT_EQ(1u, recorder.reports.size());
+    EXPECT_EQ(2u,
+              QmsyTest::occurrences(QmsyTest::TempDir::read(log), "UserService lock directory"));
     ASSERT_EQ(0, std::system(("rm -rf '" + lock_ + "'").c_str()));
 }
 

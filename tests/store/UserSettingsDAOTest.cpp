@@ -12,10 +12,6 @@ using Qmsy::DB::UserSettings;
 using Qmsy::DB::UserSettingsDAO;
 using QmsyTest::OtherConnection;
 
-constexpr char SCHEMA[] =
-    "CREATE TABLE user_settings(  id INTEGER PRIMARY KEY, users_id INTEGER NOT NULL, setting "
-    "TEXT);\n";
-
 class UserSettingsDAOTest : public QmsyTest::StoreTest {
   protected:
     void SetUp() override {
@@ -35,11 +31,6 @@ class UserSettingsDAOTest : public QmsyTest::StoreTest {
     std::string path_;
     UserSettingsDAO dao_;
 };
-
-TEST_F(UserSettingsDAOTest, TableHasItsExactSchema) {
-    EXPECT_EQ(SCHEMA, QmsyTest::schemaOf(path_));
-    EXPECT_EQ("user_settings", dao_.tableName());
-}
 
 TEST_F(UserSettingsDAOTest, KualaLumpurIsStoredAsTheExactJsonBytes) {
     save(settings(2, "Asia/Kuala_Lumpur"));

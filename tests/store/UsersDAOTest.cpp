@@ -22,11 +22,6 @@ using Qmsy::DB::Users;
 using Qmsy::DB::UsersDAO;
 using QmsyTest::OtherConnection;
 
-constexpr char USERS_SCHEMA[] =
-    "CREATE TABLE users (  id INTEGER PRIMARY KEY, status INTEGER NOT NULL DEFAULT 0, trigger "
-    "INTEGER NOT NULL DEFAULT 0, hv_user_id INTEGER NOT NULL, register_datetime TEXT NOT NULL, "
-    "update_datetime TEXT NOT NULL, version_no INTEGER DEFAULT 1);\n";
-
 class UsersDAOTest : public QmsyTest::StoreTest {
   protected:
     void SetUp() override {
@@ -62,17 +57,6 @@ class UsersDAOTest : public QmsyTest::StoreTest {
     std::string path_;
     UsersDAO dao_;
 };
-
-TEST_F(UsersDAOTest, TableIsCreatedOnceWithItsExactSchema) {
-    EXPECT_FALSE(std::filesystem::exists(path_));
-    dao_.open(path_);
-    EXPECT_EQ(USERS_SCHEMA, QmsyTest::schemaOf(path_));
-    EXPECT_EQ("users", dao_.tableName());
-
-    UsersDAO second;
-    second.open(path_);
-    EXPECT_EQ(USERS_SCHEMA, QmsyTest::schemaOf(path_));
-}
 
 TEST_F(UsersDAOTest, ExistingTableIsKept) {
     {

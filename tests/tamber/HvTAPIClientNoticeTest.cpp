@@ -1,5 +1,9 @@
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "client/tamber/AuthErrorNotice.h"
 #include "client/tamber/HvTAPIClient.h"
 #include "runtime/Ms932.h"
 #include "store/HalvernsUser.h"
@@ -376,6 +380,54 @@ TEST_F(HvTAPIClientAdminAccountTest, BestQualifyingRowIsTaken) {
     EXPECT_EQ(std::string::npos, logText().find("USERSID["))
         << "the lookup logs no line of its own";
     EXPECT_EQ(std::string::npos, logText().find("Pass-First-1"));
+}
+
+// The account both clients borrow for the notice, step by step as rows are added: the
+// groupware client's rule (a row with a calendar account) beside the Cybozu client's (a row
+// whose status is above 0), each over the same table.
+TEST_F(HvTAPIClientAdminAccountTest, NoticeSenderOfBothRules) {
+    using Qmsy::Entity::SenderRows;
+    const struct {
+        std::optional<Row> added;
+        const char* excluded;  // the login of the row left out, or ""
+        const char* withCalendarAccount;
+        const char* active;
+        const char* why;
+    } steps[] = {
+        {std::nullopt, "", "none", "none", "an empty table"},
+        {Row{5, 0, "zero", "p", true, true, true}, "", "zero", "none", "status 0"},
+        {std::nullopt, "zero", "none", "none", "the failing user's own row is left out"},
+        {Row{6, 11, "stopped", "p", true, true, true}, "", "zero", "none", "stopped from outside"},
+        {Row{7, 30, "nocalendar", "p", true, false, true}, "", "zero", "nocalendar",
+         "no calendar account"},
+        {Row{8, 30, "noaccount", "p", true, true, false}, "", "zero", "nocalendar",
+         "no stored account"},
+        {Row{9, 30, "user", "p", false, true, true}, "", "zero", "nocalendar", "no administrator"},
+        {Row{10, 21, "refused", "p", true, true, true}, "", "zero", "nocalendar",
+         "a refused row only when no other qualifies"},
+        {std::nullopt, "zero", "refused", "nocalendar", "the refused row as the last resort"},
+        {std::nullopt, "nocalendar", "zero", "refused", "the refused row as the last resort"},
+        {Row{11, 20, "first", "p", true, true, true}, "nocalendar", "first", "first",
+         "the highest status"},
+        {Row{12, 20, "second", "p", true, true, true}, "nocalendar", "first", "first",
+         "the first among equal statuses"},
+        {std::nullopt, "first", "second", "nocalendar", "the next among equal statuses"},
+    };
+    std::map<std::string, int32_t> ids = {{"", -1}};
+    const auto find = [&ids](const char* excluded, SenderRows rows) {
+        const auto sender = Qmsy::Entity::findNoticeSender(ids.at(excluded), rows);
+        return sender ? sender->getLoginId() : std::string("none");
+    };
+    for (const auto& step : steps) {
+        if (step.added) {
+            ids[step.added->login] = addRow(*step.added, step.added->login);
+        }
+        EXPECT_EQ(step.withCalendarAccount, find(step.excluded, SenderRows::WITH_CALENDAR_ACCOUNT))
+            << step.why;
+        EXPECT_EQ(step.active, find(step.excluded, SenderRows::ACTIVE)) << step.why;
+    }
+    EXPECT_EQ(std::string::npos, logText().find("USERSID["))
+        << "the lookup logs no line of its own";
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ std::string CybozuAPIAuthRequest::actionName() const {
 
 void CybozuAPIAuthRequest::writeParameters(Poco::AutoPtr<Poco::XML::Document>& document,
                                            Poco::AutoPtr<Poco::XML::Element>& parameters) {
-    Cybozu::detail::appendTextElement(*document, *parameters, "login_name",
-                                      fromMs932(getUser().getLoginId()));
+    detail::appendTextElement(*document, *parameters, "login_name",
+                              fromMs932(getUser().getLoginId()));
 }
 
 }  // namespace Qmsy::API

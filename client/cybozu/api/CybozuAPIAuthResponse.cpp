@@ -10,8 +10,8 @@ CybozuAPIAuthResponse::~CybozuAPIAuthResponse() = default;
 
 bool CybozuAPIAuthResponse::parse(Poco::XML::Node* body) {
     const Poco::XML::Element* user =
-        Cybozu::detail::elementAt(body, "base:BaseGetUsersByLoginNameResponse/returns/user");
-    const std::string key = Cybozu::detail::attributeOf(user, "key");
+        detail::elementAt(body, "base:BaseGetUsersByLoginNameResponse/returns/user");
+    const std::string key = detail::attributeOf(user, "key");
     if (key.empty()) {
         return false;
     }

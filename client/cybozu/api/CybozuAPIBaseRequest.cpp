@@ -144,16 +144,14 @@ std::string CybozuAPIBaseRequest::writeEnvelope() {
     Poco::AutoPtr<Poco::XML::Element> security =
         appendHeaderBlock(*document, *header, "Security", SECURITY_NAMESPACE);
     Poco::AutoPtr<Poco::XML::Element> token = appendElement(*document, *security, "UsernameToken");
-    Cybozu::detail::appendTextElement(*document, *token, "Username", fromMs932(user_.getLoginId()));
-    Cybozu::detail::appendTextElement(*document, *token, "Password",
-                                      fromMs932(user_.getPassword()));
+    detail::appendTextElement(*document, *token, "Username", fromMs932(user_.getLoginId()));
+    detail::appendTextElement(*document, *token, "Password", fromMs932(user_.getPassword()));
 
     const time_t now = std::time(nullptr);
     Poco::AutoPtr<Poco::XML::Element> timestamp =
         appendHeaderBlock(*document, *header, "Timestamp", UTILITY_NAMESPACE);
-    Cybozu::detail::appendTextElement(*document, *timestamp, "Created", utcTimestamp(now));
-    Cybozu::detail::appendTextElement(*document, *timestamp, "Expires",
-                                      utcTimestamp(now + EXPIRY_SECONDS));
+    detail::appendTextElement(*document, *timestamp, "Created", utcTimestamp(now));
+    detail::appendTextElement(*document, *timestamp, "Expires", utcTimestamp(now + EXPIRY_SECONDS));
 
     Poco::AutoPtr<Poco::XML::Element> addressing =
         appendHeaderBlock(*document, *header, "Action", ADDRESSING_NAMESPACE);

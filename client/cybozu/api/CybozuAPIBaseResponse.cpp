@@ -48,9 +48,8 @@ void CybozuAPIBaseResponse::parseEnvelope(const std::string& reply) {
     // Checked before the document is built: its building and reading recurse through the
     // nesting, and long markup costs the builder the square of its length.
     if (reply.size() > MAX_REPLY_BYTES ||
-        Cybozu::detail::checkReplyBounds(reply,
-                                         {MAX_REPLY_DEPTH, MAX_REPLY_NODES, MAX_MARKUP_BYTES}) !=
-            Cybozu::detail::ReplyCheck::WITHIN) {
+        detail::checkReplyBounds(reply, {MAX_REPLY_DEPTH, MAX_REPLY_NODES, MAX_MARKUP_BYTES}) !=
+            detail::ReplyCheck::WITHIN) {
         message_ = PARSE_FAILED;
         return;
     }
@@ -61,12 +60,12 @@ void CybozuAPIBaseResponse::parseEnvelope(const std::string& reply) {
     const Poco::AutoPtr<Poco::XML::Document> document =
         parser.parseMemory(reply.data(), reply.size());
 
-    Poco::XML::Element* body = Cybozu::detail::elementAt(document, "soap:Envelope/soap:Body");
+    Poco::XML::Element* body = detail::elementAt(document, "soap:Envelope/soap:Body");
     if (body == nullptr) {
         message_ = PARSE_FAILED;
         return;
     }
-    if (Poco::XML::Element* fault = Cybozu::detail::childElement(body, "soap:Fault")) {
+    if (Poco::XML::Element* fault = detail::childElement(body, "soap:Fault")) {
         if (!readFault(fault)) {
             message_ = PARSE_FAILED;
         }
@@ -80,8 +79,8 @@ void CybozuAPIBaseResponse::parseEnvelope(const std::string& reply) {
 }
 
 bool CybozuAPIBaseResponse::readFault(Poco::XML::Node* fault) {
-    const Poco::XML::Element* code = Cybozu::detail::elementAt(fault, "soap:Detail/code");
-    const Poco::XML::Element* diagnosis = Cybozu::detail::elementAt(fault, "soap:Detail/diagnosis");
+    const Poco::XML::Element* code = detail::elementAt(fault, "soap:Detail/code");
+    const Poco::XML::Element* diagnosis = detail::elementAt(fault, "soap:Detail/diagnosis");
     if (code == nullptr || diagnosis == nullptr) {
         return false;
     }

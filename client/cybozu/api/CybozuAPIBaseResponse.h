@@ -55,7 +55,6 @@ class CybozuAPIBaseResponse : public Poco::Net::HTTPResponse {
     void setStatus(const std::string& status) { status_ = status; }
     // REQUIRES: `message` is MS932.
     void setMessage(const std::string& message) { message_ = message; }
-    void setFaultCode(const std::string& faultCode) { faultCode_ = faultCode; }
 
     // UTF-8 to MS932; empty gives empty.
     static std::string toMs932(const std::string& text);

@@ -20,7 +20,7 @@ std::string CybozuAPIGroupsInfoRequest::actionName() const {
 
 void CybozuAPIGroupsInfoRequest::writeParameters(Poco::AutoPtr<Poco::XML::Document>& document,
                                                  Poco::AutoPtr<Poco::XML::Element>& parameters) {
-    Cybozu::detail::appendTextElements(*document, *parameters, "organization_id", organizationIds_);
+    detail::appendTextElements(*document, *parameters, "organization_id", organizationIds_);
 }
 
 }  // namespace Qmsy::API

@@ -10,11 +10,11 @@ CybozuAPIGroupsInfoResponse::~CybozuAPIGroupsInfoResponse() = default;
 
 std::string CybozuAPIGroupsInfoResponse::countMembers(const Poco::XML::Node* organization) {
     long members = 0;
-    for (const Poco::XML::Element* child : Cybozu::detail::childElements(organization)) {
+    for (const Poco::XML::Element* child : detail::childElements(organization)) {
         if (child->nodeName() != "members") {
             continue;
         }
-        for (const Poco::XML::Element* user : Cybozu::detail::childElements(child)) {
+        for (const Poco::XML::Element* user : detail::childElements(child)) {
             members += user->nodeName() == "user" ? 1 : 0;
         }
     }
@@ -23,14 +23,14 @@ std::string CybozuAPIGroupsInfoResponse::countMembers(const Poco::XML::Node* org
 
 bool CybozuAPIGroupsInfoResponse::parse(Poco::XML::Node* body) {
     const Poco::XML::Element* returns =
-        Cybozu::detail::elementAt(body, "base:BaseGetOrganizationsByIdResponse/returns");
+        detail::elementAt(body, "base:BaseGetOrganizationsByIdResponse/returns");
     if (returns == nullptr) {
         return false;
     }
-    for (const Poco::XML::Element* element : Cybozu::detail::childElements(returns)) {
+    for (const Poco::XML::Element* element : detail::childElements(returns)) {
         Qmsy::Entity::HvTGroup group;
-        group.setId(Cybozu::detail::attributeOf(element, "key"));
-        group.setName(Cybozu::detail::attributeOf(element, "name"));
+        group.setId(detail::attributeOf(element, "key"));
+        group.setName(detail::attributeOf(element, "name"));
         group.setAssignCount(countMembers(element));
         groups_.push_back(group);
         ++count_;

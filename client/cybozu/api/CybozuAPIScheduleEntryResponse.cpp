@@ -20,14 +20,14 @@ CybozuAPIScheduleEntryResponse::~CybozuAPIScheduleEntryResponse() = default;
 
 bool CybozuAPIScheduleEntryResponse::parse(Poco::XML::Node* body) {
     for (const char* path : {ADDED_EVENT, MODIFIED_EVENT}) {
-        if (Poco::XML::Element* event = Cybozu::detail::elementAt(body, path)) {
+        if (Poco::XML::Element* event = detail::elementAt(body, path)) {
             schedule_ = CybozuSchedule::parse(event);
             return true;
         }
     }
-    const Poco::XML::Element* result = Cybozu::detail::elementAt(body, REPEAT_RESULT);
-    Poco::XML::Element* original = Cybozu::detail::childElement(result, "original");
-    Poco::XML::Element* modified = Cybozu::detail::childElement(result, "modified");
+    const Poco::XML::Element* result = detail::elementAt(body, REPEAT_RESULT);
+    Poco::XML::Element* original = detail::childElement(result, "original");
+    Poco::XML::Element* modified = detail::childElement(result, "modified");
     if (original == nullptr || modified == nullptr) {
         return false;
     }

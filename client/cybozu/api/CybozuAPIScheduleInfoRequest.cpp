@@ -39,7 +39,7 @@ std::string CybozuAPIScheduleInfoRequest::periodText(const iCal::CICalendarDateT
 void CybozuAPIScheduleInfoRequest::writeParameters(Poco::AutoPtr<Poco::XML::Document>& document,
                                                    Poco::AutoPtr<Poco::XML::Element>& parameters) {
     if (!eventIds_.empty()) {
-        Cybozu::detail::appendTextElements(*document, *parameters, "event_id", eventIds_);
+        detail::appendTextElements(*document, *parameters, "event_id", eventIds_);
         return;
     }
     parameters->setAttribute("start", periodText(start_));

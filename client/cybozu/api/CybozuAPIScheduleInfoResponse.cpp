@@ -11,14 +11,14 @@ CybozuAPIScheduleInfoResponse::~CybozuAPIScheduleInfoResponse() = default;
 
 bool CybozuAPIScheduleInfoResponse::parse(Poco::XML::Node* body) {
     const Poco::XML::Element* returns =
-        Cybozu::detail::elementAt(body, "schedule:ScheduleGetEventsResponse/returns");
+        detail::elementAt(body, "schedule:ScheduleGetEventsResponse/returns");
     if (returns == nullptr) {
-        returns = Cybozu::detail::elementAt(body, "schedule:ScheduleGetEventsByIdResponse/returns");
+        returns = detail::elementAt(body, "schedule:ScheduleGetEventsByIdResponse/returns");
     }
     if (returns == nullptr) {
         return false;
     }
-    for (Poco::XML::Element* child : Cybozu::detail::childElements(returns)) {
+    for (Poco::XML::Element* child : detail::childElements(returns)) {
         if (child->nodeName() == "schedule_event") {
             schedules_.push_back(Qmsy::Entity::CybozuSchedule::parse(child));
         }

@@ -9,11 +9,11 @@ CybozuAPIScheduleProfileResponse::CybozuAPIScheduleProfileResponse() = default;
 CybozuAPIScheduleProfileResponse::~CybozuAPIScheduleProfileResponse() = default;
 
 bool CybozuAPIScheduleProfileResponse::parse(Poco::XML::Node* body) {
-    if (Poco::XML::Element* personal = Cybozu::detail::elementAt(
+    if (Poco::XML::Element* personal = detail::elementAt(
             body, "schedule:ScheduleGetProfilesResponse/returns/personal_profile")) {
         personalProfile_ = Qmsy::Entity::CybozuPersonalProfile::parse(personal);
     }
-    if (Poco::XML::Element* system = Cybozu::detail::elementAt(
+    if (Poco::XML::Element* system = detail::elementAt(
             body, "schedule:ScheduleGetProfilesResponse/returns/system_profile")) {
         systemProfile_ = Qmsy::Entity::CybozuSystemProfile::parse(system);
     }

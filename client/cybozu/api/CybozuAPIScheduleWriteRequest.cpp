@@ -48,7 +48,7 @@ int CybozuAPIScheduleWriteRequest::apiType() const {
 void CybozuAPIScheduleWriteRequest::writeParameters(Poco::AutoPtr<Poco::XML::Document>& document,
                                                     Poco::AutoPtr<Poco::XML::Element>& parameters) {
     if (!schedule_->isRepeat()) {
-        Cybozu::detail::appendTextElement(*document, *parameters, "event_id", schedule_->getId());
+        detail::appendTextElement(*document, *parameters, "event_id", schedule_->getId());
         return;
     }
     Poco::AutoPtr<Poco::XML::Element> operation = document->createElement("operation");

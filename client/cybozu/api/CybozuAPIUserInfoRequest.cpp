@@ -20,7 +20,7 @@ std::string CybozuAPIUserInfoRequest::actionName() const {
 
 void CybozuAPIUserInfoRequest::writeParameters(Poco::AutoPtr<Poco::XML::Document>& document,
                                                Poco::AutoPtr<Poco::XML::Element>& parameters) {
-    Cybozu::detail::appendTextElement(*document, *parameters, "user_id", userId_);
+    detail::appendTextElement(*document, *parameters, "user_id", userId_);
 }
 
 }  // namespace Qmsy::API

@@ -26,7 +26,7 @@ bool CybozuAPIUserInfoResponse::isAdministrator(const Poco::XML::Node* user) {
     if (administrators.empty()) {
         return false;
     }
-    const std::string loginName = toMs932(Cybozu::detail::attributeOf(user, "login_name"));
+    const std::string loginName = toMs932(detail::attributeOf(user, "login_name"));
     std::string::size_type begin = 0;
     while (begin <= administrators.size()) {
         std::string::size_type end = administrators.find(',', begin);
@@ -44,11 +44,11 @@ bool CybozuAPIUserInfoResponse::isAdministrator(const Poco::XML::Node* user) {
 
 bool CybozuAPIUserInfoResponse::parse(Poco::XML::Node* body) {
     const Poco::XML::Element* user =
-        Cybozu::detail::elementAt(body, "base:BaseGetUsersByIdResponse/returns/user");
+        detail::elementAt(body, "base:BaseGetUsersByIdResponse/returns/user");
     if (user == nullptr) {
         return false;
     }
-    name_ = Cybozu::detail::attributeOf(user, "name");
+    name_ = detail::attributeOf(user, "name");
     level_ = isAdministrator(user) ? LEVEL_ADMINISTRATOR : LEVEL_USER;
     return true;
 }

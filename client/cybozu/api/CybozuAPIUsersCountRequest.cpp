@@ -30,7 +30,7 @@ std::string CybozuAPIUsersCountRequest::actionName() const {
 void CybozuAPIUsersCountRequest::writeParameters(Poco::AutoPtr<Poco::XML::Document>& document,
                                                  Poco::AutoPtr<Poco::XML::Element>& parameters) {
     if (!countsEveryUser()) {
-        Cybozu::detail::appendTextElement(*document, *parameters, "organization_id", groupId_);
+        detail::appendTextElement(*document, *parameters, "organization_id", groupId_);
     }
 }
 

@@ -20,7 +20,7 @@ std::string CybozuAPIUsersInfoRequest::actionName() const {
 
 void CybozuAPIUsersInfoRequest::writeParameters(Poco::AutoPtr<Poco::XML::Document>& document,
                                                 Poco::AutoPtr<Poco::XML::Element>& parameters) {
-    Cybozu::detail::appendTextElements(*document, *parameters, "user_id", userIds_);
+    detail::appendTextElements(*document, *parameters, "user_id", userIds_);
 }
 
 }  // namespace Qmsy::API

@@ -9,19 +9,19 @@ CybozuAPIUsersInfoResponse::CybozuAPIUsersInfoResponse() = default;
 CybozuAPIUsersInfoResponse::~CybozuAPIUsersInfoResponse() = default;
 
 bool CybozuAPIUsersInfoResponse::hasOrganizationChild(const Poco::XML::Node* user) {
-    return Cybozu::detail::childElement(user, "organization") != nullptr;
+    return detail::childElement(user, "organization") != nullptr;
 }
 
 bool CybozuAPIUsersInfoResponse::parse(Poco::XML::Node* body) {
     const Poco::XML::Element* returns =
-        Cybozu::detail::elementAt(body, "base:BaseGetUsersByIdResponse/returns");
+        detail::elementAt(body, "base:BaseGetUsersByIdResponse/returns");
     if (returns == nullptr) {
         return false;
     }
-    for (const Poco::XML::Element* element : Cybozu::detail::childElements(returns)) {
+    for (const Poco::XML::Element* element : detail::childElements(returns)) {
         Qmsy::Entity::HvTUser user;
-        user.setId(Cybozu::detail::attributeOf(element, "key"));
-        user.setName(Cybozu::detail::attributeOf(element, "name"));
+        user.setId(detail::attributeOf(element, "key"));
+        user.setName(detail::attributeOf(element, "name"));
         user.setHasOrganization(hasOrganizationChild(element));
         users_.push_back(user);
         ++count_;

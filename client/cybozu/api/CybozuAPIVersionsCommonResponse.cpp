@@ -17,7 +17,7 @@ bool CybozuAPIVersionsCommonResponse::parse(Poco::XML::Node* body) {
     Poco::XML::NodeIterator elements(body, Poco::XML::NodeFilter::SHOW_ELEMENT);
     for (Poco::XML::Node* node = elements.nextNode(); node != nullptr; node = elements.nextNode()) {
         if (node->nodeName() == itemName_) {
-            ids_.push_back(Cybozu::detail::attributeOf(node, attributeName_));
+            ids_.push_back(detail::attributeOf(node, attributeName_));
         }
     }
     return true;

@@ -1,6 +1,6 @@
 #include "client/cybozu/detail/DomLookup.h"
 
-namespace Qmsy::Cybozu::detail {
+namespace Qmsy::API::detail {
 
 Poco::XML::Element* childElement(const Poco::XML::Node* parent, const std::string& name) {
     if (parent == nullptr) {
@@ -59,4 +59,4 @@ void setAttributeIfNotEmpty(Poco::XML::Element& element, const std::string& name
     }
 }
 
-}  // namespace Qmsy::Cybozu::detail
+}  // namespace Qmsy::API::detail

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace Qmsy::Cybozu::detail {
+namespace Qmsy::API::detail {
 
 // Names are qualified names compared byte for byte as the reply writes them ("base:user"
 // matches only an element written with the prefix "base"). A null node finds nothing.
@@ -30,4 +30,4 @@ std::string attributeOf(const Poco::XML::Node* node, const std::string& name);
 void setAttributeIfNotEmpty(Poco::XML::Element& element, const std::string& name,
                             const std::string& value);
 
-}  // namespace Qmsy::Cybozu::detail
+}  // namespace Qmsy::API::detail

@@ -3,7 +3,7 @@
 #include <Poco/AutoPtr.h>
 #include <Poco/DOM/Text.h>
 
-namespace Qmsy::Cybozu::detail {
+namespace Qmsy::API::detail {
 
 void appendTextElement(Poco::XML::Document& document, Poco::XML::Element& parent,
                        const std::string& name, const std::string& text) {
@@ -13,4 +13,4 @@ void appendTextElement(Poco::XML::Document& document, Poco::XML::Element& parent
     parent.appendChild(element);
 }
 
-}  // namespace Qmsy::Cybozu::detail
+}  // namespace Qmsy::API::detail

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace Qmsy::Cybozu::detail {
+namespace Qmsy::API::detail {
 
 // Appends to `parent` a new element `name` of `document`, in no namespace and without
 // attributes, holding `text` (UTF-8) as its only child.
@@ -22,4 +22,4 @@ void appendTextElements(Poco::XML::Document& document, Poco::XML::Element& paren
     }
 }
 
-}  // namespace Qmsy::Cybozu::detail
+}  // namespace Qmsy::API::detail

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <vector>
 
-namespace Qmsy::Cybozu::detail {
+namespace Qmsy::API::detail {
 
 namespace {
 
@@ -66,4 +66,4 @@ std::string maskPasswords(const std::string& xml) {
     return out.str();
 }
 
-}  // namespace Qmsy::Cybozu::detail
+}  // namespace Qmsy::API::detail

@@ -4,7 +4,7 @@
 
 #include "client/cybozu/detail/DomLookup.h"
 
-namespace Qmsy::Cybozu::detail {
+namespace Qmsy::API::detail {
 
 bool flagAttribute(const Poco::XML::Node* node, const std::string& name) {
     return attributeOf(node, name) == "1";
@@ -15,4 +15,4 @@ uint32_t numberAttribute(const Poco::XML::Node* node, const std::string& name) {
     return text.empty() ? 0 : boost::lexical_cast<uint32_t>(text);
 }
 
-}  // namespace Qmsy::Cybozu::detail
+}  // namespace Qmsy::API::detail

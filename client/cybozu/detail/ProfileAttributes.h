@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace Qmsy::Cybozu::detail {
+namespace Qmsy::API::detail {
 
 // True exactly when the attribute is "1".
 bool flagAttribute(const Poco::XML::Node* node, const std::string& name);
@@ -16,4 +16,4 @@ bool flagAttribute(const Poco::XML::Node* node, const std::string& name);
 // text or a value beyond 32 bits.
 uint32_t numberAttribute(const Poco::XML::Node* node, const std::string& name);
 
-}  // namespace Qmsy::Cybozu::detail
+}  // namespace Qmsy::API::detail

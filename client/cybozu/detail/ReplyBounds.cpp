@@ -9,7 +9,7 @@
 #include <memory>
 #include <new>
 
-namespace Qmsy::Cybozu::detail {
+namespace Qmsy::API::detail {
 
 namespace {
 
@@ -172,4 +172,4 @@ ReplyCheck checkReplyBounds(const std::string& reply, const ReplyBounds& bounds)
     return ReplyCheck::WITHIN;
 }
 
-}  // namespace Qmsy::Cybozu::detail
+}  // namespace Qmsy::API::detail

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-namespace Qmsy::Cybozu::detail {
+namespace Qmsy::API::detail {
 
 // What one reply may hold, so that its document is built in bounded time and memory.
 struct ReplyBounds {
@@ -31,4 +31,4 @@ enum class ReplyCheck { WITHIN, TOO_DEEP, TOO_MANY_NODES, MARKUP_TOO_LONG, DOCUM
 // parser does not know (UTF-8, UTF-16, ISO-8859-1 and US-ASCII are).
 ReplyCheck checkReplyBounds(const std::string& reply, const ReplyBounds& bounds);
 
-}  // namespace Qmsy::Cybozu::detail
+}  // namespace Qmsy::API::detail

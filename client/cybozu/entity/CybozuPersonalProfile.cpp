@@ -6,7 +6,7 @@
 namespace Qmsy::Entity {
 
 std::shared_ptr<CybozuPersonalProfile> CybozuPersonalProfile::parse(Poco::XML::Node* node) {
-    using namespace Qmsy::Cybozu::detail;
+    using namespace Qmsy::API::detail;
     auto profile = std::make_shared<CybozuPersonalProfile>();
     profile->startTimeInDayview_ = numberAttribute(node, "start_time_in_dayview");
     profile->endTimeInDayview_ = numberAttribute(node, "end_time_in_dayview");

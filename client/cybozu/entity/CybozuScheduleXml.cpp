@@ -10,10 +10,10 @@ namespace Qmsy::Entity {
 
 namespace {
 
-using Qmsy::Cybozu::detail::attributeOf;
-using Qmsy::Cybozu::detail::childElement;
-using Qmsy::Cybozu::detail::childElements;
-using Qmsy::Cybozu::detail::setAttributeIfNotEmpty;
+using Qmsy::API::detail::attributeOf;
+using Qmsy::API::detail::childElement;
+using Qmsy::API::detail::childElements;
+using Qmsy::API::detail::setAttributeIfNotEmpty;
 
 const std::string INVALID_NODE = toMs932("不正なノードが渡されました");
 const std::string INVALID_MEMBER_TYPE = toMs932("'Member::type'に不正な値が設定されています");

@@ -6,7 +6,7 @@
 namespace Qmsy::Entity {
 
 std::shared_ptr<CybozuSystemProfile> CybozuSystemProfile::parse(Poco::XML::Node* node) {
-    using namespace Qmsy::Cybozu::detail;
+    using namespace Qmsy::API::detail;
     auto profile = std::make_shared<CybozuSystemProfile>();
     profile->planMenu_ = attributeOf(node, "plan_menu");
     profile->eventReserveUnit_ = numberAttribute(node, "event_reserve_unit");

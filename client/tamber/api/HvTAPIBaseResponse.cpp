@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "client/tamber/api/HvTAPIConstants.h"
-#include "net/WholeNumber.h"
+#include "runtime/DecimalText.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
 
@@ -122,7 +122,7 @@ bool HvTAPIBaseResponse::readListing(
 bool HvTAPIBaseResponse::readNumber(const picojson::object& object, const std::string& name,
                                     int32_t& target) {
     std::string text;
-    return readMember(object, name, text) && Outbound::readWholeNumber(text, target);
+    return readMember(object, name, text) && readStrtolDecimal(text, target);
 }
 
 std::string HvTAPIBaseResponse::errorCodeText(const std::string& number,

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "client/tamber/api/HvTAPIConstants.h"
-#include "net/WholeNumber.h"
 #include "runtime/CICalendarDateTime.h"
 #include "runtime/CalendarTables.h"
+#include "runtime/DecimalText.h"
 
 namespace Qmsy::API::detail {
 
@@ -60,7 +60,7 @@ bool readDate(const std::string& text, CICalendarDateTime& date) {
 // A whole number above 0, or 0.
 int32_t positiveNumber(const std::string& text) {
     int32_t value = 0;
-    return Outbound::readWholeNumber(text, value) && value > 0 ? value : 0;
+    return readStrtolDecimal(text, value) && value > 0 ? value : 0;
 }
 
 // Weekday number (0 Sunday to 6 Saturday) of a position of the weekday mask (0 Monday to

@@ -49,6 +49,7 @@ class AbstractBaseDAO {
         return {};
     }
 
+    // For tests only.
     const std::string& getDbPath() const noexcept { return dbPath_; }
     bool isTableChecked() const noexcept { return tableChecked_; }
 

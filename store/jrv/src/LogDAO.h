@@ -46,7 +46,7 @@ class LogDAO : public AbstractBaseDAO {
     // boost::filesystem::filesystem_error when the existence test fails, and the retried
     // statement's QueryException (the path then stays in the list until the next open).
     void attach(const std::string& path);
-    // The files attached since the last open, in attach order.
+    // The files attached since the last open, in attach order. For tests only.
     const std::vector<std::string>& getAttachedPaths() const noexcept { return attached_; }
 
     // `sql` with every "/*schema*/" removed, followed, per attached file, by " UNION " and

@@ -1,4 +1,4 @@
-#include "client/cybozu/cgi/CybozuCgiAPIClient.h"
+#include "console/CybozuCgiAPIClient.h"
 
 #include "console/LoginUser.h"
 #include "console/Messages.h"

@@ -1,6 +1,6 @@
 // The console's client interface served by the Cybozu client, mirroring the groupware
 // adapter's contract.
-#include "client/cybozu/cgi/CybozuCgiAPIClient.h"
+#include "console/CybozuCgiAPIClient.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,12 @@
-// The code that reaches other systems (the groupware, the mail server) and Poco's logging.
+// The entry of the module "zezoda-remote.so": the code that reaches other systems (the
+// groupware, the mail server) and Poco's logging.
 //
 // The console is started once per request, and Poco's network and TLS libraries with OpenSSL
 // and the shared C++ runtime they need cost every process that loads them at start, most of
-// a page's time. The program therefore keeps that code in a module beside it,
-// "zezoda-remote.so", loaded the first time a request needs it: pages that reach no other
-// system never load it. Programs and tests that link the module's code (the qmsy_remote
-// library) use it in place, without a file.
+// a page's time. The program therefore keeps that code in a module beside it, loaded the
+// first time a request needs it (console/RemoteModule.h): pages that reach no other system
+// never load it. Programs and tests that link the module's code (the qmsy_remote library)
+// use it in place, without a file.
 #pragma once
 
 #include <stdexcept>
@@ -19,9 +20,13 @@ namespace Qmsy::Remote {
 
 // The module's file name, in the directory of the running program's file.
 constexpr char MODULE_FILE[] = "zezoda-remote.so";
+// The name of the module's one exported function.
+constexpr char ENTRY_SYMBOL[] = "qmsy_remote_entry";
 
 // A failure raised by the network or mail library behind the module (Poco's exception family),
 // with the library's text (its displayText) as what(); or the module that cannot be loaded.
+// Defined by the program (console/RemoteModule.cpp), so that the program and the module
+// share one type.
 class RemoteError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -40,12 +45,7 @@ struct Entry {
     void (*logLockFailure)(const std::string& source, const std::string& text);
 };
 
-// The module's entry: the linked one when the program carries the module's code, else the
-// module file, loaded on the first call. Throws RemoteError naming the file and the loader's
-// reason when it cannot be loaded; a later call tries again.
-const Entry& entry();
-
 }  // namespace Qmsy::Remote
 
-// The module's one exported function.
+// The module's one exported function (ENTRY_SYMBOL).
 extern "C" const Qmsy::Remote::Entry* qmsy_remote_entry();
