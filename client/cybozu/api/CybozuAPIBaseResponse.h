@@ -16,7 +16,7 @@ namespace Qmsy::API {
 class CybozuAPIBaseResponse : public Poco::Net::HTTPResponse {
   public:
     // The bounds of a reply that is read, so that reading it takes at most a few seconds and
-    // a few hundred megabytes (README, Configuration): its length in bytes, its elements open
+    // a few hundred megabytes (docs/configuration.md): its length in bytes, its elements open
     // at once, the nodes of its document (elements, attributes, texts, comments, processing
     // instructions), and the bytes of one tag, comment, processing instruction or character
     // reference (read as a whole, at a cost that grows with the square of its length).
