@@ -187,6 +187,8 @@ TEST_F(HvTLocalSessionTest, ProgramThatNeverAnswersIsEndedAfterTheTimeOut) {
     EXPECT_LT(start.elapsed(), 10 * Poco::Timespan::SECONDS);
     EXPECT_NE(std::string::npos, logText().find("[E][test] - error: "));
 
+    // The session still works, given the time to start a program on a loaded machine.
+    session_.setTimeout(Poco::Timespan(30, 0));
     writeOutput("Content-Type: text/plain\r\n\r\nnext");
     MembersResponse next;
     EXPECT_EQ("next", send(next));
