@@ -168,6 +168,7 @@ HvTSchedules HvTAPIClient::getSchedules(const HvTSchedules& base, HvTUser& user,
     response.setWithSettings(withSettings);
     response.setDeleteDatesMode(deleteDatesMode);
     response.setReadDetails(readDetails);
+    response.setCommandCount(views.size() + (withSettings ? 1 : 0));
     // The plain form names the user, whose groupware id a first login sets.
     const auto buildBody = [&request, &user, &views, withSettings] {
         return request.buildBody(user.getRssId(), user.getSToken(), user.getId(), views,

@@ -503,8 +503,13 @@ INSTANTIATE_TEST_SUITE_P(Transports, HvTAPIClientScheduleTest, ::testing::Bool()
 class HvTAPIClientScheduleScriptedTest : public QmsyTest::TamberTest {};
 
 TEST_F(HvTAPIClientScheduleScriptedTest, NetworkFailures) {
-    const std::string listed =
-        R"({"status":"ok","0":{"status":"ok","slist":{"item":{"sid":"7","startdate":"20240101"}}}})";
+    // The first batch's 30 views, the first listing one schedule.
+    std::string listed =
+        R"({"status":"ok","0":{"status":"ok","slist":{"item":{"sid":"7","startdate":"20240101"}}})";
+    for (int view = 1; view < 30; ++view) {
+        listed += ",\"" + std::to_string(view) + "\":{\"status\":\"ok\"}";
+    }
+    listed += "}";
     ScriptedHttpServer server(
         {ScriptedHttpServer::reply(200, listed), ScriptedHttpServer::closeAndStop()});
     writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
