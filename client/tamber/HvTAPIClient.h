@@ -89,8 +89,12 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     // that cannot be read) gives "ng" with the communication error texts and records nothing.
     // A connection closed without an answer, and a failed write or read on a kept-alive
     // connection the server may have closed, count as no answer and the request is sent once
-    // more. Replies are read up to Outbound::MAX_REPLY_BYTES. Other failures of the exchange are
-    // logged and rethrown, as are the data store's.
+    // more, except an entry of a schedule or a memo, which the groupware may have carried out:
+    // it goes on a new connection (unless the call's own login has just used the one it has)
+    // and, sent whole and not answered (no answer, a time-out, any other failure of the
+    // exchange), is not sent again, with an error line saying that the entry may or may not
+    // have been stored. Replies are read up to Outbound::MAX_REPLY_BYTES. Other failures of
+    // the exchange are logged and rethrown, as are the data store's.
     void callAPI(Qmsy::Entity::HvTUser& user, HvTAPIBaseRequest& request,
                  HvTAPIBaseResponse& response, const std::string& body, int32_t wait);
 
@@ -203,8 +207,10 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     // repeating schedule: the date lies in it) and that the user may write it; a write
     // skipped for either reason sends nothing. Dates are "yyyymmdd"; a date that is not a
     // whole number throws boost::bad_lexical_cast before anything is sent. Each sends at most
-    // one request of its own (resent once by callAPI after a lost answer, which may then
-    // enter a change twice) and pauses API_WAIT milliseconds after sending.
+    // one request of its own and pauses API_WAIT milliseconds after sending. An add or change
+    // goes on a new connection and is never sent again after its answer was lost (see
+    // callAPI): it then fails, logged as possibly stored. A deletion is sent again like a
+    // read.
     //
     // Deletes the schedule (`kind` "3") or, for a repeating schedule, the occurrences that
     // `kind` "1" (the one on `date`) or "2" (those from `date` on) names. True (logged) when
@@ -280,26 +286,35 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     // before that failed, which the server may have closed in the meantime).
     enum class Exchange { ANSWERED, SESSION_LOST, NO_ANSWER };
 
+    // Builds a request's body for the user as it is when called (setting the request's
+    // cookie and Content-Length as a body builder does); empty when no request may go out
+    // for the user as it stands (the builder logs why).
+    using BodyBuilder = std::function<std::optional<std::string>()>;
+
     // The work of authenticate; throws as authenticate.
     LoginOutcome logIn(Qmsy::Entity::HvTUser& user);
     // API_LOOP_NUM, or 200 with a warning line when it is 0 or less.
     int32_t pageSize(const Qmsy::Entity::HvTUser& user) const;
-    // callAPI with the body that `buildBody` returns (setting the request's cookie and
-    // Content-Length as a body builder does), called once the user is logged in, so that
-    // the body carries the user's groupware id and session even when the call logs in first.
-    // Decides on what each sending came to (exchange): logs in again after a lost session and
-    // sends once more after it or after no answer, at most twice in all; logs and rethrows
-    // whatever passes.
+    // callAPI with the body that `buildBody` returns, called after every login inside the
+    // call (the first, and each after a lost session), so that the body carries the user's
+    // groupware id and session as that login left them; nothing is sent when it returns
+    // none, and the response keeps its status. Decides on what each sending came to
+    // (exchange): logs in again after a lost session and sends once more after it, or after
+    // no answer, at most twice in all; logs and rethrows whatever passes. An entry (a
+    // schedule or a memo), which a second sending could enter twice, goes on a new connection
+    // unless this call has just used the one it has, and is not sent again when it was not
+    // answered: the call then ends (status empty, or the failure rethrown) with an error line
+    // saying that the entry may or may not have been stored.
     void callBuilt(Qmsy::Entity::HvTUser& user, HvTAPIBaseRequest& request,
-                   HvTAPIBaseResponse& response, const std::function<std::string()>& buildBody,
-                   int32_t wait);
+                   HvTAPIBaseResponse& response, const BodyBuilder& buildBody, int32_t wait);
     // One sending of `sent` and the reading of its reply into `response`, pausing `wait`
-    // milliseconds between the two, with its log lines; a sending after the `first` warns when
-    // it may enter something twice. A failed write or read on a connection kept alive from
-    // before is no answer at the first sending (the connection is then reset); otherwise it
-    // passes, as do the other failures of the exchange.
+    // milliseconds between the two, with its log lines. `sentWhole` tells whether the whole
+    // request went out (a failure after that leaves open whether the groupware carried it
+    // out). A failed write or read on a connection kept alive from before is no answer at the
+    // `first` sending (the connection is then reset); otherwise it passes, as do the other
+    // failures of the exchange.
     Exchange exchange(int32_t usersId, HvTAPIBaseRequest& request, HvTAPIBaseResponse& response,
-                      const std::string& sent, int32_t wait, bool first);
+                      const std::string& sent, int32_t wait, bool first, bool& sentWhole);
     // A login inside callAPI (`again` after a lost session): true when it succeeded and the
     // session is stored (the caller rewrites its body for it); false when the call ends
     // here, with `response` set to "ng". Only a refusal is recorded for the user and
@@ -310,13 +325,11 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     // callBuilt with `buildBody`, the failure line quoting the reply's error text.
     Outbound::CallOutcome call(Outbound::OperationLogger& log, Qmsy::Entity::HvTUser& user,
                                HvTAPIBaseRequest& request, HvTAPIBaseResponse& response,
-                               const std::function<std::string()>& buildBody, int32_t wait,
-                               bool raise);
+                               const BodyBuilder& buildBody, int32_t wait, bool raise);
     // call, then the success line when it succeeded.
     Outbound::CallOutcome callReported(Outbound::OperationLogger& log, Qmsy::Entity::HvTUser& user,
                                        HvTAPIBaseRequest& request, HvTAPIBaseResponse& response,
-                                       const std::function<std::string()>& buildBody, int32_t wait,
-                                       bool raise);
+                                       const BodyBuilder& buildBody, int32_t wait, bool raise);
     // The users of group `groupId` from position `offset`, `size` to a page, at most `limit`
     // (all without), within the operation framed by `log`; throws as getUsers. Without a
     // limit, every page after the first logs its status.

@@ -1,7 +1,10 @@
 #include <boost/lexical_cast.hpp>
 #include <cerrno>
+#include <functional>
 
 #include "client/tamber/HvTAPIClient.h"
+#include "client/tamber/entity/HvTMemo.h"
+#include "runtime/Exception.h"
 #include "runtime/Ms932.h"
 #include "store/Log.h"
 #include "store/LogService.h"
@@ -64,6 +67,12 @@ class WritingClient : public HvTAPIClient {
   public:
     using HvTAPIClient::getDeletedScheduleIds;
     using HvTAPIClient::getScheduleCache;
+};
+
+// The client with the memo entry made visible.
+class MemoClient : public HvTAPIClient {
+  public:
+    using HvTAPIClient::entryMemo;
 };
 
 // Today is 2024-04-15: the synchronisation period runs from 2024-03-15 to 2024-07-15.
@@ -462,7 +471,9 @@ TEST_P(HvTAPIClientScheduleWriteTest, UpdateSkippedOrRefused) {
         1u, occurrences(text, "USERSID[7] " + toMs932("▲スケジュール情報更新API問い合わせ終了 (")));
 }
 
-TEST_P(HvTAPIClientScheduleWriteTest, AnEntryResentAfterALostAnswerIsWarnedOf) {
+// An empty reply is the groupware's sign of a dropped session: the entry is sent again after
+// a new login, with a warning, though the groupware may have carried out the first one.
+TEST_P(HvTAPIClientScheduleWriteTest, AnEntryAnsweredEmptyIsSentAgainWithAWarning) {
     useSchedules();
     HvTAPIClient client;
     HvTUser user = taro();
@@ -475,6 +486,47 @@ TEST_P(HvTAPIClientScheduleWriteTest, AnEntryResentAfterALostAnswerIsWarnedOf) {
     EXPECT_EQ(1u, occurrences(logText(),
                               "[W][test] - USERSID[7] schcmdentry is sent again: an "
                               "entry may result twice\n"));
+}
+
+// An entry sent whole whose answer never comes (the deadline passes, the local program ends
+// without writing anything) may have been carried out: it is not sent again, and the log says
+// so. Under a web server the program's silence becomes the server's own error answer.
+TEST_P(HvTAPIClientScheduleWriteTest, AnEntryWhoseAnswerIsLostIsNotSentAgain) {
+    useStandin(QmsyTest::standardSeed(SCHEDULES), "API_TIMEOUT=3");
+    const std::string notAnswered =
+        "[E][test] - USERSID[7] schcmdentry was sent but not answered: the entry may or may not "
+        "have been stored; it is not sent again\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> fault;
+        bool lost;  // no answer at all reached the client
+    } cases[] = {
+        {"past the deadline", {"slow", "--cmd", "schcmdentry", "--seconds", "6"}, true},
+        {"no output", {"hangup", "--cmd", "schcmdentry"}, !overHttp()},
+    };
+    for (const auto& c : cases) {
+        HvTAPIClient client;
+        HvTUser user = taro();
+        user.setAccessAdd("1");
+        ASSERT_FALSE(client.authenticate(user)) << c.name;
+        clearRequestLog();
+        std::vector<std::string> fault = c.fault;
+        fault.insert(fault.end(), {"--count", "1"});
+        addFault(fault);
+        const size_t before = storedCount();
+        const size_t linesBefore = occurrences(logText(), notAnswered);
+        HvTSchUser schedule = own("", "20240410", "20240410");
+        if (std::string(c.fault.front()) == "hangup" && !overHttp()) {
+            // The local transport throws for a program that wrote nothing.
+            EXPECT_THROW(client.addSchedule(user, schedule), Qmsy::Exception) << c.name;
+        } else {
+            EXPECT_TRUE(client.addSchedule(user, schedule)) << c.name;
+        }
+        EXPECT_EQ(before + 1, storedCount()) << c.name << ": carried out once";
+        EXPECT_EQ((std::vector<std::string>{"schcmdentry"}), commands()) << c.name;
+        EXPECT_EQ("", schedule.getId()) << c.name;
+        EXPECT_EQ(linesBefore + (c.lost ? 1 : 0), occurrences(logText(), notAnswered)) << c.name;
+    }
 }
 
 // A fresh client whose first request is the add permission's one-day list: the list must
@@ -723,6 +775,94 @@ TEST_F(HvTAPIClientScheduleWriteScriptedTest, NetworkFailures) {
               text.find(toMs932("スケジュール情報更新API問い合わせが失敗\\nConnection refused(")));
     EXPECT_NE(std::string::npos,
               text.find(toMs932("スケジュール情報削除API問い合わせが失敗\\nConnection refused(")));
+}
+
+// The connection closed without an answer: an entry (schedule or memo) is not sent again and
+// the log says it may or may not have been stored; a deletion, which may come twice, is.
+TEST_F(HvTAPIClientScheduleWriteScriptedTest, AnEntryNotAnsweredIsNotSentAgain) {
+    clock_.setMillis(QmsyTest::APRIL_15_2024_NOON);
+    HvTUser user;
+    user.setRssId("sid");
+    user.setSToken("tok");
+    user.setAccessAdd("1");
+    user.setOpenPerm("1");
+    const std::string ok = R"({"status":"ok","sid":"77"})";
+    const struct {
+        const char* name;
+        std::function<bool(MemoClient& client)> operation;
+        size_t sendings;
+        const char* line;  // nullptr: none
+    } cases[] = {
+        {"add",
+         [&user](MemoClient& client) {
+             HvTSchUser schedule = own("", "20240410", "20240410");
+             return client.addSchedule(user, schedule);
+         },
+         1, "schcmdentry"},
+        {"update",
+         [&user](MemoClient& client) {
+             HvTSchUser series = weekly("103");
+             return client.updateSchedule(user, series, "1", "20240415");
+         },
+         1, "schcmdentry"},
+        {"memo",
+         [&user](MemoClient& client) {
+             Qmsy::Entity::HvTMemo memo;
+             memo.setMemo("m");
+             memo.otherTo.insert("1");
+             return client.entryMemo(user, memo);
+         },
+         1, "memocmdentry"},
+        {"delete",
+         [&user](MemoClient& client) {
+             HvTSchUser meeting = own("101", "20240410", "20240410");
+             return !client.deleteSchedule(user, meeting, "3", "");
+         },
+         2, nullptr},
+    };
+    for (const auto& c : cases) {
+        ScriptedHttpServer server({ScriptedHttpServer::close(), ScriptedHttpServer::reply(200, ok),
+                                   ScriptedHttpServer::reply(200, ok),
+                                   ScriptedHttpServer::reply(200, ok)});
+        writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
+        MemoClient client;
+        const size_t before = c.line == nullptr ? 0 : occurrences(logText(), c.line);
+        EXPECT_TRUE(c.operation(client)) << c.name << ": failed";
+        const std::vector<std::string> bodies = server.bodies();
+        ASSERT_EQ(c.sendings, bodies.size()) << c.name;
+        EXPECT_EQ(bodies.front(), bodies.back()) << c.name;
+        if (c.line != nullptr) {
+            EXPECT_EQ(before + 1,
+                      occurrences(logText(), "[E][test] - USERSID[-1] " + std::string(c.line) +
+                                                 " was sent but not answered: the entry may or "
+                                                 "may not have been stored; it is not sent "
+                                                 "again\n"))
+                << c.name;
+        }
+    }
+}
+
+// An entry goes on a new connection: a kept-alive one that the server has closed since the
+// last reply is not taken for a lost answer.
+TEST_F(HvTAPIClientScheduleWriteScriptedTest, AnEntryGoesOnANewConnection) {
+    clock_.setMillis(QmsyTest::APRIL_15_2024_NOON);
+    ScriptedHttpServer server({ScriptedHttpServer::replyAndClose(200, R"({"status":"ok"})"),
+                               ScriptedHttpServer::reply(200, R"({"status":"ok","sid":"78"})"),
+                               ScriptedHttpServer::reply(200, R"({"status":"ok"})")});
+    writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
+    WritingClient client;
+    HvTUser user;
+    user.setRssId("sid");
+    user.setSToken("tok");
+    user.setAccessAdd("1");
+    user.setOpenPerm("1");
+    client.getGeneralSettings(user);
+    server.waitForClosedConnections(1);
+    HvTSchUser schedule = own("", "20240410", "20240410");
+    EXPECT_FALSE(client.addSchedule(user, schedule));
+    EXPECT_EQ("78", schedule.getId());
+    EXPECT_EQ(3u, server.bodies().size()) << "settings, entry, times";
+    EXPECT_EQ(0u, occurrences(logText(), "not answered"));
 }
 
 }  // namespace
