@@ -218,7 +218,10 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     // outside the period or for lack of delete permission. Deleting the whole schedule (any
     // kind for one that does not repeat), and skipping that for lack of permission, move
     // the id from the schedule cache to the ids known to be gone; deleting occurrences only
-    // drops the cached record, so that the next read by id fetches what is left.
+    // drops the cached record, so that the next read by id fetches what is left. A whole
+    // deletion the groupware answers -10008 (it does not know the schedule, as after a first
+    // sending carried out whose answer was lost) is done, with a warning line; a partial one
+    // so answered fails and drops the cached record.
     bool deleteSchedule(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule,
                         const std::string& kind, const std::string& date);
     // Reads the user's permission to add schedules (listing the day `day`) into its
@@ -226,13 +229,18 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     bool canAddSchedule(Qmsy::Entity::HvTUser& user, const iCal::CICalendarDateTime& day);
     // A schedule whose disclosure is restricted (secret, or a public level other than
     // "open") is written only once the user's openPerm is known: while it is empty it is
-    // read once per login id and client (getGeneralSettings); when it cannot be read the
-    // write fails (logged) and nothing is sent.
+    // read once per groupware user and client (getGeneralSettings; every time for a user
+    // known by neither its groupware id nor a users row); when it cannot be read the write
+    // fails (logged) and nothing is sent. After a successful write the record is cached only
+    // when it is what the groupware holds: not when a date to delete stayed (refused, skipped,
+    // passed over), nor after a change that dropped the disclosure or changed occurrences of
+    // a series; its cached record is then dropped, so that a read by id fetches it.
     //
     // Registers `schedule` (reading the add permission first while the user's accessAdd is
     // empty). On success sets its id, its modify and delete permissions, deletes its
-    // deleteDates one by one (a date that is not a day "yyyymmdd" is passed over with a
-    // warning), refreshes its creation and update times and caches it. A reply "ok" without
+    // deleteDates one by one if it repeats (a date that is not a day "yyyymmdd" is passed
+    // over with a warning; so are all of a schedule that does not repeat), refreshes its
+    // creation and update times and caches it. A reply "ok" without
     // a schedule id counts as not registered: logged, nothing more sent or cached. A
     // secret or viewer-restricted schedule that the user's settings or the groupware refuse
     // is logged and written as a row of the user's history (code "11000011"). True when the
@@ -244,8 +252,8 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     // record cached and a history row written (code "11000012"); a disclosure the user may
     // not set is dropped (empty public level, or level "0") with a row. On success the
     // deleteDates the groupware does not have yet are deleted (as on add), the times
-    // refreshed and the record cached. True (logged) when the request failed or the
-    // disclosure permission could not be read.
+    // refreshed and the record cached (as above). True (logged) when the request failed or
+    // the disclosure permission could not be read.
     bool updateSchedule(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule,
                         const std::string& kind, const std::string& day);
 
@@ -356,16 +364,28 @@ class HvTAPIClient : protected Outbound::ClientConnection {
                          const std::string& spanLine);
     // Makes the user's permission to restrict a schedule's disclosure (openPerm) known
     // before a restricted schedule is written: while it is empty, the value this client
-    // read for the same login id, else the display settings read now (getGeneralSettings,
-    // once per login id and client). False when it stays unknown: the read failed (logged)
-    // or the groupware answered without it.
+    // read for the same groupware user (by its groupware id, else its users row), else the
+    // display settings read now (getGeneralSettings; remembered only for a user known by
+    // either). False when it stays unknown: the read failed (logged) or the groupware
+    // answered without it.
     bool knowOpenPerm(Qmsy::Entity::HvTUser& user);
-    // After a successful add (`update` false) or update: deletes the schedule's
-    // deleteDates one by one (on update only those not in serverDeleteDates), earliest
-    // first, passing over with a warning line a date that is not a day "yyyymmdd"; a failed
-    // deletion is logged. Neither changes the write's outcome.
-    void deleteWrittenDates(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule,
+    // After a successful add (`update` false) or update of a repeating schedule: deletes its
+    // deleteDates one by one (on update only those not in serverDeleteDates), earliest first,
+    // passing over with a warning line a date that is not a day "yyyymmdd"; a failed deletion
+    // is logged. For a schedule that does not repeat, where deleting a date would delete the
+    // whole schedule, all are passed over with a warning line. Neither changes the write's
+    // outcome. True when the groupware now has every date deleted.
+    bool deleteWrittenDates(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule,
                             bool update);
+    // Keeps `schedule` in the schedule cache when it is what the groupware holds after the
+    // write (`asWritten`); otherwise drops its cached record, so that a read by id fetches it.
+    void cacheWritten(const Qmsy::Entity::HvTSchUser& schedule, bool asWritten);
+    // How a deletion ended: done (also a whole schedule the groupware no longer knows);
+    // skipped without a request (outside the period, no permission); or failed.
+    enum class Removal { DELETED, SKIPPED, FAILED };
+    // The work of deleteSchedule.
+    Removal removeSchedule(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule,
+                           const std::string& kind, const std::string& date);
     // getScheduleCreTimeAndUpdTime after a successful write framed by `log`; a failure of the
     // network library is logged as the write's library failure and goes no further.
     void refreshTimes(Outbound::OperationLogger& log, Qmsy::Entity::HvTUser& user,
@@ -392,7 +412,8 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     std::string revision_;
     std::map<std::string, Qmsy::Entity::HvTSchUser> scheduleCache_;
     std::set<std::string> deletedScheduleIds_;
-    // The openPerm of each login id whose display settings knowOpenPerm read.
+    // The openPerm of each groupware user whose display settings knowOpenPerm read, keyed
+    // "id <groupware id>" or "row <users-row id>".
     std::map<std::string, std::string> openPermsRead_;
 };
 

@@ -395,14 +395,15 @@ TEST_P(HvTAPIClientScheduleWriteTest, UpdateDropsWhatTheUserMayNotSet) {
     HvTUser user = taro();
     user.setOpenPerm("0");
 
-    // A restricted disclosure goes out for all users, with a history row.
+    // A restricted disclosure goes out for all users, with a history row; the record, which
+    // says otherwise, is not cached.
     HvTSchUser meeting = own("101", "20240410", "20240410");
     meeting.setDetail("定例会議");
     meeting.setPublicLevel("secret");
     EXPECT_FALSE(client.updateSchedule(user, meeting, "3", ""));
     EXPECT_EQ("", lastFields("schcmdentry").at("public_level").to_str());
     EXPECT_EQ("open", stored("101").at("fields").get("public_level").to_str());
-    EXPECT_EQ(1u, client.getScheduleCache().count("101"));
+    EXPECT_EQ(0u, client.getScheduleCache().count("101"));
     const std::string dropped =
         "閲覧先登録不可のため、閲覧先が「すべてのユーザー」のスケジュールとして更新します";
     EXPECT_NE(std::string::npos, logText().find(line("W", dropped)));
@@ -563,7 +564,9 @@ TEST_P(HvTAPIClientScheduleWriteTest, AnUnknownDisclosurePermissionIsReadFirst) 
         EXPECT_FALSE(client.updateSchedule(admin, meeting, "3", ""));
         EXPECT_EQ("1", admin.getOpenPerm());
         EXPECT_EQ("secret", stored("101").at("fields").get("public_level").to_str());
+        // The same groupware user, logged in on its own.
         HvTUser again = QmsyTest::seededUser("admin");
+        ASSERT_FALSE(client.authenticate(again));
         again.setAccessAdd("1");
         HvTSchUser viewers = own("", "20240410", "20240410");
         viewers.setPublicLevel("permission");
@@ -573,7 +576,7 @@ TEST_P(HvTAPIClientScheduleWriteTest, AnUnknownDisclosurePermissionIsReadFirst) 
         EXPECT_EQ((std::vector<std::string>{"schpsetgen", "schcmdentry", "schref", "schcmdentry",
                                             "schref"}),
                   commands())
-            << "read once for the login";
+            << "read once for the groupware user";
         EXPECT_TRUE(historyRows().empty());
     }
 
@@ -639,7 +642,8 @@ TEST_P(HvTAPIClientScheduleWriteTest, AnUnknownDisclosurePermissionIsReadFirst) 
 }
 
 // After the groupware accepted a write, a date to delete that is no day is passed over: the
-// write stays a success and its record is cached, so that nothing is entered twice.
+// write stays a success, so that nothing is entered twice, and its record, which the
+// groupware does not hold as it stands, is not cached.
 TEST_P(HvTAPIClientScheduleWriteTest, ADateToDeleteThatIsNoDayIsPassedOver) {
     useSchedules();
     WritingClient client;
@@ -650,7 +654,7 @@ TEST_P(HvTAPIClientScheduleWriteTest, ADateToDeleteThatIsNoDayIsPassedOver) {
     schedule.deleteDates = {"2024-04-22", "20240408"};
     EXPECT_FALSE(client.addSchedule(user, schedule));
     EXPECT_EQ(before + 1, storedCount());
-    ASSERT_EQ(1u, client.getScheduleCache().count(schedule.getId()));
+    EXPECT_EQ(0u, client.getScheduleCache().count(schedule.getId()));
     EXPECT_EQ("[\"20240408\"]",
               picojson::value(stored(schedule.getId()).at("deleted")).serialize());
 
@@ -659,7 +663,7 @@ TEST_P(HvTAPIClientScheduleWriteTest, ADateToDeleteThatIsNoDayIsPassedOver) {
     series.setEndDate("20241231");
     series.deleteDates = {"20240415", "x"};
     EXPECT_FALSE(client.updateSchedule(user, series, "3", ""));
-    EXPECT_EQ(1u, client.getScheduleCache().count("103"));
+    EXPECT_EQ(0u, client.getScheduleCache().count("103"));
     EXPECT_EQ("[\"20240408\",\"20240415\"]",
               picojson::value(stored("103").at("deleted")).serialize());
 
@@ -733,6 +737,177 @@ TEST_P(HvTAPIClientScheduleWriteTest, APartialDeleteLeavesTheSeriesReadable) {
             EXPECT_EQ(c.lastDeleted, *series.deleteDates.rbegin()) << c.kind;
             EXPECT_EQ(c.endDate, series.getEndDate()) << c.kind;
         }
+    }
+}
+
+// Deleting a date of a schedule that does not repeat would delete the schedule just written:
+// its dates to delete are passed over, with a warning, on add and on update.
+TEST_P(HvTAPIClientScheduleWriteTest, DatesToDeleteOfAScheduleThatDoesNotRepeatArePassedOver) {
+    useSchedules();
+    WritingClient client;
+    HvTUser user = taro();
+    user.setAccessAdd("1");
+    user.setOpenPerm("1");
+    HvTSchUser added = own("", "20240410", "20240410");
+    added.deleteDates = {"20240410"};
+    EXPECT_FALSE(client.addSchedule(user, added));
+    ASSERT_FALSE(added.getId().empty());
+    HvTSchUser meeting = own("101", "20240410", "20240410");
+    meeting.setDetail("changed");
+    meeting.deleteDates = {"20240410", "20240411"};
+    EXPECT_FALSE(client.updateSchedule(user, meeting, "3", ""));
+    EXPECT_EQ((std::vector<std::string>{"schcmdentry", "schref", "schcmdentry", "schref"}),
+              commands());
+    EXPECT_FALSE(stored(added.getId()).empty());
+    EXPECT_EQ("changed", stored("101").at("fields").get("detail").to_str());
+    const std::string passed =
+        "[W][test] - USERSID[7] The schedule does not repeat: its dates to delete are passed "
+        "over: ";
+    EXPECT_EQ(1u, occurrences(logText(), passed + "20240410\n"));
+    EXPECT_EQ(1u, occurrences(logText(), passed + "20240410,20240411\n"));
+    EXPECT_EQ(0u, client.getDeletedScheduleIds().count("101"));
+}
+
+// A deletion the groupware answers "schedule unknown" (-10008): a whole deletion is done (as
+// when a first sending was carried out and its answer lost), a partial one is not, and its
+// cached record is dropped.
+TEST_P(HvTAPIClientScheduleWriteTest, ADeletionOfAScheduleTheGroupwareDoesNotKnow) {
+    useSchedules();
+    WritingClient client;
+    HvTUser user = taro();
+    std::map<std::string, HvTSchUser> read;
+    ASSERT_FALSE(client.getSchedulesById(read, user, {"101", "103"}));
+
+    // Carried out, answered with nothing, sent again after a new login: -10008.
+    addFault({"lost", "--cmd", "schdel", "--count", "1"});
+    HvTSchUser meeting = read.at("101");
+    EXPECT_FALSE(client.deleteSchedule(user, meeting, "3", ""));
+    EXPECT_TRUE(stored("101").empty());
+    EXPECT_EQ(0u, client.getScheduleCache().count("101"));
+    EXPECT_EQ(1u, client.getDeletedScheduleIds().count("101"));
+    HvTSchUser unknown = own("999", "20240410", "20240410");
+    EXPECT_FALSE(client.deleteSchedule(user, unknown, "1", "20240410")) << "whole: no repeat";
+    EXPECT_EQ(1u, client.getDeletedScheduleIds().count("999"));
+
+    // The series went whole meanwhile (another client): deleting one of its dates fails, and
+    // the next read by id finds it gone.
+    HvTAPIClient other;
+    HvTUser again = taro();
+    HvTSchUser series = read.at("103");
+    ASSERT_FALSE(other.deleteSchedule(again, series, "3", ""));
+    EXPECT_TRUE(client.deleteSchedule(user, series, "1", "20240415"));
+    EXPECT_EQ(0u, client.getScheduleCache().count("103"));
+    EXPECT_EQ(0u, client.getDeletedScheduleIds().count("103"));
+    std::map<std::string, HvTSchUser> after;
+    EXPECT_FALSE(client.getSchedulesById(after, user, {"103"}));
+    EXPECT_TRUE(after.empty());
+    EXPECT_EQ(1u, client.getDeletedScheduleIds().count("103"));
+
+    const std::string text = logText();
+    EXPECT_EQ(1u, occurrences(text,
+                              "[W][test] - USERSID[7] The groupware does not know the "
+                              "schedule 101 (-10008): it is taken as deleted\n"));
+    EXPECT_EQ(1u, occurrences(text,
+                              "[W][test] - USERSID[7] The groupware does not know the "
+                              "schedule 999 (-10008): it is taken as deleted\n"));
+    EXPECT_EQ(0u, occurrences(text, "schedule 103 (-10008)"));
+    EXPECT_NE(
+        std::string::npos,
+        text.find("[E][test] - USERSID[7] " +
+                  toMs932("スケジュール情報削除API問い合わせが失敗\\nエラーコード -10008：")));
+}
+
+// After a write the cache holds what the groupware holds, or nothing, so that a read by id
+// fetches it: not the record as asked when a date to delete stayed (refused, or outside the
+// period) or when occurrences of a series were changed.
+TEST_P(HvTAPIClientScheduleWriteTest, TheCacheHoldsWhatTheGroupwareHolds) {
+    useSchedules();
+    WritingClient client;
+    HvTUser user = taro();
+    user.setAccessAdd("1");
+    user.setOpenPerm("1");
+
+    // One date to delete refused, one outside the period.
+    addFault({"ng", "--cmd", "schdel", "--count", "1"});
+    HvTSchUser refused = weekly("");
+    refused.deleteDates = {"20240408", "20240422"};
+    EXPECT_FALSE(client.addSchedule(user, refused));
+    HvTSchUser outside = weekly("");
+    outside.setEndDate("20240730");
+    outside.deleteDates = {"20240729"};
+    EXPECT_FALSE(client.addSchedule(user, outside));
+    // The change of one occurrence takes it out of the series.
+    HvTSchUser occurrence = weekly("103");
+    occurrence.setStartDate("20240415");
+    occurrence.setEndDate("20240415");
+    EXPECT_FALSE(client.updateSchedule(user, occurrence, "1", "20240415"));
+    // Every date deleted: cached as written.
+    HvTSchUser done = weekly("");
+    done.deleteDates = {"20240415"};
+    EXPECT_FALSE(client.addSchedule(user, done));
+
+    for (const HvTSchUser* written : {&refused, &outside, &occurrence}) {
+        EXPECT_EQ(0u, client.getScheduleCache().count(written->getId())) << written->getId();
+    }
+    EXPECT_EQ(1u, client.getScheduleCache().count(done.getId()));
+    clearRequestLog();
+    std::map<std::string, HvTSchUser> read;
+    ASSERT_FALSE(client.getSchedulesById(read, user, {refused.getId(), "103"}));
+    EXPECT_EQ("20240422", QmsyTest::joined(read.at(refused.getId()).deleteDates));
+    EXPECT_EQ("20240101", read.at("103").getStartDate()) << "the series, not the occurrence";
+    EXPECT_EQ(1u, read.at("103").deleteDates.count("20240415"));
+    EXPECT_FALSE(commands().empty());
+}
+
+// The permission to restrict a disclosure is remembered per groupware user: users acting on
+// sessions without a login id do not share it, and one known by neither its groupware id nor a
+// users row has it read each time.
+TEST_P(HvTAPIClientScheduleWriteTest, TheOpenPermissionBelongsToOneUser) {
+    useSchedules();
+    HvTAPIClient client;
+    const auto onSession = [&client](const std::string& login, bool keepId) {
+        HvTUser user = QmsyTest::seededUser(login);
+        EXPECT_FALSE(client.authenticate(user));
+        user.setLoginId("");
+        user.setPassword("");
+        if (!keepId) {
+            user.setId("");
+        }
+        return user;
+    };
+    const auto secretChange = [](const std::string& detail) {
+        HvTSchUser meeting = own("101", "20240410", "20240410");
+        meeting.setPublicLevel("secret");
+        meeting.setDetail(detail);
+        return meeting;
+    };
+    HvTUser admin = onSession("admin", true);
+    HvTUser taroUser = onSession("taro", true);
+    clearRequestLog();
+    HvTSchUser first = secretChange("admin's");
+    EXPECT_FALSE(client.updateSchedule(admin, first, "3", ""));
+    EXPECT_EQ("secret", stored("101").at("fields").get("public_level").to_str());
+    HvTSchUser second = secretChange("taro's");
+    EXPECT_FALSE(client.updateSchedule(taroUser, second, "3", ""));
+    EXPECT_EQ("open", stored("101").at("fields").get("public_level").to_str())
+        << "taro may not restrict";
+    EXPECT_EQ("taro's", stored("101").at("fields").get("detail").to_str());
+    HvTUser adminAgain = onSession("admin", true);
+    HvTSchUser third = secretChange("admin's again");
+    EXPECT_FALSE(client.updateSchedule(adminAgain, third, "3", ""));
+    EXPECT_EQ((std::vector<std::string>{"schpsetgen", "schcmdentry", "schref", "schpsetgen",
+                                        "schcmdentry", "schref", "schcmdentry", "schref"}),
+              commands());
+
+    // Known by neither: read for each.
+    clearRequestLog();
+    for (int round = 0; round < 2; ++round) {
+        HvTUser anonymous = onSession("taro", false);
+        clearRequestLog();
+        HvTSchUser change = secretChange("anonymous");
+        EXPECT_FALSE(client.updateSchedule(anonymous, change, "3", ""));
+        EXPECT_EQ((std::vector<std::string>{"schpsetgen", "schcmdentry", "schref"}), commands())
+            << round;
     }
 }
 

@@ -59,6 +59,14 @@ void HvTAPIBaseResponse::readErrorText(const picojson::object& reply) {
     }
 }
 
+std::string HvTAPIBaseResponse::failureNumber(const picojson::value& root) const {
+    if (status_ != HvTAPIConstants::STATUS_NG || !root.is<picojson::object>()) {
+        return std::string();
+    }
+    const picojson::object& reply = root.get<picojson::object>();
+    return reply.count("errormessage") != 0 ? memberText(reply, "errorno") : std::string();
+}
+
 bool HvTAPIBaseResponse::checkAnswers(const picojson::object& reply, std::size_t count) {
     if (status_ == HvTAPIConstants::STATUS_NG) {
         // Failed already, and said why.
