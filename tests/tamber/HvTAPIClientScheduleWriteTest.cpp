@@ -914,7 +914,18 @@ TEST_P(HvTAPIClientScheduleWriteTest, TheOpenPermissionBelongsToOneUser) {
 INSTANTIATE_TEST_SUITE_P(Transports, HvTAPIClientScheduleWriteTest, ::testing::Bool(),
                          QmsyTest::StandinClientTest::transportName);
 
-class HvTAPIClientScheduleWriteScriptedTest : public QmsyTest::TamberTest {};
+class HvTAPIClientScheduleWriteScriptedTest : public QmsyTest::TamberTest {
+  protected:
+    // A user with a session, so that no login comes first, who may add and restrict.
+    static HvTUser sessionUser() {
+        HvTUser user;
+        user.setRssId("sid");
+        user.setSToken("tok");
+        user.setAccessAdd("1");
+        user.setOpenPerm("1");
+        return user;
+    }
+};
 
 TEST_F(HvTAPIClientScheduleWriteScriptedTest, NetworkFailures) {
     clock_.setMillis(QmsyTest::APRIL_15_2024_NOON);
@@ -922,11 +933,7 @@ TEST_F(HvTAPIClientScheduleWriteScriptedTest, NetworkFailures) {
                                ScriptedHttpServer::closeAndStop()});
     writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
     WritingClient client;
-    HvTUser user;
-    user.setRssId("sid");
-    user.setSToken("tok");
-    user.setAccessAdd("1");
-    user.setOpenPerm("1");
+    HvTUser user = sessionUser();
 
     // Registered, then the times cannot be read: still registered.
     HvTSchUser schedule = own("", "20240410", "20240410");
@@ -956,11 +963,7 @@ TEST_F(HvTAPIClientScheduleWriteScriptedTest, NetworkFailures) {
 // the log says it may or may not have been stored; a deletion, which may come twice, is.
 TEST_F(HvTAPIClientScheduleWriteScriptedTest, AnEntryNotAnsweredIsNotSentAgain) {
     clock_.setMillis(QmsyTest::APRIL_15_2024_NOON);
-    HvTUser user;
-    user.setRssId("sid");
-    user.setSToken("tok");
-    user.setAccessAdd("1");
-    user.setOpenPerm("1");
+    HvTUser user = sessionUser();
     const std::string ok = R"({"status":"ok","sid":"77"})";
     const struct {
         const char* name;
@@ -1026,11 +1029,7 @@ TEST_F(HvTAPIClientScheduleWriteScriptedTest, AnEntryGoesOnANewConnection) {
                                ScriptedHttpServer::reply(200, R"({"status":"ok"})")});
     writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
     WritingClient client;
-    HvTUser user;
-    user.setRssId("sid");
-    user.setSToken("tok");
-    user.setAccessAdd("1");
-    user.setOpenPerm("1");
+    HvTUser user = sessionUser();
     client.getGeneralSettings(user);
     server.waitForClosedConnections(1);
     HvTSchUser schedule = own("", "20240410", "20240410");
