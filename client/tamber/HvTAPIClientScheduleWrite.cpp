@@ -213,7 +213,7 @@ HvTAPIClient::Removal HvTAPIClient::removeSchedule(HvTUser& user, HvTSchUser& sc
         return request.buildBody(user.getRssId(), user.getSToken(), schedule, kind, date);
     };
     // The groupware not knowing the schedule means that it is gone (a deletion whose answer
-    // was lost and that was sent again finds it so): the whole schedule is deleted.
+    // was lost and that was sent again finds it so): a whole deletion is done.
     bool unknown = false;
     const auto outcome = log.callReported(
         [&] {
