@@ -89,8 +89,12 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     // that cannot be read) gives "ng" with the communication error texts and records nothing.
     // A connection closed without an answer, and a failed write or read on a kept-alive
     // connection the server may have closed, count as no answer and the request is sent once
-    // more. Replies are read up to Outbound::MAX_REPLY_BYTES. Other failures of the exchange are
-    // logged and rethrown, as are the data store's.
+    // more, except an entry of a schedule or a memo, which the groupware may have carried out:
+    // it goes on a new connection (unless the call's own login has just used the one it has)
+    // and, sent whole and not answered (no answer, a time-out, any other failure of the
+    // exchange), is not sent again, with an error line saying that the entry may or may not
+    // have been stored. Replies are read up to Outbound::MAX_REPLY_BYTES. Other failures of
+    // the exchange are logged and rethrown, as are the data store's.
     void callAPI(Qmsy::Entity::HvTUser& user, HvTAPIBaseRequest& request,
                  HvTAPIBaseResponse& response, const std::string& body, int32_t wait);
 
@@ -203,8 +207,10 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     // repeating schedule: the date lies in it) and that the user may write it; a write
     // skipped for either reason sends nothing. Dates are "yyyymmdd"; a date that is not a
     // whole number throws boost::bad_lexical_cast before anything is sent. Each sends at most
-    // one request of its own (resent once by callAPI after a lost answer, which may then
-    // enter a change twice) and pauses API_WAIT milliseconds after sending.
+    // one request of its own and pauses API_WAIT milliseconds after sending. An add or change
+    // goes on a new connection and is never sent again after its answer was lost (see
+    // callAPI): it then fails, logged as possibly stored. A deletion is sent again like a
+    // read.
     //
     // Deletes the schedule (`kind` "3") or, for a repeating schedule, the occurrences that
     // `kind` "1" (the one on `date`) or "2" (those from `date` on) names. True (logged) when
@@ -212,7 +218,10 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     // outside the period or for lack of delete permission. Deleting the whole schedule (any
     // kind for one that does not repeat), and skipping that for lack of permission, move
     // the id from the schedule cache to the ids known to be gone; deleting occurrences only
-    // drops the cached record, so that the next read by id fetches what is left.
+    // drops the cached record, so that the next read by id fetches what is left. A whole
+    // deletion the groupware answers -10008 (it does not know the schedule, as after a first
+    // sending carried out whose answer was lost) is done, with a warning line; a partial one
+    // so answered fails and drops the cached record.
     bool deleteSchedule(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule,
                         const std::string& kind, const std::string& date);
     // Reads the user's permission to add schedules (listing the day `day`) into its
@@ -220,13 +229,18 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     bool canAddSchedule(Qmsy::Entity::HvTUser& user, const iCal::CICalendarDateTime& day);
     // A schedule whose disclosure is restricted (secret, or a public level other than
     // "open") is written only once the user's openPerm is known: while it is empty it is
-    // read once per login id and client (getGeneralSettings); when it cannot be read the
-    // write fails (logged) and nothing is sent.
+    // read once per groupware user and client (getGeneralSettings; every time for a user
+    // known by neither its groupware id nor a users row); when it cannot be read the write
+    // fails (logged) and nothing is sent. After a successful write the record is cached only
+    // when it is what the groupware holds: not when a date to delete stayed (refused, skipped,
+    // passed over), nor after a change that dropped the disclosure or changed occurrences of
+    // a series; its cached record is then dropped, so that a read by id fetches it.
     //
     // Registers `schedule` (reading the add permission first while the user's accessAdd is
     // empty). On success sets its id, its modify and delete permissions, deletes its
-    // deleteDates one by one (a date that is not a day "yyyymmdd" is passed over with a
-    // warning), refreshes its creation and update times and caches it. A reply "ok" without
+    // deleteDates one by one if it repeats (a date that is not a day "yyyymmdd" is passed
+    // over with a warning; so are all of a schedule that does not repeat), refreshes its
+    // creation and update times and caches it. A reply "ok" without
     // a schedule id counts as not registered: logged, nothing more sent or cached. A
     // secret or viewer-restricted schedule that the user's settings or the groupware refuse
     // is logged and written as a row of the user's history (code "11000011"). True when the
@@ -238,8 +252,8 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     // record cached and a history row written (code "11000012"); a disclosure the user may
     // not set is dropped (empty public level, or level "0") with a row. On success the
     // deleteDates the groupware does not have yet are deleted (as on add), the times
-    // refreshed and the record cached. True (logged) when the request failed or the
-    // disclosure permission could not be read.
+    // refreshed and the record cached (as above). True (logged) when the request failed or
+    // the disclosure permission could not be read.
     bool updateSchedule(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule,
                         const std::string& kind, const std::string& day);
 
@@ -280,26 +294,35 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     // before that failed, which the server may have closed in the meantime).
     enum class Exchange { ANSWERED, SESSION_LOST, NO_ANSWER };
 
+    // Builds a request's body for the user as it is when called (setting the request's
+    // cookie and Content-Length as a body builder does); empty when no request may go out
+    // for the user as it stands (the builder logs why).
+    using BodyBuilder = std::function<std::optional<std::string>()>;
+
     // The work of authenticate; throws as authenticate.
     LoginOutcome logIn(Qmsy::Entity::HvTUser& user);
     // API_LOOP_NUM, or 200 with a warning line when it is 0 or less.
     int32_t pageSize(const Qmsy::Entity::HvTUser& user) const;
-    // callAPI with the body that `buildBody` returns (setting the request's cookie and
-    // Content-Length as a body builder does), called once the user is logged in, so that
-    // the body carries the user's groupware id and session even when the call logs in first.
-    // Decides on what each sending came to (exchange): logs in again after a lost session and
-    // sends once more after it or after no answer, at most twice in all; logs and rethrows
-    // whatever passes.
+    // callAPI with the body that `buildBody` returns, called after every login inside the
+    // call (the first, and each after a lost session), so that the body carries the user's
+    // groupware id and session as that login left them; nothing is sent when it returns
+    // none, and the response keeps its status. Decides on what each sending came to
+    // (exchange): logs in again after a lost session and sends once more after it, or after
+    // no answer, at most twice in all; logs and rethrows whatever passes. An entry (a
+    // schedule or a memo), which a second sending could enter twice, goes on a new connection
+    // unless this call has just used the one it has, and is not sent again when it was not
+    // answered: the call then ends (status empty, or the failure rethrown) with an error line
+    // saying that the entry may or may not have been stored.
     void callBuilt(Qmsy::Entity::HvTUser& user, HvTAPIBaseRequest& request,
-                   HvTAPIBaseResponse& response, const std::function<std::string()>& buildBody,
-                   int32_t wait);
+                   HvTAPIBaseResponse& response, const BodyBuilder& buildBody, int32_t wait);
     // One sending of `sent` and the reading of its reply into `response`, pausing `wait`
-    // milliseconds between the two, with its log lines; a sending after the `first` warns when
-    // it may enter something twice. A failed write or read on a connection kept alive from
-    // before is no answer at the first sending (the connection is then reset); otherwise it
-    // passes, as do the other failures of the exchange.
+    // milliseconds between the two, with its log lines. `sentWhole` tells whether the whole
+    // request went out (a failure after that leaves open whether the groupware carried it
+    // out). A failed write or read on a connection kept alive from before is no answer at the
+    // `first` sending (the connection is then reset); otherwise it passes, as do the other
+    // failures of the exchange.
     Exchange exchange(int32_t usersId, HvTAPIBaseRequest& request, HvTAPIBaseResponse& response,
-                      const std::string& sent, int32_t wait, bool first);
+                      const std::string& sent, int32_t wait, bool first, bool& sentWhole);
     // A login inside callAPI (`again` after a lost session): true when it succeeded and the
     // session is stored (the caller rewrites its body for it); false when the call ends
     // here, with `response` set to "ng". Only a refusal is recorded for the user and
@@ -310,13 +333,11 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     // callBuilt with `buildBody`, the failure line quoting the reply's error text.
     Outbound::CallOutcome call(Outbound::OperationLogger& log, Qmsy::Entity::HvTUser& user,
                                HvTAPIBaseRequest& request, HvTAPIBaseResponse& response,
-                               const std::function<std::string()>& buildBody, int32_t wait,
-                               bool raise);
+                               const BodyBuilder& buildBody, int32_t wait, bool raise);
     // call, then the success line when it succeeded.
     Outbound::CallOutcome callReported(Outbound::OperationLogger& log, Qmsy::Entity::HvTUser& user,
                                        HvTAPIBaseRequest& request, HvTAPIBaseResponse& response,
-                                       const std::function<std::string()>& buildBody, int32_t wait,
-                                       bool raise);
+                                       const BodyBuilder& buildBody, int32_t wait, bool raise);
     // The users of group `groupId` from position `offset`, `size` to a page, at most `limit`
     // (all without), within the operation framed by `log`; throws as getUsers. Without a
     // limit, every page after the first logs its status.
@@ -343,16 +364,28 @@ class HvTAPIClient : protected Outbound::ClientConnection {
                          const std::string& spanLine);
     // Makes the user's permission to restrict a schedule's disclosure (openPerm) known
     // before a restricted schedule is written: while it is empty, the value this client
-    // read for the same login id, else the display settings read now (getGeneralSettings,
-    // once per login id and client). False when it stays unknown: the read failed (logged)
-    // or the groupware answered without it.
+    // read for the same groupware user (by its groupware id, else its users row), else the
+    // display settings read now (getGeneralSettings; remembered only for a user known by
+    // either). False when it stays unknown: the read failed (logged) or the groupware
+    // answered without it.
     bool knowOpenPerm(Qmsy::Entity::HvTUser& user);
-    // After a successful add (`update` false) or update: deletes the schedule's
-    // deleteDates one by one (on update only those not in serverDeleteDates), earliest
-    // first, passing over with a warning line a date that is not a day "yyyymmdd"; a failed
-    // deletion is logged. Neither changes the write's outcome.
-    void deleteWrittenDates(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule,
+    // After a successful add (`update` false) or update of a repeating schedule: deletes its
+    // deleteDates one by one (on update only those not in serverDeleteDates), earliest first,
+    // passing over with a warning line a date that is not a day "yyyymmdd"; a failed deletion
+    // is logged. For a schedule that does not repeat, where deleting a date would delete the
+    // whole schedule, all are passed over with a warning line. Neither changes the write's
+    // outcome. True when the groupware now has every date deleted.
+    bool deleteWrittenDates(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule,
                             bool update);
+    // Keeps `schedule` in the schedule cache when it is what the groupware holds after the
+    // write (`asWritten`); otherwise drops its cached record, so that a read by id fetches it.
+    void cacheWritten(const Qmsy::Entity::HvTSchUser& schedule, bool asWritten);
+    // How a deletion ended: done (also a whole schedule the groupware no longer knows);
+    // skipped without a request (outside the period, no permission); or failed.
+    enum class Removal { DELETED, SKIPPED, FAILED };
+    // The work of deleteSchedule.
+    Removal removeSchedule(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule,
+                           const std::string& kind, const std::string& date);
     // getScheduleCreTimeAndUpdTime after a successful write framed by `log`; a failure of the
     // network library is logged as the write's library failure and goes no further.
     void refreshTimes(Outbound::OperationLogger& log, Qmsy::Entity::HvTUser& user,
@@ -379,7 +412,8 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     std::string revision_;
     std::map<std::string, Qmsy::Entity::HvTSchUser> scheduleCache_;
     std::set<std::string> deletedScheduleIds_;
-    // The openPerm of each login id whose display settings knowOpenPerm read.
+    // The openPerm of each groupware user whose display settings knowOpenPerm read, keyed
+    // "id <groupware id>" or "row <users-row id>".
     std::map<std::string, std::string> openPermsRead_;
 };
 

@@ -3,6 +3,7 @@
 #include <Poco/Net/NetException.h>
 
 #include <boost/core/demangle.hpp>
+#include <optional>
 #include <typeinfo>
 
 #include "client/tamber/AuthErrorNotice.h"
@@ -71,9 +72,14 @@ const char* const REPLY_PARSE = "USERSID[%d] parse response body.";
 // A failure of the exchange: the request's class, the failure's text.
 const char* const EXCHANGE_FAILURE = "USERSID[%d] %s : %s";
 
-// A command that enters something is sent again after an unanswered first sending, which
-// the groupware may have carried out: the command's name.
+// A command that enters something is sent again after a reply that says the session was
+// dropped, which the groupware may have carried out all the same: the command's name.
 const char* const ENTRY_RESENT = "USERSID[%d] %s is sent again: an entry may result twice";
+// A command that enters something was sent whole and its answer never came (the connection
+// closed, the deadline passed, the local program wrote nothing): the command's name.
+const char* const ENTRY_NOT_ANSWERED =
+    "USERSID[%d] %s was sent but not answered: the entry may or may not have been stored; it "
+    "is not sent again";
 
 // Error texts the call cycle gives a response: the login was refused; the first login, or
 // a later one, was answered with an HTTP error.
@@ -102,17 +108,16 @@ void storeSession(const HvTUser& user) {
     }
 }
 
-// Warns when `request` enters a schedule or a memo, whose second sending may enter it again.
-void warnOfRepeatedEntry(int32_t usersId, const HvTAPIBaseRequest& request) {
-    const char* command = nullptr;
+// The command of `request` when it enters a schedule or a memo, which a second sending may
+// enter twice; null for every other request.
+const char* entryCommandOf(const HvTAPIBaseRequest& request) {
     if (dynamic_cast<const HvTAPISchUserEntryRequest*>(&request) != nullptr) {
-        command = "schcmdentry";
-    } else if (dynamic_cast<const HvTAPIMemoEntryRequest*>(&request) != nullptr) {
-        command = "memocmdentry";
+        return "schcmdentry";
     }
-    if (command != nullptr) {
-        Logger::warn(formatLine(ENTRY_RESENT, usersId, command));
+    if (dynamic_cast<const HvTAPIMemoEntryRequest*>(&request) != nullptr) {
+        return "memocmdentry";
     }
+    return nullptr;
 }
 
 }  // namespace
@@ -188,37 +193,72 @@ void HvTAPIClient::callAPI(HvTUser& user, HvTAPIBaseRequest& request, HvTAPIBase
 }
 
 void HvTAPIClient::callBuilt(HvTUser& user, HvTAPIBaseRequest& request,
-                             HvTAPIBaseResponse& response,
-                             const std::function<std::string()>& buildBody, int32_t wait) {
+                             HvTAPIBaseResponse& response, const BodyBuilder& buildBody,
+                             int32_t wait) {
     const int32_t usersId = user.getSyncUsersId();
-    std::string sent;
+    const char* const entry = entryCommandOf(request);
+    // Built after every login inside the call, the body carries what that login set (the
+    // user's groupware id and session); a body built before it gets the new session here.
+    const auto build = [&](bool afterLogin) {
+        std::optional<std::string> body = buildBody();
+        if (body && afterLogin) {
+            body = request.refreshSession(user.getRssId(), user.getSToken(), *body);
+        }
+        return body;
+    };
+    // Whether this call has used the connection already (its login, a sending).
+    bool connectionUsed = false;
     if (user.getRssId().empty() || user.getSToken().empty()) {
         Logger::debug(formatInt(NOT_LOGGED_IN, usersId));
         if (!logInForCall(user, request, response, false)) {
             return;
         }
-        // Built after the login, the body carries what it set (the user's groupware id); a
-        // body built before it gets the new session here.
-        sent = request.refreshSession(user.getRssId(), user.getSToken(), buildBody());
-    } else {
-        sent = buildBody();
+        connectionUsed = true;
+    }
+    std::optional<std::string> sent = build(connectionUsed);
+    if (!sent) {
+        return;
     }
     Outbound::setBasicAuthorization(request, basicAuthUser_, basicAuthPassword_);
 
     for (int sends = 1; sends <= 2; ++sends) {
+        bool sentWhole = false;
         try {
-            const Exchange answer = exchange(usersId, request, response, sent, wait, sends == 1);
+            // A connection kept alive from before may have been closed by the server in the
+            // meantime, which an entry could not tell from a lost answer: it goes on a new one.
+            if (entry != nullptr && !connectionUsed) {
+                session_->reset();
+            }
+            connectionUsed = true;
+            if (sends > 1 && entry != nullptr) {
+                Logger::warn(formatLine(ENTRY_RESENT, usersId, entry));
+            }
+            const Exchange answer =
+                exchange(usersId, request, response, *sent, wait, sends == 1, sentWhole);
             if (answer == Exchange::ANSWERED) {
                 return;
             }
-            if (answer == Exchange::SESSION_LOST) {
-                Logger::debug(formatInt(SESSION_EXPIRED, usersId));
-                if (!logInForCall(user, request, response, true)) {
+            if (answer == Exchange::NO_ANSWER) {
+                // The groupware may have carried out an entry it did not answer: it is not
+                // sent again. Anything else is.
+                if (entry != nullptr) {
+                    Logger::error(formatLine(ENTRY_NOT_ANSWERED, usersId, entry));
                     return;
                 }
-                sent = request.refreshSession(user.getRssId(), user.getSToken(), sent);
+                continue;
+            }
+            Logger::debug(formatInt(SESSION_EXPIRED, usersId));
+            if (!logInForCall(user, request, response, true) || sends == 2) {
+                return;
+            }
+            sent = build(true);
+            if (!sent) {
+                return;
             }
         } catch (const std::exception& e) {
+            if (entry != nullptr && sentWhole) {
+                Logger::error(formatLine(ENTRY_NOT_ANSWERED, usersId, entry));
+            }
             Logger::error(formatLine(EXCHANGE_FAILURE, usersId, requestClassOf(request), e.what()));
             throw;
         }
@@ -227,21 +267,21 @@ void HvTAPIClient::callBuilt(HvTUser& user, HvTAPIBaseRequest& request,
 
 HvTAPIClient::Exchange HvTAPIClient::exchange(int32_t usersId, HvTAPIBaseRequest& request,
                                               HvTAPIBaseResponse& response, const std::string& sent,
-                                              int32_t wait, bool first) {
+                                              int32_t wait, bool first, bool& sentWhole) {
     // The server may have closed a kept-alive connection since its last reply; writing to it
     // then fails as well as reading from it, and either is no answer.
     const bool reused = session_->connected();
     try {
         Logger::debug(
             formatLine(SEND_REQUEST, usersId, static_cast<int64_t>(request.getContentLength())));
-        if (!first) {
-            warnOfRepeatedEntry(usersId, request);
-        }
         const Poco::Net::HTTPResponse& http = response;
         std::string reply;
         {
             Outbound::ExchangeDeadline deadline(*session_);
-            session_->sendRequest(request) << sent;
+            std::ostream& out = session_->sendRequest(request);
+            out << sent;
+            // A failed write leaves the stream bad; the session throws its failure on receiving.
+            sentWhole = static_cast<bool>(out.flush());
             Logger::trace(formatInt(WAIT_RESPONSE, usersId));
             deadline.pause(wait);
             std::istream& in = session_->receiveResponse(response);
@@ -310,8 +350,7 @@ bool HvTAPIClient::logInForCall(HvTUser& user, HvTAPIBaseRequest& request,
 
 Outbound::CallOutcome HvTAPIClient::call(Outbound::OperationLogger& log, HvTUser& user,
                                          HvTAPIBaseRequest& request, HvTAPIBaseResponse& response,
-                                         const std::function<std::string()>& buildBody,
-                                         int32_t wait, bool raise) {
+                                         const BodyBuilder& buildBody, int32_t wait, bool raise) {
     return log.call(
         [&] {
             callBuilt(user, request, response, buildBody, wait);
@@ -323,8 +362,8 @@ Outbound::CallOutcome HvTAPIClient::call(Outbound::OperationLogger& log, HvTUser
 Outbound::CallOutcome HvTAPIClient::callReported(Outbound::OperationLogger& log, HvTUser& user,
                                                  HvTAPIBaseRequest& request,
                                                  HvTAPIBaseResponse& response,
-                                                 const std::function<std::string()>& buildBody,
-                                                 int32_t wait, bool raise) {
+                                                 const BodyBuilder& buildBody, int32_t wait,
+                                                 bool raise) {
     const Outbound::CallOutcome outcome =
         call(log, user, request, response, buildBody, wait, raise);
     if (outcome == Outbound::CallOutcome::SUCCEEDED) {

@@ -2,6 +2,7 @@
 // schedules of a period in full or as the list shows them, and schedules by id with their
 // deletion dates.
 #include <algorithm>
+#include <optional>
 
 #include "client/tamber/HvTAPIClient.h"
 #include "client/tamber/api/HvTAPIConstants.h"
@@ -14,6 +15,7 @@
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
+#include "store/FormatInt.h"
 
 namespace Qmsy::API {
 
@@ -40,6 +42,9 @@ Outbound::OperationTexts listTexts(const std::string& label) {
                                   Outbound::ExceptionText::DISPLAY_TEXT, label);
 }
 const char* const LIST_API_FAILED = "HvTAPIClient::getSchedules failed";
+// A one-view list for a user whose groupware id is unknown.
+const char* const LIST_WITHOUT_USER_ID =
+    "USERSID[%d] The user's groupware id is unknown: a list naming no user is not sent";
 
 // A user's schedules of a period: the frame (its start with the user id and the period), the
 // span listed for deletion dates; the same for the dump; a failed step (class label).
@@ -161,15 +166,23 @@ HvTSchedules HvTAPIClient::getSchedules(const HvTSchedules& base, HvTUser& user,
     static const Outbound::OperationTexts LIST = listTexts("");
     static const Outbound::OperationTexts DELETE_DATES = listTexts("(削除日の算出)");
     Outbound::OperationLogger log(user.getSyncUsersId(), deleteDatesMode ? DELETE_DATES : LIST);
+    // The plain form names the user, whose groupware id a login sets; without it the
+    // groupware would list nobody's schedules and answer "ok".
+    const bool plain = views.size() == 1 && !withSettings;
     HvTAPISchedulesInfoRequest request;
     HvTAPISchedulesInfoResponse response;
     response.setSchedules(base);
-    response.setMulticmd(views.size() != 1 || withSettings);
+    response.setMulticmd(!plain);
     response.setWithSettings(withSettings);
     response.setDeleteDatesMode(deleteDatesMode);
     response.setReadDetails(readDetails);
-    // The plain form names the user, whose groupware id a first login sets.
-    const auto buildBody = [&request, &user, &views, withSettings] {
+    response.setCommandCount(views.size() + (withSettings ? 1 : 0));
+    const auto buildBody = [&request, &user, &views, withSettings,
+                            plain]() -> std::optional<std::string> {
+        if (plain && user.getId().empty()) {
+            Logger::error(formatInt(LIST_WITHOUT_USER_ID, user.getSyncUsersId()));
+            return std::nullopt;
+        }
         return request.buildBody(user.getRssId(), user.getSToken(), user.getId(), views,
                                  withSettings);
     };

@@ -43,6 +43,9 @@ const std::string DELETE_OUTSIDE = toMs932("USERSID[%d] 同期範囲外のスケ
 const std::string DELETE_PART_OUTSIDE = toMs932("USERSID[%d] 同期範囲外のスケジュール一部削除です");
 const std::string DELETE_NOT_PERMITTED =
     toMs932("USERSID[%d] スケジュール情報削除権限がありません");
+// A deletion answered -10008, the schedule unknown (its id).
+const char* const DELETE_UNKNOWN =
+    "USERSID[%d] The groupware does not know the schedule %s (-10008): it is taken as deleted";
 const Outbound::OperationTexts& deleteTexts() {
     static const Outbound::OperationTexts TEXTS =
         writeTexts("▼スケジュール情報削除API問い合わせ開始",
@@ -107,6 +110,9 @@ const char* const ADD_OPEN_PERM_UNKNOWN =
 const char* const UPDATE_OPEN_PERM_UNKNOWN =
     "USERSID[%d] The user's permission to restrict a schedule's disclosure could not be read: "
     "the schedule is not changed";
+// Dates to delete after a write of a schedule that does not repeat (the dates).
+const char* const NOT_REPEATING_DELETE_DATES =
+    "USERSID[%d] The schedule does not repeat: its dates to delete are passed over: %s";
 // A date to delete after a write that is no day "yyyymmdd" (the date).
 const char* const BAD_DELETE_DATE =
     "USERSID[%d] A date to delete from the repeating schedule is not a date, passed over: %s";
@@ -139,6 +145,24 @@ void writeHistoryRow(const HvTUser& user, const char* messageCode, const std::st
                                                                       user.getSyncUsersId());
 }
 
+// The dates joined by ",".
+std::string joinedDates(const std::set<std::string>& dates) {
+    std::string joined;
+    for (const std::string& date : dates) {
+        joined += (joined.empty() ? "" : ",") + date;
+    }
+    return joined;
+}
+
+// The key under which the open permission read for `user` is remembered: the groupware user
+// (its id), else the users row; empty when neither is known.
+std::string groupwareUserKey(const HvTUser& user) {
+    if (!user.getId().empty()) {
+        return "id " + user.getId();
+    }
+    return user.hasUsersRow() ? "row " + std::to_string(user.getSyncUsersId()) : std::string();
+}
+
 bool isNewInterface(double version) {
     return version >= 2.5;
 }
@@ -154,15 +178,21 @@ bool isRestricted(const HvTSchUser& schedule, bool newInterface) {
 
 bool HvTAPIClient::deleteSchedule(HvTUser& user, HvTSchUser& schedule, const std::string& kind,
                                   const std::string& date) {
+    return removeSchedule(user, schedule, kind, date) == Removal::FAILED;
+}
+
+HvTAPIClient::Removal HvTAPIClient::removeSchedule(HvTUser& user, HvTSchUser& schedule,
+                                                   const std::string& kind,
+                                                   const std::string& date) {
     const int32_t usersId = user.getSyncUsersId();
     if (kind == Constants::MODIFY_KIND_ALL) {
         if (!overlapsPeriod(schedule.getStartDate(), schedule.getEndDate())) {
             Logger::warn(formatInt(DELETE_OUTSIDE, usersId));
-            return false;
+            return Removal::SKIPPED;
         }
     } else if (!isInPeriod(date)) {
         Logger::debug(formatInt(DELETE_PART_OUTSIDE, usersId));
-        return false;
+        return Removal::SKIPPED;
     }
     // Only the whole schedule going makes its id gone: a date of a repeating schedule, or
     // the dates from one on, leave the rest of the series to be read.
@@ -173,7 +203,7 @@ bool HvTAPIClient::deleteSchedule(HvTUser& user, HvTSchUser& schedule, const std
             scheduleCache_.erase(schedule.getId());
             deletedScheduleIds_.insert(schedule.getId());
         }
-        return false;
+        return Removal::SKIPPED;
     }
 
     Outbound::OperationLogger log(usersId, deleteTexts());
@@ -182,16 +212,35 @@ bool HvTAPIClient::deleteSchedule(HvTUser& user, HvTSchUser& schedule, const std
     const auto body = [&] {
         return request.buildBody(user.getRssId(), user.getSToken(), schedule, kind, date);
     };
-    if (callReported(log, user, request, response, body, apiWait_, Outbound::LOG_ONLY) !=
-        Outbound::CallOutcome::SUCCEEDED) {
-        return true;
+    // The groupware not knowing the schedule means that it is gone (a deletion whose answer
+    // was lost and that was sent again finds it so): a whole deletion is done.
+    bool unknown = false;
+    const auto outcome = log.callReported(
+        [&] {
+            callBuilt(user, request, response, body, apiWait_);
+            unknown = response.getStatus() == Constants::STATUS_NG &&
+                      response.getErrorNo() == Constants::ERRNO_10008;
+            if (unknown && whole) {
+                Logger::warn(
+                    formatLine(DELETE_UNKNOWN, usersId, Logger::shorten(schedule.getId())));
+            }
+            return Outbound::ReplyStatus{
+                response.getStatus() == Constants::STATUS_OK || (unknown && whole),
+                response.getErrorMessage()};
+        },
+        Outbound::LOG_ONLY);
+    // A series cut short is read afresh: the cached record still holds what went. So is one
+    // the groupware does not know, which a read by id then finds gone.
+    if (outcome == Outbound::CallOutcome::SUCCEEDED || unknown) {
+        scheduleCache_.erase(schedule.getId());
     }
-    // A series cut short is read afresh: the cached record still holds what went.
-    scheduleCache_.erase(schedule.getId());
+    if (outcome != Outbound::CallOutcome::SUCCEEDED) {
+        return Removal::FAILED;
+    }
     if (whole) {
         deletedScheduleIds_.insert(schedule.getId());
     }
-    return false;
+    return Removal::DELETED;
 }
 
 bool HvTAPIClient::canAddSchedule(HvTUser& user, const CICalendarDateTime& day) {
@@ -264,9 +313,9 @@ bool HvTAPIClient::addSchedule(HvTUser& user, HvTSchUser& schedule) {
     schedule.setId(response.getSid());
     schedule.setAccessMod(Constants::ACCESS_MOD_ON);
     schedule.setAccessDel(Constants::ACCESS_DEL_ON);
-    deleteWrittenDates(user, schedule, false);
+    const bool asWritten = deleteWrittenDates(user, schedule, false);
     refreshTimes(log, user, schedule);
-    scheduleCache_[schedule.getId()] = schedule;
+    cacheWritten(schedule, asWritten);
     return false;
 }
 
@@ -290,6 +339,9 @@ bool HvTAPIClient::updateSchedule(HvTUser& user, HvTSchUser& schedule, const std
         return false;
     }
     const bool newInterface = isNewInterface(version_);
+    // The groupware then holds other than the record says: the disclosure for all users, or
+    // a repeating schedule with the occurrences changed taken out of it.
+    bool asWritten = kind == Constants::MODIFY_KIND_ALL || !schedule.isRepeat();
     if (isRestricted(schedule, newInterface)) {
         if (!knowOpenPerm(user)) {
             Logger::error(formatInt(UPDATE_OPEN_PERM_UNKNOWN, usersId));
@@ -300,6 +352,7 @@ bool HvTAPIClient::updateSchedule(HvTUser& user, HvTSchUser& schedule, const std
             const std::string& dropped = newInterface ? VIEWERS_DROPPED_TEXT : SECRET_DROPPED_TEXT;
             Logger::warn(prefixed(usersId, dropped));
             writeHistoryRow(user, Qmsy::Const::MESSAGE_CODE_SCHEDULE_UPDATE, dropped);
+            asWritten = false;
         }
     }
 
@@ -314,9 +367,9 @@ bool HvTAPIClient::updateSchedule(HvTUser& user, HvTSchUser& schedule, const std
         Outbound::CallOutcome::SUCCEEDED) {
         return true;
     }
-    deleteWrittenDates(user, schedule, true);
+    asWritten = deleteWrittenDates(user, schedule, true) && asWritten;
     refreshTimes(log, user, schedule);
-    scheduleCache_[schedule.getId()] = schedule;
+    cacheWritten(schedule, asWritten);
     return false;
 }
 
@@ -324,7 +377,7 @@ bool HvTAPIClient::knowOpenPerm(HvTUser& user) {
     if (!user.getOpenPerm().empty()) {
         return true;
     }
-    const auto read = openPermsRead_.find(user.getLoginId());
+    const auto read = openPermsRead_.find(groupwareUserKey(user));
     if (read != openPermsRead_.end()) {
         user.setOpenPerm(read->second);
     } else {
@@ -333,27 +386,53 @@ bool HvTAPIClient::knowOpenPerm(HvTUser& user) {
         } catch (const HvTAPIException&) {
             return false;
         }
-        openPermsRead_[user.getLoginId()] = user.getOpenPerm();
+        // A login inside the read may have made the user's groupware id known.
+        const std::string key = groupwareUserKey(user);
+        if (!key.empty()) {
+            openPermsRead_[key] = user.getOpenPerm();
+        }
     }
     return !user.getOpenPerm().empty();
 }
 
-void HvTAPIClient::deleteWrittenDates(HvTUser& user, HvTSchUser& schedule, bool update) {
+bool HvTAPIClient::deleteWrittenDates(HvTUser& user, HvTSchUser& schedule, bool update) {
     const int32_t usersId = user.getSyncUsersId();
+    if (schedule.deleteDates.empty()) {
+        return true;
+    }
+    // Deleting a date of a schedule that does not repeat would delete the schedule whole.
+    if (!schedule.isRepeat()) {
+        Logger::warn(formatLine(NOT_REPEATING_DELETE_DATES, usersId,
+                                Logger::shorten(joinedDates(schedule.deleteDates))));
+        return false;
+    }
+    bool allDeleted = true;
     for (const std::string& day : schedule.deleteDates) {
         if (update && schedule.serverDeleteDates.count(day) != 0) {
             continue;
         }
         if (!detail::isDateText(day)) {
             Logger::warn(formatLine(BAD_DELETE_DATE, usersId, Logger::shorten(day)));
+            allDeleted = false;
             continue;
         }
         if (update) {
             Logger::debug(formatLine(PART_DELETE, usersId, day));
         }
-        if (deleteSchedule(user, schedule, Constants::MODIFY_KIND_THIS, day)) {
+        const Removal removal = removeSchedule(user, schedule, Constants::MODIFY_KIND_THIS, day);
+        if (removal == Removal::FAILED) {
             Logger::warn(formatLine(PART_DELETE_FAILED, usersId, day));
         }
+        allDeleted = allDeleted && removal == Removal::DELETED;
+    }
+    return allDeleted;
+}
+
+void HvTAPIClient::cacheWritten(const HvTSchUser& schedule, bool asWritten) {
+    if (asWritten) {
+        scheduleCache_[schedule.getId()] = schedule;
+    } else {
+        scheduleCache_.erase(schedule.getId());
     }
 }
 

@@ -253,6 +253,20 @@ class ScheduleCommandTest(LocalTestCase):
         plain = self.command("schref", [("sid", "103")])
         self.assertEqual(plain["errorno"], -2, "a plain request is matched by its sid too")
 
+    def test_dropped_answers_leave_the_root_ok(self):
+        self.add_fault(kind="drop", cmd="schref", sid="103", count=1)
+        data = self.multicmd([[("cmd", "schref"), ("sid", "101")],
+                              [("cmd", "schref"), ("sid", "103")]]).json()
+        self.assertEqual(data["status"], "ok")
+        self.assertEqual(data["0"]["status"], "ok")
+        self.assertNotIn("1", data)
+        self.assertEqual(self.requests()[-1]["status"], "ok")
+        plain = self.command("schref", [("sid", "103")])
+        self.assertEqual(plain["status"], "ok", "a plain request is never dropped")
+        again = self.multicmd([[("cmd", "schref"), ("sid", "101")],
+                               [("cmd", "schref"), ("sid", "103")]]).json()
+        self.assertIn("1", again, "the rule fired once")
+
     def test_bad_envelopes_and_sessions(self):
         sid, token = self.session
         suffix = "&rssid=" + encode_param(sid) + "&" + encode_param(token) + "=1"
@@ -401,6 +415,14 @@ class ScheduleWriteTest(LocalTestCase):
         reply = self.call("hvtmr.cgi", body, "hvqSid=" + encode_cookie(self.session[0]))
         self.assertEqual((reply.status, reply.body), (200, b""))
         self.assertEqual(self.requests()[-1]["fault"], "lost")
+        self.assertEqual(len(store_of(self.state_dir)["schedules"]), len(SEED["schedules"]) + 1)
+
+    def test_hang_up_after_the_write(self):
+        self.add_fault(kind="hangup", cmd="schcmdentry", count=1)
+        body = form("schcmdentry", [("startdate", "20240401"), ("enddate", "20240401")], self.session)
+        reply = self.call("hvtmr.cgi", body, "hvqSid=" + encode_cookie(self.session[0]))
+        self.assertEqual((reply.status, reply.raw, reply.exit_code), (None, b"", 0))
+        self.assertEqual((self.requests()[-1]["fault"], self.requests()[-1]["http"]), ("hangup", None))
         self.assertEqual(len(store_of(self.state_dir)["schedules"]), len(SEED["schedules"]) + 1)
 
 

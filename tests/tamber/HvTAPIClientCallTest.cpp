@@ -324,6 +324,27 @@ TEST_P(HvTAPIClientCallTest, LostSessionAnsweredWithAnEmptyReplyGivesOneRelogin)
               exchanges(requestLog()));
 }
 
+// A login after a lost session builds the body again: the user's own information then names
+// the groupware id that the login set, which the stale session's user lacked.
+TEST_P(HvTAPIClientCallTest, ALoginAfterALostSessionBuildsTheBodyAgain) {
+    useStandin(seed());
+    HvTAPIClient client;
+    HvTUser taro = account("taro", "Taro-Pass-1");
+    taro.setRssId("stale-session");
+    taro.setSToken("stale-token");
+    EXPECT_FALSE(client.loadUserInfo(taro)) << "succeeded";
+    EXPECT_EQ("山田 太郎", taro.getName());
+    const auto log = requestLog();
+    ASSERT_EQ((std::vector<std::string>{"constructmsetcmduserinfo:403", "certify:200",
+                                        "constructmsetcmduserinfo:200"}),
+              exchanges(log));
+    EXPECT_EQ("", log[0].at("fields").get("id").to_str());
+    EXPECT_EQ("2", log[2].at("fields").get("id").to_str());
+    EXPECT_EQ("cmd=constructmsetcmduserinfo&rssid=" + taro.getRssId() + "&" + taro.getSToken() +
+                  "=1&id=2",
+              log[2].at("body").to_str());
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, HvTAPIClientCallTest, ::testing::Bool(),
                          QmsyTest::StandinClientTest::transportName);
 

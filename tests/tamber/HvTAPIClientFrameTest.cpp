@@ -343,6 +343,7 @@ TEST_P(HvTAPIClientFrameTest, EveryOperationFramedOnALibraryFailure) {
         FramedClient client;
         HvTUser user;
         user.setSyncUsersId(7);
+        user.setId("2");
         user.setRssId("sid");
         user.setSToken("tok");
         const std::string::size_type from = logText().size();

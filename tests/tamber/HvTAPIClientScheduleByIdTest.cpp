@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <functional>
 
 #include "client/tamber/HvTAPIClient.h"
 #include "client/tamber/api/HvTAPIException.h"
@@ -13,6 +14,7 @@ namespace {
 
 using Qmsy::API::HvTAPIClient;
 using Qmsy::API::HvTAPIException;
+using Qmsy::Entity::HvTSchedules;
 using Qmsy::Entity::HvTSchUser;
 using Qmsy::Entity::HvTUser;
 using QmsyTest::joined;
@@ -36,6 +38,13 @@ class ReadingClient : public HvTAPIClient {
     using HvTAPIClient::getDeletedScheduleIds;
     using HvTAPIClient::getScheduleCache;
 };
+
+iCal::CICalendarDateTime day(const std::string& text) {
+    iCal::CICalendarDateTime date;
+    date.dateOnly = true;
+    date.parse(text);
+    return date;
+}
 
 class HvTAPIClientScheduleByIdTest : public QmsyTest::PinnedTodayTest {
   protected:
@@ -206,6 +215,74 @@ TEST_P(HvTAPIClientScheduleByIdTest, GeneralSettings) {
     }
     EXPECT_EQ(2u,
               occurrences(logText(), toMs932("▲スケジュール表示設定情報取得API問い合わせ終了 (")));
+}
+
+// A multicmd reply "ok" that lacks the answer to one of its commands fails the read: no id is
+// taken for gone, no occurrence for deleted, no listing for empty.
+TEST_P(HvTAPIClientScheduleByIdTest, ACommandWithoutItsAnswerFailsTheRead) {
+    useSchedules();
+    using Read = std::function<bool(ReadingClient & client, HvTUser & user)>;
+    const auto byId = [](const std::set<std::string>& ids) {
+        return [ids](ReadingClient& client, HvTUser& user) {
+            std::map<std::string, HvTSchUser> records;
+            const bool failed = client.getSchedulesById(records, user, ids);
+            EXPECT_TRUE(records.empty()) << *ids.begin();
+            return failed;
+        };
+    };
+    const auto personal = [](ReadingClient& client, HvTUser& user) {
+        HvTSchedules schedules;
+        return client.getPersonalSchedules(schedules, user, day("20240401"), day("20240630"));
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> fault;
+        Read read;
+    } cases[] = {
+        {"a record", {"drop", "--cmd", "schref", "--sid", "9"}, byId({"12", "9"})},
+        {"a view of the deletion dates",
+         {"drop", "--cmd", "schprivate", "--skip", "3"},
+         byId({"103"})},
+        {"a view of the list", {"drop", "--cmd", "schprivate", "--skip", "1"}, personal},
+        {"the settings", {"drop", "--cmd", "schpsetgen"}, personal},
+        {"a record of the list", {"drop", "--cmd", "schref", "--sid", "103"}, personal},
+        {"a view of the dump",
+         {"drop", "--cmd", "schprivate"},
+         [](ReadingClient& client, HvTUser& user) {
+             HvTSchedules schedules;
+             return client.getSchedulesForDump(schedules, user, day("20240401"), day("20240630")) !=
+                    0;
+         }},
+        {"an edit page",
+         {"drop", "--cmd", "schmod", "--sid", "9"},
+         [](ReadingClient& client, HvTUser& user) {
+             std::map<std::string, HvTSchUser> records;
+             records["12"].setId("12");
+             records["9"].setId("9");
+             EXPECT_THROW(client.getSchUsersAdditionalData(user, records), HvTAPIException);
+             return true;
+         }},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> fault = c.fault;
+        fault.insert(fault.end(), {"--count", "1"});
+        addFault(fault);
+        ReadingClient client;
+        HvTUser user = QmsyTest::seededUser("taro");
+        EXPECT_TRUE(c.read(client, user)) << c.name;
+        EXPECT_TRUE(client.getDeletedScheduleIds().empty()) << c.name;
+        EXPECT_TRUE(client.getScheduleCache().empty()) << c.name;
+        QmsyTest::seedTool({"faults", "--clear", "--dir", stateDir()});
+
+        // Answered whole, the same read finds everything.
+        std::map<std::string, HvTSchUser> records;
+        EXPECT_FALSE(client.getSchedulesById(records, user, {"12", "9", "103"})) << c.name;
+        EXPECT_EQ("[103][12][9]", keys(records)) << c.name;
+        EXPECT_EQ("20240408", joined(records.at("103").deleteDates)) << c.name;
+    }
+    const std::string text = logText();
+    EXPECT_EQ(0u, occurrences(text, "Schedule is not found"));
+    EXPECT_NE(std::string::npos, text.find("no answer to command 1.\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, HvTAPIClientScheduleByIdTest, ::testing::Bool(),

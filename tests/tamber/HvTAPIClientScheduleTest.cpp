@@ -389,6 +389,35 @@ TEST_P(HvTAPIClientScheduleTest, TheFirstOneDayListNamesTheLoggedInUser) {
     EXPECT_EQ(user.getId(), fields.at("id").to_str());
 }
 
+// A one-day list in the plain form names the user: for a user whose groupware id is unknown
+// (a session without the login that sets it) it is not sent, and the read fails.
+TEST_P(HvTAPIClientScheduleTest, AOneDayListNamingNoUserIsNotSent) {
+    useSchedules();
+    HvTAPIClient client;
+    HvTUser user = QmsyTest::seededUser("taro");
+    ASSERT_FALSE(client.authenticate(user));
+    user.setId("");
+    user.setUnit("15");
+    user.setOpenPerm("0");
+    clearRequestLog();
+    EXPECT_TRUE(client.canAddSchedule(user, day("20240410")));
+    EXPECT_EQ("", user.getAccessAdd());
+    HvTSchedules schedules;
+    EXPECT_TRUE(client.getPersonalSchedules(schedules, user, day("20240410"), day("20240410")));
+    EXPECT_TRUE(schedules.schedules.empty());
+    EXPECT_TRUE(requestLog().empty());
+    EXPECT_EQ(2u, occurrences(logText(),
+                              "[E][test] - USERSID[-1] The user's groupware id is "
+                              "unknown: a list naming no user is not sent\n"));
+
+    // A stale session is no exception: nothing is sent on it either.
+    HvTUser stale = QmsyTest::seededUser("taro");
+    stale.setRssId("stale-session");
+    stale.setSToken("stale-token");
+    EXPECT_TRUE(client.canAddSchedule(stale, day("20240410")));
+    EXPECT_TRUE(requestLog().empty());
+}
+
 TEST_P(HvTAPIClientScheduleTest, AFailedBatchFailsTheWhole) {
     useSchedules();
     HvTAPIClient client;
@@ -503,8 +532,13 @@ INSTANTIATE_TEST_SUITE_P(Transports, HvTAPIClientScheduleTest, ::testing::Bool()
 class HvTAPIClientScheduleScriptedTest : public QmsyTest::TamberTest {};
 
 TEST_F(HvTAPIClientScheduleScriptedTest, NetworkFailures) {
-    const std::string listed =
-        R"({"status":"ok","0":{"status":"ok","slist":{"item":{"sid":"7","startdate":"20240101"}}}})";
+    // The first batch's 30 views, the first listing one schedule.
+    std::string listed =
+        R"({"status":"ok","0":{"status":"ok","slist":{"item":{"sid":"7","startdate":"20240101"}}})";
+    for (int view = 1; view < 30; ++view) {
+        listed += ",\"" + std::to_string(view) + "\":{\"status\":\"ok\"}";
+    }
+    listed += "}";
     ScriptedHttpServer server(
         {ScriptedHttpServer::reply(200, listed), ScriptedHttpServer::closeAndStop()});
     writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));

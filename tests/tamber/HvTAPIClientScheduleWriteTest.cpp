@@ -1,7 +1,10 @@
 #include <boost/lexical_cast.hpp>
 #include <cerrno>
+#include <functional>
 
 #include "client/tamber/HvTAPIClient.h"
+#include "client/tamber/entity/HvTMemo.h"
+#include "runtime/Exception.h"
 #include "runtime/Ms932.h"
 #include "store/Log.h"
 #include "store/LogService.h"
@@ -64,6 +67,12 @@ class WritingClient : public HvTAPIClient {
   public:
     using HvTAPIClient::getDeletedScheduleIds;
     using HvTAPIClient::getScheduleCache;
+};
+
+// The client with the memo entry made visible.
+class MemoClient : public HvTAPIClient {
+  public:
+    using HvTAPIClient::entryMemo;
 };
 
 // Today is 2024-04-15: the synchronisation period runs from 2024-03-15 to 2024-07-15.
@@ -386,14 +395,15 @@ TEST_P(HvTAPIClientScheduleWriteTest, UpdateDropsWhatTheUserMayNotSet) {
     HvTUser user = taro();
     user.setOpenPerm("0");
 
-    // A restricted disclosure goes out for all users, with a history row.
+    // A restricted disclosure goes out for all users, with a history row; the record, which
+    // says otherwise, is not cached.
     HvTSchUser meeting = own("101", "20240410", "20240410");
     meeting.setDetail("定例会議");
     meeting.setPublicLevel("secret");
     EXPECT_FALSE(client.updateSchedule(user, meeting, "3", ""));
     EXPECT_EQ("", lastFields("schcmdentry").at("public_level").to_str());
     EXPECT_EQ("open", stored("101").at("fields").get("public_level").to_str());
-    EXPECT_EQ(1u, client.getScheduleCache().count("101"));
+    EXPECT_EQ(0u, client.getScheduleCache().count("101"));
     const std::string dropped =
         "閲覧先登録不可のため、閲覧先が「すべてのユーザー」のスケジュールとして更新します";
     EXPECT_NE(std::string::npos, logText().find(line("W", dropped)));
@@ -462,7 +472,9 @@ TEST_P(HvTAPIClientScheduleWriteTest, UpdateSkippedOrRefused) {
         1u, occurrences(text, "USERSID[7] " + toMs932("▲スケジュール情報更新API問い合わせ終了 (")));
 }
 
-TEST_P(HvTAPIClientScheduleWriteTest, AnEntryResentAfterALostAnswerIsWarnedOf) {
+// An empty reply is the groupware's sign of a dropped session: the entry is sent again after
+// a new login, with a warning, though the groupware may have carried out the first one.
+TEST_P(HvTAPIClientScheduleWriteTest, AnEntryAnsweredEmptyIsSentAgainWithAWarning) {
     useSchedules();
     HvTAPIClient client;
     HvTUser user = taro();
@@ -475,6 +487,47 @@ TEST_P(HvTAPIClientScheduleWriteTest, AnEntryResentAfterALostAnswerIsWarnedOf) {
     EXPECT_EQ(1u, occurrences(logText(),
                               "[W][test] - USERSID[7] schcmdentry is sent again: an "
                               "entry may result twice\n"));
+}
+
+// An entry sent whole whose answer never comes (the deadline passes, the local program ends
+// without writing anything) may have been carried out: it is not sent again, and the log says
+// so. Under a web server the program's silence becomes the server's own error answer.
+TEST_P(HvTAPIClientScheduleWriteTest, AnEntryWhoseAnswerIsLostIsNotSentAgain) {
+    useStandin(QmsyTest::standardSeed(SCHEDULES), "API_TIMEOUT=3");
+    const std::string notAnswered =
+        "[E][test] - USERSID[7] schcmdentry was sent but not answered: the entry may or may not "
+        "have been stored; it is not sent again\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> fault;
+        bool lost;  // no answer at all reached the client
+    } cases[] = {
+        {"past the deadline", {"slow", "--cmd", "schcmdentry", "--seconds", "6"}, true},
+        {"no output", {"hangup", "--cmd", "schcmdentry"}, !overHttp()},
+    };
+    for (const auto& c : cases) {
+        HvTAPIClient client;
+        HvTUser user = taro();
+        user.setAccessAdd("1");
+        ASSERT_FALSE(client.authenticate(user)) << c.name;
+        clearRequestLog();
+        std::vector<std::string> fault = c.fault;
+        fault.insert(fault.end(), {"--count", "1"});
+        addFault(fault);
+        const size_t before = storedCount();
+        const size_t linesBefore = occurrences(logText(), notAnswered);
+        HvTSchUser schedule = own("", "20240410", "20240410");
+        if (std::string(c.fault.front()) == "hangup" && !overHttp()) {
+            // The local transport throws for a program that wrote nothing.
+            EXPECT_THROW(client.addSchedule(user, schedule), Qmsy::Exception) << c.name;
+        } else {
+            EXPECT_TRUE(client.addSchedule(user, schedule)) << c.name;
+        }
+        EXPECT_EQ(before + 1, storedCount()) << c.name << ": carried out once";
+        EXPECT_EQ((std::vector<std::string>{"schcmdentry"}), commands()) << c.name;
+        EXPECT_EQ("", schedule.getId()) << c.name;
+        EXPECT_EQ(linesBefore + (c.lost ? 1 : 0), occurrences(logText(), notAnswered)) << c.name;
+    }
 }
 
 // A fresh client whose first request is the add permission's one-day list: the list must
@@ -511,7 +564,9 @@ TEST_P(HvTAPIClientScheduleWriteTest, AnUnknownDisclosurePermissionIsReadFirst) 
         EXPECT_FALSE(client.updateSchedule(admin, meeting, "3", ""));
         EXPECT_EQ("1", admin.getOpenPerm());
         EXPECT_EQ("secret", stored("101").at("fields").get("public_level").to_str());
+        // The same groupware user, logged in on its own.
         HvTUser again = QmsyTest::seededUser("admin");
+        ASSERT_FALSE(client.authenticate(again));
         again.setAccessAdd("1");
         HvTSchUser viewers = own("", "20240410", "20240410");
         viewers.setPublicLevel("permission");
@@ -521,7 +576,7 @@ TEST_P(HvTAPIClientScheduleWriteTest, AnUnknownDisclosurePermissionIsReadFirst) 
         EXPECT_EQ((std::vector<std::string>{"schpsetgen", "schcmdentry", "schref", "schcmdentry",
                                             "schref"}),
                   commands())
-            << "read once for the login";
+            << "read once for the groupware user";
         EXPECT_TRUE(historyRows().empty());
     }
 
@@ -587,7 +642,8 @@ TEST_P(HvTAPIClientScheduleWriteTest, AnUnknownDisclosurePermissionIsReadFirst) 
 }
 
 // After the groupware accepted a write, a date to delete that is no day is passed over: the
-// write stays a success and its record is cached, so that nothing is entered twice.
+// write stays a success, so that nothing is entered twice, and its record, which the
+// groupware does not hold as it stands, is not cached.
 TEST_P(HvTAPIClientScheduleWriteTest, ADateToDeleteThatIsNoDayIsPassedOver) {
     useSchedules();
     WritingClient client;
@@ -598,7 +654,7 @@ TEST_P(HvTAPIClientScheduleWriteTest, ADateToDeleteThatIsNoDayIsPassedOver) {
     schedule.deleteDates = {"2024-04-22", "20240408"};
     EXPECT_FALSE(client.addSchedule(user, schedule));
     EXPECT_EQ(before + 1, storedCount());
-    ASSERT_EQ(1u, client.getScheduleCache().count(schedule.getId()));
+    EXPECT_EQ(0u, client.getScheduleCache().count(schedule.getId()));
     EXPECT_EQ("[\"20240408\"]",
               picojson::value(stored(schedule.getId()).at("deleted")).serialize());
 
@@ -607,7 +663,7 @@ TEST_P(HvTAPIClientScheduleWriteTest, ADateToDeleteThatIsNoDayIsPassedOver) {
     series.setEndDate("20241231");
     series.deleteDates = {"20240415", "x"};
     EXPECT_FALSE(client.updateSchedule(user, series, "3", ""));
-    EXPECT_EQ(1u, client.getScheduleCache().count("103"));
+    EXPECT_EQ(0u, client.getScheduleCache().count("103"));
     EXPECT_EQ("[\"20240408\",\"20240415\"]",
               picojson::value(stored("103").at("deleted")).serialize());
 
@@ -684,10 +740,192 @@ TEST_P(HvTAPIClientScheduleWriteTest, APartialDeleteLeavesTheSeriesReadable) {
     }
 }
 
+// Deleting a date of a schedule that does not repeat would delete the schedule just written:
+// its dates to delete are passed over, with a warning, on add and on update.
+TEST_P(HvTAPIClientScheduleWriteTest, DatesToDeleteOfAScheduleThatDoesNotRepeatArePassedOver) {
+    useSchedules();
+    WritingClient client;
+    HvTUser user = taro();
+    user.setAccessAdd("1");
+    user.setOpenPerm("1");
+    HvTSchUser added = own("", "20240410", "20240410");
+    added.deleteDates = {"20240410"};
+    EXPECT_FALSE(client.addSchedule(user, added));
+    ASSERT_FALSE(added.getId().empty());
+    HvTSchUser meeting = own("101", "20240410", "20240410");
+    meeting.setDetail("changed");
+    meeting.deleteDates = {"20240410", "20240411"};
+    EXPECT_FALSE(client.updateSchedule(user, meeting, "3", ""));
+    EXPECT_EQ((std::vector<std::string>{"schcmdentry", "schref", "schcmdentry", "schref"}),
+              commands());
+    EXPECT_FALSE(stored(added.getId()).empty());
+    EXPECT_EQ("changed", stored("101").at("fields").get("detail").to_str());
+    const std::string passed =
+        "[W][test] - USERSID[7] The schedule does not repeat: its dates to delete are passed "
+        "over: ";
+    EXPECT_EQ(1u, occurrences(logText(), passed + "20240410\n"));
+    EXPECT_EQ(1u, occurrences(logText(), passed + "20240410,20240411\n"));
+    EXPECT_EQ(0u, client.getDeletedScheduleIds().count("101"));
+}
+
+// A deletion the groupware answers "schedule unknown" (-10008): a whole deletion is done (as
+// when a first sending was carried out and its answer lost), a partial one is not, and its
+// cached record is dropped.
+TEST_P(HvTAPIClientScheduleWriteTest, ADeletionOfAScheduleTheGroupwareDoesNotKnow) {
+    useSchedules();
+    WritingClient client;
+    HvTUser user = taro();
+    std::map<std::string, HvTSchUser> read;
+    ASSERT_FALSE(client.getSchedulesById(read, user, {"101", "103"}));
+
+    // Carried out, answered with nothing, sent again after a new login: -10008.
+    addFault({"lost", "--cmd", "schdel", "--count", "1"});
+    HvTSchUser meeting = read.at("101");
+    EXPECT_FALSE(client.deleteSchedule(user, meeting, "3", ""));
+    EXPECT_TRUE(stored("101").empty());
+    EXPECT_EQ(0u, client.getScheduleCache().count("101"));
+    EXPECT_EQ(1u, client.getDeletedScheduleIds().count("101"));
+    HvTSchUser unknown = own("999", "20240410", "20240410");
+    EXPECT_FALSE(client.deleteSchedule(user, unknown, "1", "20240410")) << "whole: no repeat";
+    EXPECT_EQ(1u, client.getDeletedScheduleIds().count("999"));
+
+    // The series went whole meanwhile (another client): deleting one of its dates fails, and
+    // the next read by id finds it gone.
+    HvTAPIClient other;
+    HvTUser again = taro();
+    HvTSchUser series = read.at("103");
+    ASSERT_FALSE(other.deleteSchedule(again, series, "3", ""));
+    EXPECT_TRUE(client.deleteSchedule(user, series, "1", "20240415"));
+    EXPECT_EQ(0u, client.getScheduleCache().count("103"));
+    EXPECT_EQ(0u, client.getDeletedScheduleIds().count("103"));
+    std::map<std::string, HvTSchUser> after;
+    EXPECT_FALSE(client.getSchedulesById(after, user, {"103"}));
+    EXPECT_TRUE(after.empty());
+    EXPECT_EQ(1u, client.getDeletedScheduleIds().count("103"));
+
+    const std::string text = logText();
+    EXPECT_EQ(1u, occurrences(text,
+                              "[W][test] - USERSID[7] The groupware does not know the "
+                              "schedule 101 (-10008): it is taken as deleted\n"));
+    EXPECT_EQ(1u, occurrences(text,
+                              "[W][test] - USERSID[7] The groupware does not know the "
+                              "schedule 999 (-10008): it is taken as deleted\n"));
+    EXPECT_EQ(0u, occurrences(text, "schedule 103 (-10008)"));
+    EXPECT_NE(
+        std::string::npos,
+        text.find("[E][test] - USERSID[7] " +
+                  toMs932("スケジュール情報削除API問い合わせが失敗\\nエラーコード -10008：")));
+}
+
+// After a write the cache holds what the groupware holds, or nothing, so that a read by id
+// fetches it: not the record as asked when a date to delete stayed (refused, or outside the
+// period) or when occurrences of a series were changed.
+TEST_P(HvTAPIClientScheduleWriteTest, TheCacheHoldsWhatTheGroupwareHolds) {
+    useSchedules();
+    WritingClient client;
+    HvTUser user = taro();
+    user.setAccessAdd("1");
+    user.setOpenPerm("1");
+
+    // One date to delete refused, one outside the period.
+    addFault({"ng", "--cmd", "schdel", "--count", "1"});
+    HvTSchUser refused = weekly("");
+    refused.deleteDates = {"20240408", "20240422"};
+    EXPECT_FALSE(client.addSchedule(user, refused));
+    HvTSchUser outside = weekly("");
+    outside.setEndDate("20240730");
+    outside.deleteDates = {"20240729"};
+    EXPECT_FALSE(client.addSchedule(user, outside));
+    // The change of one occurrence takes it out of the series.
+    HvTSchUser occurrence = weekly("103");
+    occurrence.setStartDate("20240415");
+    occurrence.setEndDate("20240415");
+    EXPECT_FALSE(client.updateSchedule(user, occurrence, "1", "20240415"));
+    // Every date deleted: cached as written.
+    HvTSchUser done = weekly("");
+    done.deleteDates = {"20240415"};
+    EXPECT_FALSE(client.addSchedule(user, done));
+
+    for (const HvTSchUser* written : {&refused, &outside, &occurrence}) {
+        EXPECT_EQ(0u, client.getScheduleCache().count(written->getId())) << written->getId();
+    }
+    EXPECT_EQ(1u, client.getScheduleCache().count(done.getId()));
+    clearRequestLog();
+    std::map<std::string, HvTSchUser> read;
+    ASSERT_FALSE(client.getSchedulesById(read, user, {refused.getId(), "103"}));
+    EXPECT_EQ("20240422", QmsyTest::joined(read.at(refused.getId()).deleteDates));
+    EXPECT_EQ("20240101", read.at("103").getStartDate()) << "the series, not the occurrence";
+    EXPECT_EQ(1u, read.at("103").deleteDates.count("20240415"));
+    EXPECT_FALSE(commands().empty());
+}
+
+// The permission to restrict a disclosure is remembered per groupware user: users acting on
+// sessions without a login id do not share it, and one known by neither its groupware id nor a
+// users row has it read each time.
+TEST_P(HvTAPIClientScheduleWriteTest, TheOpenPermissionBelongsToOneUser) {
+    useSchedules();
+    HvTAPIClient client;
+    const auto onSession = [&client](const std::string& login, bool keepId) {
+        HvTUser user = QmsyTest::seededUser(login);
+        EXPECT_FALSE(client.authenticate(user));
+        user.setLoginId("");
+        user.setPassword("");
+        if (!keepId) {
+            user.setId("");
+        }
+        return user;
+    };
+    const auto secretChange = [](const std::string& detail) {
+        HvTSchUser meeting = own("101", "20240410", "20240410");
+        meeting.setPublicLevel("secret");
+        meeting.setDetail(detail);
+        return meeting;
+    };
+    HvTUser admin = onSession("admin", true);
+    HvTUser taroUser = onSession("taro", true);
+    clearRequestLog();
+    HvTSchUser first = secretChange("admin's");
+    EXPECT_FALSE(client.updateSchedule(admin, first, "3", ""));
+    EXPECT_EQ("secret", stored("101").at("fields").get("public_level").to_str());
+    HvTSchUser second = secretChange("taro's");
+    EXPECT_FALSE(client.updateSchedule(taroUser, second, "3", ""));
+    EXPECT_EQ("open", stored("101").at("fields").get("public_level").to_str())
+        << "taro may not restrict";
+    EXPECT_EQ("taro's", stored("101").at("fields").get("detail").to_str());
+    HvTUser adminAgain = onSession("admin", true);
+    HvTSchUser third = secretChange("admin's again");
+    EXPECT_FALSE(client.updateSchedule(adminAgain, third, "3", ""));
+    EXPECT_EQ((std::vector<std::string>{"schpsetgen", "schcmdentry", "schref", "schpsetgen",
+                                        "schcmdentry", "schref", "schcmdentry", "schref"}),
+              commands());
+
+    // Known by neither: read for each.
+    clearRequestLog();
+    for (int round = 0; round < 2; ++round) {
+        HvTUser anonymous = onSession("taro", false);
+        clearRequestLog();
+        HvTSchUser change = secretChange("anonymous");
+        EXPECT_FALSE(client.updateSchedule(anonymous, change, "3", ""));
+        EXPECT_EQ((std::vector<std::string>{"schpsetgen", "schcmdentry", "schref"}), commands())
+            << round;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, HvTAPIClientScheduleWriteTest, ::testing::Bool(),
                          QmsyTest::StandinClientTest::transportName);
 
-class HvTAPIClientScheduleWriteScriptedTest : public QmsyTest::TamberTest {};
+class HvTAPIClientScheduleWriteScriptedTest : public QmsyTest::TamberTest {
+  protected:
+    // A user with a session, so that no login comes first, who may add and restrict.
+    static HvTUser sessionUser() {
+        HvTUser user;
+        user.setRssId("sid");
+        user.setSToken("tok");
+        user.setAccessAdd("1");
+        user.setOpenPerm("1");
+        return user;
+    }
+};
 
 TEST_F(HvTAPIClientScheduleWriteScriptedTest, NetworkFailures) {
     clock_.setMillis(QmsyTest::APRIL_15_2024_NOON);
@@ -695,11 +933,7 @@ TEST_F(HvTAPIClientScheduleWriteScriptedTest, NetworkFailures) {
                                ScriptedHttpServer::closeAndStop()});
     writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
     WritingClient client;
-    HvTUser user;
-    user.setRssId("sid");
-    user.setSToken("tok");
-    user.setAccessAdd("1");
-    user.setOpenPerm("1");
+    HvTUser user = sessionUser();
 
     // Registered, then the times cannot be read: still registered.
     HvTSchUser schedule = own("", "20240410", "20240410");
@@ -723,6 +957,86 @@ TEST_F(HvTAPIClientScheduleWriteScriptedTest, NetworkFailures) {
               text.find(toMs932("スケジュール情報更新API問い合わせが失敗\\nConnection refused(")));
     EXPECT_NE(std::string::npos,
               text.find(toMs932("スケジュール情報削除API問い合わせが失敗\\nConnection refused(")));
+}
+
+// The connection closed without an answer: an entry (schedule or memo) is not sent again and
+// the log says it may or may not have been stored; a deletion, which may come twice, is.
+TEST_F(HvTAPIClientScheduleWriteScriptedTest, AnEntryNotAnsweredIsNotSentAgain) {
+    clock_.setMillis(QmsyTest::APRIL_15_2024_NOON);
+    HvTUser user = sessionUser();
+    const std::string ok = R"({"status":"ok","sid":"77"})";
+    const struct {
+        const char* name;
+        std::function<bool(MemoClient& client)> operation;
+        size_t sendings;
+        const char* line;  // nullptr: none
+    } cases[] = {
+        {"add",
+         [&user](MemoClient& client) {
+             HvTSchUser schedule = own("", "20240410", "20240410");
+             return client.addSchedule(user, schedule);
+         },
+         1, "schcmdentry"},
+        {"update",
+         [&user](MemoClient& client) {
+             HvTSchUser series = weekly("103");
+             return client.updateSchedule(user, series, "1", "20240415");
+         },
+         1, "schcmdentry"},
+        {"memo",
+         [&user](MemoClient& client) {
+             Qmsy::Entity::HvTMemo memo;
+             memo.setMemo("m");
+             memo.otherTo.insert("1");
+             return client.entryMemo(user, memo);
+         },
+         1, "memocmdentry"},
+        {"delete",
+         [&user](MemoClient& client) {
+             HvTSchUser meeting = own("101", "20240410", "20240410");
+             return !client.deleteSchedule(user, meeting, "3", "");
+         },
+         2, nullptr},
+    };
+    for (const auto& c : cases) {
+        ScriptedHttpServer server({ScriptedHttpServer::close(), ScriptedHttpServer::reply(200, ok),
+                                   ScriptedHttpServer::reply(200, ok),
+                                   ScriptedHttpServer::reply(200, ok)});
+        writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
+        MemoClient client;
+        const size_t before = c.line == nullptr ? 0 : occurrences(logText(), c.line);
+        EXPECT_TRUE(c.operation(client)) << c.name << ": failed";
+        const std::vector<std::string> bodies = server.bodies();
+        ASSERT_EQ(c.sendings, bodies.size()) << c.name;
+        EXPECT_EQ(bodies.front(), bodies.back()) << c.name;
+        if (c.line != nullptr) {
+            EXPECT_EQ(before + 1,
+                      occurrences(logText(), "[E][test] - USERSID[-1] " + std::string(c.line) +
+                                                 " was sent but not answered: the entry may or "
+                                                 "may not have been stored; it is not sent "
+                                                 "again\n"))
+                << c.name;
+        }
+    }
+}
+
+// An entry goes on a new connection: a kept-alive one that the server has closed since the
+// last reply is not taken for a lost answer.
+TEST_F(HvTAPIClientScheduleWriteScriptedTest, AnEntryGoesOnANewConnection) {
+    clock_.setMillis(QmsyTest::APRIL_15_2024_NOON);
+    ScriptedHttpServer server({ScriptedHttpServer::replyAndClose(200, R"({"status":"ok"})"),
+                               ScriptedHttpServer::reply(200, R"({"status":"ok","sid":"78"})"),
+                               ScriptedHttpServer::reply(200, R"({"status":"ok"})")});
+    writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
+    WritingClient client;
+    HvTUser user = sessionUser();
+    client.getGeneralSettings(user);
+    server.waitForClosedConnections(1);
+    HvTSchUser schedule = own("", "20240410", "20240410");
+    EXPECT_FALSE(client.addSchedule(user, schedule));
+    EXPECT_EQ("78", schedule.getId());
+    EXPECT_EQ(3u, server.bodies().size()) << "settings, entry, times";
+    EXPECT_EQ(0u, occurrences(logText(), "not answered"));
 }
 
 }  // namespace

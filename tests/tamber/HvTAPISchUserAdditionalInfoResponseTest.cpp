@@ -122,30 +122,38 @@ TEST(HvTAPISchUserAdditionalInfoResponseTest, EditPageInputs) {
 
 TEST(HvTAPISchUserAdditionalInfoResponseTest, FailedCommandsAndReplies) {
     const std::string okPage = htmlCommand(page(""));
+    const std::vector<std::string> one = {"5"};
+    const std::vector<std::string> two = {"5", "6"};
     const struct {
         std::string body;
+        std::vector<std::string> ids;
         const char* status;
         std::string error;
     } cases[] = {
-        {reply(R"({"status":"ng","errorno":-2179,"errormessage":"x"})"), "ok", ""},
-        {reply(R"({"status":"ng","errorno":"-110","errormessage":"x"})"), "ok", ""},
-        {reply(R"({"status":"ng","errorno":-1,"errormessage":"読めません<br>再試行"})"), "ng",
+        {reply(R"({"status":"ng","errorno":-2179,"errormessage":"x"})"), one, "ok", ""},
+        {reply(R"({"status":"ng","errorno":"-110","errormessage":"x"})"), one, "ok", ""},
+        {reply(R"({"status":"ng","errorno":-1,"errormessage":"読めません<br>再試行"})"), one, "ng",
          Qmsy::toMs932("エラーコード -1：読めません<br>再試行")},
-        {reply(R"({"status":"ng"})"), "ng", ""},
-        {reply(R"({"html":"x"})"), "ok", "status is not found."},
-        {reply(R"({"status":"ok"})"), "ok", "html is not found."},
-        {R"({"status":"ng","errorno":-9,"errormessage":"a<br>b","0":)" + okPage + "}", "ng",
+        {reply(R"({"status":"ng"})"), one, "ng", ""},
+        {reply(R"({"status":"ok"})"), one, "ok", "html is not found."},
+        {R"({"status":"ng","errorno":-9,"errormessage":"a<br>b","0":)" + okPage + "}", one, "ng",
          Qmsy::toMs932("エラーコード -9：ab")},
         {R"({"status":"ok","0":{"status":"ng","errorno":-1,"errormessage":"x"},"1":)" + okPage +
              "}",
-         "ng", Qmsy::toMs932("エラーコード -1：x")},
-        {"{", "", "syntax error at line 1 near: "},
-        {"[]", "", "root is not object."},
-        {"{}", "", "status is not found."},
+         two, "ng", Qmsy::toMs932("エラーコード -1：x")},
+        // A command without its answer, or with one that has no status, fails the reply.
+        {reply(R"({"status":"ng","errorno":-2179,"errormessage":"x"})"), two, "",
+         "no answer to command 1."},
+        {reply(R"({"html":"x"})"), one, "", "status is not found.no answer to command 0."},
+        {R"({"status":"ok","0":{"status":"ng","errorno":-1,"errormessage":"x"}})", two, "ng",
+         Qmsy::toMs932("エラーコード -1：x")},
+        {"{", one, "", "syntax error at line 1 near: "},
+        {"[]", one, "", "root is not object."},
+        {"{}", one, "", "status is not found."},
     };
     for (const auto& c : cases) {
         HvTAPISchUserAdditionalInfoResponse response;
-        response.setSchedules(records({"5", "6"}));
+        response.setSchedules(records(c.ids));
         response.parse(c.body);
         EXPECT_EQ(c.status, response.getStatus()) << c.body;
         EXPECT_EQ(c.error, response.getErrorMessage()) << c.body;

@@ -104,10 +104,17 @@ TEST(HvTAPISchUserInfoResponseTest, MulticmdRepliesAreTracedBackByTheirNumbers) 
     EXPECT_EQ("[11][13][14][16][17][18][19]", keys(response));
     EXPECT_EQ("d1", response.getSchedules().at("11").getDetail());
 
+    // An id without its answer is not "not available": the reply is not usable.
     HvTAPISchUserInfoResponse missing =
         parsed({"1001", "999"}, R"({"status":"ok","0":{"status":"ok","detail":"x"}})");
-    EXPECT_EQ("ok", missing.getStatus());
+    EXPECT_EQ("", missing.getStatus());
+    EXPECT_EQ("no answer to command 1.", missing.getErrorMessage());
     EXPECT_EQ("[1001]", keys(missing)) << "1001 sorts before 999";
+    HvTAPISchUserInfoResponse rootFailedMissing = parsed(
+        {"1", "2"}, R"({"status":"ng","errorno":-9,"errormessage":"x","1":{"status":"ok"}})");
+    EXPECT_EQ("ng", rootFailedMissing.getStatus());
+    EXPECT_EQ(Qmsy::toMs932("エラーコード -9：x"), rootFailedMissing.getErrorMessage())
+        << "failed already";
 
     HvTAPISchUserInfoResponse rootFailed =
         parsed({"1", "2"}, R"({"status":"ng","errorno":-9,"errormessage":"a<BR />b",)"
@@ -118,7 +125,8 @@ TEST(HvTAPISchUserInfoResponseTest, MulticmdRepliesAreTracedBackByTheirNumbers) 
 
     HvTAPISchUserInfoResponse noStatus =
         parsed({"1", "2"}, R"({"status":"ok","0":{"detail":"x"},"1":{"status":"ok"}})");
-    EXPECT_EQ("status is not found.", noStatus.getErrorMessage());
+    EXPECT_EQ("", noStatus.getStatus());
+    EXPECT_EQ("status is not found.no answer to command 0.", noStatus.getErrorMessage());
     EXPECT_EQ("[2]", keys(noStatus));
 }
 

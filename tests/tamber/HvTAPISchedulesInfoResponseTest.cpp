@@ -93,35 +93,44 @@ TEST(HvTAPISchedulesInfoResponseTest, StatusAndErrorTexts) {
     const struct {
         bool multicmd;
         bool withSettings;
+        size_t commands;  // sent in the multicmd
         std::string body;
         const char* status;
         std::string error;
         const char* keys;
     } cases[] = {
-        {true, false,
+        {true, false, 1,
          R"({"status":"ng","errorno":-1,"errormessage":"a<br>b","0":{"status":"ok","slist":)"
          R"({"item":{"sid":"3"}}}})",
          "ng", Qmsy::toMs932("エラーコード -1：ab"), "[3]"},
-        {true, false,
+        {true, false, 3,
          R"({"status":"ok","0":{"status":"ok"},"1":{"status":"ng","errorno":-1,)"
          R"("errormessage":"a<br>b"},"2":{"status":"ok","slist":{"item":{"sid":"4"}}}})",
          "ng", Qmsy::toMs932("エラーコード -1：a<br>b"), "[4]"},
-        {true, false, R"({"status":"ok","0":{"slist":{"item":{"sid":"4"}}}})", "ok",
-         "status is not found.", ""},
-        {true, true, R"({"status":"ok","0":{"status":"ok","slist":{"item":{"sid":"4"}}}})", "ok",
+        {true, true, 1, R"({"status":"ok","0":{"status":"ok","slist":{"item":{"sid":"4"}}}})", "ok",
          "", ""},
-        {true, false, R"({"0":{"status":"ok"}})", "", "status is not found.", ""},
-        {false, false, R"({"status":"ok","slist":{"item":[{"sid":"6"}]}})", "ok", "", "[6]"},
-        {false, false, R"({"status":"ng","errorno":-2,"errormessage":"x<br>"})", "ng",
+        {true, false, 1, R"({"0":{"status":"ok"}})", "", "status is not found.", ""},
+        // A command without its answer (or with one without a status) is no empty listing.
+        {true, false, 2, R"({"status":"ok","0":{"status":"ok","slist":{"item":{"sid":"3"}}}})", "",
+         "no answer to command 1.", "[3]"},
+        {true, true, 2, R"({"status":"ok","1":{"status":"ok","slist":{"item":{"sid":"3"}}}})", "",
+         "no answer to command 0.", "[3]"},
+        {true, false, 1, R"({"status":"ok","0":{"slist":{"item":{"sid":"4"}}}})", "",
+         "status is not found.no answer to command 0.", ""},
+        {true, false, 2, R"({"status":"ok","0":{"status":"ok"},"1":[]})", "",
+         "no answer to command 1.", ""},
+        {false, false, 0, R"({"status":"ok","slist":{"item":[{"sid":"6"}]}})", "ok", "", "[6]"},
+        {false, false, 0, R"({"status":"ng","errorno":-2,"errormessage":"x<br>"})", "ng",
          Qmsy::toMs932("エラーコード -2：x<br>"), ""},
-        {false, false, R"({"slist":{"item":[{"sid":"6"}]}})", "", "status is not found.", ""},
-        {false, false, "{", "", "syntax error at line 1 near: ", ""},
-        {false, false, "[]", "", "root is not object.", ""},
+        {false, false, 0, R"({"slist":{"item":[{"sid":"6"}]}})", "", "status is not found.", ""},
+        {false, false, 0, "{", "", "syntax error at line 1 near: ", ""},
+        {false, false, 0, "[]", "", "root is not object.", ""},
     };
     for (const auto& c : cases) {
         HvTAPISchedulesInfoResponse response;
         response.setMulticmd(c.multicmd);
         response.setWithSettings(c.withSettings);
+        response.setCommandCount(c.commands);
         response.parse(c.body);
         EXPECT_EQ(c.status, response.getStatus()) << c.body;
         EXPECT_EQ(c.error, response.getErrorMessage()) << c.body;

@@ -18,6 +18,7 @@ const std::string ERROR_CODE_FORMAT = toMs932("エラーコード %s：%s");
 const char* const ROOT_NOT_OBJECT = "root is not object.";
 const char* const STATUS_NOT_FOUND = "status is not found.";
 const char* const VALUE_REFUSED = "value refused by the JSON reader.";
+const char* const NO_ANSWER = "no answer to command %s.";
 
 }  // namespace
 
@@ -56,6 +57,36 @@ void HvTAPIBaseResponse::readErrorText(const picojson::object& reply) {
         errorMessage_ = errorCodeText(textOf(number->second),
                                       toMs932(stripLineBreakTags(textOf(message->second))));
     }
+}
+
+std::string HvTAPIBaseResponse::failureNumber(const picojson::value& root) const {
+    if (status_ != HvTAPIConstants::STATUS_NG || !root.is<picojson::object>()) {
+        return std::string();
+    }
+    const picojson::object& reply = root.get<picojson::object>();
+    return reply.count("errormessage") != 0 ? memberText(reply, "errorno") : std::string();
+}
+
+bool HvTAPIBaseResponse::checkAnswers(const picojson::object& reply, std::size_t count) {
+    if (status_ == HvTAPIConstants::STATUS_NG) {
+        // Failed already, and said why.
+        return false;
+    }
+    bool answered = true;
+    for (std::size_t command = 0; command < count; ++command) {
+        const std::string number = std::to_string(command);
+        const auto found = reply.find(number);
+        if (found != reply.end() && found->second.is<picojson::object>() &&
+            found->second.get<picojson::object>().count("status") != 0) {
+            continue;
+        }
+        errorMessage_ += (boost::format(NO_ANSWER) % number).str();
+        answered = false;
+    }
+    if (!answered) {
+        status_.clear();
+    }
+    return answered;
 }
 
 bool HvTAPIBaseResponse::readStatusMember(picojson::value& root) {

@@ -5,6 +5,7 @@
 
 #include <picojson.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -88,6 +89,16 @@ class HvTAPIBaseResponse : public Poco::Net::HTTPResponse {
     // When the status read is "ng" and `reply` has "errorno" and "errormessage", sets the
     // error text "エラーコード N：message" (MS932, line-break tags removed).
     void readErrorText(const picojson::object& reply);
+    // The text form of "errorno" of an "ng" reply `root` that has both "errorno" and
+    // "errormessage"; empty for any other reply.
+    std::string failureNumber(const picojson::value& root) const;
+    // Checks that `reply`, the root of a multicmd reply read with the status "ok" (or any
+    // other but "ng"), holds an answer to each of the `count` commands sent: a member "0",
+    // "1", ... that is an object with a "status". A command without one appends "no answer to
+    // command <n>." to the error text, and the status then becomes empty: a reply that lacks
+    // an answer is no answer to the request, whatever the others say. A reply read "ng" has
+    // failed already and is left as it is. True when every command has its answer.
+    bool checkAnswers(const picojson::object& reply, std::size_t count);
 
   private:
     std::string body_;

@@ -138,6 +138,7 @@ void HvTAPISchUserAdditionalInfoResponse::readReply(const std::string& body,
         }
         scrapeEditPage(textOf(html->second), id->second);
     }
+    checkAnswers(reply, idsByNumber.size());
 }
 
 void HvTAPISchUserAdditionalInfoResponse::scrapeEditPage(const std::string& html,

@@ -34,7 +34,8 @@ class HvTAPISchUserAdditionalInfoResponse : public HvTAPIBaseResponse {
     // error text, then each command's reply in ascending name order. Error texts are MS932
     // ("エラーコード N：message", line-break tags removed from the root's message and kept in
     // a command's); "status is not found." and "html is not found." are appended for a
-    // command's reply without them.
+    // command's reply without them. A reply without an answer to one of the commands is not
+    // usable (checkAnswers).
     void readReply(const std::string& body,
                    std::map<std::string, Qmsy::Entity::HvTSchUser> schedules);
     // Fills the visitor fields of the record `id` from `html` when it is a schedule edit page

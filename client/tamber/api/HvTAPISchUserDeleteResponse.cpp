@@ -9,7 +9,9 @@ HvTAPISchUserDeleteResponse::~HvTAPISchUserDeleteResponse() = default;
 void HvTAPISchUserDeleteResponse::parse(const std::string& body) {
     HvTAPIBaseResponse::parse(body);
     picojson::value root;
-    readReply(root);
+    if (!readReply(root)) {
+        errorNo_ = failureNumber(root);
+    }
 }
 
 }  // namespace Qmsy::API

@@ -1,7 +1,5 @@
 #include "client/tamber/api/HvTAPISchUserEntryResponse.h"
 
-#include "client/tamber/api/HvTAPIConstants.h"
-
 namespace Qmsy::API {
 
 HvTAPISchUserEntryResponse::HvTAPISchUserEntryResponse() = default;
@@ -15,13 +13,7 @@ void HvTAPISchUserEntryResponse::parse(const std::string& body) {
         readMember(root.get<picojson::object>(), "sid", sid_);
         return;
     }
-    if (getStatus() != HvTAPIConstants::STATUS_NG || !root.is<picojson::object>()) {
-        return;
-    }
-    const picojson::object& reply = root.get<picojson::object>();
-    if (reply.count("errormessage") != 0) {
-        readMember(reply, "errorno", errorNo_);
-    }
+    errorNo_ = failureNumber(root);
 }
 
 }  // namespace Qmsy::API

@@ -124,6 +124,8 @@ void HvTAPISchUserInfoResponse::readReply() {
         }
         readSchedule(value.get<picojson::object>(), id->second);
     }
+    // Only the groupware's own answer says that a schedule is not there.
+    checkAnswers(reply, requestedIds_.size());
 }
 
 void HvTAPISchUserInfoResponse::readSchedule(const picojson::object& reply, const std::string& id) {

@@ -17,7 +17,8 @@ namespace Qmsy::API {
 // occurrence dates of its repeat rule. The caller names the ids it asked for first: their
 // ascending text order is the numbering of the multicmd replies. A schedule the groupware
 // reports as not available to the user (error -110 or -10008) is left out without failing
-// the reply; any other failed schedule makes the status "ng" and appends its error text.
+// the reply; any other failed schedule makes the status "ng" and appends its error text, and
+// a multicmd reply without an answer to one of the ids is not usable (checkAnswers).
 class HvTAPISchUserInfoResponse : public HvTAPIBaseResponse {
   public:
     HvTAPISchUserInfoResponse();

@@ -73,6 +73,8 @@ void HvTAPISchedulesInfoResponse::readBody() {
                 readListReply(value.get<picojson::object>());
             }
         }
+        // A view without its answer would count as one without schedules.
+        checkAnswers(reply, commandCount_);
     }
     if (deleteDatesMode_) {
         finishDeleteDates();

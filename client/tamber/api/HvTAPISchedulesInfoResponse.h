@@ -3,6 +3,7 @@
 
 #include <picojson.h>
 
+#include <cstddef>
 #include <string>
 
 #include "client/tamber/api/HvTAPIBaseResponse.h"
@@ -16,7 +17,8 @@ namespace Qmsy::API {
 // the first item seen). Deletion dates: each periodically repeating schedule of the listing
 // starts its deleteDates as its repeatDates once (deleteDatesFlg), loses every date on
 // which an occurrence is listed, and ends with serverDeleteDates equal to deleteDates.
-// One failed reply makes the status "ng"; otherwise the last reply read decides.
+// One failed reply makes the status "ng"; otherwise the last reply read decides. A multicmd
+// reply without an answer to one of the commands sent is not usable (checkAnswers).
 class HvTAPISchedulesInfoResponse : public HvTAPIBaseResponse {
   public:
     HvTAPISchedulesInfoResponse();
@@ -28,6 +30,8 @@ class HvTAPISchedulesInfoResponse : public HvTAPIBaseResponse {
     void setMulticmd(bool multicmd) { multicmd_ = multicmd; }
     // The multicmd command "0" is the settings command.
     void setWithSettings(bool withSettings) { withSettings_ = withSettings; }
+    // The number of commands of the multicmd request, each of which must have its answer.
+    void setCommandCount(std::size_t count) { commandCount_ = count; }
     void setDeleteDatesMode(bool deleteDatesMode) { deleteDatesMode_ = deleteDatesMode; }
     void setReadDetails(bool readDetails) { readDetails_ = readDetails; }
 
@@ -56,6 +60,7 @@ class HvTAPISchedulesInfoResponse : public HvTAPIBaseResponse {
     bool withSettings_ = false;
     bool deleteDatesMode_ = false;
     bool readDetails_ = false;
+    std::size_t commandCount_ = 0;
     Qmsy::Entity::HvTSchedules schedules_;
     std::string unit_;
     std::string openPerm_;

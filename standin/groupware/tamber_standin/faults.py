@@ -24,11 +24,18 @@ nothing left to skip, the first fires; one rule per request. Kinds and their own
   root_ng         a multicmd request's root gets status "ng" with "errorno"
                   and "errormessage" while its commands are answered as usual
   lost            the command is carried out, then answered with HTTP 200 and an
-                  empty body, as when its answer is lost on the way
+                  empty body (the reply the groupware gives for a dropped session)
+  hangup          the command is carried out, then the program ends without writing
+                  anything, as when the connection is closed before the answer; a
+                  locally started program gives no output (a web server in front
+                  answers for it: lighttpd with 500)
+  drop            inside a multicmd request, the command is carried out and its
+                  answer left out of the reply, whose root stays "ok"
 
 Inside a multicmd request a rule of kind "ng" whose "cmd" names one of its
-commands answers that command alone with "ng"; the filter "sid" narrows it (and
-a plain request) to one schedule id.
+commands answers that command alone with "ng", and one of kind "drop" leaves
+its answer out; the filter "sid" narrows them (and a plain request) to one
+schedule id.
 """
 
 KINDS = (
@@ -44,10 +51,12 @@ KINDS = (
     "exit",
     "root_ng",
     "lost",
+    "hangup",
+    "drop",
 )
 
 # Kinds that the multicmd command takes itself, never the request as a whole.
-INNER_KINDS = ("root_ng",)
+INNER_KINDS = ("root_ng", "drop")
 
 FILTERS = ("cgi", "cmd", "login", "sid")
 

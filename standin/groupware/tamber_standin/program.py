@@ -47,6 +47,8 @@ class Output:
         self.blank_line = True
         self.delay = 0.0
         self.stderr_bytes = 0
+        # Nothing at all is written: the answer never leaves.
+        self.silent = False
 
     def bytes(self):
         head = ""
@@ -268,6 +270,8 @@ def handle(request, state):
         output = run_command(request, state, options, user, why)
         if rule is not None and rule["kind"] == "lost":
             output = Output()
+        if rule is not None and rule["kind"] == "hangup":
+            output.silent = True
     if rule is not None:
         output.delay = rule.get("delay", 0.0)
         if rule["kind"] == "slow":
@@ -278,7 +282,7 @@ def handle(request, state):
 
     entry["session"] = why
     entry["user"] = user["id"] if user else None
-    entry["http"] = output.status
+    entry["http"] = None if output.silent else output.status
     entry["status"] = None
     if output.content_type == JSON_TYPE and output.body:
         try:
@@ -357,5 +361,6 @@ def main(cgi, environ=None, stdin=None, stdout=None, stderr=None):
         time.sleep(output.delay)
     if output.stderr_bytes > 0:
         write(stderr, b"E" * output.stderr_bytes)
-    write(stdout, output.bytes())
+    if not output.silent:
+        write(stdout, output.bytes())
     return 0

@@ -339,10 +339,10 @@ def multicmd(ctx):
     for number, members in envelope:
         name = members["cmd"]
         rule, fired = faults.take(control, {"cgi": commands.CGI_API, "cmd": name, "login": login,
-                                            "sid": members.get("sid")}, kinds=("ng",))
+                                            "sid": members.get("sid")}, kinds=("ng", "drop"))
         changed = changed or fired
         found = commands.COMMANDS.get((commands.CGI_API, name))
-        if rule is not None:
+        if rule is not None and rule["kind"] == "ng":
             answer = faults.ng_reply(rule)
         elif found is None or not found.session or name == "multicmd":
             answer = {"status": "ng", "errorno": commands.ERRNO_UNKNOWN_COMMAND,
@@ -355,7 +355,8 @@ def multicmd(ctx):
             except commands.Refusal as refusal:
                 answer = {"status": "ng", "errorno": refusal.errorno,
                           "errormessage": refusal.message}
-        reply[number] = answer
+        if rule is None or rule["kind"] != "drop":
+            reply[number] = answer
     if root is not None:
         reply.update(faults.ng_reply(root))
     if changed:
