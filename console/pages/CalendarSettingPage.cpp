@@ -92,16 +92,13 @@ bool CalendarSettingPage::reflectPassword() {
 }
 
 void CalendarSettingPage::takeToken(const std::string& scope) {
-    LoginUser& login = loginUser();
-    if (!AuthorisationNonce::matches(login, scope,
-                                     request_->getGetParam(AuthorisationNonce::PARAM))) {
+    if (!AuthorisationNonce::take(loginUser(), scope,
+                                  request_->getGetParam(AuthorisationNonce::PARAM))) {
         Logger::error(
             "token of a Google authorisation this session did not start, or took already, is "
             "refused.");
         throw Exception(Message::GOOGLE_AUTHORISATION_FAILED, 0);
     }
-    AuthorisationNonce::renew(login);
-    login.saveSession();
     OAuth::OAuthExchange exchange(user_);
     if (!exchange.updateOAuthToken(request_->getGetParam(PARAM_TOKEN))) {
         throw Exception(Message::GOOGLE_AUTHORISATION_FAILED, 0);
