@@ -319,8 +319,8 @@ TEST_F(ConsoleServerTest, TheCalendarSettingsPageAndTheRelayRoundTrip) {
     EXPECT_EQ(std::string::npos, log().find("ya29.standin-access"));
 }
 
-// Tokens whose lifetime lies outside 0 to one year, or whose texts hold more than visible
-// ASCII, are refused as they come back from the relay.
+// Tokens whose lifetime is not whole seconds from 0 to one year, or whose texts are empty or
+// hold more than visible ASCII, are refused as they come back from the relay.
 TEST_F(ConsoleServerTest, TheRelaysTokensAreTakenOnlyWithinTheirRanges) {
     std::string admin;
     login("admin", "admin-pass", false, admin);
@@ -339,6 +339,12 @@ TEST_F(ConsoleServerTest, TheRelaysTokensAreTakenOnlyWithinTheirRanges) {
         {R"({"access_token":"ya29 with a blank"})", false},
         {R"({"token_type":"Bearer\r\nX: y"})", false},
         {R"({"refresh_token":"1//\u3042"})", false},
+        {R"({"expires_in":3600.5})", false},
+        {R"({"expires_in":-0.0})", false},
+        {R"({"expires_in":1e-300})", false},
+        {R"({"access_token":""})", false},
+        {R"({"token_type":""})", false},
+        {R"({"refresh_token":""})", false},
         {R"({"expires_in":31536000})", true},
     };
     for (const auto& c : cases) {

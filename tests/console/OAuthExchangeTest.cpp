@@ -174,16 +174,16 @@ TEST_F(OAuthExchangeTest, AGoodTokenIsStored) {
 
     OAuthToken token;
     ASSERT_TRUE(OAuthExchange(user_).decryptToken(
-        QmsyTest::tokenOf(R"({"access_token":"a","expires_in":3599.5,"token_type":"t",)"
+        QmsyTest::tokenOf(R"({"access_token":"a","expires_in":3599,"token_type":"t",)"
                           R"("refresh_token":"r","scope":"ignored"})"),
         token));
-    EXPECT_EQ("3599.5", token.getExpiresIn());
+    EXPECT_EQ("3599", token.getExpiresIn());
     // The ends of the lifetime's range, and tokens of any visible ASCII.
     for (const auto& [expiresIn, text] : std::vector<std::pair<const char*, const char*>>{
              {"0", "0"}, {"31536000", "31536000"}, {"1e3", "1000"}}) {
         ASSERT_TRUE(OAuthExchange(user_).decryptToken(
             QmsyTest::tokenOf(std::string(R"({"access_token":"!~<&>\"","expires_in":)") +
-                              expiresIn + R"(,"token_type":"","refresh_token":"1//r"})"),
+                              expiresIn + R"(,"token_type":"t","refresh_token":"1//r"})"),
             token))
             << expiresIn;
         EXPECT_EQ(text, token.getExpiresIn());
@@ -219,7 +219,8 @@ TEST_F(OAuthExchangeTest, AnUnusableTokenStoresNothing) {
         {"a blank for each plus", plus},
         {"empty", ""},
     };
-    // Lifetimes outside 0 to one year, and tokens or types with other bytes than visible ASCII.
+    // Lifetimes that are not whole seconds from 0 to one year, and tokens or types that are
+    // empty or hold other bytes than visible ASCII.
     std::vector<std::pair<std::string, std::string>> outOfRange;
     for (
         const std::string& members :
@@ -236,7 +237,18 @@ TEST_F(OAuthExchangeTest, AnUnusableTokenStoresNothing) {
          std::string(
              R"("access_token":"a","expires_in":3600,"token_type":"\u00e9","refresh_token":"r")"),
          std::string(
-             R"("access_token":"a","expires_in":3600,"token_type":"Bearer","refresh_token":"r\u0000")")}) {
+             R"("access_token":"a","expires_in":3600,"token_type":"Bearer","refresh_token":"r\u0000")"),
+         std::string(
+             R"("access_token":"a","expires_in":3600.5,"token_type":"Bearer","refresh_token":"r")"),
+         std::string(
+             R"("access_token":"a","expires_in":-0,"token_type":"Bearer","refresh_token":"r")"),
+         std::string(
+             R"("access_token":"a","expires_in":1e-300,"token_type":"Bearer","refresh_token":"r")"),
+         std::string(
+             R"("access_token":"","expires_in":3600,"token_type":"Bearer","refresh_token":"r")"),
+         std::string(R"("access_token":"a","expires_in":3600,"token_type":"","refresh_token":"r")"),
+         std::string(
+             R"("access_token":"a","expires_in":3600,"token_type":"Bearer","refresh_token":"")")}) {
         outOfRange.emplace_back(members, QmsyTest::tokenOf("{" + members + "}"));
     }
     std::vector<std::pair<std::string, std::string>> all(cases.begin(), cases.end());
