@@ -504,6 +504,12 @@ TEST_F(ConsoleServerTest, HostileHostHeadersGiveNoLink) {
         EXPECT_EQ(std::string::npos, hostile.body.find("id=\"auth-link\"")) << host;
     }
     EXPECT_NE(std::string::npos, log().find("callback url cannot be made: HTTP_HOST"));
+    // A trailing dot names the same host: the callback is the console's own, which the relay
+    // serves.
+    const Answer dotted = exchange("GET", "/cgi-bin/hvtm/zezoda.did?page=cs", admin, "",
+                                   "127.0.0.1.:" + std::to_string(port_));
+    EXPECT_EQ(0u, QmsyTest::callbackOf(authUrlOf(dotted), key).find(own)) << authUrlOf(dotted);
+    EXPECT_EQ(302, relayAnswer(authUrlOf(dotted)).status);
     const Answer elsewhere =
         exchange("GET", "/cgi-bin/hvtm/zezoda.did?page=cs", admin, "", "evil.test");
     const std::string authUrl = authUrlOf(elsewhere);
