@@ -331,6 +331,26 @@ TEST_F(CalendarSettingTest, ChecksRefuseInOrderAndWriteNothing) {
     EXPECT_EQ("{\"status\":\"error\",\"message\":\"" + urlMissing + "\"}", json.body);
 }
 
+// The form's debug line masks the user information of any URL typed, a refused one too: a
+// "://" in its query is no scheme.
+TEST_F(CalendarSettingTest, TheCalendarUrlsDebugLineMasksItsUserInformation) {
+    seedStoredState();
+    const struct {
+        const char* url;
+        const char* logged;
+    } cases[] = {
+        {"u:secret@host/?next=http://y", "calendar_url: ****@host/?next=http://y,"},
+        {"https://u:secret@dav.test/?next=http://y", "calendar_url: https://****@dav.test/?next="},
+        {"u:secret@dav.test", "calendar_url: ****@dav.test,"},
+    };
+    for (const auto& c : cases) {
+        post({{"update", "1"}, {"status", "stop"}, {"target", "caldav"}, {"calendar_url", c.url}});
+        const std::string log = logText();
+        EXPECT_NE(std::string::npos, log.find(c.logged)) << c.url << "\n" << log;
+        EXPECT_EQ(std::string::npos, log.find("secret")) << c.url;
+    }
+}
+
 TEST_F(CalendarSettingTest, ASaveStoresTheFormAndResetsTheCalendarOnlyWhenItChanged) {
     seedStoredState();
     setStatus(10);
