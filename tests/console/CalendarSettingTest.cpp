@@ -150,7 +150,7 @@ TEST_F(CalendarSettingTest, TheFormShowsTheStoredSettings) {
           "autocomplete=\"off\" value=\"dav-user\"",
           "id=\"status-sync\" checked ",
           // No authorisation for a form that shows CalDAV: save Google first, it says.
-          "id=\"auth-note\" >"},
+          "id=\"auth-note\">"},
          {"id=\"status-warning\"", "dav-pass", "disabled", "id=\"back\"", "id=\"repair\"",
           "id=\"auth-link\""}},
         {"stopped",
@@ -182,9 +182,9 @@ TEST_F(CalendarSettingTest, TheFormShowsTheStoredSettings) {
          "https://apidata.googleusercontent.com/caldav/v2/a%40example.com/events/",
          false,
          {"id=\"target-google\" checked=\"checked\"", "value=\"a%40example.com\"",
-          "id=\"auth-link\" href=\"http://relay.test:8081/oauth/onpre?state=",
-          "id=\"auth-note\" hidden>"},
-         {"id=\"target-caldav\" checked"}},
+          "id=\"auth-link\" href=\"http://relay.test:8081/oauth/onpre?state="},
+         // The note to save Google first only while the stored target is another.
+         {"id=\"target-caldav\" checked", "id=\"auth-note\""}},
         {"markup in the URL",
          20,
          "https://dav.test/<b>\"x\"</b>",
