@@ -21,4 +21,9 @@ bool AuthorisationNonce::matches(const LoginUser& user, const std::string& scope
     return sameSecret(presented, keyedDigestHex(user.getSessionValue(SESSION_KEY), scope));
 }
 
+bool AuthorisationNonce::take(LoginUser& user, const std::string& scope,
+                              const std::string& presented) {
+    return matches(user, scope, presented) && user.renewStoredSecret(SESSION_KEY);
+}
+
 }  // namespace Qmsy::CGI

@@ -30,6 +30,11 @@ class AuthorisationNonce {
     // false when the session has no secret. REQUIRES: a session is loaded.
     static bool matches(const LoginUser& user, const std::string& scope,
                         const std::string& presented);
+    // Spends the nonce: true when `presented` matches and this request renewed the session's
+    // secret in the stored session while it was still the one the request read, so that of
+    // the returns of one link that come at once, one is taken and no link shown so far brings
+    // a token again. Throws what the store throws. REQUIRES: a session is loaded.
+    static bool take(LoginUser& user, const std::string& scope, const std::string& presented);
 };
 
 }  // namespace Qmsy::CGI

@@ -124,7 +124,7 @@ void LoginUser::login(const std::string& loginId, const std::string& password) {
     session_->setContent(LOGIN_TIME_KEY, std::to_string(nowSeconds()));
     FormToken::renew(*this);
     AuthorisationNonce::renew(*this);
-    sessions.saveSession(*session_);
+    saveSession();
 }
 
 void LoginUser::syncUsers(CgiAPIClient& client, int32_t administratorId) {
@@ -245,8 +245,13 @@ std::string LoginUser::sessionSecret(const char* key) {
     return getSessionValue(key);
 }
 
+bool LoginUser::renewStoredSecret(const char* key) {
+    return getSessionService().replaceContent(*session_, key, randomHex(SESSION_SECRET_SIZE));
+}
+
 void LoginUser::saveSession() {
     getSessionService().saveSession(*session_);
+    session_->markStored();
 }
 
 void LoginUser::saveHalvernsUser() {

@@ -77,6 +77,12 @@ class LoginUser {
     void renewSessionSecret(const char* key);
     // The secret under `key`; when there is none, one is made and the session saved.
     std::string sessionSecret(const char* key);
+    // Replaces the secret under `key` by a new one in the stored session at once, only while
+    // the stored secret is still the one this request read: true when it did. Of the requests
+    // that read the same secret, one renews it.
+    bool renewStoredSecret(const char* key);
+    // Stores the session contents this request changed (and a new session id); what other
+    // requests stored meanwhile under other keys stays.
     void saveSession();
     void saveHalvernsUser();
     // Removes the session row, when one is held.

@@ -68,12 +68,11 @@ inline constexpr char FORM_TOKEN[] = "FORM_TOKEN";
 // SELECTED ("selected" or empty). OAUTH_ENABLED: "enabled", "enabled-old" or empty, with the
 // section OAUTH_AUTHORISED or OAUTH_UNAUTHORISED. AUTH_URL: the relay link, in the section
 // AUTH_LINK, shown only while the stored target is Google; AUTH_NOTE (saying to save the
-// Google target first) beside it whenever the relay can be used, with AUTH_NOTE_HIDDEN
-// "hidden" while the link is shown; AUTH_UNAVAILABLE in their place when the relay cannot be
-// used. Within STATUS_WARNING, the sections SYNC_OFF_WARNING (synchronisation off) and
-// BUSY_WARNING (the user's lock directory exists). NOTICE in the section NOTICE_SECTION.
-// GOOGLE_CALENDAR_ID for a Google target; CALENDAR_URL, CALENDAR_ID and CALENDAR_PASSWORD
-// (always empty) for a CalDAV target.
+// Google target first) in its place while the stored target is another; AUTH_UNAVAILABLE in
+// their place when the relay cannot be used. Within STATUS_WARNING, the sections SYNC_OFF_WARNING
+// (synchronisation off) and BUSY_WARNING (the user's lock directory exists). NOTICE in the section
+// NOTICE_SECTION. GOOGLE_CALENDAR_ID for a Google target; CALENDAR_URL, CALENDAR_ID and
+// CALENDAR_PASSWORD (always empty) for a CalDAV target.
 inline constexpr char HV_USER_ID[] = "HV_USER_ID";
 inline constexpr char STATUS[] = "STATUS";
 inline constexpr char STATUS_WARNING[] = "STATUS_WARNING";
@@ -96,7 +95,6 @@ inline constexpr char AUTH_URL[] = "AUTH_URL";
 inline constexpr char AUTH_LINK[] = "AUTH_LINK";
 inline constexpr char AUTH_UNAVAILABLE[] = "AUTH_UNAVAILABLE";
 inline constexpr char AUTH_NOTE[] = "AUTH_NOTE";
-inline constexpr char AUTH_NOTE_HIDDEN[] = "AUTH_NOTE_HIDDEN";
 inline constexpr char GOOGLE_CALENDAR_ID[] = "GOOGLE_CALENDAR_ID";
 inline constexpr char CALENDAR_URL[] = "CALENDAR_URL";
 inline constexpr char CALENDAR_ID[] = "CALENDAR_ID";

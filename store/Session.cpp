@@ -25,6 +25,7 @@ void Session::generateSessionId() {
 void Session::setSessionIdDigest(const std::string& digest) {
     sessionId_.clear();
     sessionIdDigest_ = digest;
+    storedDigest_ = digest;
 }
 
 std::string Session::digestOf(const std::string& sessionId) {
@@ -34,8 +35,25 @@ std::string Session::digestOf(const std::string& sessionId) {
     return digestHex(sessionId);
 }
 
+void Session::setContents(const Contents& contents) {
+    contents_ = contents;
+    contentsReplaced_ = true;
+}
+
 void Session::setContent(const std::string& key, const std::string& value) {
     contents_[key] = value;
+    changedKeys_.insert(key);
+}
+
+void Session::setStoredContent(const std::string& key, const std::string& value) {
+    contents_[key] = value;
+    changedKeys_.erase(key);
+}
+
+void Session::markStored() {
+    storedDigest_ = sessionIdDigest_;
+    changedKeys_.clear();
+    contentsReplaced_ = false;
 }
 
 bool Session::hasContent(const std::string& key) const {

@@ -11,12 +11,59 @@ DB::SessionDAO& SessionService::getSessionDao() {
     return sessionDao_;
 }
 
+namespace {
+
+// `stored` with the users id of `row` and what `row` changed.
+DB::Session mergedOnto(const DB::Session& stored, const DB::Session& row) {
+    DB::Session merged = stored;
+    merged.setUsersId(row.getUsersId());
+    if (row.sessionIdChanged()) {
+        merged.setSessionIdDigest(row.getSessionIdDigest());
+    }
+    if (row.contentsReplaced()) {
+        merged.setContents(row.getContents());
+    } else {
+        for (const std::string& key : row.getChangedKeys()) {
+            merged.setContent(key, row.getContent(key));
+        }
+    }
+    return merged;
+}
+
+}  // namespace
+
 void SessionService::saveSession(const DB::Session& row) {
     clx::unique_lock<clx::mutex> lock(mutex());
     DB::SessionDAO& dao = getSessionDao();
     DB::WriteTransaction transaction(dao);
-    dao.save(row);
+    if (row.getId() <= 0) {
+        dao.insert(row);
+    } else {
+        const std::shared_ptr<DB::Session> stored = dao.findById(row.getId());
+        if (stored->getId() != 0) {
+            dao.update(mergedOnto(*stored, row));
+        }
+    }
     transaction.end();
+}
+
+bool SessionService::replaceContent(DB::Session& row, const std::string& key,
+                                    const std::string& replacement) {
+    clx::unique_lock<clx::mutex> lock(mutex());
+    DB::SessionDAO& dao = getSessionDao();
+    DB::WriteTransaction transaction(dao);
+    const std::shared_ptr<DB::Session> stored = dao.findById(row.getId());
+    const bool unchanged = stored->getId() != 0 && row.hasContent(key) && stored->hasContent(key) &&
+                           stored->getContent(key) == row.getContent(key);
+    if (unchanged) {
+        stored->setContent(key, replacement);
+        dao.update(*stored);
+    }
+    transaction.end();
+    if (unchanged) {
+        row.setStoredContent(key, replacement);
+    }
+    return unchanged;
 }
 
 void SessionService::removeSession(int32_t id) {

@@ -20,9 +20,18 @@ class SessionService : public AbstractBaseService {
     SessionService() = default;
 
     // Inserts a row whose id is 0 or less (the object keeps its id; find the row again to
-    // learn it), else overwrites users id, session id and contents of the stored row. One
-    // write transaction, rolled back when the write fails.
+    // learn it). Else writes, onto the stored row as it is at that moment, the users id and
+    // what `row` changed (Session::getChangedKeys, contentsReplaced, sessionIdChanged); the
+    // other contents and the session id stay as stored, whoever wrote them. An id that is not
+    // stored changes nothing. One write transaction, rolled back when the write fails. The
+    // caller marks the row stored (Session::markStored) once it has no more to write.
     void saveSession(const DB::Session& row);
+    // Stores `replacement` under `key` of the stored row of `row`, only while the table holds
+    // there the value `row` holds (a key that `row` lacks matches nothing): the test and the
+    // write are one write transaction, so of the requests that read the same value at most
+    // one replaces it. True when it did; `row` then holds `replacement` as stored.
+    // REQUIRES: the row is stored (id above 0).
+    bool replaceContent(DB::Session& row, const std::string& key, const std::string& replacement);
     // Deletes the row with that id. Throws DB::UpdateException for an id of 0 or less.
     void removeSession(int32_t id);
     // The user's row, or a fresh row (id 0) carrying `usersId`. Throws DB::SelectException

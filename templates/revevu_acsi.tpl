@@ -3,7 +3,7 @@
 {{#NOTICE_SECTION}}
 <p class="message notice" id="notice">{{NOTICE}}</p>
 {{/NOTICE_SECTION}}
-<form method="post" action="{{CGI_NAME}}" id="settings" data-confirm-caldav="CalDAV を同期先として保存すると、Google の認証情報は削除されます。保存しますか？">
+<form method="post" action="{{CGI_NAME}}" id="settings" data-confirm-caldav="CalDAV を同期先として保存すると、Google の認証情報は削除されます。保存しますか？" data-confirm-discard="保存していない設定の変更があります。変更を破棄して Google の認証に進みますか？">
 <input type="hidden" name="page" value="acs">
 <input type="hidden" name="uid" value="{{UID}}">
 <input type="hidden" name="ftoken" value="{{FORM_TOKEN}}">
@@ -22,7 +22,7 @@
 {{/TIMEZONE_ITEMS}}</select></td></tr>
 <tr class="google"><th><label for="google-calendar-id">Google カレンダーID</label></th><td><input type="text" name="google_calendar_id" id="google-calendar-id" size="40" value="{{GOOGLE_CALENDAR_ID}}"></td></tr>
 <tr class="google"><th>Google 認証</th><td><span id="oauth-state" data-state="{{OAUTH_ENABLED}}">{{#OAUTH_AUTHORISED}}認証済み{{/OAUTH_AUTHORISED}}{{#OAUTH_UNAUTHORISED}}未認証{{/OAUTH_UNAUTHORISED}}</span>
-{{#AUTH_LINK}}<a class="button" id="auth-link" href="{{AUTH_URL}}">Google で認証する</a>{{/AUTH_LINK}}{{#AUTH_NOTE}}<span class="hint" id="auth-note" {{AUTH_NOTE_HIDDEN}}>Google で認証するには、先に同期先を Google カレンダーにして更新してください。</span>{{/AUTH_NOTE}}{{#AUTH_UNAVAILABLE}}<span class="warning" id="auth-unavailable">Google 認証は設定されていません。</span>{{/AUTH_UNAVAILABLE}}</td></tr>
+{{#AUTH_LINK}}<a class="button" id="auth-link" href="{{AUTH_URL}}">Google で認証する</a>{{/AUTH_LINK}}{{#AUTH_NOTE}}<span class="hint" id="auth-note">Google で認証するには、先に同期先を Google カレンダーにして更新してください。</span>{{/AUTH_NOTE}}{{#AUTH_UNAVAILABLE}}<span class="warning" id="auth-unavailable">Google 認証は設定されていません。</span>{{/AUTH_UNAVAILABLE}}</td></tr>
 <tr class="caldav"><th><label for="calendar-url">カレンダーURL</label></th><td><input type="text" name="calendar_url" id="calendar-url" size="60" value="{{CALENDAR_URL}}"></td></tr>
 <tr class="caldav"><th><label for="calendar-id">カレンダーID</label></th><td><input type="text" name="calendar_id" id="calendar-id" size="40" autocomplete="off" value="{{CALENDAR_ID}}"></td></tr>
 <tr class="caldav"><th><label for="calendar-password">パスワード</label></th><td><input type="password" name="calendar_password" id="calendar-password" size="40" autocomplete="new-password" value="{{CALENDAR_PASSWORD}}"> <span class="hint">空欄のままなら登録済みのパスワードを使います。</span></td></tr>

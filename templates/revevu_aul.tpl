@@ -55,8 +55,7 @@
 
   // The switches that differ from the list as it was shown.
   function changedSwitches() {
-    return Array.prototype.some.call(document.querySelectorAll("#users input[type='radio']"),
-      function (input) { return input.checked !== input.defaultChecked; });
+    return window.hasUnsavedChanges(document.getElementById("users"));
   }
 
   function showMessage(text) {

@@ -1,4 +1,4 @@
-{{%AUTOESCAPE context="HTML"}}{{! The frame of every page: the shared stylesheet (phone and desktop) and the shared script of the buttons back and of the calendar settings forms. }}<!DOCTYPE html>
+{{%AUTOESCAPE context="HTML"}}{{! The frame of every page: the shared stylesheet (phone and desktop), the test of unsaved changes the pages' scripts share, and the shared script of the buttons back and of the calendar settings forms. }}<!DOCTYPE html>
 <html lang="ja">
 <head>
 <meta charset="Shift_JIS">
@@ -52,6 +52,30 @@ p.pager a, p.pager span { display: inline-block; padding: 0.2em 0.5em; }
   table.list .no { display: none; }
 }
 </style>
+<script>
+(function () {
+  "use strict";
+  // Whether the fields under `root` differ from the page as it was shown: a choice or a
+  // checkbox, a typed text, another option of a list. Leaving such a page asks first.
+  window.hasUnsavedChanges = function (root) {
+    return Array.prototype.some.call(root.querySelectorAll("input, select, textarea"), function (field) {
+      if (field.type === "radio" || field.type === "checkbox") {
+        return field.checked !== field.defaultChecked;
+      }
+      if (field.tagName === "SELECT") {
+        var shown = 0;
+        Array.prototype.forEach.call(field.options, function (option, index) {
+          if (option.defaultSelected) {
+            shown = index;
+          }
+        });
+        return field.options.length > 0 && field.selectedIndex !== shown;
+      }
+      return field.type !== "hidden" && field.value !== field.defaultValue;
+    });
+  };
+})();
+</script>
 </head>
 <body>
 <header><h1>{{TITLE}}</h1></header>
@@ -73,21 +97,19 @@ p.pager a, p.pager span { display: inline-block; padding: 0.2em 0.5em; }
   });
 
   // The calendar settings form. The Google authorisation is offered only while the form shows
-  // the stored Google target (the link is there only then), and a CalDAV save, which deletes
-  // the tokens, is made only when confirmed while the page shows an authorisation.
+  // the stored Google target (the link is there only then, the note to save Google first only
+  // otherwise); following it leaves the page, so with changes not saved it asks first. A
+  // CalDAV save, which deletes the tokens, is made only when confirmed while the page shows an
+  // authorisation.
   var form = document.getElementById("settings");
   var google = document.getElementById("target-google");
   if (!form || !google) {
     return;
   }
   var link = document.getElementById("auth-link");
-  var note = document.getElementById("auth-note");
   function showAuthorisation() {
     if (link) {
       link.hidden = !google.checked;
-    }
-    if (note) {
-      note.hidden = Boolean(link) && google.checked;
     }
   }
   Array.prototype.forEach.call(form.querySelectorAll("input[name='target']"), function (radio) {
@@ -95,6 +117,13 @@ p.pager a, p.pager span { display: inline-block; padding: 0.2em 0.5em; }
   });
   window.addEventListener("pageshow", showAuthorisation);
   showAuthorisation();
+  if (link) {
+    link.addEventListener("click", function (event) {
+      if (window.hasUnsavedChanges(form) && !window.confirm(form.getAttribute("data-confirm-discard"))) {
+        event.preventDefault();
+      }
+    });
+  }
   form.addEventListener("submit", function (event) {
     var state = document.getElementById("oauth-state");
     var saving = event.submitter && event.submitter.name === "update";

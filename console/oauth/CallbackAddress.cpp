@@ -1,5 +1,9 @@
 #include "console/oauth/CallbackAddress.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -43,21 +47,16 @@ bool isHostName(const std::string& name) {
     }
 }
 
-// "[", hexadecimal digits, colons and dots (an IPv6 address), "]".
+// "[", an IPv6 address, "]".
 bool isBracketedAddress(const std::string& address) {
-    if (address.size() < 4 || address.front() != '[' || address.back() != ']') {
+    if (address.size() < 3 || address.front() != '[' || address.back() != ']') {
         return false;
     }
-    for (std::size_t i = 1; i + 1 < address.size(); ++i) {
-        const char c = address[i];
-        if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') {
-            return false;
-        }
-    }
-    return true;
+    in6_addr parsed{};
+    return inet_pton(AF_INET6, address.substr(1, address.size() - 2).c_str(), &parsed) == 1;
 }
 
-// 1 to 5 digits, at most 65535.
+// 1 to 5 digits, from 1 to 65535.
 bool isPort(const std::string& port) {
     if (port.empty() || port.size() > 5) {
         return false;
@@ -67,18 +66,26 @@ bool isPort(const std::string& port) {
             return false;
         }
     }
-    return std::stoul(port) <= 65535;
+    const unsigned long number = std::stoul(port);
+    return number >= 1 && number <= 65535;
+}
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
 }
 
 }  // namespace
 
 std::string CallbackAddress::build(const std::string& scheme, const std::string& query) {
     const std::string configured = SettingsAccessor().get(SECTION_SETTINGS, HOST_KEY);
-    const std::string host = configured.empty() ? environment("HTTP_HOST") : configured;
-    if (!isHost(host)) {
+    const std::string given = configured.empty() ? environment("HTTP_HOST") : configured;
+    const std::string host = canonicalHost(given);
+    if (host.empty()) {
         Logger::error(std::string("callback url cannot be made: ") +
                       (configured.empty() ? "HTTP_HOST" : HOST_KEY) +
-                      " is missing or not a host with an optional port: " + Logger::shorten(host));
+                      " is missing or not a host with an optional port: " + Logger::shorten(given));
         return std::string();
     }
     const std::string script = environment("SCRIPT_NAME");
@@ -90,17 +97,30 @@ std::string CallbackAddress::build(const std::string& scheme, const std::string&
     return scheme + "://" + host + script + "?" + query;
 }
 
-bool CallbackAddress::isHost(const std::string& host) {
-    const std::size_t close = host.rfind(']');
-    const std::size_t colon = host.find(':', close == std::string::npos ? 0 : close);
-    const std::string name = host.substr(0, colon);
-    if (colon != std::string::npos && !isPort(host.substr(colon + 1))) {
-        return false;
+std::string CallbackAddress::canonicalHost(const std::string& host) {
+    // The name ends at the bracket that closes an address, else at the first colon.
+    const std::size_t nameEnd =
+        !host.empty() && host.front() == '[' ? host.find(']') : host.find(':');
+    const std::size_t portStart =
+        nameEnd == std::string::npos || host[nameEnd] == ':' ? nameEnd : nameEnd + 1;
+    std::string name = lowerCase(host.substr(0, portStart));
+    std::string port;
+    if (portStart != std::string::npos && portStart < host.size()) {
+        if (host[portStart] != ':' || !isPort(host.substr(portStart + 1))) {
+            return std::string();
+        }
+        port = host.substr(portStart);
     }
-    if (name.empty() || name.size() > MAX_HOST_LENGTH) {
-        return false;
+    if (!name.empty() && name.front() == '[') {
+        return isBracketedAddress(name) ? name + port : std::string();
     }
-    return name.front() == '[' ? isBracketedAddress(name) : isHostName(name);
+    if (name.size() > 1 && name.back() == '.') {
+        name.pop_back();
+    }
+    if (name.empty() || name.size() > MAX_HOST_LENGTH || !isHostName(name)) {
+        return std::string();
+    }
+    return name + port;
 }
 
 bool CallbackAddress::isScriptName(const std::string& scriptName) {

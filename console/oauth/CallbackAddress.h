@@ -10,8 +10,10 @@ namespace Qmsy::OAuth {
 // The host is the SETTINGS key CALLBACK_HOST of the program's INI file when it is set, else
 // the request's HTTP_HOST; either must be a host with an optional port: a host name or
 // dotted IPv4 address (labels of letters, digits and inner hyphens, 1 to 63 bytes each, joined
-// by dots) or an IPv6 address in brackets, at most MAX_HOST_LENGTH bytes, then perhaps ":"
-// and a port of 1 to 5 digits up to 65535. The path is the request's SCRIPT_NAME, which must
+// by dots; a trailing dot names the same host) of at most MAX_HOST_LENGTH bytes, or an IPv6
+// address in brackets, then perhaps ":" and a port from 1 to 65535 in 1 to 5 digits. The host
+// is written in lower case and without a trailing dot, the form in which the relay's callback
+// origins are configured and compared. The path is the request's SCRIPT_NAME, which must
 // begin with "/" and hold no control byte. Both variables come from the environment the web
 // server gave the process; a deployment sets CALLBACK_HOST so that the link never depends on
 // what the browser sent.
@@ -24,7 +26,10 @@ class CallbackAddress {
     // the host or the path is missing or not as described above.
     static std::string build(const std::string& scheme, const std::string& query);
 
-    static bool isHost(const std::string& host);
+    // `host` as the callback writes it (lower case, a name without its trailing dot, the port
+    // as given); empty when it is not a host with an optional port as described above.
+    static std::string canonicalHost(const std::string& host);
+    static bool isHost(const std::string& host) { return !canonicalHost(host).empty(); }
     static bool isScriptName(const std::string& scriptName);
 };
 

@@ -3,7 +3,8 @@
 #include <picojson.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cmath>
+#include <cstdint>
 #include <exception>
 
 #include "runtime/Exception.h"
@@ -15,15 +16,32 @@ namespace {
 
 constexpr char NEAR[] = "near: ";
 
-// The member `name` of `object` as a string of visible ASCII (empty too); false when it is
-// missing, of another type or holds another byte.
+// The member `name` of `object` as a string of visible ASCII; false when it is missing, of
+// another type, empty or holds another byte.
 bool readString(const picojson::object& object, const char* name, std::string& value) {
     const auto found = object.find(name);
     if (found == object.end() || !found->second.is<std::string>()) {
         return false;
     }
     value = found->second.get<std::string>();
-    return std::all_of(value.begin(), value.end(), [](char c) { return c > ' ' && c < 0x7F; });
+    return !value.empty() &&
+           std::all_of(value.begin(), value.end(), [](char c) { return c > ' ' && c < 0x7F; });
+}
+
+// The member "expires_in" of `object` as whole seconds from 0 to the maximum; false when it is
+// missing, no number, has a fraction (3600.5, 1e-300) or a sign (-0 too), or lies beyond.
+bool readLifetime(const picojson::object& object, int64_t& seconds) {
+    const auto found = object.find("expires_in");
+    if (found == object.end() || !found->second.is<double>()) {
+        return false;
+    }
+    const double value = found->second.get<double>();
+    if (!(value >= 0 && value <= TokenJson::MAX_EXPIRES_IN_SECONDS) || std::signbit(value) ||
+        std::floor(value) != value) {
+        return false;
+    }
+    seconds = static_cast<int64_t>(value);
+    return true;
 }
 
 }  // namespace
@@ -70,14 +88,12 @@ bool TokenJson::read(OAuthToken& token, bool withRefreshToken, std::string& prob
         return false;
     }
     token.setAccessToken(text);
-    const auto expires = object.find("expires_in");
-    if (expires == object.end() || !expires->second.is<double>() ||
-        !(expires->second.get<double>() >= 0 &&
-          expires->second.get<double>() <= MAX_EXPIRES_IN_SECONDS)) {
+    int64_t seconds = 0;
+    if (!readLifetime(object, seconds)) {
         problem = "expires_in";
         return false;
     }
-    token.setExpiresIn(expiresInText(expires->second.get<double>()));
+    token.setExpiresIn(std::to_string(seconds));
     if (!readString(object, "token_type", text)) {
         problem = "token_type";
         return false;
@@ -93,12 +109,6 @@ bool TokenJson::read(OAuthToken& token, bool withRefreshToken, std::string& prob
     Logger::debug("expires in : " + token.getExpiresIn());
     Logger::debug("token type : " + Logger::shorten(token.getTokenType()));
     return true;
-}
-
-std::string TokenJson::expiresInText(double seconds) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*g", 17, seconds);
-    return buffer;
 }
 
 }  // namespace Qmsy::OAuth

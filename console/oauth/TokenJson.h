@@ -36,16 +36,13 @@ class TokenJson {
     // when the object has one: the peer refused. REQUIRES: isObject.
     void throwIfRefused() const;
     // Reads "access_token", "expires_in", "token_type" and, when `withRefreshToken`,
-    // "refresh_token" into `token`, in this order; the lifetime as expiresInText. Then logs
-    // "expires in : " and "token type : " with their texts at debug level. False when a
-    // member is missing or not of its type (a string of visible ASCII, no blank, perhaps
-    // empty; a number from 0 to MAX_EXPIRES_IN_SECONDS for "expires_in"), with its name in
-    // `problem`; `token` is then partly filled. REQUIRES: isObject.
+    // "refresh_token" into `token`, in this order; the lifetime in decimal digits ("3600").
+    // Then logs "expires in : " and "token type : " with their texts at debug level. False
+    // when a member is missing or not of its type (a string of visible ASCII, no blank, not
+    // empty; for "expires_in" a whole number of seconds from 0 to MAX_EXPIRES_IN_SECONDS
+    // without sign or fraction), with its name in `problem`; `token` is then partly filled.
+    // REQUIRES: isObject.
     bool read(OAuthToken& token, bool withRefreshToken, std::string& problem) const;
-
-    // The number as C's "%.*g" with precision 17 writes it: 3600 gives "3600", 3599.5
-    // gives "3599.5".
-    static std::string expiresInText(double seconds);
 
   private:
     std::unique_ptr<picojson::value> root_;

@@ -17,12 +17,12 @@ class TokenResponse : public Poco::Net::HTTPResponse {
 
     // Keeps `body`, then parseJSON.
     void setBody(const std::string& body);
-    // Reads the token JSON `body` into the token: "access_token", "expires_in" (written as
-    // "%.*g" with precision 17), "token_type" and, for a reply that carries one,
-    // "refresh_token". Throws Qmsy::OAuthException, code 0: with the reader's message up to
-    // "near: " when `body` is no JSON, "root is not object." when its root is none, the
-    // value of "error" when it has that member (whatever else it holds), and a message
-    // naming the member when one is missing or not of its type.
+    // Reads the token JSON `body` into the token (TokenJson::read): "access_token",
+    // "expires_in" (whole seconds, in decimal digits), "token_type" and, for a reply that
+    // carries one, "refresh_token". Throws Qmsy::OAuthException, code 0: with the reader's message
+    // up to "near: " when `body` is no JSON, "root is not object." when its root is none, the value
+    // of "error" when it has that member (whatever else it holds), and a message naming the member
+    // when one is missing or not of its type.
     void parseJSON(const std::string& body);
 
     const std::string& getBody() const { return body_; }

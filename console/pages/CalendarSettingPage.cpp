@@ -34,7 +34,6 @@ constexpr char CHECKED[] = "checked";
 constexpr char CHECKED_ATTRIBUTE[] = "checked=\"checked\"";
 constexpr char DISABLED[] = "disabled";
 constexpr char SELECTED[] = "selected";
-constexpr char HIDDEN[] = "hidden";
 constexpr char OAUTH_ENABLED[] = "enabled";
 constexpr char OAUTH_ENABLED_OLD[] = "enabled-old";
 
@@ -92,16 +91,13 @@ bool CalendarSettingPage::reflectPassword() {
 }
 
 void CalendarSettingPage::takeToken(const std::string& scope) {
-    LoginUser& login = loginUser();
-    if (!AuthorisationNonce::matches(login, scope,
-                                     request_->getGetParam(AuthorisationNonce::PARAM))) {
+    if (!AuthorisationNonce::take(loginUser(), scope,
+                                  request_->getGetParam(AuthorisationNonce::PARAM))) {
         Logger::error(
             "token of a Google authorisation this session did not start, or took already, is "
             "refused.");
         throw Exception(Message::GOOGLE_AUTHORISATION_FAILED, 0);
     }
-    AuthorisationNonce::renew(login);
-    login.saveSession();
     OAuth::OAuthExchange exchange(user_);
     if (!exchange.updateOAuthToken(request_->getGetParam(PARAM_TOKEN))) {
         throw Exception(Message::GOOGLE_AUTHORISATION_FAILED, 0);
@@ -307,18 +303,17 @@ void CalendarSettingPage::assignForm(const std::shared_ptr<PageContents>& conten
              {Marker::SELECTED, zone == userSettings_->getTimezone() ? SELECTED : ""}});
     }
     // The link only while the stored target is Google: a token taken for a form that shows
-    // another target would be deleted by the save of that form.
+    // another target would be deleted by the save of that form. Otherwise the note to save the
+    // Google target first.
     const std::string authUrl = OAuth::OAuthExchange(user_).createOAuthUrl(
         AuthorisationNonce::callbackQuery(loginUser(), scope));
     if (authUrl.empty()) {
         contents->showSection(Marker::AUTH_UNAVAILABLE);
+    } else if (google) {
+        contents->setValue(Marker::AUTH_URL, authUrl);
+        contents->showSection(Marker::AUTH_LINK);
     } else {
         contents->showSection(Marker::AUTH_NOTE);
-        if (google) {
-            contents->setValue(Marker::AUTH_URL, authUrl);
-            contents->showSection(Marker::AUTH_LINK);
-            contents->setValue(Marker::AUTH_NOTE_HIDDEN, HIDDEN);
-        }
     }
     if (!notice_.empty()) {
         contents->showSection(Marker::NOTICE_SECTION);

@@ -82,8 +82,8 @@ class CalendarSettingPage : public FormPage {
     // The GET's "token", stored when the request's "n" is the nonce of `scope` for this
     // session; throws Qmsy::Exception "Google認証に失敗しました。" when it is not, or the token
     // cannot be read, and "ユーザがロックされているため更新できません。" for a busy user. A
-    // matching nonce is spent (the session's nonce secret is renewed and saved) before the
-    // token is read, so that no link shown so far brings a token back again.
+    // matching nonce is spent (AuthorisationNonce::take) before the token is read, so that
+    // no link shown so far brings a token back again, and of returns that come at once, one.
     void takeToken(const std::string& scope);
     // The return of the relay to an HTML page: takeToken, its outcome kept in the session
     // contents for `scope`, and the answer a redirect to the page of `scope` (the program's

@@ -6,7 +6,9 @@ import json
 import os
 import unittest
 
-from browser_harness import DEFAULT_SEED, By, ConsoleBrowserTest
+from browser_harness import DEFAULT_SEED, PAGE_TIMEOUT, By, ConsoleBrowserTest, WebDriverWait
+from selenium.webdriver.support import expected_conditions
+from selenium.webdriver.support.ui import Select
 
 NAME_MARKUP = '<b id="name-markup">山田</b> 太郎'
 URL_MARKUP = 'https://dav.example.test/"><script>document.title="injected"</script>'
@@ -130,8 +132,9 @@ class CalendarSettingsTest(ConsoleBrowserTest):
         self.fill_caldav("https://dav.example.test/cal/")
         self.submit()
         self.open("cs")
-        # A form that shows the stored CalDAV target offers no authorisation, also once Google
-        # is chosen: the Google target is to be saved first.
+        # A form that shows the stored CalDAV target offers no authorisation, whichever target
+        # is chosen: the Google target is to be saved first, it says.
+        self.assertTrue(self.element("auth-note").is_displayed())
         self.element("target-google").click()
         self.element("google-calendar-id").send_keys("taro@example.com")
         self.assertEqual([], self.browser.find_elements(By.ID, "auth-link"))
@@ -139,16 +142,22 @@ class CalendarSettingsTest(ConsoleBrowserTest):
         self.submit()
         self.assertEqual("更新が完了しました。", self.element("message").text)
 
+        # With the Google target stored, the link, and no note to save Google first: not once
+        # CalDAV is chosen either.
         self.open("cs")
         self.assertTrue(self.element("auth-link").is_displayed())
-        self.assertFalse(self.element("auth-note").is_displayed())
+        self.assertEqual([], self.browser.find_elements(By.ID, "auth-note"))
         self.element("target-caldav").click()
         self.assertFalse(self.element("auth-link").is_displayed())
-        self.assertTrue(self.element("auth-note").is_displayed())
+        self.assertEqual([], self.browser.find_elements(By.ID, "auth-note"))
         self.element("target-google").click()
         self.element("auth-link").click()
         self.wait_for_page()
         self.assertEqual("認証済み", self.element("oauth-state").text)
+        self.element("target-caldav").click()
+        self.assertEqual("認証済み", self.element("oauth-state").text)
+        self.assertEqual([], self.browser.find_elements(By.ID, "auth-note"))
+        self.element("target-google").click()
 
         # The next click, 更新, keeps the authorisation.
         self.submit()
@@ -172,6 +181,54 @@ class CalendarSettingsTest(ConsoleBrowserTest):
         self.assertEqual("更新が完了しました。", self.element("message").text)
         self.assertIsNone(self.auth())
         self.assertEqual("https://dav.example.test/other/", self.account()["calendar_url"])
+
+    def confirmation(self):
+        """The confirmation the page asks for, once it is there."""
+        return WebDriverWait(self.browser, PAGE_TIMEOUT).until(expected_conditions.alert_is_present())
+
+    def wait_for_notice(self, text):
+        WebDriverWait(self.browser, PAGE_TIMEOUT).until(
+            lambda browser: [element.text for element in browser.find_elements(By.ID, "notice")] == [text])
+
+    def test_the_google_link_asks_before_dropping_changes_not_saved(self):
+        self.login("taro")
+        self.element("google-calendar-id").send_keys("taro@example.com")
+        self.submit()
+        self.open("cs")
+
+        # Each kind of change not saved: a typed text, a choice, another zone. Kept, the page
+        # and what was typed stay and nothing goes to the relay.
+        changes = (
+            lambda: self.element("google-calendar-id").send_keys(".typed"),
+            lambda: self.element("status-sync").click(),
+            lambda: Select(self.element("timezone")).select_by_value("Asia/Bangkok"),
+        )
+        for change in changes:
+            self.open("cs")
+            change()
+            self.element("auth-link").click()
+            alert = self.confirmation()
+            self.assertEqual("保存していない設定の変更があります。変更を破棄して Google の認証に進みますか？",
+                             alert.text)
+            alert.dismiss()
+            self.assertEqual(self.console.console_url + "?page=cs", self.browser.current_url)
+        self.assertEqual("Asia/Bangkok", self.element("timezone").get_attribute("value"))
+        self.assertEqual([], self.relay.requests())
+
+        # Dropped when agreed: through the relay and back, the stored settings shown.
+        self.element("google-calendar-id").send_keys(".typed")
+        self.element("auth-link").click()
+        self.confirmation().accept()
+        self.wait_for_notice("Google 認証が完了しました。")
+        self.assertEqual("taro@example.com", self.element("google-calendar-id").get_attribute("value"))
+        self.assertEqual("Asia/Tokyo", self.element("timezone").get_attribute("value"))
+        self.assertIsNotNone(self.auth())
+
+        # Without changes the link asks nothing.
+        self.open("cs")
+        self.element("auth-link").click()
+        self.wait_for_notice("Google 認証が完了しました。")
+        self.assertEqual(2, len(self.relay.requests()))
 
     def test_the_administrators_form_offers_the_link_only_for_a_stored_google_target(self):
         self.login("admin")

@@ -150,7 +150,7 @@ TEST_F(CalendarSettingTest, TheFormShowsTheStoredSettings) {
           "autocomplete=\"off\" value=\"dav-user\"",
           "id=\"status-sync\" checked ",
           // No authorisation for a form that shows CalDAV: save Google first, it says.
-          "id=\"auth-note\" >"},
+          "id=\"auth-note\">"},
          {"id=\"status-warning\"", "dav-pass", "disabled", "id=\"back\"", "id=\"repair\"",
           "id=\"auth-link\""}},
         {"stopped",
@@ -182,9 +182,9 @@ TEST_F(CalendarSettingTest, TheFormShowsTheStoredSettings) {
          "https://apidata.googleusercontent.com/caldav/v2/a%40example.com/events/",
          false,
          {"id=\"target-google\" checked=\"checked\"", "value=\"a%40example.com\"",
-          "id=\"auth-link\" href=\"http://relay.test:8081/oauth/onpre?state=",
-          "id=\"auth-note\" hidden>"},
-         {"id=\"target-caldav\" checked"}},
+          "id=\"auth-link\" href=\"http://relay.test:8081/oauth/onpre?state="},
+         // The note to save Google first only while the stored target is another.
+         {"id=\"target-caldav\" checked", "id=\"auth-note\""}},
         {"markup in the URL",
          20,
          "https://dav.test/<b>\"x\"</b>",
@@ -329,6 +329,26 @@ TEST_F(CalendarSettingTest, ChecksRefuseInOrderAndWriteNothing) {
     }();
     EXPECT_EQ(JSON, json.contentType);
     EXPECT_EQ("{\"status\":\"error\",\"message\":\"" + urlMissing + "\"}", json.body);
+}
+
+// The form's debug line masks the user information of any URL typed, a refused one too: a
+// "://" in its query is no scheme.
+TEST_F(CalendarSettingTest, TheCalendarUrlsDebugLineMasksItsUserInformation) {
+    seedStoredState();
+    const struct {
+        const char* url;
+        const char* logged;
+    } cases[] = {
+        {"u:secret@host/?next=http://y", "calendar_url: ****@host/?next=http://y,"},
+        {"https://u:secret@dav.test/?next=http://y", "calendar_url: https://****@dav.test/?next="},
+        {"u:secret@dav.test", "calendar_url: ****@dav.test,"},
+    };
+    for (const auto& c : cases) {
+        post({{"update", "1"}, {"status", "stop"}, {"target", "caldav"}, {"calendar_url", c.url}});
+        const std::string log = logText();
+        EXPECT_NE(std::string::npos, log.find(c.logged)) << c.url << "\n" << log;
+        EXPECT_EQ(std::string::npos, log.find("secret")) << c.url;
+    }
 }
 
 TEST_F(CalendarSettingTest, ASaveStoresTheFormAndResetsTheCalendarOnlyWhenItChanged) {

@@ -12,10 +12,14 @@
 #include <Poco/StreamCopier.h>
 #include <Poco/URI.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <regex>
+#include <thread>
+#include <vector>
 
 #include "console/CgiRequest.h"
 #include "console/oauth/OAuthExchange.h"
@@ -27,6 +31,7 @@
 #include "store/User.h"
 #include "store/UserService.h"
 #include "store/Users.h"
+#include "store/jrv/src/AuthDAO.h"
 #include "tests/console/CgiProcess.h"
 #include "tests/console/ConsoleFixture.h"
 #include "tests/console/ConsoleServer.h"
@@ -314,8 +319,8 @@ TEST_F(ConsoleServerTest, TheCalendarSettingsPageAndTheRelayRoundTrip) {
     EXPECT_EQ(std::string::npos, log().find("ya29.standin-access"));
 }
 
-// Tokens whose lifetime lies outside 0 to one year, or whose texts hold more than visible
-// ASCII, are refused as they come back from the relay.
+// Tokens whose lifetime is not whole seconds from 0 to one year, or whose texts are empty or
+// hold more than visible ASCII, are refused as they come back from the relay.
 TEST_F(ConsoleServerTest, TheRelaysTokensAreTakenOnlyWithinTheirRanges) {
     std::string admin;
     login("admin", "admin-pass", false, admin);
@@ -334,6 +339,12 @@ TEST_F(ConsoleServerTest, TheRelaysTokensAreTakenOnlyWithinTheirRanges) {
         {R"({"access_token":"ya29 with a blank"})", false},
         {R"({"token_type":"Bearer\r\nX: y"})", false},
         {R"({"refresh_token":"1//\u3042"})", false},
+        {R"({"expires_in":3600.5})", false},
+        {R"({"expires_in":-0.0})", false},
+        {R"({"expires_in":1e-300})", false},
+        {R"({"access_token":""})", false},
+        {R"({"token_type":""})", false},
+        {R"({"refresh_token":""})", false},
         {R"({"expires_in":31536000})", true},
     };
     for (const auto& c : cases) {
@@ -353,6 +364,115 @@ TEST_F(ConsoleServerTest, TheRelaysTokensAreTakenOnlyWithinTheirRanges) {
     }
     EXPECT_EQ("31536000", service.findAuth(taro->getId())->getExpiresIn());
     EXPECT_NE(std::string::npos, log().find("token json lacks a usable member: expires_in"));
+}
+
+// Counts the writes of a user's tokens: a table of the user's auth file that a trigger on the
+// auth table fills, whichever program writes.
+class AuthWrites {
+  public:
+    explicit AuthWrites(int32_t usersId) {
+        Qmsy::Service::ServiceManager::getInstance().getUserService().findAuth(usersId);
+        dao_.open(PathResolver::getPartPath(PathType::AUTH_DB, std::to_string(usersId)));
+        dao_.executeStatement("CREATE TABLE auth_writes(n INTEGER)");
+        for (const char* event : {"INSERT", "UPDATE"}) {
+            dao_.executeStatement(std::string("CREATE TRIGGER auth_") + event + " AFTER " + event +
+                                  " ON auth BEGIN INSERT INTO auth_writes VALUES(1); END");
+        }
+    }
+    int count() {
+        const auto statement = dao_.createStatement("SELECT count(*) FROM auth_writes");
+        const auto cursor = dao_.openCursor(*statement);
+        return cursor->next() ? cursor->getInt(0) : -1;
+    }
+
+  private:
+    Qmsy::DB::AuthDAO dao_;
+};
+
+// Returns of one link that come at once are taken once: the nonce is spent by one of them.
+TEST_F(ConsoleServerTest, OfConcurrentReturnsOfOneLinkOneStoresItsToken) {
+    std::string admin;
+    login("admin", "admin-pass", false, admin);
+    const int32_t taro = Qmsy::Service::ServiceManager::getInstance()
+                             .getUserService()
+                             .findUsersByHvUserId(taro_)
+                             ->getId();
+    std::string cookie;
+    login("taro", "taro-pass", false, cookie);
+    const std::string callback = backFromRelay(authUrlOf(get("?page=cs", cookie)), port_);
+    AuthWrites writes(taro);
+
+    constexpr int RETURNS = 6;
+    std::promise<void> go;
+    const std::shared_future<void> start = go.get_future().share();
+    std::vector<std::future<Answer>> answers;
+    for (int i = 0; i < RETURNS; ++i) {
+        answers.push_back(std::async(std::launch::async, [&] {
+            start.wait();
+            return exchange("GET", callback, cookie);
+        }));
+    }
+    go.set_value();
+    for (auto& answer : answers) {
+        const Answer taken = answer.get();
+        EXPECT_EQ(303, taken.status);
+        EXPECT_EQ("zezoda.did?page=cs", taken.location);
+    }
+    EXPECT_EQ(1, writes.count());
+    EXPECT_EQ("ya29.standin-access-1", Qmsy::Service::ServiceManager::getInstance()
+                                           .getUserService()
+                                           .findAuth(taro)
+                                           ->getAccessToken());
+    const std::string text = log();
+    std::size_t refused = 0;
+    for (std::size_t at = text.find("did not start, or took already"); at != std::string::npos;
+         at = text.find("did not start, or took already", at + 1)) {
+        ++refused;
+    }
+    EXPECT_EQ(static_cast<std::size_t>(RETURNS - 1), refused);
+    EXPECT_EQ(303, exchange("GET", callback, cookie).status);
+    EXPECT_EQ(1, writes.count()) << "nor later";
+}
+
+// A request that read the session before a return of the relay and saves it afterwards (the
+// user list keeps the group tree there) leaves the spent nonce spent.
+TEST_F(ConsoleServerTest, ASessionSavedAfterAReturnKeepsItsNonceSpent) {
+    std::string admin;
+    login("admin", "admin-pass", false, admin);
+    auto& service = Qmsy::Service::ServiceManager::getInstance().getUserService();
+    const int32_t taro = service.findUsersByHvUserId(taro_)->getId();
+    const std::string page = "?page=acs&uid=" + std::to_string(taro_);
+    const std::string callback = backFromRelay(authUrlOf(get(page, admin)), port_);
+    AuthWrites writes(taro);
+
+    // The user list reads the session, then waits on the groupware's group tree.
+    QmsyTest::runTool({QMSY_PYTHON, std::string(QMSY_STANDIN_DIR) + "/seed.py", "fault", "slow",
+                       "--cmd", "setcmdgroups", "--seconds", "5", "--count", "1", "--dir",
+                       root_ + "/data/standin"});
+    std::future<Answer> list =
+        std::async(std::launch::async, [&] { return get("?page=aul", admin); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (log().find("output template: revevu_aul.tpl") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const Answer taken = exchange("GET", callback, admin);
+    EXPECT_EQ(303, taken.status);
+    EXPECT_EQ(1, writes.count());
+    ASSERT_EQ(std::future_status::timeout, list.wait_for(std::chrono::seconds(0)))
+        << "the list has saved the session before the return";
+    const Answer shown = list.get();
+    EXPECT_NE(std::string::npos, shown.body.find(sjis("山田 太郎"))) << shown.body;
+
+    EXPECT_EQ(303, exchange("GET", callback, admin).status);
+    EXPECT_NE(std::string::npos, get(page, admin).body.find(sjis("Google認証に失敗しました。")));
+    EXPECT_EQ(1, writes.count());
+    // The group tree the list read is kept beside the spent nonce.
+    EXPECT_NE(std::string::npos, Qmsy::Service::ServiceManager::getInstance()
+                                     .getSessionService()
+                                     .findBySessionId(admin)
+                                     ->getContent("groupInfo")
+                                     .find(sjis("営業部")));
 }
 
 // The link's callback names the configured host whatever the browser sends; without that
@@ -384,6 +504,12 @@ TEST_F(ConsoleServerTest, HostileHostHeadersGiveNoLink) {
         EXPECT_EQ(std::string::npos, hostile.body.find("id=\"auth-link\"")) << host;
     }
     EXPECT_NE(std::string::npos, log().find("callback url cannot be made: HTTP_HOST"));
+    // A trailing dot names the same host: the callback is the console's own, which the relay
+    // serves.
+    const Answer dotted = exchange("GET", "/cgi-bin/hvtm/zezoda.did?page=cs", admin, "",
+                                   "127.0.0.1.:" + std::to_string(port_));
+    EXPECT_EQ(0u, QmsyTest::callbackOf(authUrlOf(dotted), key).find(own)) << authUrlOf(dotted);
+    EXPECT_EQ(302, relayAnswer(authUrlOf(dotted)).status);
     const Answer elsewhere =
         exchange("GET", "/cgi-bin/hvtm/zezoda.did?page=cs", admin, "", "evil.test");
     const std::string authUrl = authUrlOf(elsewhere);

@@ -66,6 +66,38 @@ TEST_F(OAuthExchangeTest, TheLinkCarriesTheCallbackEnciphered) {
          "CALLBACK_HOST=public.example.test\n",
          {{"HTTP_HOST", "internal:8080"}, {"SCRIPT_NAME", SCRIPT}},
          "https://public.example.test/cgi-bin/hvtm/zezoda.did?page=cs&n=0123abcd"},
+        // Hosts are written in lower case, a trailing dot naming the same host.
+        {"a configured host in capitals with a trailing dot",
+         "CALLBACK_HOST=Public.Example.TEST.\n",
+         {{"HTTP_HOST", "internal:8080"}, {"SCRIPT_NAME", SCRIPT}},
+         "https://public.example.test/cgi-bin/hvtm/zezoda.did?page=cs&n=0123abcd"},
+        {"a host in capitals with a trailing dot and a port",
+         "",
+         {{"HTTP_HOST", "Console.TEST.:8443"}, {"SCRIPT_NAME", "/z.did"}},
+         "https://console.test:8443/z.did?page=cs&n=0123abcd"},
+        {"an address in capitals",
+         "",
+         {{"HTTP_HOST", "[FE80::A:1]"}, {"SCRIPT_NAME", "/z.did"}},
+         "https://[fe80::a:1]/z.did?page=cs&n=0123abcd"},
+        {"an IPv4 address within IPv6",
+         "",
+         {{"HTTP_HOST", "[::ffff:192.0.2.1]:65535"}, {"SCRIPT_NAME", "/z.did"}},
+         "https://[::ffff:192.0.2.1]:65535/z.did?page=cs&n=0123abcd"},
+        {"brackets without an address", "", {{"HTTP_HOST", "[abc]"}, {"SCRIPT_NAME", SCRIPT}}, ""},
+        {"brackets around IPv4", "", {{"HTTP_HOST", "[192.0.2.1]"}, {"SCRIPT_NAME", SCRIPT}}, ""},
+        {"brackets of colons", "", {{"HTTP_HOST", "[:::]"}, {"SCRIPT_NAME", SCRIPT}}, ""},
+        {"an address with a zone",
+         "",
+         {{"HTTP_HOST", "[fe80::1%eth0]"}, {"SCRIPT_NAME", SCRIPT}},
+         ""},
+        {"an unclosed bracket", "", {{"HTTP_HOST", "[::1"}, {"SCRIPT_NAME", SCRIPT}}, ""},
+        {"bytes after the bracket", "", {{"HTTP_HOST", "[::1]x"}, {"SCRIPT_NAME", SCRIPT}}, ""},
+        {"port 0", "", {{"HTTP_HOST", "console.test:0"}, {"SCRIPT_NAME", SCRIPT}}, ""},
+        {"port 00000", "", {{"HTTP_HOST", "[::1]:00000"}, {"SCRIPT_NAME", SCRIPT}}, ""},
+        {"port 65536", "", {{"HTTP_HOST", "console.test:65536"}, {"SCRIPT_NAME", SCRIPT}}, ""},
+        {"an empty port", "", {{"HTTP_HOST", "console.test:"}, {"SCRIPT_NAME", SCRIPT}}, ""},
+        {"two trailing dots", "", {{"HTTP_HOST", "console.test.."}, {"SCRIPT_NAME", SCRIPT}}, ""},
+        {"a dot alone", "", {{"HTTP_HOST", "."}, {"SCRIPT_NAME", SCRIPT}}, ""},
         {"no host", "", {{"SCRIPT_NAME", SCRIPT}}, ""},
         {"a host with a path", "", {{"HTTP_HOST", "evil.test/x?"}, {"SCRIPT_NAME", SCRIPT}}, ""},
         {"a host with a blank", "", {{"HTTP_HOST", "a b"}, {"SCRIPT_NAME", SCRIPT}}, ""},
@@ -174,16 +206,16 @@ TEST_F(OAuthExchangeTest, AGoodTokenIsStored) {
 
     OAuthToken token;
     ASSERT_TRUE(OAuthExchange(user_).decryptToken(
-        QmsyTest::tokenOf(R"({"access_token":"a","expires_in":3599.5,"token_type":"t",)"
+        QmsyTest::tokenOf(R"({"access_token":"a","expires_in":3599,"token_type":"t",)"
                           R"("refresh_token":"r","scope":"ignored"})"),
         token));
-    EXPECT_EQ("3599.5", token.getExpiresIn());
+    EXPECT_EQ("3599", token.getExpiresIn());
     // The ends of the lifetime's range, and tokens of any visible ASCII.
     for (const auto& [expiresIn, text] : std::vector<std::pair<const char*, const char*>>{
              {"0", "0"}, {"31536000", "31536000"}, {"1e3", "1000"}}) {
         ASSERT_TRUE(OAuthExchange(user_).decryptToken(
             QmsyTest::tokenOf(std::string(R"({"access_token":"!~<&>\"","expires_in":)") +
-                              expiresIn + R"(,"token_type":"","refresh_token":"1//r"})"),
+                              expiresIn + R"(,"token_type":"t","refresh_token":"1//r"})"),
             token))
             << expiresIn;
         EXPECT_EQ(text, token.getExpiresIn());
@@ -219,7 +251,8 @@ TEST_F(OAuthExchangeTest, AnUnusableTokenStoresNothing) {
         {"a blank for each plus", plus},
         {"empty", ""},
     };
-    // Lifetimes outside 0 to one year, and tokens or types with other bytes than visible ASCII.
+    // Lifetimes that are not whole seconds from 0 to one year, and tokens or types that are
+    // empty or hold other bytes than visible ASCII.
     std::vector<std::pair<std::string, std::string>> outOfRange;
     for (
         const std::string& members :
@@ -236,7 +269,18 @@ TEST_F(OAuthExchangeTest, AnUnusableTokenStoresNothing) {
          std::string(
              R"("access_token":"a","expires_in":3600,"token_type":"\u00e9","refresh_token":"r")"),
          std::string(
-             R"("access_token":"a","expires_in":3600,"token_type":"Bearer","refresh_token":"r\u0000")")}) {
+             R"("access_token":"a","expires_in":3600,"token_type":"Bearer","refresh_token":"r\u0000")"),
+         std::string(
+             R"("access_token":"a","expires_in":3600.5,"token_type":"Bearer","refresh_token":"r")"),
+         std::string(
+             R"("access_token":"a","expires_in":-0,"token_type":"Bearer","refresh_token":"r")"),
+         std::string(
+             R"("access_token":"a","expires_in":1e-300,"token_type":"Bearer","refresh_token":"r")"),
+         std::string(
+             R"("access_token":"","expires_in":3600,"token_type":"Bearer","refresh_token":"r")"),
+         std::string(R"("access_token":"a","expires_in":3600,"token_type":"","refresh_token":"r")"),
+         std::string(
+             R"("access_token":"a","expires_in":3600,"token_type":"Bearer","refresh_token":"")")}) {
         outOfRange.emplace_back(members, QmsyTest::tokenOf("{" + members + "}"));
     }
     std::vector<std::pair<std::string, std::string>> all(cases.begin(), cases.end());

@@ -10,6 +10,7 @@
 #include "console/oauth/ExchangeRefreshTokenRequest.h"
 #include "console/oauth/ExchangeRefreshTokenResponse.h"
 #include "console/oauth/OAuthClientConfig.h"
+#include "console/oauth/TokenJson.h"
 #include "runtime/Exception.h"
 #include "tests/console/TokenEndpoint.h"
 
@@ -119,6 +120,60 @@ TEST(TokenRequestTest, BodiesHoldTheirPairsInOrderFormEncodedWithTheirLength) {
     EXPECT_EQ("/o/oauth2/token", refresh.getURI());
 }
 
+// The members of a token JSON as both peers' readers take them: tokens and type not empty, the
+// lifetime whole seconds, kept as decimal digits.
+TEST(TokenJsonTest, TokensAreNotEmptyAndLifetimesAreWholeSeconds) {
+    const struct {
+        const char* expiresIn;  // the member's JSON text
+        const char* accessToken;
+        const char* tokenType;
+        const char* refreshToken;  // nullptr: no member
+        bool withRefreshToken;
+        const char* problem;  // "" when read
+        const char* stored;   // the expires-in text read
+    } cases[] = {
+        {"3600", "a", "Bearer", "r", true, "", "3600"},
+        {"0", "a", "Bearer", "r", true, "", "0"},
+        {"31536000", "a", "Bearer", "r", true, "", "31536000"},
+        {"1e3", "a", "Bearer", "r", true, "", "1000"},
+        {"3600.0", "a", "Bearer", "r", true, "", "3600"},
+        {"3600", "a", "Bearer", nullptr, false, "", "3600"},
+        {"3600", "a", "Bearer", "", false, "", "3600"},
+        {"3600.5", "a", "Bearer", "r", true, "expires_in", ""},
+        {"-0", "a", "Bearer", "r", true, "expires_in", ""},
+        {"1e-300", "a", "Bearer", "r", true, "expires_in", ""},
+        {"-5", "a", "Bearer", "r", true, "expires_in", ""},
+        {"31536000.5", "a", "Bearer", "r", true, "expires_in", ""},
+        {"31536001", "a", "Bearer", "r", true, "expires_in", ""},
+        {"\"3600\"", "a", "Bearer", "r", true, "expires_in", ""},
+        {"null", "a", "Bearer", "r", true, "expires_in", ""},
+        {"3600", "", "Bearer", "r", true, "access_token", ""},
+        {"3600", "a", "", "r", true, "token_type", ""},
+        {"3600", "a", "Bearer", "", true, "refresh_token", ""},
+        {"3600", "a", "Bearer", nullptr, true, "refresh_token", ""},
+    };
+    for (const auto& c : cases) {
+        std::string text = std::string(R"({"access_token":")") + c.accessToken +
+                           R"(","expires_in":)" + c.expiresIn + R"(,"token_type":")" + c.tokenType +
+                           "\"";
+        if (c.refreshToken != nullptr) {
+            text += std::string(R"(,"refresh_token":")") + c.refreshToken + "\"";
+        }
+        text += "}";
+        Qmsy::OAuth::TokenJson json;
+        ASSERT_TRUE(json.parse(text)) << text;
+        ASSERT_TRUE(json.isObject());
+        OAuthToken token;
+        std::string problem;
+        EXPECT_EQ(std::string(c.problem).empty(), json.read(token, c.withRefreshToken, problem))
+            << text;
+        EXPECT_EQ(c.problem, problem) << text;
+        if (problem.empty()) {
+            EXPECT_EQ(c.stored, token.getExpiresIn()) << text;
+        }
+    }
+}
+
 TEST(TokenResponseTest, BodiesAreReadIntoTheTokenOrRefused) {
     ExchangeCodeResponse code;
     code.setBody(FULL_TOKEN);
@@ -129,9 +184,9 @@ TEST(TokenResponseTest, BodiesAreReadIntoTheTokenOrRefused) {
     EXPECT_EQ("1//refresh", code.getToken().getRefreshToken());
 
     ExchangeRefreshTokenResponse refresh;
-    refresh.setBody(R"({"access_token":"ya29.new","expires_in":3599.5,"token_type":"Bearer"})");
+    refresh.setBody(R"({"access_token":"ya29.new","expires_in":3599,"token_type":"Bearer"})");
     EXPECT_EQ("ya29.new", refresh.getToken().getAccessToken());
-    EXPECT_EQ("3599.5", refresh.getToken().getExpiresIn());
+    EXPECT_EQ("3599", refresh.getToken().getExpiresIn());
     EXPECT_EQ("", refresh.getToken().getRefreshToken());
 
     const struct {
@@ -148,6 +203,10 @@ TEST(TokenResponseTest, BodiesAreReadIntoTheTokenOrRefused) {
          "token json lacks a usable member: expires_in"},
         {R"({"access_token":"a","expires_in":3600,"token_type":"B"})",
          "token json lacks a usable member: refresh_token"},
+        {R"({"access_token":"a","expires_in":3599.5,"token_type":"B","refresh_token":"r"})",
+         "token json lacks a usable member: expires_in"},
+        {R"({"access_token":"","expires_in":3600,"token_type":"B","refresh_token":"r"})",
+         "token json lacks a usable member: access_token"},
     };
     for (const auto& c : refusals) {
         ExchangeCodeResponse response;

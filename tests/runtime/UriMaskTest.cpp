@@ -8,7 +8,8 @@
 namespace {
 
 // Whatever its shape, nothing before the last "@" after the scheme is shown: a password may
-// hold "/", "?", "#" and "@", and a text without a scheme may still carry user information.
+// hold "/", "?", "#" and "@", and a text without a scheme may still carry user information,
+// also when a "://" follows later in it.
 TEST(UriMaskTest, EverythingUpToTheLastAtOfTheAuthorityIsMasked) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"http://user:pw@proxy:8080", "http://**@proxy:8080"},
@@ -25,6 +26,16 @@ TEST(UriMaskTest, EverythingUpToTheLastAtOfTheAuthorityIsMasked) {
         {"https://dav.test/cal/", "https://dav.test/cal/"},
         {"proxy:3128", "proxy:3128"},
         {"", ""},
+        // A "://" is a scheme's end only before the first "@" and "/", after a scheme.
+        {"u:secret@host/?next=http://y", "**@host/?next=http://y"},
+        {"u:secret@host?next=http://y@z", "**@z"},
+        {"u:s/ecret@host?r=http://y", "**@host?r=http://y"},
+        {"user:pa://ss@host", "**@host"},
+        {"1http://u:pw@host", "**@host"},
+        {"svn+ssh://u:pw@host/r", "svn+ssh://**@host/r"},
+        {"HTTPS://u:pw@Host/", "HTTPS://**@Host/"},
+        {"://u:pw@host", "**@host"},
+        {"host/path?next=http://y", "host/path?next=http://y"},
     };
     for (const auto& [uri, masked] : cases) {
         EXPECT_EQ(masked, Qmsy::maskUserInfo(uri, "**")) << uri;

@@ -83,6 +83,77 @@ TEST_F(SessionServiceTest, EachLoginReplacesTheIdOfTheUsersOneRowAndKeepsTheCont
     EXPECT_EQ(7, service().findBySessionId(second)->getUsersId());
 }
 
+// Requests of one session run at once, each with the row as it read it: a save writes what
+// its row changed and leaves what others stored meanwhile.
+TEST_F(SessionServiceTest, ASaveWritesOnlyWhatItsRowChanged) {
+    const std::string cookie = login(5);
+    {
+        const auto seed = service().findBySessionId(cookie);
+        seed->setContent("nonce", "first");
+        seed->setContent("groupInfo", "old tree");
+        service().saveSession(*seed);
+    }
+    const auto early = service().findBySessionId(cookie);
+    const auto other = service().findBySessionId(cookie);
+    other->setContent("nonce", "second");
+    service().saveSession(*other);
+    const std::string relogin = login(5);
+
+    early->setContent("groupInfo", "new tree");
+    early->setContent("added", "1");
+    service().saveSession(*early);
+    auto stored = service().findBySessionId(relogin);
+    ASSERT_NE(0, stored->getId()) << "the later login's id stays";
+    EXPECT_EQ(0, service().findBySessionId(cookie)->getId()) << "the older id is not put back";
+    EXPECT_EQ((Session::Contents{{"added", "1"}, {"groupInfo", "new tree"}, {"nonce", "second"}}),
+              stored->getContents());
+
+    // Once stored, the row writes only what it changes after that.
+    early->markStored();
+    other->setContent("added", "2");
+    service().saveSession(*other);
+    early->setContent("groupInfo", "newest tree");
+    service().saveSession(*early);
+    stored = service().findBySessionId(relogin);
+    EXPECT_EQ("2", stored->getContent("added"));
+    EXPECT_EQ("newest tree", stored->getContent("groupInfo"));
+
+    // Contents given whole are written whole.
+    stored->setContents({{"only", "this"}});
+    service().saveSession(*stored);
+    EXPECT_EQ((Session::Contents{{"only", "this"}}),
+              service().findBySessionId(relogin)->getContents());
+}
+
+// Of the requests that read one value, one replaces it; the others learn that they came late.
+TEST_F(SessionServiceTest, ReplaceContentReplacesTheValueItsRowReadOnce) {
+    const std::string cookie = login(6);
+    {
+        const auto seed = service().findBySessionId(cookie);
+        seed->setContent("secret", "s0");
+        service().saveSession(*seed);
+    }
+    const auto first = service().findBySessionId(cookie);
+    const auto second = service().findBySessionId(cookie);
+    EXPECT_TRUE(service().replaceContent(*first, "secret", "s1"));
+    EXPECT_EQ("s1", first->getContent("secret"));
+    EXPECT_TRUE(first->getChangedKeys().empty()) << "held as stored";
+    EXPECT_FALSE(service().replaceContent(*second, "secret", "s2"));
+    EXPECT_EQ("s0", second->getContent("secret"));
+    EXPECT_EQ("s1", service().findBySessionId(cookie)->getContent("secret"));
+    EXPECT_TRUE(service().replaceContent(*first, "secret", "s3")) << "its own value again";
+
+    // A key that either side lacks matches nothing; nor does a removed row.
+    EXPECT_FALSE(service().replaceContent(*first, "missing", "x"));
+    const auto lacking = service().findBySessionId(cookie);
+    lacking->setContent("fresh", "f");
+    EXPECT_FALSE(service().replaceContent(*lacking, "fresh", "x"));
+    EXPECT_FALSE(service().findBySessionId(cookie)->hasContent("fresh"));
+    service().removeSession(first->getId());
+    EXPECT_FALSE(service().replaceContent(*first, "secret", "s4"));
+    EXPECT_EQ(0, rowCount());
+}
+
 TEST_F(SessionServiceTest, SessionFileNeverHoldsACookieValue) {
     std::vector<std::string> cookies;
     for (int32_t usersId = 1; usersId <= 3; ++usersId) {

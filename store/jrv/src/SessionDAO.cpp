@@ -84,6 +84,7 @@ std::shared_ptr<Session> SessionDAO::readRow(sqlitepp::SqliteStatement& statemen
         Logger::warn("SessionDAO::readRow() : unreadable session contents read as empty",
                      formatInt("id=%d", row->getId()));
     }
+    row->markStored();
     return row;
 }
 

@@ -55,7 +55,8 @@ class SessionDAO : public AbstractBaseDAO {
     // `refusal` for a value of 0 or less.
     std::shared_ptr<Session> findByNumber(const char* condition, int32_t value,
                                           const char* refusal);
-    // Reads the first result row of `statement`, or gives a fresh row at the end of rows.
+    // Reads the first result row of `statement` (with no changes remembered), or gives a
+    // fresh row at the end of rows.
     std::shared_ptr<Session> readRow(sqlitepp::SqliteStatement& statement);
     static void bindRow(sqlitepp::SqliteStatement& statement, const Session& row);
 };
