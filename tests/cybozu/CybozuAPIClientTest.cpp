@@ -430,6 +430,27 @@ TEST_P(CybozuAPIClientExchangeTest, ApiWaitPausesOnlyTheOperationsThatAskForIt) 
     EXPECT_TRUE(takePauses().empty());
 }
 
+// A reply with more element names than the document builder's pool holds fails the call as
+// a reply that cannot be read, in place of the library's failure; the client reads the next
+// reply as usual.
+TEST_P(CybozuAPIClientExchangeTest, ReplyWithTooManyNamesIsOneThatCannotBeRead) {
+    useStandin();
+    InspectedCybozuClient client;
+    auto taro = cybozuUser("taro", "taro &<pass>");
+    for (const std::size_t names : {std::size_t{600}, std::size_t{4000}}) {
+        addFault(
+            {"hostile", "--shape", "many-names", "--size", std::to_string(names), "--count", "1"});
+        const size_t before = logText().size();
+        EXPECT_FALSE(client.authenticate(taro)) << names;
+        const std::string log = logText().substr(before);
+        EXPECT_NE(std::string::npos,
+                  log.find(toMs932("ユーザ認証API問い合わせが失敗\\n") + PARSE_FAILED + "\n"))
+            << names;
+        EXPECT_EQ(std::string::npos, log.find("Pool")) << names;
+    }
+    EXPECT_TRUE(client.authenticate(taro));
+}
+
 CYBOZU_BOTH_TRANSPORTS(CybozuAPIClientExchangeTest);
 
 TEST_F(CybozuAPIClientTest, BasicAuthorizationGoesWithEveryRequest) {
@@ -492,6 +513,7 @@ TEST_F(CybozuAPIClientTest, HostileRepliesFailTheCallInBoundedTime) {
         {"deep-body", 200000, PARSE_FAILED},
         {"long-attribute", huge, PARSE_FAILED},
         {"empty-elements", Qmsy::API::CybozuAPIBaseResponse::MAX_REPLY_NODES + 1, PARSE_FAILED},
+        {"many-names", 100000, PARSE_FAILED},
         {"long-diagnosis", huge, "30000: " + std::string(256, 'd') + "...(31457280 bytes)"},
     };
     for (const auto& c : cases) {
