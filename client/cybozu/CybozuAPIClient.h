@@ -30,6 +30,7 @@ struct OperationTexts;
 namespace Qmsy::API {
 
 class CybozuAPILogger;
+class CybozuAPIScheduleEntryResponse;
 
 // Built for one piece of work on one thread. The constructor reads section SETTINGS of the
 // INI file, opens the transport (HTTP, HTTPS verified against the system's trusted
@@ -125,11 +126,16 @@ class CybozuAPIClient : protected Outbound::ClientConnection {
     // boost::bad_lexical_cast for a date (or an event's first or last day) that is not a
     // whole number and std::out_of_range for a date of one to five characters.
     //
-    // Registers `schedule` (id "-1"); on success `schedule` becomes the event as stored.
+    // Registers `schedule` (id "-1"); on success `schedule` becomes the event as stored. A
+    // reply whose event has no id, an empty one or "-1" is a failure (logged): the event may
+    // be stored, but the client cannot know it, so `schedule` stays and nothing is cached.
     bool addSchedule(const Qmsy::Entity::HvTUser& user,
                      std::shared_ptr<Qmsy::Entity::CybozuSchedule>& schedule);
     // Changes `schedule` (the named occurrences of a repeating one); on success `schedule`
-    // becomes the changed event as stored.
+    // becomes the changed event as stored. An event whose id is empty or "-1" (never
+    // confirmed as stored) is refused with a failure line and nothing sent. A reply whose
+    // changed event has no id, an empty one or "-1" is a failure (logged): `schedule` stays
+    // and the event's cached copy is dropped.
     bool updateSchedule(const Qmsy::Entity::HvTUser& user,
                         std::shared_ptr<Qmsy::Entity::CybozuSchedule>& schedule,
                         const std::string& kind, const std::string& date);
@@ -215,6 +221,9 @@ class CybozuAPIClient : protected Outbound::ClientConnection {
                    const std::string& versionsAction, const std::string& item, Response& response);
     // The refused-login handling of a fault "19108" to `request`.
     void handleAuthFault(const CybozuAPIBaseRequest& request);
+    // Whether the event `response` read back (an add's or a change's) carries an id the
+    // server gave; else the failure line to `logger`.
+    bool readBackConfirmed(CybozuAPILogger& logger, const CybozuAPIScheduleEntryResponse& response);
     // getUsersCount, giving -1 when the count failed.
     int32_t countUsers(const Qmsy::Entity::HvTUser& user, const std::string& groupId);
     // Both profile slots from one request, unless `cached` (the slot asked for is set).
