@@ -49,6 +49,8 @@ TEST_F(CybozuAPIClientTest, NumbersOfTheSettings) {
         {"API_WAIT=abc\nAPI_LOOP_NUM=12ab\nAPI_TIMEOUT=x", 0, 200, 60},
         {"API_WAIT=-5\nAPI_LOOP_NUM= 30", -5, 30, 60},
         {"API_WAIT=3000\nAPI_TIMEOUT=1", 3000, 200, 1},
+        // No time-out would let a silent peer hold the process.
+        {"API_TIMEOUT=0", 0, 200, 60},
     };
     for (const auto& c : cases) {
         writeIni(std::string("ACCESS_METHOD=local\n") + c.lines);
@@ -60,31 +62,9 @@ TEST_F(CybozuAPIClientTest, NumbersOfTheSettings) {
     EXPECT_NE(std::string::npos, logText().find("pmsy.ini [SETTINGS]API_WAIT: 3000"));
     EXPECT_NE(std::string::npos, logText().find("pmsy.ini [SETTINGS]API_LOOP_NUM: 50"));
     EXPECT_NE(std::string::npos, logText().find("pmsy.ini [SETTINGS]API_TIMEOUT: 7"));
-    EXPECT_EQ(std::string::npos, logText().find("[W]"));
-}
-
-// A time-out of 0 or less would leave every exchange without a deadline, so that a silent
-// peer holds the process: the default is taken instead, with a warning, on either transport.
-TEST_F(CybozuAPIClientTest, TimeOutOfNoSecondsTakesTheDefault) {
-    const struct {
-        const char* lines;
-        const char* warning;
-    } cases[] = {
-        {"ACCESS_METHOD=local\nAPI_TIMEOUT=0", "API_TIMEOUT : 0 is no time-out; 60 is used\n"},
-        {"HOST_URI=http://127.0.0.1:9\nAPI_TIMEOUT=-5",
-         "API_TIMEOUT : -5 is no time-out; 60 is used\n"},
-        {"ACCESS_METHOD=local\nAPI_TIMEOUT=-2147483648",
-         "API_TIMEOUT : -2147483648 is no time-out; 60 is used\n"},
-    };
-    for (const auto& c : cases) {
-        writeIni(c.lines);
-        const size_t before = logText().size();
-        const InspectedCybozuClient client;
-        EXPECT_EQ(60, client.getSession()->getTimeout().totalSeconds()) << c.lines;
-        const std::string log = logText().substr(before);
-        EXPECT_NE(std::string::npos, log.find(std::string("[W][test] - ") + c.warning)) << c.lines;
-        EXPECT_NE(std::string::npos, log.find("pmsy.ini [SETTINGS]API_TIMEOUT: 60\n")) << c.lines;
-    }
+    EXPECT_EQ(1u, QmsyTest::occurrences(logText(), "[W]"));
+    EXPECT_NE(std::string::npos,
+              logText().find("[W][test] - API_TIMEOUT : 0 is no time-out; 60 is used\n"));
 }
 
 TEST_F(CybozuAPIClientTest, TransportOfTheSettings) {

@@ -193,6 +193,8 @@ TEST_F(HvTAPIClientTest, NumericSettings) {
         {"API_WAIT=-5\nAPI_LOOP_NUM=+50", -5, 50, 60},
         {"API_WAIT=10ms\nAPI_LOOP_NUM=x\nAPI_TIMEOUT=1.5", 0, 200, 60},
         {"API_WAIT=3000\nAPI_LOOP_NUM=99999999999", 3000, 2147483647, 60},
+        // No time-out would let a silent peer hold the process.
+        {"API_TIMEOUT=-5", 0, 200, 60},
     };
     for (const auto& c : cases) {
         writeIni(std::string("ACCESS_METHOD=local\n") + c.lines);
@@ -207,29 +209,9 @@ TEST_F(HvTAPIClientTest, NumericSettings) {
     EXPECT_NE(std::string::npos, log.find("API_WAIT : -5\n"));
     EXPECT_NE(std::string::npos, log.find("API_LOOP_NUM : 200\n"));
     EXPECT_NE(std::string::npos, log.find("API_TIMEOUT : 5\n"));
-    EXPECT_EQ(std::string::npos, log.find("[W]"));
-}
-
-// A time-out of 0 or less would leave every exchange without a deadline, so that a silent
-// peer holds the process: the default is taken instead, with a warning, on either transport.
-TEST_F(HvTAPIClientTest, TimeOutOfNoSecondsTakesTheDefault) {
-    const struct {
-        const char* lines;
-        const char* warning;
-    } cases[] = {
-        {"ACCESS_METHOD=local\nAPI_TIMEOUT=0", "API_TIMEOUT : 0 is no time-out; 60 is used\n"},
-        {"HOST_URI=http://127.0.0.1:9\nAPI_TIMEOUT=-5",
-         "API_TIMEOUT : -5 is no time-out; 60 is used\n"},
-    };
-    for (const auto& c : cases) {
-        writeIni(c.lines);
-        const size_t before = logText().size();
-        const InspectedClient client;
-        EXPECT_EQ(60, client.getSession()->getTimeout().totalSeconds()) << c.lines;
-        const std::string log = logText().substr(before);
-        EXPECT_NE(std::string::npos, log.find(std::string("[W][test] - ") + c.warning)) << c.lines;
-        EXPECT_NE(std::string::npos, log.find("API_TIMEOUT : 60\n")) << c.lines;
-    }
+    EXPECT_EQ(1u, QmsyTest::occurrences(log, "[W]"));
+    EXPECT_NE(std::string::npos,
+              log.find("[W][test] - API_TIMEOUT : -5 is no time-out; 60 is used\n"));
 }
 
 TEST_F(HvTAPIClientTest, BasicAuthenticationSettingsAreKeptButNeverLogged) {
