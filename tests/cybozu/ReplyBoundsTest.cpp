@@ -75,8 +75,11 @@ TEST(ReplyBoundsTest, EachBoundAtItsEdge) {
 }
 
 TEST(ReplyBoundsTest, TextThatIsNotWellFormedThrowsTheParsersError) {
+    // A namespace holding the parser's separator (a tab) is refused, so that no two names
+    // are reported alike.
     for (const std::string reply : {"", "<a>", "<a></b>", "<x:a/>", "not xml", "<a/><b/>",
-                                    "<?xml version='1.0' encoding='x'?><a/>"}) {
+                                    "<?xml version='1.0' encoding='x'?><a/>", "<a xmlns='u&#9;v'/>",
+                                    "<p:a xmlns:p='u&#9;v'/>"}) {
         EXPECT_THROW(checkReplyBounds(reply, BOUNDS), Poco::XML::SAXParseException) << reply;
     }
     try {

@@ -155,7 +155,8 @@ ReplyCheck checkReplyBounds(const std::string& reply, const ReplyBounds& bounds)
     }
     XML_Parser parser = owned.get();
     // Names come as namespace, local name and prefix, so that two prefixes of one namespace
-    // count as two names, as they do in the document builder's pool.
+    // count as two names, as they do in the document builder's pool. (The parser refuses a
+    // namespace that holds the separator: no two names come as one text.)
     XML_SetReturnNSTriplet(parser, XML_TRUE);
     BoundsCounter counter(parser, bounds);
     XML_SetUserData(parser, &counter);
