@@ -55,6 +55,15 @@ std::string nested(std::size_t levels) {
     return repeated("<d>", levels) + repeated("</d>", levels);
 }
 
+// `count` empty elements whose names run through `names` distinct ones, over and over.
+std::string namedElements(std::size_t count, std::size_t names) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        text += "<d" + std::to_string(i % names) + "/>";
+    }
+    return text;
+}
+
 // Pretty-printed users as BaseGetUsersById returns them: 13 nodes each.
 std::string users(std::size_t count) {
     std::string list;
@@ -160,6 +169,7 @@ void measure(const Case& c) {
 int main() {
     const std::size_t markup = CybozuAPIBaseResponse::MAX_MARKUP_BYTES;
     const std::size_t nodes = CybozuAPIBaseResponse::MAX_REPLY_NODES;
+    const std::size_t names = CybozuAPIBaseResponse::MAX_REPLY_NAMES;
     const std::string longTag = "<d a=\"" + std::string(markup - 9, 'a') + "\"/>";
     const std::vector<Case> cases = {
         {"text of 32 MiB (a fault's diagnosis)",
@@ -174,6 +184,10 @@ int main() {
         {"1,000,000 empty elements (the node bound)",
          [&] { return reply(repeated("<d/>", nodes - 3)); }, readAny},
         {"76,921 users (the node bound)", [&] { return users((nodes - 20) / 13); }, readUsers},
+        {"1,000,000 empty elements of 256 names (the name bound)",
+         [&] { return reply(namedElements(nodes - 3, names - 2)); }, readAny},
+        {"1,000,000 empty elements, each named differently",
+         [&] { return reply(namedElements(nodes - 3, nodes)); }, readAny},
         {"nesting of 256 levels (the depth bound)", [] { return reply(nested(254)); }, readAny},
         {"nesting of 200,000 levels", [] { return reply(nested(200000)); }, readAny},
         {"one attribute of 30 MiB",

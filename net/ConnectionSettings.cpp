@@ -2,16 +2,21 @@
 
 #include <algorithm>
 
+#include "net/LogLine.h"
 #include "net/SettingUri.h"
 #include "runtime/Constants.h"
 #include "runtime/DecimalText.h"
 #include "runtime/IniReader.h"
+#include "runtime/Logger.h"
 
 namespace Qmsy::Outbound {
 
 namespace {
 
 constexpr int32_t MAX_API_WAIT = 3000;
+// A time-out of no seconds would leave an exchange without a deadline: the setting, the
+// default used in its place.
+const char* const TIMEOUT_REPLACED = "API_TIMEOUT : %d is no time-out; %d is used";
 const char* const DEFAULT_HOST_URI = "http://localhost";
 
 }  // namespace
@@ -28,7 +33,12 @@ ConnectionSettings ConnectionSettings::read(const std::string& iniPath) {
     settings.basicAuthPassword = text(BASIC_AUTH_PASSWORD);
     settings.apiWait = std::min(strtolDecimalOr(text(API_WAIT), settings.apiWait), MAX_API_WAIT);
     settings.apiLoopNum = strtolDecimalOr(text(API_LOOP_NUM), settings.apiLoopNum);
-    settings.apiTimeout = strtolDecimalOr(text(API_TIMEOUT), settings.apiTimeout);
+    const int32_t timeout = strtolDecimalOr(text(API_TIMEOUT), settings.apiTimeout);
+    if (timeout > 0) {
+        settings.apiTimeout = timeout;
+    } else {
+        Logger::warn(formatLine(TIMEOUT_REPLACED, timeout, settings.apiTimeout));
+    }
     settings.proxyUri = text(HV_PROXY_URI);
     settings.proxyUser = text(HV_PROXY_USER);
     settings.proxyPassword = text(HV_PROXY_PASSWORD);

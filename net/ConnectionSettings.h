@@ -38,7 +38,7 @@ struct ConnectionSettings {
     int32_t apiWait = 0;
     // API_LOOP_NUM, rows a listing request asks for.
     int32_t apiLoopNum = 200;
-    // API_TIMEOUT, seconds.
+    // API_TIMEOUT, seconds one exchange may take; always above 0.
     int32_t apiTimeout = 60;
     std::string proxyUri;
     std::string proxyUser;
@@ -47,8 +47,9 @@ struct ConnectionSettings {
     int32_t proxyPort = 8080;
 
     // The settings of the INI file at `iniPath`. API_WAIT, API_LOOP_NUM and API_TIMEOUT count
-    // when readStrtolDecimal reads them, HV_PROXY_PORT when it is a whole 32-bit number. Logs
-    // nothing; never throws.
+    // when readStrtolDecimal reads them, HV_PROXY_PORT when it is a whole 32-bit number. An
+    // API_TIMEOUT of 0 or less gives the default, with a warning line (nothing else is
+    // logged). Never throws.
     static ConnectionSettings read(const std::string& iniPath);
 
     bool isLocal() const { return accessMethod == "local"; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ struct OperationTexts;
 namespace Qmsy::API {
 
 class CybozuAPILogger;
+class CybozuAPIScheduleEntryResponse;
 
 // Built for one piece of work on one thread. The constructor reads section SETTINGS of the
 // INI file, opens the transport (HTTP, HTTPS verified against the system's trusted
@@ -82,9 +84,9 @@ class CybozuAPIClient : protected Outbound::ClientConnection {
     // list that getUsers pages through. 0 when the call fails (the cache then stays).
     int32_t getUsersCount(const Qmsy::Entity::HvTUser& user, const std::string& groupId);
     // At most `count` users (id, name, organization flag) from position `offset` of the
-    // cached user list; the group is counted first unless the list was counted for it by
-    // the client's last request. An empty page sends nothing. Throws as getUserInfo, also
-    // when that count fails (the cached list is then another group's).
+    // cached user list; the group ("" as "all": every user) is counted first unless the
+    // client's last request counted it. An empty page sends nothing. Throws as getUserInfo,
+    // also when that count fails (the cached list is then another group's).
     std::vector<Qmsy::Entity::HvTUser> getUsers(const Qmsy::Entity::HvTUser& user,
                                                 const std::string& groupId, uint32_t offset,
                                                 int32_t count);
@@ -124,11 +126,16 @@ class CybozuAPIClient : protected Outbound::ClientConnection {
     // boost::bad_lexical_cast for a date (or an event's first or last day) that is not a
     // whole number and std::out_of_range for a date of one to five characters.
     //
-    // Registers `schedule` (id "-1"); on success `schedule` becomes the event as stored.
+    // Registers `schedule` (id "-1"); on success `schedule` becomes the event as stored. A
+    // reply whose event has no id, an empty one or "-1" is a failure (logged): the event may
+    // be stored, but the client cannot know it, so `schedule` stays and nothing is cached.
     bool addSchedule(const Qmsy::Entity::HvTUser& user,
                      std::shared_ptr<Qmsy::Entity::CybozuSchedule>& schedule);
     // Changes `schedule` (the named occurrences of a repeating one); on success `schedule`
-    // becomes the changed event as stored.
+    // becomes the changed event as stored. An event whose id is empty or "-1" (never
+    // confirmed as stored) is refused with a failure line and nothing sent. A reply whose
+    // changed event has no id, an empty one or "-1" is a failure (logged): `schedule` stays
+    // and the event's cached copy is dropped.
     bool updateSchedule(const Qmsy::Entity::HvTUser& user,
                         std::shared_ptr<Qmsy::Entity::CybozuSchedule>& schedule,
                         const std::string& kind, const std::string& date);
@@ -143,11 +150,11 @@ class CybozuAPIClient : protected Outbound::ClientConnection {
 
   protected:
     // Sends `request` and reads its reply into `response`, pausing API_WAIT milliseconds
-    // between the two when `wait`. Empties the cached group id first. A 200 reply is read
-    // (up to CybozuAPIBaseResponse::MAX_REPLY_BYTES) and parsed; a fault "19108" then sets
-    // off the refused-login handling. Throws Qmsy::Exception (MS932 message, code 0) for any
-    // other HTTP status, without reading the reply; lets the network and XML libraries'
-    // exceptions pass.
+    // between the two when `wait`. Forgets first which group the cached user list was
+    // counted for. A 200 reply is read (up to CybozuAPIBaseResponse::MAX_REPLY_BYTES) and
+    // parsed; a fault "19108" then sets off the refused-login handling. Throws Qmsy::Exception
+    // (MS932 message, code 0) for any other HTTP status, without reading the reply; lets the
+    // network and XML libraries' exceptions pass.
     void callAPI(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response, bool wait);
 
     // The alert mail (a failed delivery is logged) and a message to `user` sent as the best
@@ -182,7 +189,7 @@ class CybozuAPIClient : protected Outbound::ClientConnection {
     const iCal::CICalendarDateTime& getPeriodEnd() const { return periodEnd_; }
     int32_t getPeriodBeginDate() const { return periodBeginDate_; }
     int32_t getPeriodEndDate() const { return periodEndDate_; }
-    const std::string& getCachedGroupId() const { return cachedGroupId_; }
+    const std::optional<std::string>& getCachedGroupId() const { return cachedGroupId_; }
     const std::vector<std::string>& getCachedUserIds() const { return cachedUserIds_; }
 
   private:
@@ -214,6 +221,9 @@ class CybozuAPIClient : protected Outbound::ClientConnection {
                    const std::string& versionsAction, const std::string& item, Response& response);
     // The refused-login handling of a fault "19108" to `request`.
     void handleAuthFault(const CybozuAPIBaseRequest& request);
+    // Whether the event `response` read back (an add's or a change's) carries an id the
+    // server gave; else the failure line to `logger`.
+    bool readBackConfirmed(CybozuAPILogger& logger, const CybozuAPIScheduleEntryResponse& response);
     // getUsersCount, giving -1 when the count failed.
     int32_t countUsers(const Qmsy::Entity::HvTUser& user, const std::string& groupId);
     // Both profile slots from one request, unless `cached` (the slot asked for is set).
@@ -228,7 +238,10 @@ class CybozuAPIClient : protected Outbound::ClientConnection {
     int32_t periodBeginDate_ = 0;
     iCal::CICalendarDateTime periodEnd_;
     int32_t periodEndDate_ = 0;
-    std::string cachedGroupId_;
+    // The group whose users cachedUserIds_ holds ("all" for every user, also when it was
+    // asked for as ""), while the count was the client's last request; none after any other
+    // request.
+    std::optional<std::string> cachedGroupId_;
     std::vector<std::string> cachedUserIds_;
     std::map<std::string, std::shared_ptr<Qmsy::Entity::CybozuSchedule>> scheduleCache_;
     std::set<std::string> removedScheduleIds_;

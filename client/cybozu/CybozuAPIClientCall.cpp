@@ -71,7 +71,7 @@ std::string withLineFeeds(const std::string& reply) {
 
 void CybozuAPIClient::callAPI(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response,
                               bool wait) {
-    cachedGroupId_.clear();
+    cachedGroupId_.reset();
     if (exchange(request, response, wait) == Exchange::LOGIN_REFUSED) {
         handleAuthFault(request);
     }

@@ -34,6 +34,11 @@ using Outbound::RAISE;
 
 constexpr int BASE_SERVICE = 0;
 
+// The group a count of `groupId` lists: every user for "" as for "all".
+std::string countedGroup(const std::string& groupId) {
+    return groupId.empty() ? HvTAPIConstants::GROUP_ID_ALL : groupId;
+}
+
 const OperationTexts& userInfoTexts() {
     static const OperationTexts TEXTS =
         Outbound::operationTexts("▼ユーザ情報取得API問い合せ開始", "▲ユーザ情報取得API問い合せ終了",
@@ -136,7 +141,7 @@ int32_t CybozuAPIClient::countUsers(const HvTUser& user, const std::string& grou
         return -1;
     }
     if (groupId != HvTAPIConstants::GROUP_ID_INDEPENDENT) {
-        cachedGroupId_ = groupId;
+        cachedGroupId_ = countedGroup(groupId);
         cachedUserIds_ = response.getIds();
         logger.success(formatLine(TEXTS.success, response.getCount()));
         return response.getCount();
@@ -154,7 +159,7 @@ int32_t CybozuAPIClient::countUsers(const HvTUser& user, const std::string& grou
             kept.push_back(each.getId());
         }
     }
-    cachedGroupId_ = groupId;
+    cachedGroupId_ = countedGroup(groupId);
     cachedUserIds_ = kept;
     const auto count = static_cast<int32_t>(kept.size());
     logger.success(formatLine(TEXTS.success, count));
@@ -166,7 +171,7 @@ std::vector<HvTUser> CybozuAPIClient::getUsers(const HvTUser& user, const std::s
     static const std::string COUNT_FAILED = toMs932("ユーザ件数取得API問い合わせが失敗");
     const OperationTexts& texts = userListTexts();
     // The cached ids are another group's, or none, when the count fails.
-    const bool counted = groupId == cachedGroupId_ || countUsers(user, groupId) >= 0;
+    const bool counted = cachedGroupId_ == countedGroup(groupId) || countUsers(user, groupId) >= 0;
     CybozuAPILogger logger(user, texts);
     if (!counted) {
         logger.failure(formatLine(texts.failure, COUNT_FAILED), RAISE);

@@ -46,8 +46,23 @@ const OperationTexts& readTexts() {
     return TEXTS;
 }
 
+// An event the server never confirmed: its id (quoted) is empty (also when it has none) or
+// that of an event never stored. An add or change read back so, an update of such an event.
+const char* const ANSWERED_WITHOUT_ID =
+    "Cybozu Office answered \"ok\" with an event without an id (%s): taken as not written";
+const char* const UPDATE_WITHOUT_ID = "the event has no id Cybozu Office gave (%s): not sent";
+
 bool wholeEvent(const std::string& kind) {
     return kind == HvTAPIConstants::MODIFY_KIND_ALL;
+}
+
+bool isConfirmedId(const std::string& id) {
+    return !id.empty() && id != CybozuSchedule::NEW_EVENT_ID;
+}
+
+// The event's id as the failure lines show it.
+std::string quotedId(const CybozuSchedule& schedule) {
+    return "\"" + Logger::shorten(schedule.getId()) + "\"";
 }
 
 // A write outside the synchronisation period: the warning, and nothing sent.
@@ -137,12 +152,25 @@ bool CybozuAPIClient::addSchedule(const HvTUser& user, std::shared_ptr<CybozuSch
     }
     CybozuAPIScheduleEntryRequest request(user, schedule, HvTAPIConstants::MODIFY_KIND_ALL, "");
     CybozuAPIScheduleEntryResponse response;
-    if (!callReported(logger, request, response, WAIT, LOG_ONLY)) {
+    if (!call(logger, request, response, WAIT, LOG_ONLY) || !readBackConfirmed(logger, response)) {
         return false;
     }
+    logger.success(logger.texts().success);
     schedule = response.getSchedule();
     cacheSchedule(schedule);
     return true;
+}
+
+bool CybozuAPIClient::readBackConfirmed(CybozuAPILogger& logger,
+                                        const CybozuAPIScheduleEntryResponse& response) {
+    const CybozuSchedule& readBack = *response.getSchedule();
+    if (isConfirmedId(readBack.getId())) {
+        return true;
+    }
+    logger.failure(
+        formatLine(logger.texts().failure, formatLine(ANSWERED_WITHOUT_ID, quotedId(readBack))),
+        LOG_ONLY);
+    return false;
 }
 
 bool CybozuAPIClient::updateSchedule(const HvTUser& user, std::shared_ptr<CybozuSchedule>& schedule,
@@ -155,15 +183,28 @@ bool CybozuAPIClient::updateSchedule(const HvTUser& user, std::shared_ptr<Cybozu
         return skipOutOfPeriod(logger,
                                wholeEvent(kind) ? UPDATE_OUT_OF_PERIOD : PART_UPDATE_OUT_OF_PERIOD);
     }
-    CybozuAPIScheduleEntryRequest request(user, schedule, kind, date);
-    CybozuAPIScheduleEntryResponse response;
-    if (!callReported(logger, request, response, WAIT, LOG_ONLY)) {
+    // Never an addition: an event Cybozu Office did not confirm may be stored already.
+    if (!isConfirmedId(schedule->getId())) {
+        logger.failure(
+            formatLine(TEXTS.failure, formatLine(UPDATE_WITHOUT_ID, quotedId(*schedule))),
+            LOG_ONLY);
         return false;
     }
+    CybozuAPIScheduleEntryRequest request(user, schedule, kind, date);
+    CybozuAPIScheduleEntryResponse response;
+    if (!call(logger, request, response, WAIT, LOG_ONLY)) {
+        return false;
+    }
+    if (!readBackConfirmed(logger, response)) {
+        // The event was changed, but not as the reply says: the next read fetches it.
+        scheduleCache_.erase(schedule->getId());
+        return false;
+    }
+    logger.success(TEXTS.success);
     schedule = response.getSchedule();
     cacheSchedule(schedule);
     const auto& original = response.getOriginalSchedule();
-    if (original && original->getId() != schedule->getId()) {
+    if (original && isConfirmedId(original->getId()) && original->getId() != schedule->getId()) {
         cacheSchedule(original);
     }
     return true;

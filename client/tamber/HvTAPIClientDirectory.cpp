@@ -30,6 +30,9 @@ using Qmsy::Entity::HvTGroup;
 using Qmsy::Entity::HvTUser;
 
 constexpr int32_t MAX_GROUP_LEVEL = 200;
+// The most groups one walk of the group tree takes in (each costs a request for its
+// sub-groups); a tree with more fails the walk.
+constexpr std::size_t MAX_GROUPS_PER_WALK = 10000;
 constexpr int32_t FALLBACK_PAGE_SIZE = 200;
 const char* const PAGE_SIZE_REPLACED = "USERSID[%d] API_LOOP_NUM : %d is no page size; %d is used";
 
@@ -46,6 +49,11 @@ const std::string GROUPS_COUNT = toMs932("USERSID[%d] 組織情報取得API問�
 // A group listed below itself (level, group id): it is left out there.
 const char* const GROUP_IN_ITS_OWN_SUBTREE =
     "USERSID[%d] group tree (level %d): group %s is listed among its own descendants; left out";
+// A group listed again elsewhere in the tree (level, group id): only its first place counts.
+const char* const GROUP_LISTED_AGAIN =
+    "USERSID[%d] group tree (level %d): group %s is listed a second time; left out";
+// The failure of a walk over MAX_GROUPS_PER_WALK.
+const char* const TOO_MANY_GROUPS = "the group tree holds more than %d groups: not read";
 
 // The user listings: the frame, a page (number asked for, start row), the total, the status
 // of a further page.
@@ -138,11 +146,12 @@ std::vector<HvTGroup> HvTAPIClient::getGroups(HvTUser& user) {
 std::vector<HvTGroup> HvTAPIClient::getSubGroups(HvTUser& user, const std::string& parentId,
                                                  int32_t level) {
     std::vector<std::string> ancestors{parentId};
-    return walkGroups(user, ancestors, level);
+    std::set<std::string> seen{parentId};
+    return walkGroups(user, ancestors, seen, level);
 }
 
 std::vector<HvTGroup> HvTAPIClient::walkGroups(HvTUser& user, std::vector<std::string>& ancestors,
-                                               int32_t level) {
+                                               std::set<std::string>& seen, int32_t level) {
     if (level > MAX_GROUP_LEVEL) {
         return {};
     }
@@ -169,18 +178,32 @@ std::vector<HvTGroup> HvTAPIClient::walkGroups(HvTUser& user, std::vector<std::s
     });
     log.success(log.texts().success);
 
+    // The groups of this level take their places before any subtree below them is read.
     std::vector<HvTGroup> groups;
     for (HvTGroup& group : response.getGroups()) {
+        const char* leftOut = nullptr;
         if (std::find(ancestors.begin(), ancestors.end(), group.getId()) != ancestors.end()) {
-            Logger::warn(formatLine(GROUP_IN_ITS_OWN_SUBTREE, usersId, level,
-                                    Logger::shorten(group.getId())));
+            leftOut = GROUP_IN_ITS_OWN_SUBTREE;
+        } else if (!seen.insert(group.getId()).second) {
+            leftOut = GROUP_LISTED_AGAIN;
+        }
+        if (leftOut != nullptr) {
+            Logger::warn(formatLine(leftOut, usersId, level, Logger::shorten(group.getId())));
             continue;
         }
+        // The walk's first parent is among the ids seen.
+        if (seen.size() > MAX_GROUPS_PER_WALK + 1) {
+            log.failure(
+                formatLine(log.texts().failure, formatLine(TOO_MANY_GROUPS, MAX_GROUPS_PER_WALK)),
+                Outbound::RAISE);
+        }
+        groups.push_back(std::move(group));
+    }
+    for (HvTGroup& group : groups) {
         ancestors.push_back(group.getId());
-        std::vector<HvTGroup> children = walkGroups(user, ancestors, level + 1);
+        std::vector<HvTGroup> children = walkGroups(user, ancestors, seen, level + 1);
         ancestors.pop_back();
         std::move(children.begin(), children.end(), std::back_inserter(group.getSubGroups()));
-        groups.push_back(std::move(group));
     }
     return groups;
 }

@@ -30,7 +30,7 @@ FAULT_MEMBERS = {
     "--envelope-prefix": ("envelopePrefix", str), "--part": ("part", str),
     "--status": ("status", int), "--reason": ("reason", str), "--body": ("body", str),
     "--content-type": ("contentType", str), "--seconds": ("seconds", float),
-    "--shape": ("shape", str), "--size": ("size", int),
+    "--shape": ("shape", str), "--size": ("size", int), "--event-id": ("eventId", str),
 }
 
 

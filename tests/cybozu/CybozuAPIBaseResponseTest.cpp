@@ -111,12 +111,35 @@ std::string nested(std::size_t levels) {
     return QmsyTest::repeated("<d>", levels) + QmsyTest::repeated("</d>", levels);
 }
 
+// `count` empty elements of distinct names, or one element with `count` distinct attribute
+// names, or `count` elements of one local name under distinct prefixes of one namespace.
+enum class Names { ELEMENTS, ATTRIBUTES, PREFIXES };
+std::string distinctNames(Names form, std::size_t count) {
+    std::string text = form == Names::ATTRIBUTES ? "<a" : "";
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        switch (form) {
+            case Names::ELEMENTS:
+                text += "<e" + n + "/>";
+                break;
+            case Names::ATTRIBUTES:
+                text += " a" + n + "=''";
+                break;
+            case Names::PREFIXES:
+                text += "<p" + n + ":e xmlns:p" + n + "='urn:one'/>";
+                break;
+        }
+    }
+    return form == Names::ATTRIBUTES ? text + "/>" : text;
+}
+
 // The bounds hold at their edges, each a reply of its own; what lies beyond is refused before
 // its document is built (the builder and its readers recurse through the nesting), and the
 // parts of a fault's message are cut as log values are.
 TEST(CybozuAPIBaseResponseTableTest, RepliesBeyondTheBoundsAreRefusedBeforeTheirDocument) {
     constexpr std::size_t DEPTH = CybozuAPIBaseResponse::MAX_REPLY_DEPTH;
     constexpr std::size_t MARKUP = CybozuAPIBaseResponse::MAX_MARKUP_BYTES;
+    constexpr std::size_t NAMES = CybozuAPIBaseResponse::MAX_REPLY_NAMES;
     // "<a v='" and "'/>".
     const std::size_t attributeAtTheBound = MARKUP - 9;
     // Envelope, its namespace declaration and Body are nodes too.
@@ -139,6 +162,19 @@ TEST(CybozuAPIBaseResponseTableTest, RepliesBeyondTheBoundsAreRefusedBeforeTheir
         {"tag + 1", reply("<a v='" + std::string(attributeAtTheBound + 1, 'v') + "'/>"), "ng",
          PARSE_FAILED, ""},
         {"nodes + 1", reply(empties), "ng", PARSE_FAILED, ""},
+        // soap:Envelope and soap:Body are two of the names; the document builder's pool holds
+        // 509 names.
+        {"names", reply(distinctNames(Names::ELEMENTS, NAMES - 2)), "ok", "", ""},
+        {"names + 1", reply(distinctNames(Names::ELEMENTS, NAMES - 1)), "ng", PARSE_FAILED, ""},
+        {"attribute names", reply(distinctNames(Names::ATTRIBUTES, NAMES - 3)), "ok", "", ""},
+        {"attribute names + 1", reply(distinctNames(Names::ATTRIBUTES, NAMES - 2)), "ng",
+         PARSE_FAILED, ""},
+        {"elements beyond the pool", reply(distinctNames(Names::ELEMENTS, 600)), "ng", PARSE_FAILED,
+         ""},
+        {"attributes beyond the pool", reply(distinctNames(Names::ATTRIBUTES, 600)), "ng",
+         PARSE_FAILED, ""},
+        {"prefixes beyond the pool", reply(distinctNames(Names::PREFIXES, 600)), "ng", PARSE_FAILED,
+         ""},
         {"document type in UTF-16",
          QmsyTest::utf16("<?xml version='1.0' encoding='UTF-16'?><!DOCTYPE soap:Envelope "
                          "[<!ENTITY e 'x'>]>" +

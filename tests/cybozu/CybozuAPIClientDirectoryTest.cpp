@@ -2,7 +2,9 @@
 // users, the user counts with the pages cut from them, the organisations.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/cybozu/CybozuAPIClient.h"
@@ -139,18 +141,19 @@ TEST_P(CybozuAPIClientDirectoryTest, CountsAndThePagesCutFromThem) {
         const char* group;
         int32_t count;
         std::vector<std::string> actions;
+        const char* counted;
     } counts[] = {
-        {"all", 28, {"BaseGetUserVersions"}},
-        {"", 28, {"BaseGetUserVersions"}},
-        {"0", 2, {"BaseGetUserVersions", "BaseGetUsersById"}},
-        {"10", 26, {"BaseGetOrganizationsById"}},
-        {"12", 0, {"BaseGetOrganizationsById"}},
+        {"all", 28, {"BaseGetUserVersions"}, "all"},
+        {"", 28, {"BaseGetUserVersions"}, "all"},
+        {"0", 2, {"BaseGetUserVersions", "BaseGetUsersById"}, "0"},
+        {"10", 26, {"BaseGetOrganizationsById"}, "10"},
+        {"12", 0, {"BaseGetOrganizationsById"}, "12"},
     };
     for (const auto& c : counts) {
         clearRequestLog();
         EXPECT_EQ(c.count, client.getUsersCount(taro, c.group)) << c.group;
         EXPECT_EQ(c.actions, actions()) << c.group;
-        EXPECT_EQ(c.group, client.getCachedGroupId());
+        EXPECT_EQ(std::optional<std::string>(c.counted), client.getCachedGroupId()) << c.group;
         EXPECT_EQ(static_cast<size_t>(c.count), client.getCachedUserIds().size()) << c.group;
     }
     EXPECT_NE(std::string::npos,
@@ -183,12 +186,40 @@ TEST_P(CybozuAPIClientDirectoryTest, CountsAndThePagesCutFromThem) {
     ASSERT_EQ(2u, alone.size());
     EXPECT_EQ("一人 一郎", alone[0].getName());
     EXPECT_FALSE(alone[0].hasOrganization());
+}
 
-    // After any request the empty group id is the cached one: its page is cut from the ids
-    // the last count left, without counting.
+// The empty group id stands for every user, as "all" does: its pages are cut from a count of
+// every user, made first unless the client's last request was that count.
+TEST_P(CybozuAPIClientDirectoryTest, EmptyGroupIdPagesEveryUser) {
+    useStandin("", directorySeed());
+    HvTUser taro = cybozuUser("taro", "pw");
+    const std::vector<std::string> countThenPage = {"BaseGetUserVersions", "BaseGetUsersById"};
+    const std::vector<std::string> firstFive = {"101", "102", "103", "104", "105"};
+
+    InspectedCybozuClient fresh;
+    EXPECT_EQ(std::nullopt, fresh.getCachedGroupId());
+    EXPECT_EQ(firstFive, idsOf(fresh.getUsers(taro, "", 0, 5))) << "a fresh client";
+    EXPECT_EQ(countThenPage, actions());
+
+    // After another group's count and any further request, never that group's users.
+    InspectedCybozuClient client;
+    EXPECT_EQ(2, client.getUsersCount(taro, "0"));
+    EXPECT_TRUE(client.authenticate(taro));
+    EXPECT_EQ(std::nullopt, client.getCachedGroupId());
     clearRequestLog();
-    EXPECT_EQ((std::vector<std::string>{"202"}), idsOf(client.getUsers(taro, "", 1, 5)));
-    EXPECT_EQ(std::vector<std::string>{"BaseGetUsersById"}, actions());
+    EXPECT_EQ((std::vector<std::string>{"2", "201", "202"}),
+              idsOf(client.getUsers(taro, "", 25, 10)));
+    EXPECT_EQ(countThenPage, actions());
+    EXPECT_EQ(std::nullopt, client.getCachedGroupId()) << "the page's request ends the count";
+
+    // A count of every user serves the next page of either name without counting again.
+    for (const auto& [counted, paged] : {std::pair<const char*, const char*>{"all", ""},
+                                         std::pair<const char*, const char*>{"", "all"}}) {
+        EXPECT_EQ(28, client.getUsersCount(taro, counted));
+        clearRequestLog();
+        EXPECT_EQ(firstFive, idsOf(client.getUsers(taro, paged, 0, 5))) << counted;
+        EXPECT_EQ(std::vector<std::string>{"BaseGetUsersById"}, actions()) << counted;
+    }
 }
 
 TEST_P(CybozuAPIClientDirectoryTest, FailedCountKeepsTheCache) {
@@ -201,7 +232,7 @@ TEST_P(CybozuAPIClientDirectoryTest, FailedCountKeepsTheCache) {
     EXPECT_NE(std::string::npos,
               logText().find(toMs932("ユーザ件数取得API問い合わせが失敗\\n") + PARSE_FAILED));
     EXPECT_EQ((std::vector<std::string>{"1", "2"}), client.getCachedUserIds());
-    EXPECT_EQ("", client.getCachedGroupId());
+    EXPECT_EQ(std::nullopt, client.getCachedGroupId());
 
     // A page of another group counts that group first; its failed count fails the page
     // instead of serving the ids of the group counted before.

@@ -304,13 +304,101 @@ TEST_P(CybozuAPIClientScheduleTest, WritesKeepTheCacheInStep) {
     EXPECT_EQ("ScheduleLeaveEvents", actions().back());
     EXPECT_EQ(nullptr, client.getCachedSchedule("12"));
     EXPECT_FALSE(client.isRemovedSchedule("12"));
+}
 
-    // A schedule never stored goes out as an addition.
-    auto fresh = newEvent("2027-03-10", "更新で登録");
-    ASSERT_TRUE(client.updateSchedule(taro, fresh, "3", ""));
-    EXPECT_EQ("ScheduleAddEvents", actions().back());
-    EXPECT_EQ("15", fresh->getId());
-    EXPECT_NE(nullptr, client.getCachedSchedule("15"));
+// A write answered "ok" with an event that has no id the server gave (none, an empty one, or
+// that of an event never stored) is a failed write: nothing is cached and the caller keeps
+// its schedule. An update of an event without such an id is refused unsent, so that it never
+// becomes a second addition.
+TEST_P(CybozuAPIClientScheduleTest, EventsWithoutAnIdAreNeverTakenForStored) {
+    useStandin("", scheduleSeed());
+    InspectedCybozuClient client;
+    const auto taro = cybozuUser("taro", "taro &<pass>");
+    const std::string addFailed = toMs932("スケジュール情報登録API問い合わせが失敗\\n");
+    const std::string updateFailed = toMs932("スケジュール情報更新API問い合わせが失敗\\n");
+
+    const struct {
+        std::vector<std::string> eventId;  // the fault's members
+        const char* shown;
+    } answers[] = {{{}, "\"\""}, {{"--event-id", ""}, "\"\""}, {{"--event-id", "-1"}, "\"-1\""}};
+    for (const auto& answer : answers) {
+        std::vector<std::string> fault = {"event-id", "--count", "1"};
+        fault.insert(fault.end(), answer.eventId.begin(), answer.eventId.end());
+
+        auto added = newEvent("2027-02-20", "新規");
+        const auto given = added;
+        addFault(fault);
+        clearRequestLog();
+        size_t before = logText().size();
+        EXPECT_FALSE(client.addSchedule(taro, added)) << answer.shown;
+        EXPECT_EQ(std::vector<std::string>{"ScheduleAddEvents"}, actions()) << answer.shown;
+        EXPECT_EQ(given, added) << answer.shown;
+        EXPECT_EQ("-1", added->getId()) << answer.shown;
+        EXPECT_NE(std::string::npos,
+                  logText().substr(before).find(
+                      "[E][test] - USERSID[-1] " + addFailed +
+                      "Cybozu Office answered \"ok\" with an event without an id (" + answer.shown +
+                      "): taken as not written\n"))
+            << answer.shown;
+        for (const char* id : {"", "-1"}) {
+            EXPECT_EQ(nullptr, client.getCachedSchedule(id)) << answer.shown;
+        }
+        EXPECT_EQ(std::string::npos, logText().substr(before).find(
+                                         toMs932("スケジュール情報登録API問い合わせが成功")));
+
+        // The event never confirmed is not sent again as an update (an addition).
+        clearRequestLog();
+        before = logText().size();
+        EXPECT_FALSE(client.updateSchedule(taro, added, "3", "")) << answer.shown;
+        EXPECT_TRUE(actions().empty()) << answer.shown;
+        EXPECT_NE(std::string::npos,
+                  logText().substr(before).find(
+                      "[E][test] - USERSID[-1] " + updateFailed +
+                      "the event has no id Cybozu Office gave (\"-1\"): not sent\n"))
+            << answer.shown;
+    }
+    // Cybozu Office did store each addition: the outcome was unknown, not a failure of its own.
+    CybozuSchedules stored;
+    ASSERT_TRUE(client.getSchedulesById(stored, taro, {"13", "14", "15"}));
+    EXPECT_EQ(3u, stored.getSchedules().size());
+
+    // A change read back without an id: the caller keeps its schedule, the cached copy (which
+    // the change made stale) is dropped, and the next read fetches the event as stored.
+    auto meeting = client.getCachedSchedule("13");
+    meeting->setPlan("変更");
+    addFault({"event-id", "--count", "1", "--event-id", "-1"});
+    EXPECT_FALSE(client.updateSchedule(taro, meeting, "3", ""));
+    EXPECT_EQ("13", meeting->getId());
+    EXPECT_EQ(nullptr, client.getCachedSchedule("13"));
+    EXPECT_EQ(nullptr, client.getCachedSchedule("-1"));
+    std::shared_ptr<CybozuSchedule> again;
+    ASSERT_TRUE(client.getSchedule(again, taro, "13"));
+    EXPECT_EQ("変更", again->getPlan());
+
+    // So is a repeat change whose modified event comes back without one.
+    CybozuSchedules read;
+    ASSERT_TRUE(client.getSchedulesById(read, taro, {"11"}));
+    auto series = read.getSchedules().at("11");
+    series->setPlan("一回だけ");
+    clearRequestLog();
+    addFault({"event-id", "--count", "1", "--event-id", ""});
+    EXPECT_FALSE(client.updateSchedule(taro, series, "1", "20270301"));
+    EXPECT_EQ(std::vector<std::string>{"ScheduleModifyRepeatEvents"}, actions());
+    EXPECT_EQ("11", series->getId());
+    EXPECT_EQ(nullptr, client.getCachedSchedule("11"));
+    EXPECT_EQ(nullptr, client.getCachedSchedule(""));
+    ASSERT_TRUE(client.getSchedule(again, taro, "11"));
+    EXPECT_EQ(1u, again->getRepeatInfo()->getExclusiveDatetimes().size());
+
+    // An event whose id is empty is refused unsent too.
+    auto unnamed = newEvent("2027-02-22", "名無し");
+    unnamed->setId("");
+    clearRequestLog();
+    EXPECT_FALSE(client.updateSchedule(taro, unnamed, "3", ""));
+    EXPECT_TRUE(actions().empty());
+    EXPECT_NE(
+        std::string::npos,
+        logText().find(updateFailed + "the event has no id Cybozu Office gave (\"\"): not sent"));
 }
 
 CYBOZU_BOTH_TRANSPORTS(CybozuAPIClientScheduleTest);

@@ -48,7 +48,9 @@ TEST_F(CybozuAPIClientTest, NumbersOfTheSettings) {
         {"API_WAIT=5000\nAPI_LOOP_NUM=50\nAPI_TIMEOUT=7", 3000, 50, 7},
         {"API_WAIT=abc\nAPI_LOOP_NUM=12ab\nAPI_TIMEOUT=x", 0, 200, 60},
         {"API_WAIT=-5\nAPI_LOOP_NUM= 30", -5, 30, 60},
-        {"API_WAIT=3000\nAPI_TIMEOUT=0", 3000, 200, 0},
+        {"API_WAIT=3000\nAPI_TIMEOUT=1", 3000, 200, 1},
+        // No time-out would let a silent peer hold the process.
+        {"API_TIMEOUT=0", 0, 200, 60},
     };
     for (const auto& c : cases) {
         writeIni(std::string("ACCESS_METHOD=local\n") + c.lines);
@@ -60,6 +62,9 @@ TEST_F(CybozuAPIClientTest, NumbersOfTheSettings) {
     EXPECT_NE(std::string::npos, logText().find("pmsy.ini [SETTINGS]API_WAIT: 3000"));
     EXPECT_NE(std::string::npos, logText().find("pmsy.ini [SETTINGS]API_LOOP_NUM: 50"));
     EXPECT_NE(std::string::npos, logText().find("pmsy.ini [SETTINGS]API_TIMEOUT: 7"));
+    EXPECT_EQ(1u, QmsyTest::occurrences(logText(), "[W]"));
+    EXPECT_NE(std::string::npos,
+              logText().find("[W][test] - API_TIMEOUT : 0 is no time-out; 60 is used\n"));
 }
 
 TEST_F(CybozuAPIClientTest, TransportOfTheSettings) {
@@ -405,6 +410,27 @@ TEST_P(CybozuAPIClientExchangeTest, ApiWaitPausesOnlyTheOperationsThatAskForIt) 
     EXPECT_TRUE(takePauses().empty());
 }
 
+// A reply with more element names than the document builder's pool holds fails the call as
+// a reply that cannot be read, in place of the library's failure; the client reads the next
+// reply as usual.
+TEST_P(CybozuAPIClientExchangeTest, ReplyWithTooManyNamesIsOneThatCannotBeRead) {
+    useStandin();
+    InspectedCybozuClient client;
+    auto taro = cybozuUser("taro", "taro &<pass>");
+    for (const std::size_t names : {std::size_t{600}, std::size_t{4000}}) {
+        addFault(
+            {"hostile", "--shape", "many-names", "--size", std::to_string(names), "--count", "1"});
+        const size_t before = logText().size();
+        EXPECT_FALSE(client.authenticate(taro)) << names;
+        const std::string log = logText().substr(before);
+        EXPECT_NE(std::string::npos,
+                  log.find(toMs932("ユーザ認証API問い合わせが失敗\\n") + PARSE_FAILED + "\n"))
+            << names;
+        EXPECT_EQ(std::string::npos, log.find("Pool")) << names;
+    }
+    EXPECT_TRUE(client.authenticate(taro));
+}
+
 CYBOZU_BOTH_TRANSPORTS(CybozuAPIClientExchangeTest);
 
 TEST_F(CybozuAPIClientTest, BasicAuthorizationGoesWithEveryRequest) {
@@ -467,6 +493,7 @@ TEST_F(CybozuAPIClientTest, HostileRepliesFailTheCallInBoundedTime) {
         {"deep-body", 200000, PARSE_FAILED},
         {"long-attribute", huge, PARSE_FAILED},
         {"empty-elements", Qmsy::API::CybozuAPIBaseResponse::MAX_REPLY_NODES + 1, PARSE_FAILED},
+        {"many-names", 100000, PARSE_FAILED},
         {"long-diagnosis", huge, "30000: " + std::string(256, 'd') + "...(31457280 bytes)"},
     };
     for (const auto& c : cases) {

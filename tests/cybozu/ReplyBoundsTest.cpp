@@ -17,7 +17,7 @@ using QmsyTest::repeated;
 using QmsyTest::utf16;
 
 // Small bounds, so that every edge is a short text.
-constexpr ReplyBounds BOUNDS{3, 10, 40};
+constexpr ReplyBounds BOUNDS{3, 10, 40, 4};
 
 TEST(ReplyBoundsTest, EachBoundAtItsEdge) {
     const struct {
@@ -42,6 +42,19 @@ TEST(ReplyBoundsTest, EachBoundAtItsEdge) {
         {"<?xml version='1.0'" + std::string(40, ' ') + "?><a/>", ReplyCheck::MARKUP_TOO_LONG},
         {"<a>&#x" + std::string(40, '0') + "41;</a>", ReplyCheck::MARKUP_TOO_LONG},
         {"<a>&#x41;&#12354;</a>", ReplyCheck::WITHIN},
+        // Names of elements and attributes are counted once each, an attribute named as an
+        // element (both without a namespace) as that element's name.
+        {"<r><a/><b/><a r=''/><c/></r>", ReplyCheck::WITHIN},
+        {"<r><a/><b/><c/><d/></r>", ReplyCheck::TOO_MANY_NAMES},
+        {"<r a='' b='' c='' d=''/>", ReplyCheck::TOO_MANY_NAMES},
+        // Names of one namespace under other prefixes, and one local name in two namespaces,
+        // are other names.
+        {"<r xmlns:p='u' xmlns:q='u' xmlns:s='u'><p:a/><q:a/><s:a/></r>", ReplyCheck::WITHIN},
+        {"<r xmlns:p='u' xmlns:q='u' xmlns:s='u'><p:a/><q:a/><s:a/><a/></r>",
+         ReplyCheck::TOO_MANY_NAMES},
+        {"<r xmlns='u'><a xmlns='v'/><a/><a xmlns=''/></r>", ReplyCheck::WITHIN},
+        {"<r xmlns='u'><a xmlns='v'/><a/><a xmlns=''/><a xmlns='w'/></r>",
+         ReplyCheck::TOO_MANY_NAMES},
         // Text and CDATA are read piecemeal: their length is no markup.
         {"<a>" + std::string(1000, 't') + "</a>", ReplyCheck::WITHIN},
         {"<a><![CDATA[" + std::string(1000, 'd') + "]]></a>", ReplyCheck::WITHIN},
@@ -62,8 +75,11 @@ TEST(ReplyBoundsTest, EachBoundAtItsEdge) {
 }
 
 TEST(ReplyBoundsTest, TextThatIsNotWellFormedThrowsTheParsersError) {
+    // A namespace holding the parser's separator (a tab) is refused, so that no two names
+    // are reported alike.
     for (const std::string reply : {"", "<a>", "<a></b>", "<x:a/>", "not xml", "<a/><b/>",
-                                    "<?xml version='1.0' encoding='x'?><a/>"}) {
+                                    "<?xml version='1.0' encoding='x'?><a/>", "<a xmlns='u&#9;v'/>",
+                                    "<p:a xmlns:p='u&#9;v'/>"}) {
         EXPECT_THROW(checkReplyBounds(reply, BOUNDS), Poco::XML::SAXParseException) << reply;
     }
     try {

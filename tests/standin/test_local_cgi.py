@@ -8,6 +8,7 @@ import time
 import unittest
 
 from standin_support import GROUPWARE, LocalTestCase, encode_cookie, encode_param, form
+from tamber_standin.faults import FaultError
 
 
 class LoginTest(LocalTestCase):
@@ -223,6 +224,18 @@ class DirectoryTest(LocalTestCase):
         self.assertEqual(third["list"]["item"]["Tel"], "")
         leaf = self.groups(self.group_id("east"))
         self.assertEqual((leaf["allcnt"], leaf["list"]), ("0", {}))
+
+    def test_every_group_under_every_parent(self):
+        self.add_fault(kind="every_group")
+        everyone = sorted(["本社", "大阪支店", "営業部", "開発部", "東日本課"])
+        for parent in ("", self.group_id("hq"), self.group_id("east"), "999"):
+            with self.subTest(parent=parent):
+                data = self.groups(parent, fldsort="Name")
+                self.assertEqual(data["allcnt"], "5")
+                self.assertEqual([g["Name"] for g in self.items(data)], everyone)
+        self.assertEqual(self.users("all")["allcnt"], "5", "other commands as usual")
+        with self.assertRaises(FaultError):
+            self.add_fault(kind="every_group", cmd="setcmdusers")
 
     def test_group_paging_and_order(self):
         cases = [

@@ -317,6 +317,57 @@ TEST_P(HvTAPIClientDirectoryTest, PageSizesAndLevelsAtTheirLimits) {
         << "the groups of level 200 come without their sub-groups";
 }
 
+// A groupware that lists every group under every parent: each group's subtree is read once
+// in the walk, so that the walk costs one request per group and one more, not one per path.
+TEST_P(HvTAPIClientDirectoryTest, EachGroupIsReadOncePerWalk) {
+    useStandin(DIRECTORY);
+    addFault({"every_group"});
+    HvTAPIClient client;
+    HvTUser user = admin();
+    EXPECT_EQ("10,20,30,40,50", tree(client.getGroups(user)));
+    EXPECT_EQ(
+        (std::vector<std::string>{"pgid=", "pgid=10", "pgid=20", "pgid=30", "pgid=40", "pgid=50"}),
+        requests("setcmdgroups", {"pgid"}));
+    const std::string text = logText();
+    EXPECT_NE(std::string::npos, text.find("[W][test] - USERSID[-1] group tree (level 2): group 20 "
+                                           "is listed a second time; left out\n"));
+    EXPECT_NE(std::string::npos, text.find("[W][test] - USERSID[-1] group tree (level 2): group 10 "
+                                           "is listed among its own descendants; left out\n"));
+    // Each walk reads the tree afresh.
+    clearRequestLog();
+    EXPECT_EQ("20,30,40,50", tree(client.getSubGroups(user, "10", 2)));
+    EXPECT_EQ(5u, requests("setcmdgroups", {}).size());
+}
+
+// A tree of more groups than one walk takes fails the walk once the groups of a listing pass
+// the bound, before any of their subtrees is asked for.
+TEST_P(HvTAPIClientDirectoryTest, WalkOverTheGroupBoundFails) {
+    std::string groups;
+    for (int i = 1; i <= 10001; ++i) {
+        groups += std::string(groups.empty() ? "" : ",") + R"({"key": "g)" + std::to_string(i) +
+                  R"(", "name": "g"})";
+    }
+    useStandin(R"({"groups": [)" + groups +
+                   R"(], "users": [{"login": "admin", "password": "pw", "admin": true}]})",
+               "API_LOOP_NUM=4000");
+    HvTAPIClient client;
+    HvTUser user = admin();
+    const std::string line = "USERSID[-1] " + toMs932("組織情報取得API問い合わせが失敗(階層:1)\n") +
+                             "the group tree holds more than 10000 groups: not read";
+    try {
+        client.getGroups(user);
+        ADD_FAILURE() << "no exception";
+    } catch (const Qmsy::Exception& e) {
+        EXPECT_EQ(line, e.message());
+    }
+    EXPECT_EQ((std::vector<std::string>{"pgid= row=0", "pgid= row=4000", "pgid= row=8000"}),
+              requests("setcmdgroups", {"pgid", "row"}));
+    EXPECT_NE(std::string::npos,
+              logText().find("[E][test] - USERSID[-1] " +
+                             toMs932("組織情報取得API問い合わせが失敗(階層:1)\\n") +
+                             "the group tree holds more than 10000 groups: not read\n"));
+}
+
 TEST_P(HvTAPIClientDirectoryTest, EmptyGroupTreeCostsOneRequest) {
     useStandin(QmsyTest::standardSeed());
     HvTAPIClient client;

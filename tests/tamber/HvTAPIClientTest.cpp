@@ -193,6 +193,8 @@ TEST_F(HvTAPIClientTest, NumericSettings) {
         {"API_WAIT=-5\nAPI_LOOP_NUM=+50", -5, 50, 60},
         {"API_WAIT=10ms\nAPI_LOOP_NUM=x\nAPI_TIMEOUT=1.5", 0, 200, 60},
         {"API_WAIT=3000\nAPI_LOOP_NUM=99999999999", 3000, 2147483647, 60},
+        // No time-out would let a silent peer hold the process.
+        {"API_TIMEOUT=-5", 0, 200, 60},
     };
     for (const auto& c : cases) {
         writeIni(std::string("ACCESS_METHOD=local\n") + c.lines);
@@ -207,6 +209,9 @@ TEST_F(HvTAPIClientTest, NumericSettings) {
     EXPECT_NE(std::string::npos, log.find("API_WAIT : -5\n"));
     EXPECT_NE(std::string::npos, log.find("API_LOOP_NUM : 200\n"));
     EXPECT_NE(std::string::npos, log.find("API_TIMEOUT : 5\n"));
+    EXPECT_EQ(1u, QmsyTest::occurrences(log, "[W]"));
+    EXPECT_NE(std::string::npos,
+              log.find("[W][test] - API_TIMEOUT : -5 is no time-out; 60 is used\n"));
 }
 
 TEST_F(HvTAPIClientTest, BasicAuthenticationSettingsAreKeptButNeverLogged) {

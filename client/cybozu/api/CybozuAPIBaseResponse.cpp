@@ -48,8 +48,8 @@ void CybozuAPIBaseResponse::parseEnvelope(const std::string& reply) {
     // Checked before the document is built: its building and reading recurse through the
     // nesting, and long markup costs the builder the square of its length.
     if (reply.size() > MAX_REPLY_BYTES ||
-        detail::checkReplyBounds(reply, {MAX_REPLY_DEPTH, MAX_REPLY_NODES, MAX_MARKUP_BYTES}) !=
-            detail::ReplyCheck::WITHIN) {
+        detail::checkReplyBounds(reply, {MAX_REPLY_DEPTH, MAX_REPLY_NODES, MAX_MARKUP_BYTES,
+                                         MAX_REPLY_NAMES}) != detail::ReplyCheck::WITHIN) {
         message_ = PARSE_FAILED;
         return;
     }

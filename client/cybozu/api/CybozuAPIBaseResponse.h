@@ -18,12 +18,15 @@ class CybozuAPIBaseResponse : public Poco::Net::HTTPResponse {
     // The bounds of a reply that is read, so that reading it takes at most a few seconds and
     // a few hundred megabytes (docs/configuration.md): its length in bytes, its elements open
     // at once, the nodes of its document (elements, attributes, texts, comments, processing
-    // instructions), and the bytes of one tag, comment, processing instruction or character
-    // reference (read as a whole, at a cost that grows with the square of its length).
+    // instructions), the bytes of one tag, comment, processing instruction or character
+    // reference (read as a whole, at a cost that grows with the square of its length), and
+    // the distinct names of its elements and attributes (prefix and namespace included: the
+    // document builder keeps them in a pool of 509, and a name beyond it fails the build).
     static constexpr std::size_t MAX_REPLY_BYTES = 32u << 20;
     static constexpr std::size_t MAX_REPLY_DEPTH = 256;
     static constexpr std::size_t MAX_REPLY_NODES = 1000000;
     static constexpr std::size_t MAX_MARKUP_BYTES = 256u << 10;
+    static constexpr std::size_t MAX_REPLY_NAMES = 256;
 
     // Status "ng", the texts empty.
     CybozuAPIBaseResponse();

@@ -8,6 +8,8 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <string>
+#include <unordered_set>
 
 namespace Qmsy::API::detail {
 
@@ -27,7 +29,7 @@ class BoundsCounter {
 
     ReplyCheck found() const { return found_; }
 
-    static void startElement(void* data, const XML_Char*, const XML_Char** attributes) {
+    static void startElement(void* data, const XML_Char* name, const XML_Char** attributes) {
         auto& self = *static_cast<BoundsCounter*>(data);
         self.text_ = false;
         std::size_t count = 1;
@@ -36,8 +38,12 @@ class BoundsCounter {
         }
         if (++self.depth_ > self.bounds_.depth) {
             self.stop(ReplyCheck::TOO_DEEP);
-        } else {
-            self.addMarkup(count);
+            return;
+        }
+        self.addMarkup(count);
+        self.addName(name);
+        for (const XML_Char** attribute = attributes; *attribute != nullptr; attribute += 2) {
+            self.addName(*attribute);
         }
     }
 
@@ -109,6 +115,15 @@ class BoundsCounter {
         }
     }
 
+    // Keeps `name` (namespace, local name and prefix as the parser reports them) among the
+    // names seen, while no bound is passed.
+    void addName(const XML_Char* name) {
+        if (found_ == ReplyCheck::WITHIN && names_.insert(name).second &&
+            names_.size() > bounds_.names) {
+            stop(ReplyCheck::TOO_MANY_NAMES);
+        }
+    }
+
     void stop(ReplyCheck reason) {
         if (found_ == ReplyCheck::WITHIN) {
             found_ = reason;
@@ -121,6 +136,7 @@ class BoundsCounter {
     ReplyCheck found_ = ReplyCheck::WITHIN;
     std::size_t depth_ = 0;
     std::size_t nodes_ = 0;
+    std::unordered_set<std::string> names_;
     // The last event was text of the same node.
     bool text_ = false;
 };
@@ -138,6 +154,10 @@ ReplyCheck checkReplyBounds(const std::string& reply, const ReplyBounds& bounds)
         throw std::bad_alloc();
     }
     XML_Parser parser = owned.get();
+    // Names come as namespace, local name and prefix, so that two prefixes of one namespace
+    // count as two names, as they do in the document builder's pool. (The parser refuses a
+    // namespace that holds the separator: no two names come as one text.)
+    XML_SetReturnNSTriplet(parser, XML_TRUE);
     BoundsCounter counter(parser, bounds);
     XML_SetUserData(parser, &counter);
     XML_SetElementHandler(parser, BoundsCounter::startElement, BoundsCounter::endElement);

@@ -22,14 +22,20 @@ the first matching one with nothing left to skip. Kinds and their members:
              "deep-body" a body that nests "size" elements, "long-attribute"
              an attribute of "size" bytes, "long-diagnosis" a fault whose
              diagnosis is a text of "size" bytes, "empty-elements" a body of
-             "size" empty elements (the "shape")
+             "size" empty elements, "many-names" a body of "size" empty
+             elements each named differently (the "shape")
+  event-id   the action carried out and answered as usual, but every event
+             of the reply (each "schedule_event", and the "modified" event of
+             a repeat change) with the id "eventId", or without an id when the
+             rule has none
 """
 
 KINDS = ("fault", "refuse", "prefix", "missing", "malformed", "doctype", "status", "slow", "raw",
-         "hostile")
+         "hostile", "event-id")
 FILTERS = ("action", "page", "login")
 PARTS = ("body", "response", "returns")
-SHAPES = ("deep-fault", "deep-body", "long-attribute", "long-diagnosis", "empty-elements")
+SHAPES = ("deep-fault", "deep-body", "long-attribute", "long-diagnosis", "empty-elements",
+          "many-names")
 
 
 class FaultError(ValueError):

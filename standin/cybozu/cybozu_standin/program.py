@@ -149,6 +149,8 @@ def _answer(state, envelope, rule, entry):
         context = actions.Context(state, envelope.parameters, user)
         returns = handler(context)
         context.save()
+        if kind == "event-id":
+            _set_event_ids(returns, rule.get("eventId"))
     except actions.SoapFault as fault:
         entry["reply"] = fault.code
         return _soap(soap.fault(fault.code, fault.diagnosis, envelope.action, envelope_prefix))
@@ -165,6 +167,18 @@ def _answer(state, envelope, rule, entry):
         text = "%s\n%s\n%s" % (declaration, DOCTYPE,
                                rest.replace("</Action>", "&standin;</Action>", 1))
     return _soap(text)
+
+
+def _set_event_ids(returns, event_id):
+    """Gives every event of `returns` (each "schedule_event", and the
+    "modified" event of a repeat change) the id `event_id`, or no id when it
+    is None."""
+    for element in returns.iter():
+        if element.tag in ("schedule_event", "modified"):
+            if event_id is None:
+                element.attrib.pop("id", None)
+            else:
+                element.set("id", event_id)
 
 
 def main():

@@ -278,6 +278,8 @@ def hostile(shape, size, action):
         body = "<d>" * size + "</d>" * size
     elif shape == "long-attribute":
         body = '<d a="%s"/>' % ("a" * size)
+    elif shape == "many-names":
+        body = "".join("<d%d/>" % number for number in range(size))
     else:
         body = "<d/>" * size
     return _envelope(action + "Response", body, "soap")

@@ -83,13 +83,15 @@ class Fields:
 
 
 class Context:
-    """What a handler sees: the state (lock held), the request and its user."""
+    """What a handler sees: the state (lock held), the request and its user,
+    and the kind of the fault rule that fired for it (None: none)."""
 
-    def __init__(self, state, options, fields, user):
+    def __init__(self, state, options, fields, user, fault=None):
         self.state = state
         self.options = options
         self.fields = fields
         self.user = user
+        self.fault = fault
         self._directory = None
 
     @property
@@ -182,7 +184,8 @@ def certify(ctx):
 @command(CGI_API, "setcmdgroups")
 def set_cmd_groups(ctx):
     parent = ctx.fields.get("pgid", "")
-    groups = [g for g in ctx.directory["groups"] if g["parent"] == parent]
+    groups = [g for g in ctx.directory["groups"]
+              if g["parent"] == parent or ctx.fault == "every_group"]
     groups = _sorted(ctx, groups)
     page = _page(ctx, groups)
     members = collections.Counter(g for u in ctx.directory["users"] for g in set(u["groups"]))

@@ -11,6 +11,9 @@ Every matching rule counts the request against its "skip"; of those with
 nothing left to skip, the first fires; one rule per request. Kinds and their own members:
   refuse          a login request is refused as for a wrong password
   ng              status "ng" with "errorno" (default -1) and "errormessage"
+  every_group     a group list (setcmdgroups only) lists every group of the
+                  directory under whatever parent it names, as a groupware
+                  that lists the same groups under every parent
   expire          every session is dropped before the request is handled
   empty           HTTP 200 with an empty body
   status          HTTP "status" (default 500) with "reason" and a text "body"
@@ -41,6 +44,7 @@ schedule id.
 KINDS = (
     "refuse",
     "ng",
+    "every_group",
     "expire",
     "empty",
     "status",
@@ -95,6 +99,9 @@ def validate(rule):
     if kind == "refuse":
         if rule.setdefault("cmd", "certify") != "certify":
             raise FaultError("a refuse rule applies to login requests only")
+    if kind == "every_group":
+        if rule.setdefault("cmd", "setcmdgroups") != "setcmdgroups":
+            raise FaultError("an every_group rule applies to group lists only")
     return rule
 
 

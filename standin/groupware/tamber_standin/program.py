@@ -267,7 +267,7 @@ def handle(request, state):
             state.expire_sessions()
             if not certifying:
                 user, why = check_session(directory, {}, request.cookies, request.fields)
-        output = run_command(request, state, options, user, why)
+        output = run_command(request, state, options, user, why, rule and rule["kind"])
         if rule is not None and rule["kind"] == "lost":
             output = Output()
         if rule is not None and rule["kind"] == "hangup":
@@ -300,7 +300,7 @@ def lost_session(options, why):
     return Output(403, ("session rejected: %s\n" % why).encode("utf-8"), TEXT_TYPE)
 
 
-def run_command(request, state, options, user, why):
+def run_command(request, state, options, user, why, fault=None):
     found = commands.COMMANDS.get((request.cgi, request.command))
     # The session is checked before the command is looked at: only the login goes without.
     needs_session = found.session if found is not None else request.command != "certify"
@@ -309,7 +309,7 @@ def run_command(request, state, options, user, why):
     if found is None:
         reply = ng_reply(commands.ERRNO_UNKNOWN_COMMAND, commands.MESSAGE_UNKNOWN_COMMAND)
         return json_output(reply, options)
-    ctx = commands.Context(state, options, request.fields, user)
+    ctx = commands.Context(state, options, request.fields, user, fault)
     try:
         reply = found.handler(ctx)
     except commands.Refusal as refusal:

@@ -92,6 +92,8 @@ class FaultSwitchTest(support.StandinTest):
             ("long-attribute", ".//{%s}Body/d" % support.soap.SOAP, lambda found: len(found.get("a"))),
             ("long-diagnosis", ".//diagnosis", lambda found: len(found.text)),
             ("empty-elements", ".//{%s}Body" % support.soap.SOAP, len),
+            ("many-names", ".//{%s}Body" % support.soap.SOAP,
+             lambda found: len({child.tag for child in found})),
         ]
         for shape, path, measure in cases:
             with self.subTest(shape=shape):
@@ -100,6 +102,33 @@ class FaultSwitchTest(support.StandinTest):
                 reply = self.call(ACTION)
                 self.assertEqual(200, reply.status)
                 self.assertEqual(7, measure(reply.document().find(path)))
+
+    def test_event_ids_taken_away_or_replaced(self):
+        add = ('<schedule_event id="-1" event_type="normal" version="-1" plan="p" allday="true"'
+               ' start_only="false"><when><date start="2024-05-02" end="2024-05-02"/></when>'
+               "</schedule_event>")
+        change = ('<operation type="this" date="2024-05-06"><schedule_event id="9"'
+                  ' event_type="repeat" plan="q" allday="false" start_only="false">'
+                  '<repeat_info><condition type="week" start_date="2024-04-01"/></repeat_info>'
+                  "</schedule_event></operation>")
+        cases = [
+            ([], "ScheduleAddEvents", add, ".//schedule_event", None),
+            (["--event-id", "-1"], "ScheduleAddEvents", add, ".//schedule_event", "-1"),
+            (["--event-id", ""], "ScheduleModifyRepeatEvents", change, ".//modified", ""),
+        ]
+        for members, action, parameters, path, expected in cases:
+            with self.subTest(members=members, action=action):
+                stored = set(self.state(support.store.SCHEDULE_FILE)["events"])
+                self.fault("event-id", "--action", action, "--count", "1", *members)
+                reply = self.call(action, "PApiSchedule", parameters=parameters)
+                self.assertIsNone(reply.fault(), reply.body)
+                self.assertEqual(expected, reply.document().find(path).get("id"))
+                # The write itself was carried out: a new event is stored under its own id.
+                added = set(self.state(support.store.SCHEDULE_FILE)["events"]) - stored
+                self.assertEqual(1, len(added))
+                self.assertTrue(added.pop().isdigit())
+        original = reply.document().find(".//original")
+        self.assertEqual("9", original.get("id"), "the event before the change keeps its id")
 
 
 class OptionTest(support.StandinTest):
