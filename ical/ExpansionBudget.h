@@ -59,8 +59,9 @@ class ExpansionBudget {
     // What is left to keep and to step through.
     std::size_t keptLeft() const { return maxKept_ - kept_; }
     std::size_t stepsLeft() const { return maxSteps_ - steps_; }
-    // The kept items charged so far. For tests only.
+    // The kept items and the steps charged so far. For tests only.
     std::size_t getKept() const { return kept_; }
+    std::size_t getSteps() const { return steps_; }
 
   private:
     // Adds `n` to `used` when that stays within `limit`; else cuts.
