@@ -195,17 +195,21 @@ bool CICalendarRecurrenceSet::expand(const CICalendarDateTime& start, const CICa
     // A share of all that is left, so that this expansion's own cut is known.
     ExpansionBudget::Share share(scope.budget(), scope.budget().keptLeft(),
                                  scope.budget().stepsLeft());
+    // Into the caller's list directly when it is empty (the usual case).
     std::vector<CICalendarDateTime> found;
-    const bool whole = expandWithin(start, range, share.budget(), found);
-    auto end = found.end();
+    std::vector<CICalendarDateTime>& into = items.empty() ? items : found;
+    const bool whole = expandWithin(start, range, share.budget(), into);
     if (share.budget().hasCutMoment()) {
         // The rules, dates and exclusions are whole only before the cut.
         const int64_t cut = detail::timeKey(share.budget().getCutMoment());
-        end = std::find_if(found.begin(), found.end(), [cut](const CICalendarDateTime& t) {
-            return detail::timeKey(t) >= cut;
-        });
+        into.erase(
+            std::find_if(into.begin(), into.end(),
+                         [cut](const CICalendarDateTime& t) { return detail::timeKey(t) >= cut; }),
+            into.end());
     }
-    items.insert(items.end(), found.begin(), end);
+    if (&into != &items) {
+        items.insert(items.end(), found.begin(), found.end());
+    }
     scope.budget().takeCut(share.budget());
     return whole && !share.budget().isCut();
 }
