@@ -90,8 +90,9 @@ CICalendarDateTime missingFrom(CICalendar& calendar, const CutEvent& cut,
             }
         }
     }
-    const CICalendarDateTime moment =
-        resumes(*cut.event) ? earlierBy(cut.from, back) : cut.event->getStart();
+    const CICalendarDateTime moment = !resumes(*cut.event) ? cut.event->getStart()
+                                      : back > 0           ? earlierBy(cut.from, back)
+                                                           : cut.from;
     return detail::timeKey(moment) < detail::timeKey(range.start) ? range.start : moment;
 }
 

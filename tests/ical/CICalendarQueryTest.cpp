@@ -353,6 +353,48 @@ TEST(CICalendarQueryTest, EveryEventGetsAShareOfTheBudget) {
     EXPECT_EQ("20250101T000000Z", read.back().period.end.toText());
 }
 
+TEST(CICalendarQueryTest, TheCutMomentAllowsForOverridesThatMoveDatesBack) {
+    // A secondly series whose dates after 01:00 an override (for 03:00, starting at 01:00)
+    // moves two hours back, cut by the budget: instances missing from the answer may start
+    // two hours before the dates where the cut fell, and the cut's moment says so.
+    auto calendar = QmsyTest::readCalendar(
+        QmsyTest::crlf({"BEGIN:VCALENDAR", "BEGIN:VEVENT", "UID:s", "DTSTART:20240101T000000Z",
+                        "DURATION:PT1S", "RRULE:FREQ=SECONDLY", "END:VEVENT", "BEGIN:VEVENT",
+                        "UID:s", "RECURRENCE-ID;RANGE=THISANDFUTURE:20240101T030000Z",
+                        "DTSTART:20240101T010000Z", "END:VEVENT", "END:VCALENDAR"}));
+    Instances instances;
+    iCal::CICalendarDateTime moment;
+    {
+        iCal::ExpansionBudget::Scope scope("test", iCal::ExpansionBudget(20000, 1000000));
+        EXPECT_FALSE(calendar->getEventInstances(range("20240101T000000Z", "20240102T000000Z"),
+                                                 instances, false, &moment));
+    }
+    // Seconds from 02:00 the day before.
+    const int64_t origin = QmsyTest::at("20231231T220000Z").getPosixSeconds();
+    const int64_t cut = moment.getPosixSeconds() - origin;
+    EXPECT_GT(cut, 4 * 3600);
+    std::vector<int> starts(2 * 86400, 0);
+    int64_t lastMoved = 0;
+    for (const auto& instance : instances) {
+        const int64_t second = instance->getInstanceStart().getPosixSeconds() - origin;
+        ASSERT_GE(second, 0);
+        ASSERT_LT(second, 2 * 86400);
+        ++starts[static_cast<std::size_t>(second)];
+        if (instance->getOwner()->hasRecurrenceId()) {
+            lastMoved = std::max(lastMoved, second);
+        }
+    }
+    // Every second from 23:00 the day before up to the moment starts an instance: the dates
+    // after 01:00 moved back, and from 00:00 to 01:00 the series' own dates as well (at
+    // 01:00 the override's own instance).
+    for (int64_t second = 3600 + 1; second < cut; ++second) {
+        const bool twice = second >= 7200 && second <= 3 * 3600;
+        ASSERT_EQ(twice ? 2 : 1, starts[static_cast<std::size_t>(second)]) << second;
+    }
+    // The last date expanded lies just before the moment plus the two hours.
+    EXPECT_EQ(cut - 1, lastMoved);
+}
+
 TEST(CICalendarQueryTest, RdateValuesAreChargedInTimeOrder) {
     // One event with 5,000 RDATE values, seconds of one day written in a shuffled order, as
     // date-times or as periods, within a budget that keeps 1,000: the answer holds the
