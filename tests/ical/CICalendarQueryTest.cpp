@@ -395,6 +395,31 @@ TEST(CICalendarQueryTest, TheCutMomentAllowsForOverridesThatMoveDatesBack) {
     EXPECT_EQ(cut - 1, lastMoved);
 }
 
+TEST(CICalendarQueryTest, AnEventWhosePeriodsCannotBeBuiltKeepsItsStart) {
+    // A yearly rule whose BYxxx parts give 31 million candidates a year: no period fits the
+    // budget, yet the start, always the first instance, is answered, and the cut falls just
+    // after it.
+    const auto every = [](int first, int last) {
+        std::string list;
+        for (int value = first; value <= last; ++value) {
+            list += (value == first ? "" : ",") + std::to_string(value);
+        }
+        return list;
+    };
+    auto calendar = QmsyTest::readCalendar(
+        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:y\r\nDTSTART:20240101T000000Z\r\n"
+        "RRULE:FREQ=YEARLY;BYMONTH=" +
+        every(1, 12) + ";BYMONTHDAY=" + every(1, 31) + ";BYHOUR=" + every(0, 23) + ";BYMINUTE=" +
+        every(0, 59) + ";BYSECOND=" + every(0, 59) + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    Instances instances;
+    iCal::CICalendarDateTime moment;
+    EXPECT_FALSE(calendar->getEventInstances(range("20240101T000000Z", "20250101T000000Z"),
+                                             instances, false, &moment));
+    ASSERT_EQ(1u, instances.size());
+    EXPECT_EQ("20240101T000000Z", instances.front()->getInstanceStart().toText());
+    EXPECT_EQ("20240101T000001Z", moment.toText());
+}
+
 TEST(CICalendarQueryTest, RdateValuesAreChargedInTimeOrder) {
     // One event with 5,000 RDATE values, seconds of one day written in a shuffled order, as
     // date-times or as periods, within a budget that keeps 1,000: the answer holds the
