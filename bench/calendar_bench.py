@@ -201,7 +201,7 @@ HOSTILE = [
     ("an event with 60,000 RDATE values", lambda: rdate_event(60000)),
     ("a zone with 32,000 RDATE onsets per element (refused), an event in it",
      lambda: rdate_zone(32000)),
-    ("a FREQ=SECONDLY event that lasts 399 years (212 bytes)",
+    ("a FREQ=SECONDLY event that lasts 399 years",
      lambda: ("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:long\r\n"
               "DTSTART:20240101T000000Z\r\nDTEND:24231231T000000Z\r\nRRULE:FREQ=SECONDLY\r\n"
               "END:VEVENT\r\nEND:VCALENDAR\r\n").encode()),
