@@ -399,18 +399,9 @@ TEST(CICalendarQueryTest, AnEventWhosePeriodsCannotBeBuiltKeepsItsStart) {
     // A yearly rule whose BYxxx parts give 31 million candidates a year: no period fits the
     // budget, yet the start, always the first instance, is answered, and the cut falls just
     // after it.
-    const auto every = [](int first, int last) {
-        std::string list;
-        for (int value = first; value <= last; ++value) {
-            list += (value == first ? "" : ",") + std::to_string(value);
-        }
-        return list;
-    };
     auto calendar = QmsyTest::readCalendar(
-        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:y\r\nDTSTART:20240101T000000Z\r\n"
-        "RRULE:FREQ=YEARLY;BYMONTH=" +
-        every(1, 12) + ";BYMONTHDAY=" + every(1, 31) + ";BYHOUR=" + every(0, 23) + ";BYMINUTE=" +
-        every(0, 59) + ";BYSECOND=" + every(0, 59) + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:y\r\nDTSTART:20240101T000000Z\r\nRRULE:" +
+        QmsyTest::everySecondOfTheYear() + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
     Instances instances;
     iCal::CICalendarDateTime moment;
     EXPECT_FALSE(calendar->getEventInstances(range("20240101T000000Z", "20250101T000000Z"),
