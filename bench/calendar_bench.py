@@ -6,7 +6,9 @@ recurring-ical-events doing the same in the same run, and prints both with their
 
 Then reads and queries for a year, each in a fresh process, hostile calendars of about a
 megabyte (rules with a second's step, zones with daily rules, a zone whose rules begin in the
-year 993 and never give an onset, rules whose BYxxx parts multiply to millions of candidates),
+year 993 and never give an onset, rules whose BYxxx parts multiply to millions of candidates,
+overrides and exclusions in their thousands, RDATE values in an event and in a zone), and two
+larger ones,
 and prints the time, the peak memory and whether the budget cut the answer, against the goal of
 2 seconds and 256 MB each."""
 import os
@@ -130,6 +132,51 @@ def excluded_seconds():
             "END:VCALENDAR\r\n" % values).encode()
 
 
+def range_override(number):
+    """An override of a RANGE for a second of the first day whose start lies far from every
+    date of the year: THISANDFUTURE ones start in 2030, THISANDPRIOR ones in 2000."""
+    second = "%02d%02d%02d" % (number // 3600 % 24, number // 60 % 60, number % 60)
+    future = number % 2 == 1
+    return ("BEGIN:VEVENT\r\nUID:m\r\nRECURRENCE-ID;RANGE=%s:20240101T%sZ\r\n"
+            "DTSTART:%s0101T%sZ\r\nSUMMARY:o\r\nEND:VEVENT\r\n"
+            % ("THISANDFUTURE" if future else "THISANDPRIOR", second,
+               "2030" if future else "2000", second))
+
+
+def rdate_event(values):
+    """One event with `values` RDATE values, seconds of 2024 from its first one on, a
+    thousand to a line."""
+    lines = ["BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:r\r\n"
+             "DTSTART:20240101T000000Z\r\nDURATION:PT1S\r\n"]
+    for first in range(0, values, 1000):
+        lines.append("RDATE:" + ",".join(
+            "2024%02d%02dT%02d%02d%02dZ" % second_of_2024(s)
+            for s in range(first, min(values, first + 1000))) + "\r\n")
+    lines.append("END:VEVENT\r\nEND:VCALENDAR\r\n")
+    return "".join(lines).encode()
+
+
+def second_of_2024(second):
+    moment = time.gmtime(1704067200 + second * 31)
+    return moment.tm_mon, moment.tm_mday, moment.tm_hour, moment.tm_min, moment.tm_sec
+
+
+def rdate_zone(onsets):
+    """A zone whose two elements each take `onsets` RDATE onsets (a thousand to a line, at
+    most one a day), and an event in it every day of the year."""
+    def dates(hour):
+        values = ["%04d%02d%02dT%02d0000" % (day.tm_year, day.tm_mon, day.tm_mday, hour)
+                  for day in (time.gmtime(-2208988800 + n * 86400 * 2) for n in range(onsets))]
+        return "".join("RDATE:" + ",".join(values[i:i + 1000]) + "\r\n"
+                       for i in range(0, len(values), 1000))
+    zone = ("BEGIN:VTIMEZONE\r\nTZID:Dated\r\nBEGIN:STANDARD\r\nDTSTART:19000101T000000\r\n"
+            "TZOFFSETTO:+0100\r\n" + dates(0) + "END:STANDARD\r\nBEGIN:DAYLIGHT\r\n"
+            "DTSTART:19000102T000000\r\nTZOFFSETTO:+0200\r\n" + dates(12) +
+            "END:DAYLIGHT\r\nEND:VTIMEZONE\r\n")
+    return ("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + zone + event(0, "FREQ=DAILY", "Dated") +
+            "END:VCALENDAR\r\n").encode()
+
+
 def every(count, start=0):
     return ",".join(str(v) for v in range(start, start + count))
 
@@ -149,6 +196,23 @@ HOSTILE = [
     ("a FREQ=SECONDLY event with 9,500 overrides",
      lambda: repeated(override, event(0, "FREQ=SECONDLY").replace("h-0", "m"))),
     ("a FREQ=SECONDLY event with 60,000 EXDATE values", excluded_seconds),
+    ("a FREQ=SECONDLY event with 9,000 RANGE overrides far from their dates",
+     lambda: repeated(range_override, event(0, "FREQ=SECONDLY").replace("h-0", "m"))),
+    ("an event with 60,000 RDATE values", lambda: rdate_event(60000)),
+    ("a zone with 32,000 RDATE onsets per element (refused), an event in it",
+     lambda: rdate_zone(32000)),
+    ("a FREQ=SECONDLY event that lasts 399 years",
+     lambda: ("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:long\r\n"
+              "DTSTART:20240101T000000Z\r\nDTEND:24231231T000000Z\r\nRRULE:FREQ=SECONDLY\r\n"
+              "END:VEVENT\r\nEND:VCALENDAR\r\n").encode()),
+]
+
+# The inputs the issue measured, larger than a megabyte: timed and printed, not held to the
+# goal.
+LARGER = [
+    ("an event with 950,000 RDATE values", lambda: rdate_event(950000)),
+    ("a zone with 100,000 RDATE onsets per element (refused), an event in it",
+     lambda: rdate_zone(100000)),
 ]
 
 
@@ -163,21 +227,24 @@ def run_model(binary, data, runs):
 
 def hostile(binary):
     print("Hostile calendars, each read and queried for %s to %s in a fresh process "
-          "(goal: %.0f ms, %d MB):" % (RANGE[0][:8], RANGE[1][:8], GOAL_MS, GOAL_KB // 1024))
+          "(goal for those of a megabyte: %.0f ms, %d MB):"
+          % (RANGE[0][:8], RANGE[1][:8], GOAL_MS, GOAL_KB // 1024))
     met = True
-    for label, make in HOSTILE:
+    for label, make in HOSTILE + LARGER:
         data = make()
         result = run_model(binary, data, 1)
         spent = float(result["cold_read_ms"]) + float(result["cold_instances_ms"])
         memory = int(result["max_rss_kb"])
         within = spent <= GOAL_MS and memory <= GOAL_KB
-        met = met and within
+        held = len(data) <= 2 * HOSTILE_BYTES
+        met = met and (within or not held)
         print("  %-52s %8d bytes  read+query %8.1f ms  peak %6.1f MB  instances %7s  "
               "cut: read %s query %s  %s"
               % (label, len(data), spent, memory / 1024.0, result["instances"],
                  "yes" if result["read_cut"] == "1" else "no",
                  "yes" if result["query_cut"] == "1" else "no",
-                 "within the goal" if within else "OVER THE GOAL"))
+                 "within the goal" if within else
+                 ("OVER THE GOAL" if held else "over the goal's figures")))
     return met
 
 

@@ -1,11 +1,11 @@
 // Fuzz target: reading iCalendar text into a calendar (CICalendar::parse and parseComponent),
 // then using what was read the way the model does: the whole calendar and each component
-// written, a month of event instances, to-dos and busy time, and the offsets of every zone read.
-// The reading and the use of each calendar spend from one expansion budget, as a program that
-// answers one request with them would, of a tenth of the usual size: the sanitizers make
-// each instance some ten times dearer, and an input must stay well within the time-out. Nothing
-// may throw; the time-zone calendar is emptied after each input so that it does not grow over
-// the run.
+// written, a month of event instances, to-dos, busy time and a FREEBUSY reply, the offsets of
+// every zone read, and an instance removed with all later ones. The reading and the use of
+// each calendar spend from one expansion budget, as a program that answers one request with
+// them would, of a size for fuzzing: a thousand instances, so that an input costs
+// milliseconds under the sanitizers and the budget's cuts are reached often. Nothing may throw;
+// the time-zone calendar is emptied after each input so that it does not grow over the run.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -15,13 +15,13 @@
 #include "ical/CICalendar.h"
 #include "ical/CICalendarComponent.h"
 #include "ical/CICalendarComponentExpanded.h"
+#include "ical/CICalendarVFreeBusy.h"
 #include "ical/CICalendarVTimezone.h"
 #include "ical/ExpansionBudget.h"
 
 namespace {
 
-const iCal::ExpansionBudget BUDGET(iCal::ExpansionBudget::MAX_KEPT / 10,
-                                   iCal::ExpansionBudget::MAX_STEPS / 10);
+const iCal::ExpansionBudget BUDGET(1000, 8000);
 
 iCal::CICalendarDateTime at(const char* text) {
     iCal::CICalendarDateTime value;
@@ -31,12 +31,15 @@ iCal::CICalendarDateTime at(const char* text) {
 
 void use(iCal::CICalendar& calendar) {
     const iCal::CICalendarPeriod month(at("20240101T000000"), at("20240201T000000"));
-    std::vector<std::shared_ptr<iCal::CICalendarComponentExpanded>> instances;
-    calendar.getEventInstances(month, instances, true);
-    calendar.getToDos(true, false, at("20240115"), instances);
+    std::vector<std::shared_ptr<iCal::CICalendarComponentExpanded>> events;
+    calendar.getEventInstances(month, events, true);
+    std::vector<std::shared_ptr<iCal::CICalendarComponentExpanded>> todos;
+    calendar.getToDos(true, false, at("20240115"), todos);
     iCal::CICalendarBusyList busy;
     calendar.getFreeBusy(month, busy);
     calendar.getVFreeBusyList(busy);
+    iCal::CICalendarVFreeBusy reply(0);
+    calendar.fillFreeBusy(month, reply);
     for (const auto& entry :
          calendar.getComponentDB(iCal::CICalendar::VTIMEZONE_STORE).getComponents()) {
         auto& zone = static_cast<iCal::CICalendarVTimezone&>(*entry.second);
@@ -55,6 +58,13 @@ void use(iCal::CICalendar& calendar) {
         calendar.generateComponent(os, *entry.second);
     }
     calendar.generate(os, true);
+
+    // The middle instance of the month and all later ones removed, as a user would.
+    if (!events.empty()) {
+        calendar.removeRecurringInstance(events[events.size() / 2],
+                                         iCal::CICalendar::REMOVE_THIS_AND_LATER);
+        calendar.generate(os, true);
+    }
 }
 
 }  // namespace

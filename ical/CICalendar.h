@@ -184,9 +184,12 @@ class CICalendar : public CICalendarComponentBase {
     // the master and its stored overrides, each recorded; REMOVE_THIS excludes the
     // instance's date from the master; REMOVE_THIS_AND_LATER cuts the master's
     // recurrence before it and removes the overrides of the instances it cut off, or
-    // removes the series when the instance is the first;
-    // other scopes do nothing. The instance must not be used afterwards.
-    void removeRecurringInstance(const std::shared_ptr<CICalendarComponentExpanded>& instance,
+    // removes the series when the instance is the first; other scopes do nothing.
+    // False when the change was refused: the master's rules could not be cut within the
+    // budget without counting past it (CICalendarRecurrenceSet::truncateBefore), and the
+    // series, its overrides and the change records stay as they were. The instance must
+    // not be used afterwards unless the answer is false.
+    bool removeRecurringInstance(const std::shared_ptr<CICalendarComponentExpanded>& instance,
                                  int scope);
     const CICalendarComponentRecord::Records& getChangeRecords() const { return changeRecords_; }
 
@@ -227,14 +230,22 @@ class CICalendar : public CICalendarComponentBase {
     void getTimezoneIdsByOffset(std::vector<std::string>& tzids);
 
     // The queries below that expand events share one ExpansionBudget per call (or
-    // the operation's, when a scope is open) and answer false when it cut them: the
-    // lists then hold what was found before the cut.
+    // the operation's, when a scope is open). Each event gets a share of it, so that a
+    // few events with very many instances cannot starve the others: the events are
+    // expanded in map-key order, each within an equal part of what is left, and the
+    // events that were cut share what the others left in up to two further rounds, each
+    // going on from where its cut left it. An answer that is still cut holds every
+    // instance of every event that was not cut, and of each cut event every instance
+    // before its cut; it answers false.
     //
     // Appends every event instance within the range (its end brought within
-    // MAX_QUERY_DAYS), then sorts the whole list: all-day first, or by start.
+    // MAX_QUERY_DAYS), then sorts the whole list: all-day first, or by start. When the
+    // answer is cut and `cutMoment` is given, it receives the earliest start that an
+    // instance missing from the answer can have (the range's start at the earliest):
+    // before it the answer is whole.
     bool getEventInstances(const CICalendarPeriod& range,
                            std::vector<std::shared_ptr<CICalendarComponentExpanded>>& list,
-                           bool allDayFirst);
+                           bool allDayFirst, CICalendarDateTime* cutMoment = nullptr);
     // Appends an instance of each to-do that passes: with `onlyOpen` no cancelled
     // one and no completed one unless completed since yesterday (now less a day);
     // without `allDates` none due after `upTo`, nor one without due date when today
@@ -243,10 +254,14 @@ class CICalendar : public CICalendarComponentBase {
                   std::vector<std::shared_ptr<CICalendarComponentExpanded>>& list);
     // Appends the busy time of the range: timed, opaque events not cancelled
     // (TENTATIVE ones as BUSY-TENTATIVE), and the entries of the VFREEBUSY
-    // components that meet the range; then normalises the list.
+    // components that meet the range; then normalises the list. When the events'
+    // answer was cut, the time from its cut moment to the range's end is appended as
+    // BUSY-UNAVAILABLE, so that no time the answer does not cover reads as free.
     bool getFreeBusy(const CICalendarPeriod& range, CICalendarBusyList& list);
     // Adds to `component` one FREEBUSY property (no FBTYPE) per stretch of time
-    // that timed, opaque events of the range keep busy.
+    // that timed, opaque events of the range keep busy. When the events' answer was
+    // cut, a last FREEBUSY property with FBTYPE=BUSY-UNAVAILABLE holds the time from
+    // its cut moment to the range's end (which no reader then takes for free time).
     bool fillFreeBusy(const CICalendarPeriod& range, CICalendarComponent& component);
     // Appends the entries of every VFREEBUSY, then normalises the list.
     void getVFreeBusyList(CICalendarBusyList& list);

@@ -9,6 +9,7 @@
 #include "ical/ExpansionBudget.h"
 #include "ical/detail/EqualDateTimes.h"
 #include "ical/detail/InstanceOrder.h"
+#include "ical/detail/RangeOverrides.h"
 #include "ical/detail/Timing.h"
 
 namespace iCal {
@@ -363,11 +364,13 @@ void CICalendarComponentRecur::excludeInstance(const CICalendarDateTime& instanc
     addProperty(CICalendarProperty(EXDATE, std::vector<CICalendarDateTime>{instance}));
 }
 
-void CICalendarComponentRecur::excludeFutureInstances(const CICalendarDateTime& instance) {
+bool CICalendarComponentRecur::excludeFutureInstances(const CICalendarDateTime& instance) {
     if (!recurrenceSet_) {
-        return;
+        return true;
     }
-    recurrenceSet_->truncateBefore(start_, instance);
+    if (!recurrenceSet_->truncateBefore(start_, instance)) {
+        return false;
+    }
     removeProperties(RRULE);
     removeProperties(RDATE);
     for (const CICalendarRecurrence& rule : recurrenceSet_->rules) {
@@ -376,6 +379,7 @@ void CICalendarComponentRecur::excludeFutureInstances(const CICalendarDateTime& 
     for (const CICalendarDateTime& date : recurrenceSet_->dates) {
         addProperty(CICalendarProperty(RDATE, std::vector<CICalendarDateTime>{date}));
     }
+    return true;
 }
 
 bool CICalendarComponentRecur::isRecurring() const {
@@ -404,13 +408,15 @@ bool CICalendarComponentRecur::occursIn(const CICalendarPeriod& period, bool& wh
 
 bool CICalendarComponentRecur::expandPeriod(const CICalendarPeriod& period, Instances& list) {
     ExpansionBudget::Scope scope("CICalendarComponentRecur::expandPeriod()");
+    ExpansionBudget& budget = scope.budget();
     bool whole = true;
     if (!isRecurring() || hasRecurrenceId_) {
         if (!occursIn(period, whole)) {
             return whole;
         }
         // An instance no rule gave: charged here.
-        if (!scope.budget().keep()) {
+        if (!budget.keep()) {
+            budget.cutAt(before(start_, period.start) ? period.start : start_);
             return false;
         }
         if (hasRecurrenceId_) {
@@ -450,33 +456,28 @@ bool CICalendarComponentRecur::expandPeriod(const CICalendarPeriod& period, Inst
                                }),
                 dates.end());
 
-    std::vector<CICalendarComponentRecur*> prior;
-    std::vector<CICalendarComponentRecur*> future;
+    detail::RangeOverrides prior(budget);
+    detail::RangeOverrides future(budget);
     for (CICalendarComponentRecur* override : overrides) {
         if (override->rangeThisAndPrior_) {
-            prior.push_back(override);
+            prior.add(override, override->start_);
         }
         if (override->rangeThisAndFuture_) {
-            future.push_back(override);
+            future.add(override, override->start_);
         }
     }
-    // Stable: the order of overrides that start together stays defined.
-    std::stable_sort(prior.begin(), prior.end(), lessByStart);
-    std::stable_sort(future.begin(), future.end(), lessByStart);
-
-    for (const CICalendarDateTime& date : dates) {
-        CICalendarComponentRecur* owner = this;
-        for (auto it = prior.rbegin(); it != prior.rend(); ++it) {
-            if (after((*it)->start_, date)) {
-                owner = *it;
-                break;
-            }
+    if (!prior.sort() || !future.sort()) {
+        if (!dates.empty()) {
+            budget.cutAt(dates.front());
         }
-        for (auto it = future.rbegin(); it != future.rend(); ++it) {
-            if (before((*it)->start_, date)) {
-                owner = *it;
-                break;
-            }
+        return false;
+    }
+    for (const CICalendarDateTime& date : dates) {
+        // A THISANDFUTURE override wins over a THISANDPRIOR one.
+        CICalendarComponentRecur* owner = this;
+        if (!prior.lastStartingAfter(date, owner) || !future.lastStartingBefore(date, owner)) {
+            budget.cutAt(date);
+            return false;
         }
         appendInstance(owner, date, list);
     }

@@ -96,8 +96,10 @@ class CICalendarComponentRecur : public CICalendarComponent {
     // an EXDATE. Without one: nothing.
     void excludeInstance(const CICalendarDateTime& instance);
     // With a recurrence set: cuts it before `instance` (expanded from the start)
-    // and rewrites RRULE and RDATE from what remains. Without one: nothing.
-    void excludeFutureInstances(const CICalendarDateTime& instance);
+    // and rewrites RRULE and RDATE from what remains. Without one: nothing. False, with
+    // nothing changed, when a rule cannot be cut within the budget
+    // (CICalendarRecurrenceSet::truncateBefore).
+    bool excludeFutureInstances(const CICalendarDateTime& instance);
     // A recurrence set that holds anything.
     bool isRecurring() const;
     void clearRecurrenceCaches();

@@ -1,5 +1,7 @@
 // The calendar's queries: event instances, to-dos and busy time.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -12,12 +14,17 @@
 #include "ical/CICalendarVFreeBusy.h"
 #include "ical/CICalendarVToDo.h"
 #include "ical/ExpansionBudget.h"
+#include "ical/detail/InstanceOrder.h"
 
 namespace iCal {
 
 namespace {
 
 using Instances = std::vector<std::shared_ptr<CICalendarComponentExpanded>>;
+
+const char* const FREEBUSY = "FREEBUSY";
+const char* const FBTYPE = "FBTYPE";
+const char* const BUSY_UNAVAILABLE_TEXT = "BUSY-UNAVAILABLE";
 
 // The range with its end brought within the query limit.
 CICalendarPeriod boundedRange(const CICalendarPeriod& range) {
@@ -34,16 +41,102 @@ bool isTransparent(CICalendarComponentRecur& component) {
     return component.loadText("TRANSP", transparency) && transparency == "TRANSPARENT";
 }
 
+// The rounds of a query: the first gives every event a share, the others share what is
+// left among the events that were cut.
+constexpr int QUERY_ROUNDS = 3;
+
+// An event of a query whose answer is cut: from `from` on, the dates of its series have
+// not been expanded.
+struct CutEvent {
+    CICalendarComponentRecur* event;
+    CICalendarDateTime from;
+};
+
+// A series resumes where its cut left it; anything else gives one instance or none, so
+// it is asked again for the whole range.
+bool resumes(const CICalendarComponentRecur& event) {
+    return event.isRecurring() && !event.hasRecurrenceId();
+}
+
+// `t` moved `seconds` earlier, in UTC.
+CICalendarDateTime earlierBy(const CICalendarDateTime& t, int64_t seconds) {
+    CICalendarTimezone utc;
+    utc.utc = true;
+    utc.tzid.clear();
+    CICalendarDateTime moved = t.toTimezone(utc);
+    moved.timezone = utc;
+    moved.dateOnly = false;
+    while (seconds > 0) {
+        const int64_t part = std::min<int64_t>(seconds, INT32_MAX);
+        moved.offsetBy(CICalendarDateTime::OFFSET_SECONDS, -static_cast<int32_t>(part));
+        seconds -= part;
+    }
+    return moved;
+}
+
+// The earliest start an instance missing from a cut event can have: where its dates were
+// cut, moved by the farthest an override of a range moves its dates back; the range's
+// start at the earliest.
+CICalendarDateTime missingFrom(CICalendar& calendar, const CutEvent& cut,
+                               const CICalendarPeriod& range) {
+    int64_t back = 0;
+    if (resumes(*cut.event)) {
+        std::vector<CICalendarComponentRecur*> overrides;
+        calendar.getOverrides(CICalendar::VEVENT_STORE, cut.event->getUID(), overrides);
+        for (const CICalendarComponentRecur* override : overrides) {
+            if (override->isRangeThisAndFuture() || override->isRangeThisAndPrior()) {
+                back = std::max(back, detail::timeKey(override->getRecurrenceId()) -
+                                          detail::timeKey(override->getStart()));
+            }
+        }
+    }
+    const CICalendarDateTime moment = !resumes(*cut.event) ? cut.event->getStart()
+                                      : back > 0           ? earlierBy(cut.from, back)
+                                                           : cut.from;
+    return detail::timeKey(moment) < detail::timeKey(range.start) ? range.start : moment;
+}
+
 }  // namespace
 
-bool CICalendar::getEventInstances(const CICalendarPeriod& range, Instances& list,
-                                   bool allDayFirst) {
+bool CICalendar::getEventInstances(const CICalendarPeriod& range, Instances& list, bool allDayFirst,
+                                   CICalendarDateTime* cutMoment) {
     ExpansionBudget::Scope scope("CICalendar::getEventInstances()");
+    ExpansionBudget& budget = scope.budget();
     const CICalendarPeriod bounded = boundedRange(range);
-    bool whole = true;
+    std::vector<CutEvent> pending;
     for (const auto& entry : vEvents_.getComponents()) {
         if (auto* event = dynamic_cast<CICalendarComponentRecur*>(entry.second.get())) {
-            whole = event->expandPeriod(bounded, list) && whole;
+            pending.push_back(CutEvent{event, bounded.start});
+        }
+    }
+    for (int round = 0; round < QUERY_ROUNDS && !pending.empty(); ++round) {
+        std::vector<CutEvent> cut;
+        bool progress = false;
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            CutEvent& part = pending[i];
+            if (round > 0 && resumes(*part.event)) {
+                // Its rules' caches would run again from where the first round began.
+                part.event->clearRecurrenceCaches();
+            }
+            const std::size_t left = pending.size() - i;
+            ExpansionBudget::Share share(budget, budget.keptLeft() / left,
+                                         budget.stepsLeft() / left);
+            const bool whole =
+                part.event->expandPeriod(CICalendarPeriod(part.from, bounded.end), list);
+            if (whole && !share.budget().isCut()) {
+                progress = true;
+                continue;
+            }
+            if (resumes(*part.event) && share.budget().hasCutMoment() &&
+                detail::timeKey(part.from) < detail::timeKey(share.budget().getCutMoment())) {
+                part.from = share.budget().getCutMoment();
+                progress = true;
+            }
+            cut.push_back(part);
+        }
+        pending.swap(cut);
+        if (!progress) {
+            break;
         }
     }
     if (!list.empty()) {
@@ -51,7 +144,21 @@ bool CICalendar::getEventInstances(const CICalendarPeriod& range, Instances& lis
                   allDayFirst ? &CICalendarComponentExpanded::sortAllDayFirst
                               : &CICalendarComponentExpanded::sortByStart);
     }
-    return whole && !scope.budget().isCut();
+    if (pending.empty()) {
+        return true;
+    }
+    CICalendarDateTime earliest = missingFrom(*this, pending.front(), bounded);
+    for (const CutEvent& part : pending) {
+        const CICalendarDateTime moment = missingFrom(*this, part, bounded);
+        if (detail::timeKey(moment) < detail::timeKey(earliest)) {
+            earliest = moment;
+        }
+    }
+    budget.cutAt(earliest);
+    if (cutMoment != nullptr) {
+        *cutMoment = earliest;
+    }
+    return false;
 }
 
 void CICalendar::getToDos(bool onlyOpen, bool allDates, const CICalendarDateTime& upTo,
@@ -87,7 +194,8 @@ void CICalendar::getToDos(bool onlyOpen, bool allDates, const CICalendarDateTime
 bool CICalendar::getFreeBusy(const CICalendarPeriod& range, CICalendarBusyList& list) {
     ExpansionBudget::Scope scope("CICalendar::getFreeBusy()");
     Instances instances;
-    const bool whole = getEventInstances(range, instances, true);
+    CICalendarDateTime missing;
+    const bool whole = getEventInstances(range, instances, true, &missing);
     for (const auto& instance : instances) {
         CICalendarComponentRecur* owner = instance->getOwner();
         if (instance->isAllDay() || isTransparent(*owner)) {
@@ -107,24 +215,30 @@ bool CICalendar::getFreeBusy(const CICalendarPeriod& range, CICalendarBusyList& 
                 type, CICalendarPeriod(instance->getInstanceStart(), instance->getInstanceEnd())});
         }
     }
+    if (!whole) {
+        // Time the cut answer does not cover is never free.
+        list.push_back(CICalendarBusyEntry{CICalendarBusyEntry::BUSY_UNAVAILABLE,
+                                           CICalendarPeriod(missing, range.end)});
+    }
     std::vector<CICalendarVFreeBusy*> components;
     getVFreeBusyComponents(range, components);
     for (CICalendarVFreeBusy* component : components) {
         component->getBusyListInRange(range, list);
     }
     normalizeBusyList(list);
-    return whole && !scope.budget().isCut();
+    return whole;
 }
 
 bool CICalendar::fillFreeBusy(const CICalendarPeriod& range, CICalendarComponent& component) {
     ExpansionBudget::Scope scope("CICalendar::fillFreeBusy()");
     Instances instances;
-    const bool whole = getEventInstances(range, instances, true);
+    CICalendarDateTime missing;
+    const bool whole = getEventInstances(range, instances, true, &missing);
     bool open = false;
     CICalendarDateTime start;
     CICalendarDateTime end;
     const auto addBusy = [&component, &start, &end]() {
-        component.addProperty(CICalendarProperty("FREEBUSY", CICalendarPeriod(start, end)));
+        component.addProperty(CICalendarProperty(FREEBUSY, CICalendarPeriod(start, end)));
     };
     for (const auto& instance : instances) {
         if (instance->isAllDay() || isTransparent(*instance->getOwner())) {
@@ -148,7 +262,13 @@ bool CICalendar::fillFreeBusy(const CICalendarPeriod& range, CICalendarComponent
     if (open) {
         addBusy();
     }
-    return whole && !scope.budget().isCut();
+    if (!whole) {
+        // Time the cut answer does not cover is never offered as free.
+        CICalendarProperty unavailable(FREEBUSY, CICalendarPeriod(missing, range.end));
+        unavailable.addAttribute(CICalendarAttribute(FBTYPE, BUSY_UNAVAILABLE_TEXT));
+        component.addProperty(unavailable);
+    }
+    return whole;
 }
 
 void CICalendar::getVFreeBusyList(CICalendarBusyList& list) {

@@ -183,13 +183,26 @@ bool sameStart(const CICalendarDateTime& a, const CICalendarDateTime& b) {
            a.timezone.utc == b.timezone.utc && a.timezone.tzid == b.timezone.tzid;
 }
 
-// The last moment before `limit` in the start's kind and zone: a second earlier, or
-// the day before for a date-only start.
+// `t` as an UNTIL of a rule from `start` must be written: a date for a date-only start,
+// UTC for a start in UTC or in a named zone, a floating date-time for a floating one.
+CICalendarDateTime asUntil(const CICalendarDateTime& start, const CICalendarDateTime& t) {
+    CICalendarTimezone zone = start.timezone;
+    if (!start.dateOnly && !zone.tzid.empty()) {
+        zone.utc = true;
+        zone.tzid.clear();
+    }
+    CICalendarDateTime until = t.toTimezone(zone);
+    until.timezone = zone;
+    until.dateOnly = start.dateOnly;
+    until.normalize();
+    return until;
+}
+
+// The last moment before `limit` in the kind and zone of an UNTIL of a rule from `start`:
+// a second earlier, or the day before for a date-only start.
 CICalendarDateTime justBefore(const CICalendarDateTime& start, const CICalendarDateTime& limit) {
-    CICalendarDateTime moment = limit.toTimezone(start.timezone);
-    moment.timezone = start.timezone;
+    CICalendarDateTime moment = asUntil(start, limit);
     if (start.dateOnly) {
-        moment.dateOnly = true;
         moment.day -= 1;
     } else {
         moment.seconds -= 1;
@@ -553,7 +566,15 @@ bool CICalendarRecurrence::expand(const CICalendarDateTime& start, const CICalen
         last = first + static_cast<std::ptrdiff_t>(taken);
     }
     items.insert(items.end(), first, last);
-    const bool answered = charged && !(cacheCut_ && before(cacheEnd_, range.end));
+    // What was not answered: from the first instance left out, or from where the run stopped.
+    bool answered = true;
+    if (!charged) {
+        answered = false;
+        scope.budget().cutAt(*last);
+    } else if (cacheCut_ && before(cacheEnd_, range.end)) {
+        answered = false;
+        scope.budget().cutAt(cacheEnd_);
+    }
     if (!answered && cacheLimitCut_ && !limitLogged_) {
         limitLogged_ = true;
         Qmsy::Logger::warn("CICalendarRecurrence::expand()",
@@ -564,31 +585,45 @@ bool CICalendarRecurrence::expand(const CICalendarDateTime& start, const CICalen
     return answered;
 }
 
-void CICalendarRecurrence::truncateBefore(const CICalendarDateTime& start,
+bool CICalendarRecurrence::truncateBefore(const CICalendarDateTime& start,
                                           const CICalendarDateTime& moment) {
-    if (valid_) {
-        CICalendarPeriod range;
-        range.start = start;
-        range.end = moment;
-        std::vector<CICalendarDateTime> instances;
-        const bool whole = expand(start, range, instances);
-        if (hasUntil || !hasCount) {
-            if (!whole) {
-                hasUntil = true;
-                until = justBefore(start, moment);
-            } else if (!instances.empty()) {
-                hasUntil = true;
-                until =
-                    *std::max_element(instances.begin(), instances.end(),
-                                      [](const CICalendarDateTime& a, const CICalendarDateTime& b) {
-                                          return a.compare(b) < 0;
-                                      });
-            }
-        } else {
-            count = static_cast<int32_t>(instances.size());
-        }
+    CICalendarRecurrence truncated(*this);
+    if (!truncated.truncatedBefore(start, moment)) {
+        clearCache();
+        return false;
     }
+    *this = truncated;
     clearCache();
+    return true;
+}
+
+bool CICalendarRecurrence::truncatedBefore(const CICalendarDateTime& start,
+                                           const CICalendarDateTime& moment) {
+    if (!valid_) {
+        return true;
+    }
+    CICalendarPeriod range;
+    range.start = start;
+    range.end = moment;
+    std::vector<CICalendarDateTime> instances;
+    const bool whole = expand(start, range, instances);
+    if (!whole && hasCount) {
+        // The instances before the moment were not all counted, and the COUNT may end
+        // before the moment too: neither a count nor an UNTIL is known to be right.
+        return false;
+    }
+    if (hasUntil || !hasCount) {
+        if (!whole) {
+            hasUntil = true;
+            until = justBefore(start, moment);
+        } else if (!instances.empty()) {
+            hasUntil = true;
+            until = asUntil(start, *std::max_element(instances.begin(), instances.end(), before));
+        }
+    } else {
+        count = static_cast<int32_t>(instances.size());
+    }
+    return true;
 }
 
 }  // namespace iCal

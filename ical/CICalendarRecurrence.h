@@ -89,15 +89,20 @@ class CICalendarRecurrence {
     // are skipped. BYWEEKNO counts ISO 8601 weeks beginning on the week start; values
     // and ordinals out of their ranges select nothing. Spends from the operation's
     // ExpansionBudget (a fresh one when none is open). Returns false when MAX_INSTANCES
-    // or the budget cut the answer short.
+    // or the budget cut the answer short: `items` then has every instance in the range
+    // before the moment of the cut, noted in the budget (ExpansionBudget::cutAt).
     bool expand(const CICalendarDateTime& start, const CICalendarPeriod& range,
                 std::vector<CICalendarDateTime>& items);
     // Rewrites the end of the rule, expanded from `start`, so that it yields only the
     // instances before `moment`: a rule with UNTIL or without COUNT gets UNTIL at its
     // last such instance (unchanged when there is none; just before `moment` when
-    // MAX_INSTANCES or the budget cut the expansion), a COUNT rule the number of them (0 leaves the
-    // start alone). An invalid rule is unchanged. Empties the cache.
-    void truncateBefore(const CICalendarDateTime& start, const CICalendarDateTime& moment);
+    // MAX_INSTANCES or the budget cut the expansion), a COUNT rule the number of them (0
+    // leaves the start alone). UNTIL takes the form its rule requires: a date for a
+    // date-only start, UTC for a start in UTC or in a named zone, else floating. A COUNT
+    // rule whose expansion up to `moment` was cut is left as it is, and the answer is
+    // false: no COUNT smaller than the instances before `moment` is ever written. An
+    // invalid rule is unchanged. Empties the cache.
+    bool truncateBefore(const CICalendarDateTime& start, const CICalendarDateTime& moment);
     // Empties the instance cache; the rule itself is unchanged.
     void clearCache();
 
@@ -126,6 +131,8 @@ class CICalendarRecurrence {
     int32_t weekStart;
 
   private:
+    // truncateBefore on this rule, which the caller throws away on false.
+    bool truncatedBefore(const CICalendarDateTime& start, const CICalendarDateTime& moment);
     // Expands into the cache the instances in [from, to); false when cut short.
     bool fillCache(const CICalendarDateTime& start, const CICalendarDateTime& from,
                    const CICalendarDateTime& to, ExpansionBudget& budget);

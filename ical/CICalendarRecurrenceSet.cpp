@@ -5,6 +5,7 @@
 
 #include "ical/ExpansionBudget.h"
 #include "ical/detail/EqualDateTimes.h"
+#include "ical/detail/InstanceOrder.h"
 
 namespace iCal {
 
@@ -17,20 +18,6 @@ bool before(const CICalendarDateTime& a, const CICalendarDateTime& b) {
     return a.compare(b) < 0;
 }
 
-// A total order for sorting: the POSIX seconds of the value, of its midnight for a
-// date only (compare alone is not transitive across floating, UTC and named zones).
-int64_t sortKey(const CICalendarDateTime& t) {
-    if (!t.dateOnly) {
-        return t.getPosixSeconds();
-    }
-    CICalendarDateTime midnight(t);
-    midnight.hours = 0;
-    midnight.minutes = 0;
-    midnight.seconds = 0;
-    midnight.posixValid = false;
-    return midnight.getPosixSeconds();
-}
-
 // A date-time with its sort key; the value stays in the list it was keyed from, which
 // must outlive it.
 struct Keyed {
@@ -38,15 +25,18 @@ struct Keyed {
     const CICalendarDateTime* value;
 };
 
+bool byKey(const Keyed& a, const Keyed& b) {
+    return a.key < b.key;
+}
+
 // The values sorted by key, ties kept in their order.
 std::vector<Keyed> keyed(const std::vector<CICalendarDateTime>& values) {
     std::vector<Keyed> result;
     result.reserve(values.size());
     for (const CICalendarDateTime& value : values) {
-        result.push_back(Keyed{sortKey(value), &value});
+        result.push_back(Keyed{detail::timeKey(value), &value});
     }
-    std::stable_sort(result.begin(), result.end(),
-                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    std::stable_sort(result.begin(), result.end(), byKey);
     return result;
 }
 
@@ -54,23 +44,35 @@ bool inRange(const CICalendarDateTime& t, const CICalendarPeriod& range) {
     return !before(t, range.start) && before(t, range.end);
 }
 
-// The instance starts that rules, dates and periods give in a range.
+// The instance starts that rules, dates and periods give in a range. The dates and the
+// starts of the periods are kept items of the budget, charged in ascending order: the
+// first that does not fit cuts the answer at its moment.
 bool collect(std::vector<CICalendarRecurrence>& rules, const std::vector<CICalendarDateTime>& dates,
              const std::vector<CICalendarPeriod>& periods, const CICalendarDateTime& start,
-             const CICalendarPeriod& range, std::vector<CICalendarDateTime>& out) {
+             const CICalendarPeriod& range, ExpansionBudget& budget,
+             std::vector<CICalendarDateTime>& out) {
     bool whole = true;
     for (CICalendarRecurrence& rule : rules) {
         whole = rule.expand(start, range, out) && whole;
     }
+    std::vector<Keyed> taken;
     for (const CICalendarDateTime& date : dates) {
         if (inRange(date, range)) {
-            out.push_back(date);
+            taken.push_back(Keyed{detail::timeKey(date), &date});
         }
     }
     for (const CICalendarPeriod& period : periods) {
         if (before(range.start, period.end) && before(period.start, range.end)) {
-            out.push_back(period.start);
+            taken.push_back(Keyed{detail::timeKey(period.start), &period.start});
         }
+    }
+    std::stable_sort(taken.begin(), taken.end(), byKey);
+    for (const Keyed& item : taken) {
+        if (!budget.keep()) {
+            budget.cutAt(*item.value);
+            return false;
+        }
+        out.push_back(*item.value);
     }
     return whole;
 }
@@ -121,7 +123,7 @@ bool sameDates(const std::vector<CICalendarDateTime>& a, const std::vector<CICal
 std::vector<CICalendarPeriod> sortedPeriods(const std::vector<CICalendarPeriod>& periods) {
     std::vector<std::pair<std::pair<int64_t, int64_t>, std::size_t>> keys;
     for (std::size_t i = 0; i < periods.size(); ++i) {
-        keys.push_back({{sortKey(periods[i].start), sortKey(periods[i].end)}, i});
+        keys.push_back({{detail::timeKey(periods[i].start), detail::timeKey(periods[i].end)}, i});
     }
     std::stable_sort(keys.begin(), keys.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -190,14 +192,40 @@ void CICalendarRecurrenceSet::clearCaches() {
 bool CICalendarRecurrenceSet::expand(const CICalendarDateTime& start, const CICalendarPeriod& range,
                                      std::vector<CICalendarDateTime>& items) {
     ExpansionBudget::Scope scope("CICalendarRecurrenceSet::expand()");
+    // A share of all that is left, so that this expansion's own cut is known.
+    ExpansionBudget::Share share(scope.budget(), scope.budget().keptLeft(),
+                                 scope.budget().stepsLeft());
+    // Into the caller's list directly when it is empty (the usual case).
+    std::vector<CICalendarDateTime> found;
+    std::vector<CICalendarDateTime>& into = items.empty() ? items : found;
+    const bool whole = expandWithin(start, range, share.budget(), into);
+    if (share.budget().hasCutMoment()) {
+        // The rules, dates and exclusions are whole only before the cut.
+        const int64_t cut = detail::timeKey(share.budget().getCutMoment());
+        into.erase(
+            std::find_if(into.begin(), into.end(),
+                         [cut](const CICalendarDateTime& t) { return detail::timeKey(t) >= cut; }),
+            into.end());
+    }
+    if (&into != &items) {
+        items.insert(items.end(), found.begin(), found.end());
+    }
+    scope.budget().takeCut(share.budget());
+    return whole && !share.budget().isCut();
+}
+
+bool CICalendarRecurrenceSet::expandWithin(const CICalendarDateTime& start,
+                                           const CICalendarPeriod& range, ExpansionBudget& budget,
+                                           std::vector<CICalendarDateTime>& items) {
     std::vector<CICalendarDateTime> included;
     bool whole = true;
     // The start, unless the budget has no room for it (a rule that kept it charged it).
-    const auto takeStart = [&start, &range, &scope, &whole](std::vector<CICalendarDateTime>& to) {
+    const auto takeStart = [&start, &range, &budget, &whole](std::vector<CICalendarDateTime>& to) {
         if (inRange(start, range)) {
-            if (scope.budget().keep()) {
+            if (budget.keep()) {
                 to.push_back(start);
             } else {
+                budget.cutAt(start);
                 whole = false;
             }
         }
@@ -210,9 +238,10 @@ bool CICalendarRecurrenceSet::expand(const CICalendarDateTime& start, const CICa
         std::vector<CICalendarDateTime> found;
         whole = rules.front().expand(start, range, found);
         const bool startFirst = !found.empty() && found.front().compare(start) == 0;
-        bool ordered = found.empty() || startFirst || sortKey(start) < sortKey(found.front());
+        bool ordered =
+            found.empty() || startFirst || detail::timeKey(start) < detail::timeKey(found.front());
         for (std::size_t i = 1; i < found.size() && ordered; ++i) {
-            ordered = sortKey(found[i - 1]) < sortKey(found[i]);
+            ordered = detail::timeKey(found[i - 1]) < detail::timeKey(found[i]);
         }
         if (ordered) {
             if (!startFirst) {
@@ -227,11 +256,12 @@ bool CICalendarRecurrenceSet::expand(const CICalendarDateTime& start, const CICa
         included.insert(included.end(), found.begin(), found.end());
     } else {
         takeStart(included);
-        whole = collect(rules, dates, periods, start, range, included) && whole;
+        whole = collect(rules, dates, periods, start, range, budget, included) && whole;
     }
     std::vector<CICalendarDateTime> excluded;
     whole =
-        collect(exclusionRules, exclusionDates, exclusionPeriods, start, range, excluded) && whole;
+        collect(exclusionRules, exclusionDates, exclusionPeriods, start, range, budget, excluded) &&
+        whole;
 
     detail::EqualDateTimes out;
     for (const CICalendarDateTime& date : excluded) {
@@ -250,11 +280,16 @@ bool CICalendarRecurrenceSet::expand(const CICalendarDateTime& start, const CICa
     return whole;
 }
 
-void CICalendarRecurrenceSet::truncateBefore(const CICalendarDateTime& start,
+bool CICalendarRecurrenceSet::truncateBefore(const CICalendarDateTime& start,
                                              const CICalendarDateTime& moment) {
-    for (CICalendarRecurrence& rule : rules) {
-        rule.truncateBefore(start, moment);
+    std::vector<CICalendarRecurrence> truncated = rules;
+    for (CICalendarRecurrence& rule : truncated) {
+        if (!rule.truncateBefore(start, moment)) {
+            clearCaches();
+            return false;
+        }
     }
+    rules.swap(truncated);
     dates.erase(
         std::remove_if(dates.begin(), dates.end(),
                        [&moment](const CICalendarDateTime& d) { return !before(d, moment); }),
@@ -263,6 +298,7 @@ void CICalendarRecurrenceSet::truncateBefore(const CICalendarDateTime& start,
         std::remove_if(periods.begin(), periods.end(),
                        [&moment](const CICalendarPeriod& p) { return before(moment, p.start); }),
         periods.end());
+    return true;
 }
 
 bool CICalendarRecurrenceSet::equals(const CICalendarRecurrenceSet& other) const {

@@ -11,6 +11,8 @@
 
 namespace iCal {
 
+class ExpansionBudget;
+
 // The RRULE rules and RDATE dates of a component with its EXRULE rules and EXDATE
 // dates, plus period lists that only assignment fills. Expands from a start into
 // the sorted, repeat-free instance starts of a range. Date-times are compared with
@@ -35,14 +37,17 @@ class CICalendarRecurrenceSet {
     // the rules, the dates, and the starts of the periods that overlap the range
     // (even when before it), less every one equal to an instance of the exclusion
     // rules, an exclusion date or the start of an overlapping exclusion period.
-    // The rules spend from one ExpansionBudget (the operation's when one is open).
-    // Returns false when a rule's instance limit or the budget cut the answer short.
+    // The rules, and the dates and periods taken, spend from one ExpansionBudget (the
+    // operation's when one is open). Returns false when a rule's instance limit or the
+    // budget cut the answer short: it then holds every instance before the moment of the
+    // cut (noted in the budget) and none from it on.
     bool expand(const CICalendarDateTime& start, const CICalendarPeriod& range,
                 std::vector<CICalendarDateTime>& items);
     // Makes the set, expanded from `start`, end before `moment`: every rule
     // truncated, the dates from `moment` on and the periods starting after it
-    // removed. The exclusions stay as they are.
-    void truncateBefore(const CICalendarDateTime& start, const CICalendarDateTime& moment);
+    // removed. The exclusions stay as they are. False, with the set unchanged, when a
+    // rule cannot be truncated within the budget (CICalendarRecurrence::truncateBefore).
+    bool truncateBefore(const CICalendarDateTime& start, const CICalendarDateTime& moment);
 
     // Equal rule lists in any order, then equal date lists, period lists (by start and
     // end), exclusion dates and exclusion periods, each compared sorted.
@@ -63,6 +68,11 @@ class CICalendarRecurrenceSet {
     std::vector<CICalendarDateTime> exclusionDates;
     std::vector<CICalendarPeriod> periods;
     std::vector<CICalendarPeriod> exclusionPeriods;
+
+  private:
+    // expand into the empty `items`, spending from `budget`; false when cut.
+    bool expandWithin(const CICalendarDateTime& start, const CICalendarPeriod& range,
+                      ExpansionBudget& budget, std::vector<CICalendarDateTime>& items);
 };
 
 }  // namespace iCal

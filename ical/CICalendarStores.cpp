@@ -113,10 +113,10 @@ void CICalendar::removeOverridesFrom(CICalendarComponentRecur& master,
     }
 }
 
-void CICalendar::removeRecurringInstance(
+bool CICalendar::removeRecurringInstance(
     const std::shared_ptr<CICalendarComponentExpanded>& instance, int scope) {
     if (!instance || instance->getOwner() == nullptr) {
-        return;
+        return true;
     }
     CICalendarComponentRecur* master = instance->getOwner()->getMaster();
     const CICalendarDateTime start = instance->getInstanceStart();
@@ -132,14 +132,17 @@ void CICalendar::removeRecurringInstance(
             if (start.compare(master->getStart()) <= 0) {
                 removeSeries(*master);
             } else {
+                if (!master->excludeFutureInstances(start)) {
+                    return false;
+                }
                 removeOverridesFrom(*master, start);
-                master->excludeFutureInstances(start);
                 master->changed();
             }
             break;
         default:
             break;
     }
+    return true;
 }
 
 CICalendarComponent* CICalendar::getComponentByKey(const std::string& key) {

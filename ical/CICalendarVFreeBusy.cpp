@@ -49,6 +49,13 @@ int busyTypeOf(const CICalendarProperty& property) {
 }  // namespace
 
 void normalizeBusyList(CICalendarBusyList& list) {
+    // An entry that ends before it starts covers no time; walked with the others, the
+    // remainder cut after it would sort before it again and again.
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [](const CICalendarBusyEntry& entry) {
+                                  return entry.period.end.compare(entry.period.start) < 0;
+                              }),
+               list.end());
     if (list.empty()) {
         return;
     }

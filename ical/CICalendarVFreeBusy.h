@@ -27,8 +27,9 @@ using CICalendarBusyList = std::vector<CICalendarBusyEntry>;
 // Sorts the list by period start, then end, and resolves overlaps so that every
 // stretch of time keeps one entry: the higher busy type (BUSY over BUSY-UNAVAILABLE
 // over BUSY-TENTATIVE) keeps the time it shares with a lower one, overlapping
-// entries of one type are united; entries that only touch stay apart. The list
-// stays in that order after every cut and insertion, so no overlap survives.
+// entries of one type are united; entries that only touch stay apart; entries that end
+// before they start cover no time and are dropped. The list stays in that order after
+// every cut and insertion, so no overlap survives.
 void normalizeBusyList(CICalendarBusyList& list);
 
 class CICalendar;

@@ -317,7 +317,15 @@ int64_t CICalendarVTimezoneElement::maxOnsetsPerYear() const {
     for (const CICalendarRecurrence& rule : recurrences_.rules) {
         onsets += rule.maxInstancesPerYear();
     }
-    return onsets;
+    // The dates are sorted: the most of them in one year is the longest run of one year.
+    int64_t mostInYear = 0;
+    for (std::size_t first = 0, next = 0; first < sortedDates_.size(); first = next) {
+        while (next < sortedDates_.size() && sortedDates_[next].year == sortedDates_[first].year) {
+            ++next;
+        }
+        mostInYear = std::max<int64_t>(mostInYear, static_cast<int64_t>(next - first));
+    }
+    return onsets + mostInYear;
 }
 
 CICalendarDateTime CICalendarVTimezoneElement::lastOnsetBefore(

@@ -100,7 +100,7 @@ class CICalendarVTimezoneElement : public CICalendarVTimezone {
     // Onsets are expanded up to the end of this year at most; later date-times
     // take the last onset before it.
     static constexpr int MAX_ONSET_YEAR = 2500;
-    // The most onsets an element's rules may give in one year.
+    // The most onsets an element's rules and dates may give in one year.
     static constexpr int64_t MAX_ONSETS_PER_YEAR = 12;
     // The window of kept onsets: the year before the one asked for, that year and
     // the next.
@@ -123,7 +123,8 @@ class CICalendarVTimezoneElement : public CICalendarVTimezone {
     CICalendarDateTime lastOnsetBefore(const CICalendarDateTime& dateTime) const;
     // Drops the onsets and every rule's instance cache.
     void clearOnsets();
-    // The sum of the rules' CICalendarRecurrence::maxInstancesPerYear.
+    // The sum of the rules' CICalendarRecurrence::maxInstancesPerYear, plus the most
+    // RDATE dates and period starts in any one year.
     int64_t maxOnsetsPerYear() const;
 
     bool isDaylight() const { return getType() == DAYLIGHT; }

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "ical/detail/InstanceOrder.h"
 #include "runtime/Logger.h"
 
 namespace iCal {
 
 namespace {
 
-// The budget of the outermost scope open on this thread.
+// The budget that scopes opened now spend from: the outermost scope's, or a share of it.
 thread_local ExpansionBudget* openBudget = nullptr;
 
 }  // namespace
@@ -31,8 +32,25 @@ ExpansionBudget::Scope::~Scope() {
     }
     openBudget = nullptr;
     if (own_.isCut()) {
-        Qmsy::Logger::warn(operation_, "recurrence budget spent: the answer was cut", 0);
+        Qmsy::Logger::warn(operation_,
+                           own_.hasCutMoment() ? "recurrence budget spent: the answer was cut at " +
+                                                     own_.getCutMoment().toText()
+                                               : "recurrence budget spent: the answer was cut",
+                           0);
     }
+}
+
+ExpansionBudget::Share::Share(ExpansionBudget& lender, std::size_t kept, std::size_t steps)
+    : own_(std::min(kept, lender.keptLeft()), std::min(steps, lender.stepsLeft())),
+      lender_(lender),
+      previous_(openBudget) {
+    openBudget = &own_;
+}
+
+ExpansionBudget::Share::~Share() {
+    openBudget = previous_;
+    lender_.kept_ += own_.kept_;
+    lender_.steps_ += own_.steps_;
 }
 
 bool ExpansionBudget::charge(std::size_t& used, std::size_t limit, std::size_t n) {
@@ -65,6 +83,21 @@ bool ExpansionBudget::build(std::size_t n) {
         return false;
     }
     return step(n);
+}
+
+void ExpansionBudget::cutAt(const CICalendarDateTime& moment) {
+    cut_ = true;
+    if (!hasCutMoment_ || detail::timeKey(moment) < detail::timeKey(cutMoment_)) {
+        cutMoment_ = moment;
+        hasCutMoment_ = true;
+    }
+}
+
+void ExpansionBudget::takeCut(const ExpansionBudget& part) {
+    if (part.hasCutMoment_) {
+        cutAt(part.cutMoment_);
+    }
+    cut_ = cut_ || part.cut_;
 }
 
 }  // namespace iCal

@@ -4,14 +4,20 @@
 
 #include <cstddef>
 
+#include "runtime/CICalendarDateTime.h"
+
 namespace iCal {
 
-// Counts what an operation keeps (instances of rules, instances it answers, time-zone onsets)
-// and what it steps through (periods of rules and the candidate date-times built in them).
-// Once either count would pass its limit, every further expansion of the operation is cut:
-// it keeps what it has and says so (CICalendarRecurrence::expand, the calendar's queries and
-// readers). The limits hold per operation, whatever the number of rules and zones, so that a
-// calendar of a megabyte is read and queried in bounded time and memory.
+// Counts what an operation keeps (instances of rules, dates and periods of sets, instances it
+// answers, time-zone onsets) and what it steps through (periods of rules, the candidate
+// date-times built in them, overrides looked through). Once either count would pass its
+// limit, every further expansion of the operation is cut: it keeps what it has and says so
+// (CICalendarRecurrence::expand, the calendar's queries and readers). The limits hold per
+// operation, whatever the number of rules and zones, so that a calendar of a megabyte is read
+// and queried in bounded time and memory.
+//
+// An expansion that is cut notes the moment from which its answer lacks instances (cutAt):
+// what it answers before that moment is whole. The budget keeps the earliest such moment.
 class ExpansionBudget {
   public:
     // Instances and onsets one operation may keep; bounds its memory.
@@ -21,6 +27,8 @@ class ExpansionBudget {
 
     // The budget of the operation in progress on this thread (below).
     class Scope;
+    // A part of an open budget lent to one piece of an operation (below).
+    class Share;
 
     // The limits above; other limits for tests.
     ExpansionBudget() = default;
@@ -38,10 +46,22 @@ class ExpansionBudget {
     // Charges `n` steps for date-times built at once, which are held together: false,
     // with the budget cut, also when they are more than the operation may keep.
     bool build(std::size_t n);
-    // Whether a charge was refused.
+    // Notes that an answer of the operation lacks instances from `moment` on (and the
+    // budget as cut); the earliest moment noted is kept.
+    void cutAt(const CICalendarDateTime& moment);
+    // Takes over the cut of `part` (a share of this budget), with its moment when it has one.
+    void takeCut(const ExpansionBudget& part);
+    // Whether a charge was refused or a cut noted.
     bool isCut() const { return cut_; }
-    // The kept items charged so far. For tests only.
+    // Whether a cut noted its moment, and the earliest one.
+    bool hasCutMoment() const { return hasCutMoment_; }
+    const CICalendarDateTime& getCutMoment() const { return cutMoment_; }
+    // What is left to keep and to step through.
+    std::size_t keptLeft() const { return maxKept_ - kept_; }
+    std::size_t stepsLeft() const { return maxSteps_ - steps_; }
+    // The kept items and the steps charged so far. For tests only.
     std::size_t getKept() const { return kept_; }
+    std::size_t getSteps() const { return steps_; }
 
   private:
     // Adds `n` to `used` when that stays within `limit`; else cuts.
@@ -52,12 +72,14 @@ class ExpansionBudget {
     std::size_t kept_ = 0;
     std::size_t steps_ = 0;
     bool cut_ = false;
+    bool hasCutMoment_ = false;
+    CICalendarDateTime cutMoment_;
 };
 
 // The budget of the operation in progress on this thread: a scope opened while none is
 // open starts a fresh budget, and scopes opened inside it (an expansion within a query,
-// an offset asked while reading) spend from the same one. The outermost scope logs one
-// warning when its budget was cut.
+// an offset asked while reading) spend from the same one (or from the share lent at the
+// time). The outermost scope logs one warning when its budget was cut.
 class ExpansionBudget::Scope {
   public:
     // `operation` names the operation in the warning; it must outlive the scope. A
@@ -73,6 +95,27 @@ class ExpansionBudget::Scope {
     ExpansionBudget own_;
     ExpansionBudget* budget_;
     const char* operation_;
+};
+
+// Lends at most `kept` kept items and `steps` steps of the open budget `lender` to the
+// scopes opened while the share lives (one component of a query, say): they spend from the
+// share, which is cut on its own when it is spent, and what they spent is charged to the
+// lender when the share ends. The lender is not cut by the share's cuts.
+// REQUIRES: `lender` is the budget of a scope open on this thread; shares end in the
+// reverse order of their start.
+class ExpansionBudget::Share {
+  public:
+    Share(ExpansionBudget& lender, std::size_t kept, std::size_t steps);
+    Share(const Share&) = delete;
+    Share& operator=(const Share&) = delete;
+    ~Share();
+
+    ExpansionBudget& budget() { return own_; }
+
+  private:
+    ExpansionBudget own_;
+    ExpansionBudget& lender_;
+    ExpansionBudget* previous_;
 };
 
 }  // namespace iCal

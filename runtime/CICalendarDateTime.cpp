@@ -74,6 +74,45 @@ int32_t clampYear(int64_t year) {
     return static_cast<int32_t>(std::clamp<int64_t>(year, INT32_MIN, INT32_MAX));
 }
 
+// The days from the 1st of `month` of year `from` to the 1st of `month` of year `to`.
+int64_t daysBetweenFirsts(int32_t month, int64_t from, int64_t to) {
+    const auto first = [month](int64_t y) {
+        const int32_t year = clampYear(y);
+        return static_cast<int64_t>(year) * 365 + leapDaysSince1970(year) +
+               getDaysBeforeMonth(month, year);
+    };
+    return first(to) - first(from);
+}
+
+// Moves whole years into `year` when `days`, counted from the 1st of `month` of `year`, holds
+// more than a year, so that what skipFourCenturies leaves is not walked month by month
+// either: as many years as 366 days go into `days`, which leaves less than two years. True
+// when it moved.
+bool skipYears(int64_t& days, int32_t month, int64_t& year) {
+    constexpr int64_t LONGEST_YEAR = 366;
+    if (days > LONGEST_YEAR) {
+        const int64_t years = (days - 1) / LONGEST_YEAR;
+        const int64_t span = daysBetweenFirsts(month, year, year + years);
+        if (span <= 0) {
+            return false;
+        }
+        days -= span;
+        year += years;
+        return true;
+    }
+    if (days <= -LONGEST_YEAR) {
+        const int64_t years = -days / LONGEST_YEAR;
+        const int64_t span = daysBetweenFirsts(month, year - years, year);
+        if (span <= 0) {
+            return false;
+        }
+        days += span;
+        year -= years;
+        return true;
+    }
+    return false;
+}
+
 // A signed decimal from at most `width` characters at `pos`: leading blanks and
 // a sign are accepted, reading stops at the first other character, no digits give 0.
 int32_t readField(const std::string& text, std::size_t pos, std::size_t width) {
@@ -237,7 +276,7 @@ void CICalendarDateTime::normalize() {
     int32_t m = static_cast<int32_t>(monthIndex) + 1;
     if (d > 0) {
         while (d > getDaysInMonth(m, clampYear(y))) {
-            if (skipFourCenturies(d, y)) {
+            if (skipFourCenturies(d, y) || skipYears(d, m, y)) {
                 continue;
             }
             d -= getDaysInMonth(m, clampYear(y));
@@ -248,7 +287,7 @@ void CICalendarDateTime::normalize() {
         }
     } else {
         while (d <= 0) {
-            if (skipFourCenturies(d, y)) {
+            if (skipFourCenturies(d, y) || skipYears(d, m, y)) {
                 continue;
             }
             if (--m < 1) {

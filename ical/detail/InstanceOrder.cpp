@@ -2,6 +2,18 @@
 
 namespace iCal::detail {
 
+int64_t timeKey(const CICalendarDateTime& t) {
+    if (!t.dateOnly) {
+        return t.getPosixSeconds();
+    }
+    CICalendarDateTime midnight(t);
+    midnight.hours = 0;
+    midnight.minutes = 0;
+    midnight.seconds = 0;
+    midnight.posixValid = false;
+    return midnight.getPosixSeconds();
+}
+
 bool startsBefore(const CICalendarDateTime& a, const CICalendarDateTime& b) {
     const int order = a.compare(b);
     if (order != 0) {

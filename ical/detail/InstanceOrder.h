@@ -1,9 +1,16 @@
 // The orders shared by components and their instances when they are listed.
 #pragma once
 
+#include <cstdint>
+
 #include "runtime/CICalendarDateTime.h"
 
 namespace iCal::detail {
+
+// A total order of date-times for sorting and bisection: the POSIX seconds of the value,
+// of its midnight for a date only (compare alone is not transitive across floating, UTC
+// and named zones, nor between dates and date-times).
+int64_t timeKey(const CICalendarDateTime& t);
 
 // The earlier start first; among equal starts (by date alone when either is date
 // only) a date-only one first.

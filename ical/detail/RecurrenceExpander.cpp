@@ -779,10 +779,20 @@ RecurrenceExpander::Result RecurrenceExpander::run(const CICalendarDateTime& fro
                                                    std::vector<CICalendarDateTime>& out) {
     out.clear();
     Result result;
-    const auto cut = [&result](const CICalendarDateTime& coveredEnd, bool budgetSpent) {
+    // A period cut before it was built may begin at or before the start; what it could add
+    // lies after the start, which is always the first instance.
+    bool startKept = false;
+    const auto cut = [this, &result, &startKept](const CICalendarDateTime& coveredEnd,
+                                                 bool budgetSpent) {
         result.cut = true;
         result.budgetSpent = budgetSpent;
         result.coveredEnd = coveredEnd;
+        if (startKept && !before(start_, coveredEnd)) {
+            result.coveredEnd = start_;
+            result.coveredEnd.offsetBy(start_.dateOnly ? CICalendarDateTime::OFFSET_DAYS
+                                                       : CICalendarDateTime::OFFSET_SECONDS,
+                                       1);
+        }
         return result;
     };
     const auto keep = [this, &out, &result](const CICalendarDateTime& instance) {
@@ -795,8 +805,11 @@ RecurrenceExpander::Result RecurrenceExpander::run(const CICalendarDateTime& fro
         out.push_back(instance);
         return true;
     };
-    if (!before(start_, from) && before(start_, to) && !keep(start_)) {
-        return result;
+    if (!before(start_, from) && before(start_, to)) {
+        if (!keep(start_)) {
+            return result;
+        }
+        startKept = true;
     }
     int64_t counter = 1;
     if ((rule_.hasCount && counter >= rule_.count) || parts_.selectsNothing) {

@@ -320,16 +320,8 @@ TEST(CICalendarRecurrenceExpandTest, InstanceLimitCutsTheAnswerAndIsLoggedOnce) 
 TEST(CICalendarRecurrenceExpandTest, OneBudgetForTheRulesOfAnOperation) {
     // Candidates beyond the steps of the budget (every second of a year): the period is
     // not built, the start stays.
-    const auto every = [](int first, int last) {
-        std::string list;
-        for (int value = first; value <= last; ++value) {
-            list += (value == first ? "" : ",") + std::to_string(value);
-        }
-        return list;
-    };
     CICalendarRecurrence bomb;
-    bomb.parse("FREQ=YEARLY;BYMONTH=" + every(1, 12) + ";BYMONTHDAY=" + every(1, 31) + ";BYHOUR=" +
-               every(0, 23) + ";BYMINUTE=" + every(0, 59) + ";BYSECOND=" + every(0, 59));
+    bomb.parse(QmsyTest::everySecondOfTheYear());
     std::vector<CICalendarDateTime> instances;
     EXPECT_FALSE(
         bomb.expand(at("20240101T000000"), range("20240101T000000", "20250101T000000"), instances));

@@ -8,6 +8,7 @@
 
 #include "ical/CICalendarComponentExpanded.h"
 #include "ical/CICalendarComponentRecur.h"
+#include "ical/CICalendarRecurrenceSet.h"
 #include "ical/CICalendarVEvent.h"
 #include "tests/ical/CalendarTestSupport.h"
 #include "tests/ical/ComponentTestSupport.h"
@@ -311,6 +312,82 @@ TEST(CICalendarTest, RemovesInstancesAsTheUserDoes) {
         }
         EXPECT_EQ(c.removedKeys, removed) << c.on << " " << c.scope;
         EXPECT_EQ(c.scope <= CICalendar::REMOVE_THIS_AND_LATER, calendar->isDirty());
+    }
+}
+
+// The first rule of the stored event, as held and as its RRULE property writes it.
+std::string ruleText(CICalendar& calendar, const std::string& key) {
+    auto* event = dynamic_cast<iCal::CICalendarComponentRecur*>(calendar.getComponentByKey(key));
+    if (event == nullptr || event->getRecurrenceSet() == nullptr ||
+        event->getRecurrenceSet()->rules.empty()) {
+        return "";
+    }
+    const std::string lines = QmsyTest::propertyText(*event);
+    const std::size_t at = lines.find("RRULE:");
+    const std::string written =
+        at == std::string::npos ? "" : lines.substr(at, lines.find("\r\n", at) - at);
+    return event->getRecurrenceSet()->rules.front().getText() + " | " + written;
+}
+
+TEST(CICalendarTest, RemovingThisAndLaterNeverShortensACountRule) {
+    // 345,600 instances come before 5 January, more than one expansion keeps: the COUNT
+    // the series would need is not known, so the change is refused and nothing changes.
+    auto calendar = QmsyTest::readCalendar(
+        QmsyTest::crlf({"BEGIN:VCALENDAR", "BEGIN:VEVENT", "UID:c", "DTSTART:20240101T000000Z",
+                        "DURATION:PT1S", "RRULE:FREQ=SECONDLY;COUNT=400000", "END:VEVENT",
+                        "BEGIN:VEVENT", "UID:c", "RECURRENCE-ID:20240106T000000Z",
+                        "DTSTART:20240106T000030Z", "END:VEVENT", "END:VCALENDAR"}));
+    // (A query cannot reach that instance: a COUNT rule is counted from its start.)
+    auto* master =
+        dynamic_cast<iCal::CICalendarComponentRecur*>(calendar->getComponentByKey("u:c"));
+    ASSERT_NE(nullptr, master);
+    auto instance = std::make_shared<iCal::CICalendarComponentExpanded>(
+        master, QmsyTest::at("20240105T000000Z"));
+    EXPECT_FALSE(calendar->removeRecurringInstance(instance, CICalendar::REMOVE_THIS_AND_LATER));
+    EXPECT_EQ("FREQ=SECONDLY;COUNT=400000 | RRULE:FREQ=SECONDLY;COUNT=400000",
+              ruleText(*calendar, "u:c"));
+    EXPECT_NE(nullptr, calendar->getComponentByKey("r:c20240106T000000Z"));
+    EXPECT_TRUE(calendar->getChangeRecords().empty());
+    EXPECT_FALSE(calendar->isDirty());
+
+    // A COUNT rule whose instances before the moment fit is cut to their number; a rule
+    // without COUNT gets UNTIL, in UTC for a start in a named zone (just before the moment
+    // when they do not fit).
+    QmsyTest::readCalendar(QmsyTest::usEasternCalendar("Eastern-43"));
+    const struct {
+        const char* start;
+        const char* rule;
+        const char* from;
+        bool done;
+        const char* expected;
+    } cases[] = {
+        {"DTSTART:20240101T000000Z", "FREQ=MINUTELY;COUNT=100000", "20240105T000000Z", true,
+         "FREQ=MINUTELY;COUNT=5760"},
+        {"DTSTART;TZID=Eastern-43:20240101T000000", "FREQ=SECONDLY", "20240105T050000Z", true,
+         "FREQ=SECONDLY;UNTIL=20240105T045959Z"},
+        {"DTSTART;TZID=Eastern-43:20240101T090000", "FREQ=DAILY", "20240105T140000Z", true,
+         "FREQ=DAILY;UNTIL=20240104T140000Z"},
+        {"DTSTART:20240101T090000", "FREQ=DAILY", "20240105T090000", true,
+         "FREQ=DAILY;UNTIL=20240104T090000"},
+        {"DTSTART;VALUE=DATE:20240101", "FREQ=DAILY", "20240105", true,
+         "FREQ=DAILY;UNTIL=20240104"},
+        {"DTSTART:20240101T000000Z", "FREQ=SECONDLY;COUNT=400000", "20240105T000000Z", false,
+         "FREQ=SECONDLY;COUNT=400000"},
+    };
+    for (const auto& c : cases) {
+        auto series = QmsyTest::readCalendar(
+            std::string("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:c\r\n") + c.start +
+            "\r\nRRULE:" + c.rule + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+        auto* event =
+            dynamic_cast<iCal::CICalendarComponentRecur*>(series->getComponentByKey("u:c"));
+        ASSERT_NE(nullptr, event) << c.rule;
+        auto first =
+            std::make_shared<iCal::CICalendarComponentExpanded>(event, QmsyTest::at(c.from));
+        EXPECT_EQ(c.done, series->removeRecurringInstance(first, CICalendar::REMOVE_THIS_AND_LATER))
+            << c.rule;
+        EXPECT_EQ(std::string(c.expected) + " | RRULE:" + c.expected, ruleText(*series, "u:c"))
+            << c.rule;
+        EXPECT_EQ(c.done, series->isDirty()) << c.rule;
     }
 }
 

@@ -60,6 +60,12 @@ TEST(CICalendarVFreeBusyTest, NormalisesOverlapsByBusyType) {
          "1 090000-100000 3 100000-110000 1 110000-120000"},
         {{entry(B, "090000", "100000"), entry(T, "093000", "120000"), entry(U, "095000", "103000")},
          "3 090000-100000 2 100000-103000 1 103000-120000"},
+        // An entry that ends before it starts covers no time and goes (walked with the
+        // others, a lower entry it cut would be cut by it again and again).
+        {{entry(T, "090000", "120000"), entry(B, "110000", "100000")}, "1 090000-120000"},
+        {{entry(U, "090000", "120000"), entry(B, "170000", "100000"), entry(B, "100000", "103000")},
+         "2 090000-100000 3 100000-103000 2 103000-120000"},
+        {{entry(B, "110000", "100000")}, ""},
     };
     for (const auto& c : cases) {
         CICalendarBusyList list = c.list;

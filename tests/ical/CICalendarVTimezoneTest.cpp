@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -197,6 +198,61 @@ TEST(CICalendarVTimezoneTest, RefusesElementsWithMoreThanAFewOnsetsAYear) {
     ASSERT_NE(nullptr, zone);
     ASSERT_EQ(1u, zone->getSubComponents().size());
     EXPECT_EQ(7200, zone->getOffsetSeconds(at("20240101T120000")));
+}
+
+TEST(CICalendarVTimezoneTest, RefusesElementsWithMoreThanAFewRdateOnsetsAYear) {
+    // RDATE onsets count with the rules' onsets: an element may have as many in one year
+    // as its rules may give. The dates are written one per line and as one list.
+    const auto dates = [](int years, int perYear, bool oneLine) {
+        std::string text;
+        for (int year = 0; year < years; ++year) {
+            for (int n = 0; n < perYear; ++n) {
+                char value[32];
+                std::snprintf(value, sizeof value, "%04d%02d01T020000", 1900 + year, 1 + n % 12);
+                text += oneLine ? (text.empty() ? "RDATE:" : ",") + std::string(value)
+                                : "RDATE:" + std::string(value) + "\r\n";
+            }
+        }
+        return oneLine ? text + "\r\n" : text;
+    };
+    const struct {
+        int years;
+        int perYear;
+        const char* rule;
+        bool oneLine;
+        bool taken;
+    } cases[] = {
+        {600, 2, "", false, true},   // two onsets a year for 600 years
+        {1, 12, "", true, true},     // a month each
+        {1, 13, "", false, false},   // one too many in 1900
+        {1, 2000, "", true, false},  // the hostile list
+        {1, 11, "FREQ=YEARLY", false, true},
+        {1, 12, "FREQ=YEARLY", false, false},
+    };
+    for (const auto& c : cases) {
+        std::string text =
+            zoneCalendar("r", {{"STANDARD", "18000101T000000", "+0100", "A", ""},
+                               {"DAYLIGHT", "18000101T000000", "+0200", "B", c.rule}});
+        const std::string end = "END:DAYLIGHT\r\n";
+        text.insert(text.find(end), dates(c.years, c.perYear, c.oneLine));
+        auto calendar = readCalendar(text);
+        CICalendarVTimezone* zone = calendar->getVTimezone("r");
+        ASSERT_NE(nullptr, zone) << c.years << " " << c.perYear;
+        EXPECT_EQ(c.taken ? 2u : 1u, zone->getSubComponents().size())
+            << c.years << " " << c.perYear;
+    }
+    // The onsets of an element taken answer as its rules' would: daylight time from each
+    // date on, standard time from each of the other element's dates on.
+    std::string text = zoneCalendar("s", {{"STANDARD", "18000101T000000", "+0100", "A", ""},
+                                          {"DAYLIGHT", "18000101T000000", "+0200", "B", ""}});
+    text.insert(text.find("END:STANDARD"), "RDATE:20231029T030000,20241027T030000\r\n");
+    text.insert(text.find("END:DAYLIGHT"), "RDATE:20230326T020000,20240331T020000\r\n");
+    auto calendar = readCalendar(text);
+    CICalendarVTimezone* zone = calendar->getVTimezone("s");
+    ASSERT_NE(nullptr, zone);
+    EXPECT_EQ(3600, zone->getOffsetSeconds(at("20240301T120000")));
+    EXPECT_EQ(7200, zone->getOffsetSeconds(at("20240701T120000")));
+    EXPECT_EQ(3600, zone->getOffsetSeconds(at("20241201T120000")));
 }
 
 TEST(CICalendarVTimezoneTest, OnsetsAroundTheTimesAskedForOfRulesFromLongAgo) {

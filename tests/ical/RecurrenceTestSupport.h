@@ -24,6 +24,22 @@ inline iCal::CICalendarPeriod range(const std::string& from, const std::string& 
     return period;
 }
 
+// The whole numbers from `first` to `last`, separated by commas, as a BYxxx list.
+inline std::string numberList(int first, int last) {
+    std::string list;
+    for (int value = first; value <= last; ++value) {
+        list += (value == first ? "" : ",") + std::to_string(value);
+    }
+    return list;
+}
+
+// A yearly rule whose BYxxx parts give every second of the year: 31 million candidates.
+inline std::string everySecondOfTheYear() {
+    return "FREQ=YEARLY;BYMONTH=" + numberList(1, 12) + ";BYMONTHDAY=" + numberList(1, 31) +
+           ";BYHOUR=" + numberList(0, 23) + ";BYMINUTE=" + numberList(0, 59) +
+           ";BYSECOND=" + numberList(0, 59);
+}
+
 // The texts of the date-times, separated by spaces.
 inline std::string texts(const std::vector<iCal::CICalendarDateTime>& values) {
     std::string joined;

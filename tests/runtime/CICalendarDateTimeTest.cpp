@@ -144,6 +144,32 @@ TEST(CICalendarDateTimeTest, NormalizeCarriesExtremeFieldValuesWithoutOverflow) 
     }
 }
 
+// Day counts far beyond a month land on the day that the days since the epoch (worked out
+// from the calendar's tables, not by normalize) say, across leap years, centuries and the
+// change of calendar in 1752, forwards and backwards.
+TEST(CICalendarDateTimeTest, NormalizeLandsLongDayCountsOnTheirDay) {
+    const int64_t offsets[] = {1,       -1,     27,      -28,     365,     -366,   1461,
+                               -1461,   36524,  -36525,  146096,  -146098, 146097, 200000,
+                               -200000, 400000, -401000, 3000000, -3000000};
+    int checked = 0;
+    for (const int32_t year : {1600, 1751, 1752, 1753, 1899, 1900, 2000, 2023, 2024}) {
+        for (int32_t month = 1; month <= 12; ++month) {
+            const CICalendarDateTime first(year, month, 1, 0, 0, 0);
+            for (const int64_t offset : offsets) {
+                CICalendarDateTime t = first;
+                t.day = static_cast<int32_t>(1 + offset);
+                t.normalize();
+                ASSERT_EQ(first.getDaysSinceEpoch() + offset, t.getDaysSinceEpoch())
+                    << year << "-" << month << " + " << offset << " gave " << fieldText(t);
+                ASSERT_GE(t.day, 1);
+                ASSERT_LE(t.day, 31);
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(9 * 12 * 19, checked);
+}
+
 TEST(CICalendarDateTimeTest, NormalizeClearsTheTimeOfADateOnlyAfterItsCarry) {
     CICalendarDateTime t = dateOnly(2024, 1, 15);
     t.hours = 25;
