@@ -72,6 +72,14 @@ p.pager a, p.pager span { display: inline-block; padding: 0.2em 0.5em; }
     });
   });
 
+  // A form's account goes with the typing the browser restores when it loads the page again
+  // from its history: set here, after the page was read, the browser keeps the field's value
+  // with the form's other values, so that typing meant for one account is refused if the page
+  // is now another account's.
+  Array.prototype.forEach.call(document.querySelectorAll("input[name='account']"), function (field) {
+    field.value = field.getAttribute("value");
+  });
+
   // The calendar settings form. The Google authorisation is offered only while the form shows
   // the stored Google target (the link is there only then), and a CalDAV save, which deletes
   // the tokens, is made only when confirmed while the page shows an authorisation.
