@@ -14,10 +14,11 @@ class LoginUser;
 // but the login's whose field does not match (require), before the page is built, so a page
 // written later is covered without doing anything.
 //
-// Every form also carries the account it was rendered for (FORM_ACCOUNT, the hidden field
-// "account"), which the frame's script keeps with the typing the browser restores into a
-// page reloaded from its history: a form typed for one account is refused in the session of
-// another, also once the browser has refilled that account's page with it.
+// Every form also carries the account it was rendered for (FORM_ACCOUNT, the field "account",
+// a text field kept out of sight, as the browser restores no hidden or read-only field), which
+// the frame's script keeps with the typing the browser restores into a page reloaded from its
+// history: a form typed for one account is refused in the session of another, also once the
+// browser has refilled that account's page with it.
 class FormToken {
   public:
     static constexpr char FIELD[] = "ftoken";

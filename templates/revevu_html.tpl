@@ -73,11 +73,13 @@ p.pager a, p.pager span { display: inline-block; padding: 0.2em 0.5em; }
   });
 
   // A form's account goes with the typing the browser restores when it loads the page again
-  // from its history: set here, after the page was read, the browser keeps the field's value
-  // with the form's other values, so that typing meant for one account is refused if the page
-  // is now another account's.
+  // from its history (a step back): the browser keeps a field whose value differs from its
+  // default, so the account becomes the value alone. Typing meant for one account is then
+  // refused when the page it is refilled into is now another account's.
   Array.prototype.forEach.call(document.querySelectorAll("input[name='account']"), function (field) {
-    field.value = field.getAttribute("value");
+    var account = field.value;
+    field.value = account;
+    field.defaultValue = "";
   });
 
   // The calendar settings form. The Google authorisation is offered only while the form shows

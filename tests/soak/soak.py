@@ -57,7 +57,7 @@ SESSION_INVALID = "オプションメニュー経由で再度遷移してくだ�
 SAVED = "更新が完了しました。"
 BUSY = ("ロックされているため", "設定変更中であるため")
 # The hidden fields every form of a page posts back: the session's token and the account.
-FORM_FIELDS = {name: re.compile(r'<input type="hidden" name="%s" value="([^"]+)">' % name)
+FORM_FIELDS = {name: re.compile(r'<input type="(?:hidden|text)" name="%s" value="([^"]+)"' % name)
                for name in ("ftoken", "account")}
 # The users table's status of a user switched on (and stopped: the settings saves post "stop")
 # or off.
