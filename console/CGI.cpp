@@ -15,6 +15,7 @@
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/OwnPath.h"
+#include "runtime/PercentEncoding.h"
 #include "runtime/Termination.h"
 #include "store/PathResolver.h"
 #include "store/ServiceManager.h"
@@ -58,6 +59,19 @@ std::string builtInErrorPage(const std::string& message) {
     return "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"Shift_JIS\">\n<title>" +
            escapeHtml(Message::PAGE_TITLE) + "</title>\n</head>\n<body>\n<p>" +
            escapeHtml(message) + "</p>\n</body>\n</html>";
+}
+
+// The form fields that name what a page shows ("uid", "gid", "page_no"), as they follow its
+// code in a link: "&name=value" each, the values percent-encoded.
+std::string placeParams(const CgiRequest& request) {
+    std::string params;
+    for (const char* name : {"uid", "gid", "page_no"}) {
+        const std::string value = request.getPostParam(name);
+        if (!value.empty()) {
+            params += std::string("&") + name + "=" + percentEncoded(value);
+        }
+    }
+    return params;
 }
 
 using LogLine = void (*)(const std::string&, const std::string&, int32_t) noexcept;
@@ -122,15 +136,18 @@ void CGI::run(std::ostream& out) {
             std::string page = pickupPageParam();
             if (page == PageCode::LOGIN) {
                 login();
+                // The browser loads the start page with the new cookie: neither the address
+                // with the option menu's password nor the login's POST stays in its history,
+                // and a reload or a step back logs in no more.
+                response_.addHeader(redirectHeader(getCgiName() + "?page=" + startPage()));
+                return;
+            }
+            loginUser_.loadSession(request_);
+            if (request_.isPost()) {
+                FormToken::require(loginUser_, request_);
+            }
+            if (page.empty()) {
                 page = startPage();
-            } else {
-                loginUser_.loadSession(request_);
-                if (request_.isPost()) {
-                    FormToken::require(loginUser_, request_);
-                }
-                if (page.empty()) {
-                    page = startPage();
-                }
             }
             executePage(Controller::decideController(*this, page));
         },
@@ -248,7 +265,18 @@ void CGI::answerError(const std::string& message) noexcept {
         }
         Page::Error page;
         page.setMessage(message);
-        if (loginUser_.isLoggedIn()) {
+        if (loginUser_.isLoggedIn() && message == Message::REQUEST_REFUSED) {
+            // A form of another session or account: its page is loaded afresh. A step back
+            // in the history would refill that page, now the session's, with the typing meant
+            // for the other account.
+            const std::string posted = request_.getPostParam(PAGE_PARAM);
+            const PageEntry* entry = findPage(posted);
+            if (entry != nullptr && (!entry->forAdministrators || loginUser_.isAdmin())) {
+                page.setWayBack(posted, false, placeParams(request_));
+            } else {
+                page.setWayBack(startPage(), false);
+            }
+        } else if (loginUser_.isLoggedIn()) {
             // Back to the start page; after a POST to the form as it was filled in.
             page.setWayBack(startPage(), request_.isPost());
         }

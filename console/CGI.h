@@ -33,7 +33,8 @@ class CGI {
     // write nothing.
     bool initialize(const std::string& programPath, std::istream& body);
     bool initialize(const std::string& programPath);
-    // The request flow; a failure answers the error page. Writes the answer to `out`.
+    // The request flow; a login answers "303 See Other" to the start page, a failure the
+    // error page. Writes the answer to `out`.
     void run(std::ostream& out);
     void run();
     // Runs `flow`, which fills the response, inside the request's handlers: a Qmsy::Exception
@@ -69,9 +70,11 @@ class CGI {
 
     // Adds the error answer with `message` (MS932) to the response; never throws. A request
     // that asked for JSON gets the JSON error object, any other the error page, with a button
-    // back to the start page for a logged-in user (after a POST, back in the browser's
-    // history to the form). When that page cannot be rendered or comes out empty, a built-in
-    // page carries the message.
+    // back for a logged-in user: after a refused form ("不正なリクエストです。ページを開き直して
+    // ください。") a link that loads the posted page afresh (the start page when the user may
+    // not open it), else to the start page (after a POST, back in the browser's history to
+    // the form); none for the text that sends the person back through the option menu. When
+    // that page cannot be rendered or comes out empty, a built-in page carries the message.
     void answerError(const std::string& message) noexcept;
     // The page code of the logged-in user's start page: the menu for an administrator, the
     // calendar settings for any other user.

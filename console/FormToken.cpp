@@ -17,13 +17,20 @@ std::string FormToken::of(LoginUser& user) {
     return user.sessionSecret(SESSION_KEY);
 }
 
+std::string FormToken::accountOf(const LoginUser& user) {
+    return std::to_string(user.getHvUserId());
+}
+
 void FormToken::require(const LoginUser& user, const CgiRequest& request) {
-    if (user.hasSessionValue(SESSION_KEY) &&
-        sameSecret(request.getPostParam(FIELD), user.getSessionValue(SESSION_KEY))) {
-        return;
+    if (!user.hasSessionValue(SESSION_KEY) ||
+        !sameSecret(request.getPostParam(FIELD), user.getSessionValue(SESSION_KEY))) {
+        Logger::error("POST without the session's form token is refused.");
+        throw Exception(Message::REQUEST_REFUSED, 0);
     }
-    Logger::error("POST without the session's form token is refused.");
-    throw Exception(Message::REQUEST_REFUSED, 0);
+    if (request.getPostParam(ACCOUNT_FIELD) != accountOf(user)) {
+        Logger::error("POST of a form rendered for another account than the session's is refused.");
+        throw Exception(Message::REQUEST_REFUSED, 0);
+    }
 }
 
 }  // namespace Qmsy::CGI

@@ -45,6 +45,11 @@ void PageController::execute() {}
 
 void PageController::render() {
     body_ = buildHTML();
+    // A failure the page kept as its message (in execute or in assign) is answered as the
+    // JSON error object when the request asked for JSON.
+    if (request_ != nullptr && hasMessage() && asksForJson()) {
+        answerJson(jsonError(message_));
+    }
 }
 
 void PageController::assign(const std::shared_ptr<PageContents>& /*contents*/) {}
@@ -63,6 +68,9 @@ std::string PageController::buildHTML() {
     contents->setValue(Marker::CGI_NAME, getCgiName());
     if (cgi_ != nullptr && cgi_->getLoginUser().hasSession()) {
         contents->setValue(Marker::FORM_TOKEN, FormToken::of(cgi_->getLoginUser()));
+    }
+    if (cgi_ != nullptr && cgi_->getLoginUser().isLoggedIn()) {
+        contents->setValue(Marker::FORM_ACCOUNT, FormToken::accountOf(cgi_->getLoginUser()));
     }
     assign(contents);
     return generator.output();
@@ -86,14 +94,26 @@ void PageController::answerJson(const std::string& json) {
 }
 
 void PageController::answerRedirect(const std::string& location) {
-    header_ = "Status: 303 See Other\nLocation: " + location + "\n" + htmlContentType();
+    header_ = redirectHeader(location);
     body_.clear();
 }
 
 void PageController::assignErrorView(const std::shared_ptr<PageContents>& contents,
                                      const std::string& backPage, const std::string& otherParams,
                                      bool throughHistory) {
+    if (message_ == Message::SESSION_INVALID) {
+        // The way back is a login through the option menu: a page of the console would fail
+        // again the same way.
+        assignMessageView(contents);
+        return;
+    }
     assignView(contents, Template::ERROR_VIEW, message_, backPage, otherParams, throughHistory);
+}
+
+void PageController::assignMessageView(const std::shared_ptr<PageContents>& contents) {
+    contents->setTemplate(Template::ERROR_VIEW);
+    Logger::debug(std::string("output template: ") + Template::ERROR_VIEW);
+    contents->setValue(Marker::MESSAGE, message_);
 }
 
 void PageController::assignNoticeView(const std::shared_ptr<PageContents>& contents,

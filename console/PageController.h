@@ -20,9 +20,10 @@ class CgiRequest;
 // for administrators, given its context, executed, rendered, asked for header and body,
 // destroyed. execute reads the parameters and does the page's work; render sets header and
 // body: by default the HTML page that assign fills, or, through answerJson, a JSON body. A
-// Qmsy::Exception that escapes execute, render or assign answers the error page, or the JSON
-// error object when the request asked for JSON (CGI::answerError). The pages with a form
-// derive from FormPage, which holds their common path.
+// failure answers the JSON error object whenever the request asked for JSON: a message the
+// page kept (render), a Qmsy::Exception that escapes execute, render or assign
+// (CGI::answerError, which else answers the error page). The pages with a form derive from
+// FormPage, which holds their common path.
 class PageController {
   public:
     // The state of a page with a form.
@@ -35,7 +36,8 @@ class PageController {
 
     // The base does nothing.
     virtual void execute();
-    // The base sets the body to buildHTML().
+    // The base sets the body to buildHTML(); when the page has a message then and the
+    // request asked for JSON, the JSON error object with that message instead.
     virtual void render();
     // The base does nothing.
     virtual void assign(const std::shared_ptr<PageContents>& contents);
@@ -72,9 +74,13 @@ class PageController {
 
     // The error view "revevu_e.tpl" with the page's message, its button back to `backPage`
     // and, when not empty, `otherParams` for that button; with `throughHistory` the button
-    // goes back in the browser's history, the link being its fallback.
+    // goes back in the browser's history, the link being its fallback. The message that
+    // sends the person back through the option menu ("認証に失敗しました。オプションメニュー
+    // 経由で再度遷移してください。") gets no button: every page would fail again.
     void assignErrorView(const std::shared_ptr<PageContents>& contents, const std::string& backPage,
                          const std::string& otherParams = "", bool throughHistory = false);
+    // The error view with the page's message alone, without a button.
+    void assignMessageView(const std::shared_ptr<PageContents>& contents);
     // The notice view "revevu_notice.tpl" with `notice` and the same button.
     void assignNoticeView(const std::shared_ptr<PageContents>& contents, const std::string& notice,
                           const std::string& backPage, const std::string& otherParams = "");

@@ -13,6 +13,10 @@ std::string jsonContentType() {
     return "Content-Type: application/json; charset=Shift-JIS";
 }
 
+std::string redirectHeader(const std::string& location) {
+    return "Status: 303 See Other\nLocation: " + location + "\n" + htmlContentType();
+}
+
 std::string jsonStatus(const std::string& message) {
     return message.empty() ? jsonSuccess() : jsonError(message);
 }

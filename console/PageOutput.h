@@ -12,6 +12,10 @@ inline constexpr char CGI_NAME[] = "zezoda.did";
 std::string htmlContentType();
 // "Content-Type: application/json; charset=Shift-JIS".
 std::string jsonContentType();
+// The header lines of the answer "303 See Other" to `location` (the program's name and a
+// query, resolved by the browser against the request's address), without a line feed at the
+// end; such an answer has an empty body.
+std::string redirectHeader(const std::string& location);
 // {"status":"success"} for the empty message, else jsonError of it.
 std::string jsonStatus(const std::string& message);
 // {"status":"error","message":"..."} with the message as jsonString writes it.

@@ -59,6 +59,9 @@ inline constexpr char BACK_HISTORY[] = "BACK_HISTORY";
 // Every page template of a logged-in request: the session's form token, which every form
 // posts back in its hidden field "ftoken" (FormToken).
 inline constexpr char FORM_TOKEN[] = "FORM_TOKEN";
+// Every page template of a logged-in request: the account its forms are rendered for, which
+// every form posts back in its field "account" (FormToken).
+inline constexpr char FORM_ACCOUNT[] = "FORM_ACCOUNT";
 
 // The calendar settings forms. HV_USER_ID: the shown user's groupware user number. STATUS:
 // the status label; STATUS_WARNING (synchronisation off or the user busy) and

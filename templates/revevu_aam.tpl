@@ -3,6 +3,7 @@
 <form method="post" action="{{CGI_NAME}}" id="alert-mail">
 <input type="hidden" name="page" value="aam">
 <input type="hidden" name="ftoken" value="{{FORM_TOKEN}}">
+<input type="text" name="account" value="{{FORM_ACCOUNT}}" hidden>
 <table class="form">
 <tr><th>アラートメール</th><td>
 <label><input type="radio" name="alert_enable" value="TRUE" id="alert-enable" {{ALERT_ENABLE_CHECKED}}> 送信する</label>

@@ -5,6 +5,7 @@
 <form method="post" action="{{CGI_NAME}}" id="switches">
 <input type="hidden" name="page" value="aul">
 <input type="hidden" name="ftoken" value="{{FORM_TOKEN}}">
+<input type="text" name="account" value="{{FORM_ACCOUNT}}" hidden>
 <input type="hidden" name="gid" id="gid" value="{{GROUP_ID}}">
 <input type="hidden" name="page_no" id="page-no" value="{{PAGE_NO}}">
 <table class="list">

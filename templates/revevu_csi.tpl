@@ -5,6 +5,7 @@
 <form method="post" action="{{CGI_NAME}}" id="settings" data-confirm-caldav="CalDAV を同期先として保存すると、Google の認証情報は削除されます。保存しますか？" data-confirm-discard="保存していない設定の変更があります。変更を破棄して Google の認証に進みますか？">
 <input type="hidden" name="page" value="cs">
 <input type="hidden" name="ftoken" value="{{FORM_TOKEN}}">
+<input type="text" name="account" value="{{FORM_ACCOUNT}}" hidden>
 <table class="form">
 <tr><th>同期の状態</th><td><span id="status">{{STATUS}}</span>{{#STATUS_WARNING}}<span class="warning" id="status-warning">{{#SYNC_OFF_WARNING}}<span id="sync-off-warning">カレンダーは同期されていません。</span>{{/SYNC_OFF_WARNING}}{{#BUSY_WARNING}}<span id="busy-warning">同期処理または設定の変更が実行中です。終わるまで設定は保存できません。</span>{{/BUSY_WARNING}}</span>{{/STATUS_WARNING}}</td></tr>
 <tr><th>同期</th><td>

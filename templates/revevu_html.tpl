@@ -96,6 +96,16 @@ p.pager a, p.pager span { display: inline-block; padding: 0.2em 0.5em; }
     });
   });
 
+  // A form's account goes with the typing the browser restores when it loads the page again
+  // from its history (a step back): the browser keeps a field whose value differs from its
+  // default, so the account becomes the value alone. Typing meant for one account is then
+  // refused when the page it is refilled into is now another account's.
+  Array.prototype.forEach.call(document.querySelectorAll("input[name='account']"), function (field) {
+    var account = field.value;
+    field.value = account;
+    field.defaultValue = "";
+  });
+
   // The calendar settings form. The Google authorisation is offered only while the form shows
   // the stored Google target (the link is there only then, the note to save Google first only
   // otherwise); following it leaves the page, so with changes not saved it asks first. A

@@ -179,8 +179,10 @@ std::string AdminUserList::toJSON() const {
                  (active ? CHECKED : "") + "\",\"deactiveChecked\":\"" + (active ? "" : CHECKED) +
                  "\"}";
     }
-    std::string json = "{\"userCount\":\"" + std::to_string(userCount_) + "\",\"users\":[" + users +
-                       "],\"pager\":" + jsonString(pagerHtml());
+    // After a refused change the list comes with the JSON error object's members.
+    std::string json = hasMessage() ? "{\"status\":\"error\"," : "{";
+    json += "\"userCount\":\"" + std::to_string(userCount_) + "\",\"users\":[" + users +
+            "],\"pager\":" + jsonString(pagerHtml());
     if (hasMessage()) {
         json += ",\"message\":" + jsonString(getMessage());
     }

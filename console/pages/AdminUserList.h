@@ -46,8 +46,8 @@ class AdminUserList : public FormPage {
     // "無効", "有効（同期中）" or "有効（停止中）" (MS932), the enabled ones followed by
     // " - 同期処理実行中" while the user's lock directory exists.
     static std::string statusLabel(const DB::Users& row);
-    // The JSON answer (MS932): "userCount", "users", "pager", and "message" when the page
-    // has one.
+    // The JSON answer (MS932): "userCount", "users", "pager"; when the page has a message,
+    // "status" "error" before them and "message" after them.
     std::string toJSON() const;
 
   protected:

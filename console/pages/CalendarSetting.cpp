@@ -13,7 +13,6 @@ namespace Qmsy::CGI::Page {
 
 namespace {
 
-constexpr char PARAM_PAGE[] = "page";
 constexpr char DEFAULT_BASE_PATH[] = "/cgi-bin/hvtm";
 constexpr char REPAIR_PROGRAM[] = "/hvtmr.cgi";
 
@@ -44,10 +43,7 @@ void CalendarSetting::execute() {
                 showAuthorisationOutcome(CALLBACK_SCOPE);
             }
         } else if (isPost()) {
-            if (request_->getPostParam(PARAM_PAGE) == PageCode::LOGIN) {
-                reflectPasswordNotice();
-                setMode(MODE_INPUT);
-            } else if (request_->hasPostParam(PARAM_UPDATE)) {
+            if (request_->hasPostParam(PARAM_UPDATE)) {
                 updateCalendarSetting();
                 setMode(MODE_COMPLETE);
             } else if (request_->hasPostParam(PARAM_SYNC)) {

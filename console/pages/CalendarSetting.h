@@ -8,9 +8,9 @@
 
 namespace Qmsy::CGI::Page {
 
-// The page every user who is not an administrator lands on after the login, and the page the
-// OAuth relay sends the browser back to with the token. A GET (or the login form's POST)
-// shows the form, first taking over a groupware password the groupware had refused (status
+// The page every user who is not an administrator lands on after the login (which sends the
+// browser here), and the page the OAuth relay sends the browser back to with the token. A
+// GET shows the form, first taking over a groupware password the groupware had refused (status
 // 21 becomes 20, with a notice); a GET with "token" stores the Google authorisation and, for
 // HTML, sends the browser on to the form; a POST with "update" saves the form, one with
 // "sync" asks for an immediate run.

@@ -1,6 +1,5 @@
 #include "console/pages/Error.h"
 
-#include "console/Templates.h"
 #include "runtime/Logger.h"
 
 namespace Qmsy::CGI::Page {
@@ -9,21 +8,21 @@ void Error::execute() {
     Logger::trace("Error::execute()");
 }
 
-void Error::setWayBack(const std::string& backPage, bool throughHistory) {
+void Error::setWayBack(const std::string& backPage, bool throughHistory,
+                       const std::string& otherParams) {
     hasWayBack_ = true;
     backPage_ = backPage;
+    otherParams_ = otherParams;
     throughHistory_ = throughHistory;
 }
 
 void Error::assign(const std::shared_ptr<PageContents>& contents) {
     Logger::trace("Error::assign()");
     if (hasWayBack_) {
-        assignErrorView(contents, backPage_, "", throughHistory_);
-        return;
+        assignErrorView(contents, backPage_, otherParams_, throughHistory_);
+    } else {
+        assignMessageView(contents);
     }
-    contents->setTemplate(Template::ERROR_VIEW);
-    Logger::debug(std::string("output template: ") + Template::ERROR_VIEW);
-    contents->setValue(Marker::MESSAGE, getMessage());
 }
 
 }  // namespace Qmsy::CGI::Page

@@ -19,13 +19,15 @@ class Error : public PageController {
     void assign(const std::shared_ptr<PageContents>& contents) override;
 
     // The button leads to the page `backPage` (a page code; the empty code is the user's
-    // start page), or with `throughHistory` back in the browser's history, the link being
-    // its fallback.
-    void setWayBack(const std::string& backPage, bool throughHistory);
+    // start page) with `otherParams` after it ("&uid=12"), or with `throughHistory` back in
+    // the browser's history, the link being its fallback.
+    void setWayBack(const std::string& backPage, bool throughHistory,
+                    const std::string& otherParams = "");
 
   private:
     bool hasWayBack_ = false;
     std::string backPage_;
+    std::string otherParams_;
     bool throughHistory_ = false;
 };
 

@@ -169,7 +169,9 @@ class ConsoleBrowserTest(unittest.TestCase):
         self.relay = relay_state.State(self.console.relay_dir)
         if self.register_users:
             self.console.register_users()
-        self.browser.delete_all_cookies()
+        # Every cookie of the browser, whatever page it shows (the console's cookie is not the
+        # option menu's, and cookies do not tell ports apart).
+        self.browser.execute_cdp_cmd("Network.clearBrowserCookies", {})
 
     # Navigation -------------------------------------------------------------------
 

@@ -2,7 +2,7 @@
 
 import unittest
 
-from browser_harness import By, ConsoleBrowserTest
+from browser_harness import PAGE_TIMEOUT, By, ConsoleBrowserTest, WebDriverWait
 
 
 class LoginTest(ConsoleBrowserTest):
@@ -25,6 +25,75 @@ class LoginTest(ConsoleBrowserTest):
         session = self.session_row()
         self.assertEqual(self.users_row("taro")["id"], session["users_id"])
         self.assertIn("loginTime", session["contents"])
+
+    def session_history(self):
+        """The addresses of the tab's history, the current one last."""
+        history = self.browser.execute_cdp_cmd("Page.getNavigationHistory", {})
+        return [entry["url"] for entry in history["entries"][:history["currentIndex"] + 1]]
+
+    def history_page(self):
+        """The addresses the browser's history page (chrome://history) lists."""
+        self.browser.get("chrome://history")
+        return WebDriverWait(self.browser, PAGE_TIMEOUT).until(lambda browser: browser.execute_script("""
+            const app = document.querySelector("history-app");
+            const list = app && app.shadowRoot.querySelector("history-list");
+            const items = list ? Array.from(list.shadowRoot.querySelectorAll("history-item")) : [];
+            return items.length ? items.map(item => item.item.url) : null;"""))
+
+    def assert_no_login_in_the_history(self, login):
+        password = self.console.password(login)
+        self.assertEqual(self.console.console_url + "?page=cs", self.browser.current_url)
+        for url in self.session_history():
+            self.assertNotIn(password, url)
+            self.assertNotIn("page=login", url)
+
+    def test_a_login_by_link_leaves_no_password_in_the_address_bar_or_the_history(self):
+        self.login("taro", via="link")
+        self.assert_no_login_in_the_history("taro")
+        cookie = self.session_cookie()
+        # A reload shows the page again and logs in no more (a login renews the cookie).
+        self.browser.refresh()
+        self.wait_for_page()
+        self.assertEqual("settings", self.browser.find_element(By.TAG_NAME, "form").get_attribute("id"))
+        self.assertEqual(cookie, self.session_cookie())
+        # Away and a step back: the page again, without a new login.
+        self.browser.find_element(By.ID, "history").click()
+        self.wait_for_page()
+        self.browser.back()
+        self.wait_for_page()
+        self.assert_no_login_in_the_history("taro")
+        self.assertEqual("settings", self.browser.find_element(By.TAG_NAME, "form").get_attribute("id"))
+        self.assertEqual(cookie, self.session_cookie())
+        # One more step back leaves the console for the option menu, not for the login, and
+        # forward again is the page, still without a new login.
+        self.browser.back()
+        self.wait_for_page()
+        self.assertEqual(self.console.menu, self.browser.current_url)
+        self.browser.forward()
+        self.wait_for_page()
+        self.assertEqual(self.console.console_url + "?page=cs", self.browser.current_url)
+        self.assertEqual(cookie, self.session_cookie())
+        # The browser's history page lists the console's page, never the login's address.
+        listed = self.history_page()
+        self.assertIn(self.console.console_url + "?page=cs", listed)
+        self.assertEqual([], [url for url in listed if "page=login" in url or "taro-pass" in url])
+
+    def test_a_login_by_form_leaves_no_post_in_the_history(self):
+        self.login("taro", via="form")
+        self.assert_no_login_in_the_history("taro")
+        cookie = self.session_cookie()
+        typed = self.browser.find_element(By.ID, "google-calendar-id")
+        typed.send_keys("taro@example.com")
+        self.browser.find_element(By.ID, "history").click()
+        self.wait_for_page()
+        # A step back shows the form (no page asking to send the login again), with what was
+        # typed, and logs in no more.
+        self.browser.back()
+        self.wait_for_page()
+        self.assert_no_login_in_the_history("taro")
+        self.assertEqual("taro@example.com",
+                         self.browser.find_element(By.ID, "google-calendar-id").get_attribute("value"))
+        self.assertEqual(cookie, self.session_cookie())
 
     def test_a_typed_login_with_a_wrong_password_is_refused(self):
         self.login("hanako", via="typed", password="wrong")

@@ -36,7 +36,7 @@ class AdminAlertMailTest : public QmsyTest::PageTest {
     PageAnswer post(const std::string& body) {
         PageRequest request;
         request.method = "POST";
-        request.body = "page=aam&ftoken=" + formToken(true) + "&" + body;
+        request.body = "page=aam&" + formFields(true) + "&" + body;
         return run(request);
     }
     PageAnswer form() {

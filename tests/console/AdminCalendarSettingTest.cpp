@@ -51,7 +51,7 @@ class AdminCalendarSettingTest : public QmsyTest::PageTest {
     }
     // A POST of the administrator's form with the session's form token.
     PageAnswer post(const std::string& fields) {
-        return run(PageRequest{"POST", "", "page=acs&ftoken=" + formToken(true) + "&" + fields});
+        return run(PageRequest{"POST", "", "page=acs&" + formFields(true) + "&" + fields});
     }
 
     // The callback the form's relay link carries.
@@ -142,7 +142,7 @@ TEST_F(AdminCalendarSettingTest, ASaveForTheUserAndTheWayBack) {
     // A CalDAV target without calendar id is accepted here; the uid comes from the form.
     PageAnswer answer = run(PageRequest{
         "POST", "uid=3",
-        "page=acs&ftoken=" + formToken(true) +
+        "page=acs&" + formFields(true) +
             "&uid=2&update=1&status=sync&target=caldav&timezone=Asia%2FBangkok&calendar_url=" +
             DAV_URL_FORM + "&calendar_id="});
     EXPECT_TRUE(answer.holds(sjis("更新が完了しました。"))) << answer.body;

@@ -110,7 +110,7 @@ class AdminUserListTest : public QmsyTest::PageTest {
     PageRequest post(const std::string& body, bool withToken = true) {
         PageRequest request;
         request.method = "POST";
-        request.body = "page=aul&" + body + (withToken ? "&ftoken=" + formToken(true) : "");
+        request.body = "page=aul&" + body + (withToken ? "&" + formFields(true) : "");
         return request;
     }
     // The JSON answer read back from MS932.

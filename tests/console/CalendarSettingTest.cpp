@@ -109,6 +109,7 @@ class CalendarSettingTest : public QmsyTest::PageTest {
         Fields all = {{"page", "cs"}};
         if (withToken) {
             all.emplace_back("ftoken", formToken());
+            all.emplace_back("account", formAccount());
         }
         all.insert(all.end(), fields.begin(), fields.end());
         request.body = formEncoded(all);
@@ -320,6 +321,7 @@ TEST_F(CalendarSettingTest, ChecksRefuseInOrderAndWriteNothing) {
         PageRequest request;
         request.method = "POST";
         request.body = formEncoded({{"ftoken", formToken()},
+                                    {"account", formAccount()},
                                     {"type", "json"},
                                     {"update", "1"},
                                     {"status", "sync"},
@@ -521,14 +523,24 @@ TEST_F(CalendarSettingTest, APostWithoutTheSessionsFormTokenIsRefused) {
                            {"calendar_url", "https://evil.example.test/"},
                            {"calendar_id", "x"}};
     EXPECT_TRUE(post(change, false).holds(refused));
-    Fields wrong = change;
-    wrong.emplace_back("ftoken", formToken() + "0");
-    EXPECT_TRUE(post(wrong, false).holds(refused));
+    // A wrong token; the session's token with the administrator's account, with none, with
+    // an empty one.
+    const Fields wrongs[] = {{{"ftoken", formToken() + "0"}, {"account", formAccount()}},
+                             {{"ftoken", formToken()}, {"account", formAccount(true)}},
+                             {{"ftoken", formToken()}},
+                             {{"ftoken", formToken()}, {"account", ""}}};
+    for (const Fields& wrong : wrongs) {
+        Fields fields = change;
+        fields.insert(fields.end(), wrong.begin(), wrong.end());
+        EXPECT_TRUE(post(fields, false).holds(refused)) << formEncoded(wrong);
+    }
     EXPECT_TRUE(post({{"sync", "1"}}, false).holds(refused));
     EXPECT_EQ(DAV_URL, account()->getCalendarUrl());
     EXPECT_EQ(0, users()->getTrigger());
-    // The form carries the token that a POST needs.
-    EXPECT_TRUE(get().holds("name=\"ftoken\" value=\"" + formToken() + "\""));
+    // The form carries the token and the account that a POST needs.
+    const PageAnswer form = get();
+    EXPECT_TRUE(form.holds("name=\"ftoken\" value=\"" + formToken() + "\""));
+    EXPECT_TRUE(form.holds("name=\"account\" value=\"" + formAccount() + "\""));
 }
 
 TEST_F(CalendarSettingTest, TheAuthorisationLinkAndTheTokenItBringsBack) {

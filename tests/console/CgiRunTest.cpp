@@ -47,20 +47,22 @@ class CgiRunTest : public QmsyTest::ConsoleTest {
         page.render();
         return FIXED_HEADERS + headers + page.getHeader() + "\n\n" + page.getBody() + "\n";
     }
-    // The same for a logged-in user's request: with the button back to the start page
-    // `backPage`, through the browser's history after a POST.
+    // The same for a logged-in user's request: with the button back to the page `backPage`
+    // (the start page, or a refused form's page loaded afresh) and `otherParams`, through the
+    // browser's history with `history`.
     std::string errorAnswerOfUser(const std::string& message, const std::string& backPage,
-                                  bool post = false) {
+                                  bool history = false, const std::string& otherParams = "") {
         Qmsy::CGI::Page::Error page;
         page.setMessage(message);
-        page.setWayBack(backPage, post);
+        page.setWayBack(backPage, history, otherParams);
         page.render();
         return FIXED_HEADERS + page.getHeader() + "\n\n" + page.getBody() + "\n";
     }
 
     std::string cookieOf(const std::string& sessionId) { return "sync_session=" + sessionId; }
 
-    // Gives the session `sessionId` the form token FORM_TOKEN, which its POSTs carry.
+    // Gives the session `sessionId` the form token FORM_TOKEN, which its POSTs carry with the
+    // account of their user (FORM_FIELDS for the administrator, groupware user 1).
     static void giveFormToken(const std::string& sessionId) {
         auto& sessions = Qmsy::Service::ServiceManager::getInstance().getSessionService();
         auto session = sessions.findBySessionId(sessionId);
@@ -69,6 +71,7 @@ class CgiRunTest : public QmsyTest::ConsoleTest {
     }
 
     static constexpr char FORM_TOKEN[] = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
+    static constexpr char FORM_FIELDS[] = "ftoken=0f1e2d3c4b5a69788796a5b4c3d2e1f0&account=1";
 };
 
 TEST_F(CgiRunTest, NoSessionAnswersTheErrorPageExactly) {
@@ -158,9 +161,15 @@ TEST_F(CgiRunTest, PagesByCodeAndRight) {
             EXPECT_EQ(errorAnswerOfUser(c.message, c.startPage), result.output) << c.query;
         }
     }
-    // A user lands on "cs"; without a groupware here its error view leads back there.
+    // A user lands on "cs". Without a groupware here the session of the login is lost: its
+    // error view sends the person back through the option menu and offers no way into the
+    // console, whose pages would fail the same way.
     const CgiResult landing = run({{"REQUEST_METHOD", "GET"}, {"HTTP_COOKIE", user}});
-    EXPECT_NE(std::string::npos, landing.output.find("zezoda.did?page=cs")) << landing.output;
+    EXPECT_NE(std::string::npos,
+              landing.output.find(
+                  sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。")))
+        << landing.output;
+    EXPECT_EQ(std::string::npos, landing.output.find("id=\"back\"")) << landing.output;
     const std::string log = logText();
     EXPECT_NE(std::string::npos, log.find("page is unknown."));
     EXPECT_NE(std::string::npos, log.find("Don't have permission to view page."));
@@ -173,7 +182,7 @@ TEST_F(CgiRunTest, MethodsAndBodies) {
     const std::string admin = cookieOf(session);
     const std::string noContent = sjis("表示できるコンテンツがありません。");
     const std::string refused = sjis("不正なリクエストです。ページを開き直してください。");
-    const std::string token = std::string("ftoken=") + FORM_TOKEN + "&";
+    const std::string token = std::string(FORM_FIELDS) + "&";
     const std::string menu;  // the expected answer is the menu
     const struct {
         Env env;
@@ -181,14 +190,14 @@ TEST_F(CgiRunTest, MethodsAndBodies) {
         std::string message;
     } cases[] = {
         // A POST's query string is not read: no page, so the administrator's start page.
-        {{{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "page=xyz"}, {"CONTENT_LENGTH", "47"}},
+        {{{"REQUEST_METHOD", "POST"}, {"QUERY_STRING", "page=xyz"}, {"CONTENT_LENGTH", "57"}},
          token + "other=1",
          menu},
-        {{{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "48"}}, token + "page=xyz", noContent},
-        {{{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "60"}}, token + "page=xyz", noContent},
+        {{{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "58"}}, token + "page=xyz", noContent},
+        {{{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "70"}}, token + "page=xyz", noContent},
         // A body cut short by its length loses the page; one not read at all carries no form
         // token, so the POST is refused.
-        {{{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "41"}}, token + "page=xyz", menu},
+        {{{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "51"}}, token + "page=xyz", menu},
         {{{"REQUEST_METHOD", "POST"}}, token + "page=xyz", refused},
         {{{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "many"}}, token + "page=xyz", refused},
         {{{"REQUEST_METHOD", "HEAD"}, {"QUERY_STRING", "page=xyz"}}, "", menu},
@@ -203,7 +212,10 @@ TEST_F(CgiRunTest, MethodsAndBodies) {
         if (c.message.empty()) {
             EXPECT_NE(std::string::npos, result.output.find("zezoda.did?page=aul")) << c.input;
         } else {
-            EXPECT_EQ(errorAnswerOfUser(c.message, "am", true), result.output) << c.input;
+            // A refused form's way back loads a page afresh (the start page for a page that
+            // is none); any other refused POST's goes back to the form in the history.
+            EXPECT_EQ(errorAnswerOfUser(c.message, "am", c.message != refused), result.output)
+                << c.input;
         }
     }
 }
@@ -246,7 +258,7 @@ TEST_F(CgiRunTest, RequestsForJsonGetTheJsonErrorObject) {
           {"CONTENT_LENGTH", "8"},
           {"HTTP_COOKIE", admin}},
          "page=aul",
-         errorAnswerOfUser(refused, "am", true)},
+         errorAnswerOfUser(refused, "aul")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.answer, run(c.env, c.input).output) << c.input;
@@ -261,7 +273,7 @@ TEST_F(CgiRunTest, StandardInputIsNotReadWithoutAPositiveLength) {
             program(),
             {{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", length}, {"HTTP_COOKIE", admin}}, 30);
         EXPECT_FALSE(result.timedOut) << length;
-        EXPECT_EQ(errorAnswerOfUser(refused, "am", true), result.output) << length;
+        EXPECT_EQ(errorAnswerOfUser(refused, "am"), result.output) << length;
     }
 }
 

@@ -86,6 +86,7 @@ Answer ConsoleServerTest::exchange(const std::string& method, const std::string&
         answer.cookies.push_back(it->second);
     }
     answer.location = response.get("Location", "");
+    answer.contentType = response.getContentType();
     Poco::StreamCopier::copyToString(in, answer.body);
     return answer;
 }
@@ -97,9 +98,12 @@ Answer ConsoleServerTest::get(const std::string& query, const std::string& cooki
 Answer ConsoleServerTest::login(const std::string& loginId, const std::string& password, bool form,
                                 std::string& cookie) {
     const std::string fields = "page=login&uid=" + loginId + "&pass=" + password;
-    Answer answer =
+    const Answer answer =
         form ? exchange("POST", "/cgi-bin/hvtm/zezoda.did", "", fields) : get("?" + fields);
-    EXPECT_EQ(200, answer.status);
+    EXPECT_EQ(303, answer.status) << answer.body;
+    EXPECT_TRUE(answer.location == "zezoda.did?page=am" || answer.location == "zezoda.did?page=cs")
+        << answer.location;
+    EXPECT_EQ("\n", answer.body) << "no page, only the line feed every answer ends with";
     EXPECT_EQ(1u, answer.cookies.size()) << answer.body;
     static const std::regex line("sync_session=([0-9a-f-]{36}); HttpOnly; SameSite=Lax");
     std::smatch match;
@@ -108,7 +112,7 @@ Answer ConsoleServerTest::login(const std::string& loginId, const std::string& p
     } else {
         ADD_FAILURE() << (answer.cookies.empty() ? "(no cookie)" : answer.cookies[0]);
     }
-    return answer;
+    return exchange("GET", "/cgi-bin/hvtm/" + answer.location, cookie);
 }
 
 std::string ConsoleServerTest::log() const {

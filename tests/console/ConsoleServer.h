@@ -20,6 +20,7 @@ struct Answer {
     std::vector<std::string> cookies;
     // The Location header of a redirect; empty without one.
     std::string location;
+    std::string contentType;
     std::string body;
 };
 
@@ -41,8 +42,10 @@ class ConsoleServerTest : public ::testing::Test {
                     const std::string& body = "", const std::string& host = "");
     // A GET of the console with `query` ("?..." or empty).
     Answer get(const std::string& query, const std::string& cookie = "");
-    // Logs in through the option menu's link (GET) or its form (POST); returns the answer,
-    // checks its one cookie line and sets `cookie` to the session id.
+    // Logs in through the option menu's link (GET) or its form (POST): checks that the login
+    // answers "303 See Other" to a start page with one cookie line and no credentials in
+    // its Location, sets `cookie` to the session id and returns the answer of the start page
+    // loaded with it, as the browser does.
     Answer login(const std::string& loginId, const std::string& password, bool form,
                  std::string& cookie);
     // The console's log written so far.

@@ -153,9 +153,30 @@ TEST_F(ConsoleServerTest, OptionMenuLinksLogIn) {
         std::regex("href=\"(/cgi-bin/hvtm/zezoda.did\\?page=login&amp;uid=admin[^\"]*)\"")))
         << page;
     const std::string uri = std::regex_replace(link[1].str(), std::regex("&amp;"), "&");
+    ASSERT_NE(std::string::npos, uri.find("pass=admin-pass")) << uri;
+    // The login is answered with "303 See Other" to the start page, without the login's
+    // parameters: the browser's address and history never hold the password, and a reload
+    // of the page shown logs in no more.
     const Answer answer = exchange("GET", uri, "");
-    EXPECT_EQ(1u, answer.cookies.size());
-    EXPECT_TRUE(isMenu(answer));
+    EXPECT_EQ(303, answer.status);
+    EXPECT_EQ("zezoda.did?page=am", answer.location);
+    ASSERT_EQ(1u, answer.cookies.size());
+    const std::string cookie = answer.cookies[0].substr(13, 36);
+    const Answer menu = exchange("GET", "/cgi-bin/hvtm/" + answer.location, cookie);
+    EXPECT_EQ(200, menu.status);
+    EXPECT_TRUE(isMenu(menu));
+    EXPECT_TRUE(menu.cookies.empty());
+
+    // A refused login keeps its message, on the address it came with.
+    for (const bool form : {false, true}) {
+        const std::string fields = "page=login&uid=admin&pass=wrong";
+        const Answer refused =
+            form ? exchange("POST", "/cgi-bin/hvtm/zezoda.did", "", fields) : get("?" + fields);
+        EXPECT_EQ(200, refused.status) << form;
+        EXPECT_EQ("", refused.location) << form;
+        EXPECT_TRUE(refused.cookies.empty()) << form;
+        EXPECT_NE(std::string::npos, refused.body.find(sjis("認証に失敗しました。"))) << form;
+    }
 }
 
 TEST_F(ConsoleServerTest, BodiesOverTheConsolesCapAreRefusedUnreadByTheServer) {
@@ -247,7 +268,11 @@ TEST_F(ConsoleServerTest, TheCalendarSettingsPageAndTheRelayRoundTrip) {
     ASSERT_TRUE(
         std::regex_search(form.body, match, std::regex("name=\"ftoken\" value=\"([0-9a-f]{64})\"")))
         << form.body;
-    const std::string token = match[1].str();
+    // What every POST of the form carries: the session's form token and taro's account.
+    const std::string tokenFields =
+        "ftoken=" + match[1].str() + "&account=" + std::to_string(taro_);
+    EXPECT_NE(std::string::npos,
+              form.body.find("name=\"account\" value=\"" + std::to_string(taro_) + "\""));
     EXPECT_EQ(0u, authUrlOf(form).find(relay_ + "/oauth/onpre?state=")) << form.body;
 
     const std::string path = "/cgi-bin/hvtm/zezoda.did";
@@ -259,18 +284,18 @@ TEST_F(ConsoleServerTest, TheCalendarSettingsPageAndTheRelayRoundTrip) {
               exchange("POST", path, cookie, fields)
                   .body.find(sjis("不正なリクエストです。ページを開き直してください。")));
     EXPECT_EQ(10, service.findUsersById(taro->getId())->getStatus());
-    const Answer saved = exchange("POST", path, cookie, "ftoken=" + token + "&" + fields);
+    const Answer saved = exchange("POST", path, cookie, tokenFields + "&" + fields);
     EXPECT_NE(std::string::npos, saved.body.find(sjis("更新が完了しました。"))) << saved.body;
     EXPECT_EQ("https://dav.example.test/cal/", service.findUser(taro->getId())->getCalendarUrl());
     EXPECT_EQ(20, service.findUsersById(taro->getId())->getStatus());
 
-    const Answer json = exchange("POST", path, cookie, "ftoken=" + token + "&type=json&sync=1");
+    const Answer json = exchange("POST", path, cookie, tokenFields + "&type=json&sync=1");
     EXPECT_EQ("{\"status\":\"success\"}\n", json.body);
     EXPECT_EQ(10, service.findUsersById(taro->getId())->getTrigger());
 
     const std::string lock = Qmsy::Service::UserService::getLockPath(taro->getId());
     std::filesystem::create_directories(lock + "/B");
-    const Answer busy = exchange("POST", path, cookie, "ftoken=" + token + "&type=json&" + fields);
+    const Answer busy = exchange("POST", path, cookie, tokenFields + "&type=json&" + fields);
     EXPECT_EQ("{\"status\":\"error\",\"message\":\"" +
                   sjis("ユーザがロックされているため更新できません。") + "\"}\n",
               busy.body);
@@ -280,7 +305,7 @@ TEST_F(ConsoleServerTest, TheCalendarSettingsPageAndTheRelayRoundTrip) {
     EXPECT_EQ(std::string::npos, get("?page=cs", cookie).body.find("id=\"auth-link\""));
     const Answer google =
         exchange("POST", path, cookie,
-                 "ftoken=" + token +
+                 tokenFields +
                      "&page=cs&update=1&status=stop&target=google&timezone=Asia%2FTokyo"
                      "&google_calendar_id=taro%40example.com");
     EXPECT_NE(std::string::npos, google.body.find(sjis("更新が完了しました。"))) << google.body;

@@ -330,40 +330,55 @@ TEST_F(LoginUserTest, CheckSessionAndLogout) {
     EXPECT_EQ(0, sessionService().findBySessionId(cookie)->getId());
 }
 
-TEST_F(LoginUserTest, LoginRequestsLandOnTheStartPages) {
+// A login answers "303 See Other" to the start page with the cookie and nothing else: the
+// browser loads the start page with the cookie, and the address with the password or the
+// login's POST never becomes a page of its history.
+TEST_F(LoginUserTest, LoginRequestsAreSentOnToTheStartPages) {
     const std::string menu =
         request({{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", loginQuery("admin", "admin-pass")}});
     const std::string cookie = cookieOf(menu);
     EXPECT_EQ(36u, cookie.size());
-    EXPECT_EQ(0u, menu.find("Referrer-Policy: no-referrer\nCache-Control: no-store\n"
-                            "Set-Cookie: sync_session=" +
-                            cookie +
-                            "; HttpOnly; SameSite=Lax\n"
-                            "Content-Type: text/html; charset=Shift_JIS\n\n"))
-        << menu;
-    EXPECT_NE(std::string::npos, menu.find("zezoda.did?page=aul"));
+    EXPECT_EQ(
+        "Referrer-Policy: no-referrer\nCache-Control: no-store\n"
+        "Set-Cookie: sync_session=" +
+            cookie +
+            "; HttpOnly; SameSite=Lax\n"
+            "Status: 303 See Other\nLocation: zezoda.did?page=am\n"
+            "Content-Type: text/html; charset=Shift_JIS\n\n\n",
+        menu);
 
-    // The form's POST, over HTTPS; the user lands on "cs", which this console does not
-    // serve yet: the cookie still comes first.
+    // The form's POST, over HTTPS; the user is sent on to "cs".
     const std::string body = loginQuery("taro", "taro-pass");
     const std::string user = request({{"REQUEST_METHOD", "POST"},
                                       {"CONTENT_LENGTH", std::to_string(body.size())},
                                       {"HTTPS", "on"}},
                                      body);
     const std::string userCookie = cookieOf(user);
-    EXPECT_EQ(0u, user.find("Referrer-Policy: no-referrer\nCache-Control: no-store\n"
-                            "Set-Cookie: sync_session=" +
-                            userCookie +
-                            "; HttpOnly; SameSite=Lax; Secure\n"
-                            "Content-Type: text/html; charset=Shift_JIS\n\n"))
-        << user;
-    EXPECT_NE(std::string::npos, logText().find("page: cs"));
+    EXPECT_EQ(
+        "Referrer-Policy: no-referrer\nCache-Control: no-store\n"
+        "Set-Cookie: sync_session=" +
+            userCookie +
+            "; HttpOnly; SameSite=Lax; Secure\n"
+            "Status: 303 See Other\nLocation: zezoda.did?page=cs\n"
+            "Content-Type: text/html; charset=Shift_JIS\n\n\n",
+        user);
+    EXPECT_EQ(std::string::npos, logText().find("page: cs")) << "no page ran for the login";
 
-    // The administrator's cookie still opens the menu; a later request without a page too.
-    const std::string again =
-        request({{"REQUEST_METHOD", "GET"}, {"HTTP_COOKIE", "sync_session=" + cookie}});
-    EXPECT_EQ(std::string::npos, again.find("Set-Cookie"));
-    EXPECT_NE(std::string::npos, again.find("zezoda.did?page=aul"));
+    // The administrator's cookie opens the menu the login named; a request without a page too.
+    for (const char* query : {"page=am", ""}) {
+        const std::string again = request({{"REQUEST_METHOD", "GET"},
+                                           {"QUERY_STRING", query},
+                                           {"HTTP_COOKIE", "sync_session=" + cookie}});
+        EXPECT_EQ(std::string::npos, again.find("Set-Cookie"));
+        EXPECT_NE(std::string::npos, again.find("zezoda.did?page=aul")) << query;
+    }
+
+    // A refused login keeps its message and sets no cookie.
+    const std::string refused =
+        request({{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", loginQuery("admin", "wrong")}});
+    EXPECT_EQ(std::string::npos, refused.find("Set-Cookie"));
+    EXPECT_EQ(std::string::npos, refused.find("Location"));
+    EXPECT_NE(std::string::npos, refused.find(sjis("認証に失敗しました。"))) << refused;
 }
 
 TEST_F(LoginUserTest, EmptyPasswordGoesToTheGroupware) {

@@ -88,6 +88,14 @@ std::string PageTest::formToken(bool administrator) {
     return session->getContent(Qmsy::CGI::FormToken::SESSION_KEY);
 }
 
+std::string PageTest::formAccount(bool administrator) {
+    return administrator ? "1" : "2";
+}
+
+std::string PageTest::formFields(bool administrator) {
+    return "ftoken=" + formToken(administrator) + "&account=" + formAccount(administrator);
+}
+
 PageAnswer PageTest::run(const PageRequest& request) {
     const ScopedCgiEnv env(environmentOf(request));
     std::istringstream body(request.body);

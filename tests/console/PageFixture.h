@@ -78,6 +78,11 @@ class PageTest : public ConsoleTest {
     // The form token of the chosen user's session (made and saved when it has none), which
     // every POST but the login's carries in "ftoken".
     std::string formToken(bool administrator = false);
+    // The account the chosen user's forms are rendered for, which every POST but the login's
+    // carries in "account": the user's groupware user number.
+    static std::string formAccount(bool administrator = false);
+    // Both fields of the chosen user's forms, form-encoded: "ftoken=...&account=...".
+    std::string formFields(bool administrator = false);
 
     FakeGroupware groupware_;
     int32_t adminUsersId_ = 0;

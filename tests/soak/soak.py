@@ -56,7 +56,9 @@ ZONES = ("Asia/Bangkok", "Asia/Kuching", "Asia/Kuala_Lumpur", "Asia/Tokyo")
 SESSION_INVALID = "オプションメニュー経由で再度遷移してください。"
 SAVED = "更新が完了しました。"
 BUSY = ("ロックされているため", "設定変更中であるため")
-FORM_TOKEN = re.compile(r'<input type="hidden" name="ftoken" value="([^"]+)">')
+# The hidden fields every form of a page posts back: the session's token and the account.
+FORM_FIELDS = {name: re.compile(r'<input type="(?:hidden|text)" name="%s" value="([^"]+)"' % name)
+               for name in ("ftoken", "account")}
 # The users table's status of a user switched on (and stopped: the settings saves post "stop")
 # or off.
 SWITCHES = {"active": 10, "deactive": 0}
@@ -64,6 +66,17 @@ REPORTS = ("AddressSanitizer", "LeakSanitizer", "runtime error:", "died with sig
 # How long the stand-in holds a write transaction, at most, in seconds.
 HOLD_SECONDS = 0.4
 REQUEST_TIMEOUT = 300
+
+
+class KeepRedirects(urllib.request.HTTPRedirectHandler):
+    """Redirects are answers of their own: a login's "303 See Other" carries the cookie that
+    the request to its Location must send."""
+
+    def redirect_request(self, *args, **kwargs):
+        return None
+
+
+OPENER = urllib.request.build_opener(KeepRedirects)
 
 
 class Soak:
@@ -123,7 +136,8 @@ class Soak:
     # Requests ---------------------------------------------------------------
 
     def exchange(self, uri, cookie=None, form=None):
-        """One request; returns (status, content type, body text, session cookie or None)."""
+        """One request; returns (status, content type, body text, session cookie or None,
+        Location or None)."""
         url = self.info["url"] + uri
         data = urllib.parse.urlencode(form).encode("ascii") if form is not None else None
         request = urllib.request.Request(url, data=data)
@@ -131,7 +145,7 @@ class Soak:
             request.add_header("Cookie", "sync_session=" + cookie)
         began = time.monotonic()
         try:
-            with urllib.request.urlopen(request, timeout=REQUEST_TIMEOUT) as response:
+            with OPENER.open(request, timeout=REQUEST_TIMEOUT) as response:
                 status, headers, body = response.status, response.headers, response.read()
         except urllib.error.HTTPError as error:
             status, headers, body = error.code, error.headers, error.read()
@@ -145,26 +159,40 @@ class Soak:
                 session = match.group(1)
         with self.guard:
             self.times.append(elapsed)
-        return status, headers.get("Content-Type", ""), body.decode("cp932", "replace"), session
+        return (status, headers.get("Content-Type", ""), body.decode("cp932", "replace"), session,
+                headers.get("Location"))
 
     def fail(self, what, status, body):
         with self.guard:
             self.failures.append("%s: %s %r" % (what, status, body[:200]))
 
     def page(self, what, uri, cookie=None, form=None, expect=None):
-        """A request answered with a whole HTML page (holding `expect`); the session cookie
-        and the page's form token (None when it has none)."""
-        status, kind, body, session = self.exchange(uri, cookie, form)
+        """A request answered with a whole HTML page (holding `expect`); the fields its forms
+        post back (ftoken and account; empty when it has no form)."""
+        status, kind, body, _, _ = self.exchange(uri, cookie, form)
         if (status != 200 or not kind.startswith("text/html") or "</html>" not in body
                 or SESSION_INVALID in body or (expect and expect not in body)):
             self.fail(what, status, body)
-        token = FORM_TOKEN.search(body)
-        return session, token.group(1) if token else None
+        fields = {name: pattern.search(body) for name, pattern in FORM_FIELDS.items()}
+        return {name: match.group(1) for name, match in fields.items() if match}
+
+    def login(self, what, uri, form=None, expect=None):
+        """A login by the option menu's link (GET) or its form (POST): answered "303 See
+        Other" to the start page with the session cookie and no credentials in its Location,
+        which is then loaded with that cookie (holding `expect`). Returns the cookie, None
+        when there is none."""
+        status, _, body, session, location = self.exchange(uri, None, form)
+        if (status != 303 or session is None
+                or location not in ("zezoda.did?page=am", "zezoda.did?page=cs")):
+            self.fail(what, status, "%s %s %s" % (session, location, body))
+            return None
+        self.page(what + " landing", BASE + "/" + location, session, expect=expect)
+        return session
 
     def change(self, what, cookie, form):
         """A POST of a page's form; True when the page answers it saved, False when the user
         was busy."""
-        status, kind, body, _ = self.exchange(BASE + "/zezoda.did", cookie, form)
+        status, kind, body, _, _ = self.exchange(BASE + "/zezoda.did", cookie, form)
         whole = status == 200 and kind.startswith("text/html") and "</html>" in body
         if whole and SAVED in body:
             with self.guard:
@@ -189,10 +217,10 @@ class Soak:
         fields = {"page": "login", "uid": login, "pass": password}
         landing = "zezoda.did?page=aul" if admin else None
         if index % 2:
-            cookie, _ = self.page("login form " + login, BASE + "/zezoda.did", form=fields, expect=landing)
+            cookie = self.login("login form " + login, BASE + "/zezoda.did", form=fields, expect=landing)
         else:
-            cookie, _ = self.page("login link " + login,
-                                  BASE + "/zezoda.did?" + urllib.parse.urlencode(fields), expect=landing)
+            cookie = self.login("login link " + login,
+                                BASE + "/zezoda.did?" + urllib.parse.urlencode(fields), expect=landing)
         if cookie is None:
             self.fail("no session cookie for " + login, 200, "")
             return
@@ -200,8 +228,8 @@ class Soak:
         for _ in range(self.args.rounds):
             tokens = {}
             for view in ("am", "cs", "aul") if admin else ("cs", rng.choice(("uhl", "am"))):
-                _, tokens[view] = self.page("page %s of %s" % (view, login), BASE + "/zezoda.did?page=" + view,
-                                            cookie)
+                tokens[view] = self.page("page %s of %s" % (view, login), BASE + "/zezoda.did?page=" + view,
+                                         cookie)
             if admin:
                 # One session posts every switch, one user at a time: a refusal for a busy
                 # user then leaves no other switch of the same post in doubt. The writers,
@@ -209,13 +237,13 @@ class Soak:
                 # without page_no changes.
                 for hv, users_id in rng.sample(list(zip(self.hv_ids, self.users_ids)), len(self.hv_ids)):
                     switch = rng.choice(sorted(SWITCHES))
-                    form = {"page": "aul", "status_%d" % hv: switch, "ftoken": tokens["aul"] or ""}
+                    form = dict(tokens["aul"], page="aul", **{"status_%d" % hv: switch})
                     if self.change("switch of %d by %s" % (hv, login), cookie, form):
                         self.console_status[users_id] = SWITCHES[switch]
             elif owned is not None:
                 zone = rng.choice(ZONES)
-                form = {"page": "cs", "update": "1", "status": "stop", "target": "caldav", "timezone": zone,
-                        "calendar_url": "", "calendar_id": "", "ftoken": tokens["cs"] or ""}
+                form = dict(tokens["cs"], page="cs", update="1", status="stop", target="caldav", timezone=zone,
+                            calendar_url="", calendar_id="")
                 if self.change("settings of %s" % login, cookie, form):
                     self.console_zone[owned] = zone
 
@@ -255,7 +283,7 @@ class Soak:
     # The run --------------------------------------------------------------------
 
     def run(self):
-        admin, _ = self.page("first login", BASE + "/zezoda.did?" + urllib.parse.urlencode(
+        admin = self.login("first login", BASE + "/zezoda.did?" + urllib.parse.urlencode(
             {"page": "login", "uid": "admin", "pass": "admin-pass"}), expect="zezoda.did?page=aul")
         if admin is None:
             raise SystemExit("the administrator's first login failed: %s" % self.failures)
