@@ -71,7 +71,8 @@ p.pager a, p.pager span { display: inline-block; padding: 0.2em 0.5em; }
         });
         return field.options.length > 0 && field.selectedIndex !== shown;
       }
-      return field.type !== "hidden" && field.value !== field.defaultValue;
+      // Fields the page keeps out of sight (the form's account) are no one's typing.
+      return field.type !== "hidden" && !field.hidden && field.value !== field.defaultValue;
     });
   };
 })();
