@@ -8,7 +8,6 @@ namespace iCal {
 
 namespace {
 
-constexpr int32_t DAYS_PER_WEEK = 7;
 constexpr int32_t DAY_CODE_BASE = 128;
 
 int32_t cell(int32_t year, int32_t month, int32_t dayCode) {

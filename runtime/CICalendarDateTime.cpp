@@ -15,10 +15,6 @@ namespace iCal {
 
 namespace {
 
-// 1970 * 365 + 1: the day count of 1970-01-01 before the epoch is subtracted.
-constexpr int64_t EPOCH_DAYS = 719051;
-// 1970-01-01 is a Thursday.
-constexpr int32_t EPOCH_WEEKDAY = 4;
 // A month walk that has not found its day after this many steps never will.
 constexpr int32_t MAX_MONTH_STEPS = 400;
 constexpr std::size_t LOCALE_TEXT_SIZE = 1024;
@@ -310,9 +306,9 @@ void CICalendarDateTime::stepMonths(int32_t count) {
     int64_t y = year;
     int64_t m = month;
     const auto step = [&y, &m, count]() {
-        const int64_t index = m - 1 + count;
-        y += floorDiv(index, 12);
-        m = index - floorDiv(index, 12) * 12 + 1;
+        const YearMonth next = getYearMonth(getMonthIndex(y, m) + count);
+        y = next.year;
+        m = next.month;
     };
     const auto dayMissing = [this, &y, &m]() {
         return day > getDaysInMonth(static_cast<int32_t>(m), static_cast<int32_t>(y));
@@ -347,10 +343,10 @@ void CICalendarDateTime::offsetBy(int32_t unit, int32_t count) {
             addSeconds(count);
             break;
         case OFFSET_MINUTES:
-            addSeconds(static_cast<int64_t>(count) * 60);
+            addSeconds(count * SECONDS_PER_MINUTE);
             break;
         case OFFSET_HOURS:
-            addSeconds(static_cast<int64_t>(count) * 3600);
+            addSeconds(count * SECONDS_PER_HOUR);
             break;
         case OFFSET_DAYS:
             day = static_cast<int32_t>(static_cast<int64_t>(day) + count);
@@ -403,7 +399,7 @@ void CICalendarDateTime::setYearDay(int32_t n) {
 void CICalendarDateTime::setDayOfWeekInYear(int32_t n, int32_t weekday) {
     month = 1;
     day = 1;
-    day = nthWeekday(n, weekday, getDayOfWeek(), isLeapYear(year) ? 366 : 365);
+    day = nthWeekday(n, weekday, getDayOfWeek(), getDaysInYear(year));
     normalize();
 }
 
@@ -425,7 +421,7 @@ void CICalendarDateTime::setWeekNumber(int32_t n) {
         day = clampDay(7 * week - first);
     } else {
         // The Saturday on or after December 31, then whole weeks back.
-        const int32_t yearLength = isLeapYear(year) ? 366 : 365;
+        const int32_t yearLength = getDaysInYear(year);
         const int32_t last = (first + yearLength - 1) % 7;
         day = clampDay(yearLength + (6 - last) - 7 * (-week - 1));
     }
@@ -459,8 +455,7 @@ bool CICalendarDateTime::isWeekNumber(int32_t n) const {
 }
 
 int64_t CICalendarDateTime::daysSinceEpoch() const {
-    return static_cast<int64_t>(year) * 365 + day + leapDaysSince1970(year) +
-           getDaysBeforeMonth(month, year) - EPOCH_DAYS;
+    return daysSince1970(year, month, day);
 }
 
 int32_t CICalendarDateTime::getDaysSinceEpoch() const {
@@ -472,11 +467,7 @@ int32_t CICalendarDateTime::getYearDay() const {
 }
 
 int32_t CICalendarDateTime::getDayOfWeek() const {
-    int64_t weekday = (daysSinceEpoch() + EPOCH_WEEKDAY) % 7;
-    if (weekday < 0) {
-        weekday += 7;
-    }
-    return static_cast<int32_t>(weekday);
+    return getWeekday(daysSinceEpoch());
 }
 
 int32_t CICalendarDateTime::getWeekNumber() const {

@@ -10,11 +10,6 @@ namespace detail {
 
 namespace {
 
-constexpr int64_t SECONDS_PER_MINUTE = 60;
-constexpr int64_t SECONDS_PER_HOUR = 3600;
-constexpr int64_t SECONDS_PER_DAY = 86400;
-constexpr int64_t DAYS_PER_WEEK = 7;
-constexpr int32_t MONTHS_PER_YEAR = 12;
 // A period step beyond this many days (some 27,000 years) leaves every range.
 constexpr int64_t MAX_STEP_DAYS = 10000000;
 // Years beyond which a monthly or yearly period is never in a range.
@@ -26,16 +21,9 @@ constexpr int32_t WEEKS_IN_YEAR = 53;
 constexpr int32_t MAX_MONTH_DAY = 31;
 constexpr int32_t MAX_YEAR_DAY = 366;
 constexpr int32_t MAX_WEEK = 53;
-// A week that holds at least this many days of a year is one of that year's weeks.
-constexpr int32_t DAYS_OF_FIRST_WEEK = 4;
 
 bool before(const CICalendarDateTime& a, const CICalendarDateTime& b) {
     return a.compare(b) < 0;
-}
-
-int64_t floorDiv(int64_t a, int64_t b) {
-    const int64_t q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
 int64_t secondsOfDay(const CICalendarDateTime& t) {
@@ -65,10 +53,6 @@ void clearTime(CICalendarDateTime& t) {
     t.minutes = 0;
     t.seconds = 0;
     t.posixValid = false;
-}
-
-int32_t weekdayOf(int32_t weekday, int32_t weekStart) {
-    return ((weekday - weekStart) % 7 + 7) % 7;
 }
 
 template <typename Keep>
@@ -121,43 +105,11 @@ void sortUnique(std::vector<CICalendarDateTime>& items) {
                 items.end());
 }
 
-int32_t yearLength(int32_t year) {
-    return isLeapYear(year) ? 366 : 365;
-}
-
-// ISO 8601 weeks beginning on a given weekday.
-//
-// The day of `year` (0 for January 1, possibly negative) on which its week 1 begins.
-int32_t firstWeekBegins(int32_t year, int32_t weekStart) {
-    const int32_t intoWeek =
-        weekdayOf(CICalendarDateTime(year, 1, 1, 0, 0, 0).getDayOfWeek(), weekStart);
-    return intoWeek <= 7 - DAYS_OF_FIRST_WEEK ? -intoWeek : 7 - intoWeek;
-}
-
-// 52 or 53.
-int32_t weeksInYear(int32_t year, int32_t weekStart) {
-    return (yearLength(year) + firstWeekBegins(year + 1, weekStart) -
-            firstWeekBegins(year, weekStart)) /
-           7;
-}
-
 // Whether the day with index `index` (0 for January 1) of `year` lies in week `n`
 // (negative: counted back from the last week) of the year its week belongs to.
 bool dayInWeek(int32_t year, int32_t index, int32_t n, int32_t weekStart) {
-    const int32_t first = firstWeekBegins(year, weekStart);
-    int32_t weekYear = year;
-    int32_t week = 0;
-    if (index < first) {
-        weekYear = year - 1;
-        week = weeksInYear(weekYear, weekStart);
-    } else {
-        week = (index - first) / 7 + 1;
-        if (week > weeksInYear(year, weekStart)) {
-            weekYear = year + 1;
-            week = 1;
-        }
-    }
-    return n > 0 ? week == n : week == weeksInYear(weekYear, weekStart) + n + 1;
+    const WeekOfYear week = getWeekOfYear(year, index, weekStart);
+    return n > 0 ? week.week == n : week.week == getWeeksInYear(week.year, weekStart) + n + 1;
 }
 
 bool isInWeek(const CICalendarDateTime& c, int32_t n, int32_t weekStart) {
@@ -165,7 +117,7 @@ bool isInWeek(const CICalendarDateTime& c, int32_t n, int32_t weekStart) {
 }
 
 bool isYearDay(const CICalendarDateTime& c, int32_t n) {
-    return n > 0 ? c.getYearDay() == n : n < 0 && c.getYearDay() == yearLength(c.year) + n + 1;
+    return n > 0 ? c.getYearDay() == n : n < 0 && c.getYearDay() == getDaysInYear(c.year) + n + 1;
 }
 
 // Each candidate replaced by one per value, the field set to the value.
@@ -275,17 +227,18 @@ void expandWeeks(std::vector<CICalendarDateTime>& candidates, const std::vector<
     };
     for (const CICalendarDateTime& candidate : candidates) {
         const int32_t year = candidate.year;
-        const int32_t length = yearLength(year);
-        const int32_t first = firstWeekBegins(year, weekStart);
-        const int32_t weeks = weeksInYear(year, weekStart);
-        const int32_t ownEnd = first + 7 * weeks;
+        const int32_t length = getDaysInYear(year);
+        const int32_t first = getWeekOneStart(year, weekStart);
+        const int32_t weeks = getWeeksInYear(year, weekStart);
+        const int32_t ownEnd = first + DAYS_PER_WEEK * weeks;
         for (const int32_t n : values) {
             if (first > 0 && dayInWeek(year, 0, n, weekStart)) {
                 addRange(candidate, 0, first);
             }
             const int32_t own = n > 0 ? n : weeks + n + 1;
             if (own >= 1 && own <= weeks) {
-                addRange(candidate, first + 7 * (own - 1), std::min(first + 7 * own, length));
+                addRange(candidate, first + DAYS_PER_WEEK * (own - 1),
+                         std::min(first + DAYS_PER_WEEK * own, length));
             }
             if (ownEnd < length && dayInWeek(year, ownEnd, n, weekStart)) {
                 addRange(candidate, ownEnd, length);
@@ -299,7 +252,7 @@ void expandYearDay(std::vector<CICalendarDateTime>& candidates,
                    const std::vector<int32_t>& values) {
     std::vector<CICalendarDateTime> expanded;
     for (const CICalendarDateTime& candidate : candidates) {
-        const int32_t length = isLeapYear(candidate.year) ? 366 : 365;
+        const int32_t length = getDaysInYear(candidate.year);
         for (const int32_t n : values) {
             if (n > length || n < -length) {
                 continue;
@@ -377,13 +330,13 @@ void expandDayInWeek(std::vector<CICalendarDateTime>& candidates,
                      int32_t weekStart) {
     std::vector<CICalendarDateTime> expanded;
     for (const CICalendarDateTime& candidate : candidates) {
-        const int32_t intoWeek = ((candidate.getDayOfWeek() - weekStart) % 7 + 7) % 7;
+        const int32_t intoWeek = getDaysIntoWeek(candidate.getDayOfWeek(), weekStart);
         for (const CICalendarRecurrence::WeekdayNum& entry : entries) {
             if (entry.first != 0) {
                 continue;
             }
             expanded.push_back(candidate);
-            addDays(expanded.back(), ((entry.second - weekStart) % 7 + 7) % 7 - intoWeek);
+            addDays(expanded.back(), getDaysIntoWeek(entry.second, weekStart) - intoWeek);
         }
     }
     candidates.swap(expanded);
@@ -467,8 +420,8 @@ int64_t RecurrenceExpander::firstPeriod(const CICalendarDateTime& from) const {
                      1;
             break;
         case CICalendarRecurrence::MONTHLY:
-            period = ((static_cast<int64_t>(local.year) - start_.year) * MONTHS_PER_YEAR +
-                      (local.month - start_.month)) /
+            period = (getMonthIndex(local.year, local.month) -
+                      getMonthIndex(start_.year, start_.month)) /
                          interval -
                      1;
             break;
@@ -495,10 +448,10 @@ CICalendarDateTime RecurrenceExpander::periodBase(int64_t period) const {
         case CICalendarRecurrence::MONTHLY: {
             // The start's day is kept even where the month lacks it; such a base
             // gives no candidate of its own.
-            const int64_t index =
-                static_cast<int64_t>(start_.year) * MONTHS_PER_YEAR + (start_.month - 1) + steps;
-            base.year = static_cast<int32_t>(floorDiv(index, MONTHS_PER_YEAR));
-            base.month = static_cast<int32_t>(index - floorDiv(index, MONTHS_PER_YEAR) * 12 + 1);
+            const YearMonth reached =
+                getYearMonth(getMonthIndex(start_.year, start_.month) + steps);
+            base.year = static_cast<int32_t>(reached.year);
+            base.month = reached.month;
             base.posixValid = false;
             break;
         }
@@ -517,8 +470,9 @@ bool RecurrenceExpander::advance(int64_t& period, CICalendarDateTime& base) cons
     switch (rule_.frequency) {
         case CICalendarRecurrence::DAILY:
         case CICalendarRecurrence::WEEKLY: {
-            const int64_t days = static_cast<int64_t>(interval_) *
-                                 (rule_.frequency == CICalendarRecurrence::WEEKLY ? 7 : 1);
+            const int64_t days =
+                static_cast<int64_t>(interval_) *
+                (rule_.frequency == CICalendarRecurrence::WEEKLY ? DAYS_PER_WEEK : 1);
             if (days > MAX_STEP_DAYS) {
                 return false;
             }
@@ -528,8 +482,9 @@ bool RecurrenceExpander::advance(int64_t& period, CICalendarDateTime& base) cons
         }
         case CICalendarRecurrence::MONTHLY:
         case CICalendarRecurrence::YEARLY: {
-            const int64_t years = (period + 1) * interval_ /
-                                  (rule_.frequency == CICalendarRecurrence::MONTHLY ? 12 : 1);
+            const int64_t stepsPerYear =
+                rule_.frequency == CICalendarRecurrence::MONTHLY ? MONTHS_PER_YEAR : 1;
+            const int64_t years = (period + 1) * interval_ / stepsPerYear;
             if (years > MAX_YEAR_DISTANCE) {
                 return false;
             }
