@@ -28,6 +28,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 import zoneinfo
 
 import icalendar
@@ -86,15 +87,13 @@ def check_write(driver, path, failures, notes):
         failures.append('%s: write failed: %s' % (name, first.stderr.decode()))
         return
     texts = [first.stdout]
-    for _ in range(2):
-        rewritten = path.replace(os.sep, '_') + '.ours'
-        rewritten = os.path.join(os.environ.get('TMPDIR', '/tmp'), rewritten)
-        with open(rewritten, 'wb') as out:
-            out.write(texts[-1])
-        try:
+    # A directory of this run's own, so that runs side by side never share a file.
+    with tempfile.TemporaryDirectory() as scratch:
+        rewritten = os.path.join(scratch, name + '.ours')
+        for _ in range(2):
+            with open(rewritten, 'wb') as out:
+                out.write(texts[-1])
             texts.append(run(driver, 'write', rewritten, check=False).stdout)
-        finally:
-            os.unlink(rewritten)
     if texts[2] != texts[1]:
         failures.append('%s: written text changes when read again' % name)
     changed = [(a, b) for a, b in zip(unfolded(texts[0]), unfolded(texts[1])) if a != b]
