@@ -2,8 +2,9 @@
 # Installs what is missing, builds the release tree, lays out an install tree under ./run/
 # (the console beside the groupware stand-in, seeded with an administrator and users, and
 # a few history rows) and serves it through lighttpd on 127.0.0.1, with the OAuth relay
-# stand-in on the next port. Prints the address of the stand-in's option menu, whose links
-# and forms log in to the console.
+# stand-in on the next port, in the background. Prints the address of the stand-in's option
+# menu, whose links and forms log in to the console, the console's own address and the stop
+# command.
 #
 #   bash scripts/run-console.sh [--port N]   (re)start; port 8080 unless told otherwise
 #                                            (relay: N+1, or QMSY_RELAY_PORT)
@@ -36,9 +37,9 @@ info=$(python3 "$server" start --work "$work" --binary "$build/console/zezoda.di
 field() { python3 -c 'import json,sys; print(json.load(sys.stdin)[sys.argv[1]])' "$1" <<<"$info"; }
 
 cat <<TEXT
-The console runs on $(field url) (lighttpd, pid $(field pid)).
-Option menu of the groupware stand-in:  $(field menu)
-Console:                                $(field console)
+lighttpd (pid $(field pid)) serves the console and the groupware stand-in on 127.0.0.1 port $(field port).
+Option menu of the stand-in (log in):   $(field menu)
+Console (its pages, once logged in):    $(field console)
 Install root:                           $(field root)
 Console log:                            $(field log)
 OAuth relay stand-in:                   $(field relay)  (sends the Google link straight back
