@@ -7,6 +7,14 @@
 
 namespace iCal::detail {
 
+// `a` earlier, or later, than `b` by CICalendarDateTime::compare.
+inline bool before(const CICalendarDateTime& a, const CICalendarDateTime& b) {
+    return a.compare(b) < 0;
+}
+inline bool after(const CICalendarDateTime& a, const CICalendarDateTime& b) {
+    return a.compare(b) > 0;
+}
+
 // A total order of date-times for sorting and bisection: the POSIX seconds of the value,
 // of its midnight for a date only (compare alone is not transitive across floating, UTC
 // and named zones, nor between dates and date-times).

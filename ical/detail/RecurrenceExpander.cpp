@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ical/detail/InstanceOrder.h"
 #include "runtime/CalendarTables.h"
 
 namespace iCal {
@@ -28,10 +29,6 @@ constexpr int32_t MAX_YEAR_DAY = 366;
 constexpr int32_t MAX_WEEK = 53;
 // A week that holds at least this many days of a year is one of that year's weeks.
 constexpr int32_t DAYS_OF_FIRST_WEEK = 4;
-
-bool before(const CICalendarDateTime& a, const CICalendarDateTime& b) {
-    return a.compare(b) < 0;
-}
 
 int64_t floorDiv(int64_t a, int64_t b) {
     const int64_t q = a / b;
