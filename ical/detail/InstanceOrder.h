@@ -1,4 +1,4 @@
-// The orders shared by components and their instances when they are listed.
+// The orders of date-times shared by components, their instances, rules and time zones.
 #pragma once
 
 #include <cstdint>
