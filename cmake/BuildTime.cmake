@@ -18,17 +18,23 @@ if(QMSY_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   endif()
 endif()
 
-# qmsy_unity_build(TARGET...): each TARGET compiled as unity sources of eight files.
+# qmsy_unity_build(TARGET...): each TARGET compiled as unity sources of eight files. A file's
+# internal names (in an unnamed namespace, or static) must then be the only ones of their name
+# in the whole TARGET, whichever batch the file falls in: with the tests, ctest's unity.<TARGET>
+# compiles all the files of TARGET as one source with its own flags (cmake/unity_names.py), and
+# fails on two files that define the same name, wherever the batch boundaries fall.
 function(qmsy_unity_build)
   if(QMSY_UNITY_BUILD)
     set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
-endfunction()
-
-# qmsy_compile_alone(TARGET FILES...): FILES (from the top of the tree) compiled each on its
-# own, outside TARGET's unity sources: each defines, in an unnamed namespace, a name that
-# another file of TARGET defines too.
-function(qmsy_compile_alone target)
-  set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target}
-                              PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  if(QMSY_BUILD_TESTS AND CMAKE_EXPORT_COMPILE_COMMANDS)
+    foreach(target IN LISTS ARGN)
+      get_target_property(binary_dir ${target} BINARY_DIR)
+      add_test(NAME unity.${target}
+               COMMAND ${QMSY_SYSTEM_PYTHON3} ${PROJECT_SOURCE_DIR}/cmake/unity_names.py
+                       ${PROJECT_BINARY_DIR}/compile_commands.json
+                       ${binary_dir}/CMakeFiles/${target}.dir)
+      set_tests_properties(unity.${target} PROPERTIES LABELS unity TIMEOUT 300)
+    endforeach()
+  endif()
 endfunction()

@@ -1,6 +1,6 @@
-// The page templates and their markers: the file names in the page directory and the names of
-// the variables and sections the console fills. A page adds its template and its own markers
-// here; the markup is the templates' own.
+// The page templates and their markers: the file names in the page directory, the names of
+// the variables and sections the console fills, and the values that check or select. A page
+// adds its template and its own markers here; the markup is the templates' own.
 #pragma once
 
 namespace Qmsy::CGI::Template {
@@ -168,3 +168,12 @@ inline constexpr char ALERT_ENABLE_CHECKED[] = "ALERT_ENABLE_CHECKED";
 inline constexpr char ALERT_DISABLE_CHECKED[] = "ALERT_DISABLE_CHECKED";
 
 }  // namespace Qmsy::CGI::Marker
+
+namespace Qmsy::CGI::MarkerValue {
+
+// The value of a marker that checks a box or a radio button, or selects an option (a marker
+// left empty does neither).
+inline constexpr char CHECKED[] = "checked";
+inline constexpr char SELECTED[] = "selected";
+
+}  // namespace Qmsy::CGI::MarkerValue

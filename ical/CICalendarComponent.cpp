@@ -11,6 +11,7 @@
 #include "ical/CICalendarClock.h"
 #include "ical/CICalendarDateTimeValue.h"
 #include "ical/clx/md5.h"
+#include "ical/detail/PropertyNames.h"
 
 namespace iCal {
 
@@ -20,10 +21,10 @@ const char* const CICalendarComponent::DEFAULT_UID_HOST = "larkspan";
 
 namespace {
 
-const char* const UID_PROPERTY = "UID";
-const char* const SEQUENCE_PROPERTY = "SEQUENCE";
-const char* const DTSTAMP_PROPERTY = "DTSTAMP";
-const char* const LAST_MODIFIED_PROPERTY = "LAST-MODIFIED";
+using detail::DTSTAMP;
+using detail::LAST_MODIFIED;
+using detail::SEQUENCE;
+using detail::UID;
 
 // Counts the UIDs generated in this process; its value before each increment goes
 // into the digested text.
@@ -80,8 +81,8 @@ CICalendarComponent::CICalendarComponent(const CICalendarComponent& other)
 CICalendarComponent::~CICalendarComponent() = default;
 
 void CICalendarComponent::finalise() {
-    loadText(UID_PROPERTY, uid_);
-    loadInteger(SEQUENCE_PROPERTY, sequence_, CICalendarValue::INTEGER);
+    loadText(UID, uid_);
+    loadInteger(SEQUENCE, sequence_, CICalendarValue::INTEGER);
     originalSequence_ = sequence_;
     std::string rurl;
     if (loadPrivateText(PRIVATE_RURL, rurl)) {
@@ -122,18 +123,18 @@ std::string CICalendarComponent::getMasterKey() const {
 
 void CICalendarComponent::initUID(const std::string& text) {
     uid_ = text.empty() ? generateUID(uidHost_.empty() ? DEFAULT_UID_HOST : uidHost_) : text;
-    removeProperties(UID_PROPERTY);
-    addProperty(CICalendarProperty(UID_PROPERTY, uid_, CICalendarValue::TEXT));
+    removeProperties(UID);
+    addProperty(CICalendarProperty(UID, uid_, CICalendarValue::TEXT));
 }
 
 void CICalendarComponent::initDTSTAMP() {
-    removeProperties(DTSTAMP_PROPERTY);
-    addProperty(CICalendarProperty(DTSTAMP_PROPERTY, CICalendarClock::nowUtc()));
+    removeProperties(DTSTAMP);
+    addProperty(CICalendarProperty(DTSTAMP, CICalendarClock::nowUtc()));
 }
 
 void CICalendarComponent::updateLastModified() {
-    removeProperties(LAST_MODIFIED_PROPERTY);
-    addProperty(CICalendarProperty(LAST_MODIFIED_PROPERTY, CICalendarClock::nowUtc()));
+    removeProperties(LAST_MODIFIED);
+    addProperty(CICalendarProperty(LAST_MODIFIED, CICalendarClock::nowUtc()));
 }
 
 void CICalendarComponent::added() {
@@ -151,9 +152,9 @@ void CICalendarComponent::removed() {
 }
 
 void CICalendarComponent::duplicated() {
-    removeProperties(UID_PROPERTY);
-    removeProperties(SEQUENCE_PROPERTY);
-    removeProperties(DTSTAMP_PROPERTY);
+    removeProperties(UID);
+    removeProperties(SEQUENCE);
+    removeProperties(DTSTAMP);
     uid_.clear();
     sequence_ = 0;
     originalSequence_ = 0;
@@ -204,8 +205,8 @@ void CICalendarComponent::initRURL() {
 
 void CICalendarComponent::setSequence(int sequence) {
     sequence_ = sequence;
-    removeProperties(SEQUENCE_PROPERTY);
-    addProperty(CICalendarProperty(SEQUENCE_PROPERTY, sequence));
+    removeProperties(SEQUENCE);
+    addProperty(CICalendarProperty(SEQUENCE, sequence));
 }
 
 CICalendarComponent* CICalendarComponent::getSubComponent(int type) const {

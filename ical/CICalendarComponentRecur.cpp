@@ -9,6 +9,7 @@
 #include "ical/ExpansionBudget.h"
 #include "ical/detail/EqualDateTimes.h"
 #include "ical/detail/InstanceOrder.h"
+#include "ical/detail/PropertyNames.h"
 #include "ical/detail/RangeOverrides.h"
 #include "ical/detail/Timing.h"
 
@@ -16,32 +17,28 @@ namespace iCal {
 
 namespace {
 
-const char* const DTSTAMP = "DTSTAMP";
-const char* const DTSTART = "DTSTART";
-const char* const DTEND = "DTEND";
-const char* const DURATION = "DURATION";
-const char* const DUE = "DUE";
-const char* const SUMMARY = "SUMMARY";
-const char* const RECURRENCE_ID = "RECURRENCE-ID";
-const char* const RRULE = "RRULE";
-const char* const RDATE = "RDATE";
-const char* const EXRULE = "EXRULE";
-const char* const EXDATE = "EXDATE";
-const char* const TRANSP = "TRANSP";
-const char* const LOCATION = "LOCATION";
-const char* const DESCRIPTION = "DESCRIPTION";
+using detail::DESCRIPTION;
+using detail::DTEND;
+using detail::DTSTAMP;
+using detail::DTSTART;
+using detail::DUE;
+using detail::DURATION;
+using detail::EXDATE;
+using detail::EXRULE;
+using detail::LOCATION;
+using detail::RDATE;
+using detail::RECURRENCE_ID;
+using detail::RRULE;
+using detail::SUMMARY;
+using detail::TRANSP;
+
 const char* const RANGE = "RANGE";
 const char* const TRANSPARENT = "TRANSPARENT";
 const char* const THIS_AND_FUTURE = "THISANDFUTURE";
 const char* const THIS_AND_PRIOR = "THISANDPRIOR";
 
-bool before(const CICalendarDateTime& a, const CICalendarDateTime& b) {
-    return a.compare(b) < 0;
-}
-
-bool after(const CICalendarDateTime& a, const CICalendarDateTime& b) {
-    return a.compare(b) > 0;
-}
+using detail::after;
+using detail::before;
 
 void appendInstance(CICalendarComponentRecur* owner, const CICalendarDateTime& date,
                     CICalendarComponentRecur::Instances& list) {

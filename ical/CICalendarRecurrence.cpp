@@ -7,6 +7,7 @@
 
 #include "ical/CText.h"
 #include "ical/ExpansionBudget.h"
+#include "ical/detail/InstanceOrder.h"
 #include "ical/detail/RecurrenceExpander.h"
 #include "runtime/Logger.h"
 
@@ -141,9 +142,7 @@ void writeList(std::ostream& os, const char* keyword, const std::vector<int32_t>
     }
 }
 
-bool before(const CICalendarDateTime& a, const CICalendarDateTime& b) {
-    return a.compare(b) < 0;
-}
+using detail::before;
 
 // The distinct values of a list that lie in [low, high].
 int64_t distinctIn(const std::vector<int32_t>& values, int32_t low, int32_t high) {

@@ -14,9 +14,7 @@ namespace {
 const char* const NO_RECURRENCE_TEXT = "No Recurrence";
 const char* const MULTIPLE_TEXT = "Multiple recurrence rules, dates or exclusions";
 
-bool before(const CICalendarDateTime& a, const CICalendarDateTime& b) {
-    return a.compare(b) < 0;
-}
+using detail::before;
 
 // A date-time with its sort key; the value stays in the list it was keyed from, which
 // must outlive it.

@@ -3,6 +3,7 @@
 #include "ical/CICalendarCalAddressValue.h"
 #include "ical/CICalendarClock.h"
 #include "ical/CICalendarComponentRecur.h"
+#include "ical/detail/PropertyNames.h"
 
 namespace iCal {
 
@@ -12,16 +13,17 @@ const char* const CICalendarVAlarm::ALARM_STATUS = "X-QUENTARA-ALARM-STATUS";
 
 namespace {
 
-const char* const ACTION = "ACTION";
-const char* const TRIGGER = "TRIGGER";
+using detail::ACTION;
+using detail::ATTENDEE;
+using detail::DESCRIPTION;
+using detail::DURATION;
+using detail::REPEAT;
+using detail::SUMMARY;
+using detail::TRIGGER;
+
 const char* const RELATED = "RELATED";
 const char* const RELATED_START = "START";
 const char* const RELATED_END = "END";
-const char* const REPEAT = "REPEAT";
-const char* const DURATION = "DURATION";
-const char* const DESCRIPTION = "DESCRIPTION";
-const char* const SUMMARY = "SUMMARY";
-const char* const ATTENDEE = "ATTENDEE";
 
 constexpr int64_t ONE_HOUR = 3600;
 constexpr int64_t FIVE_MINUTES = 300;

@@ -1,13 +1,15 @@
 #include "ical/CICalendarVEvent.h"
 
+#include "ical/detail/PropertyNames.h"
+
 namespace iCal {
 
 namespace {
 
-const char* const STATUS = "STATUS";
+using detail::STATUS;
 
 // The STATUS words by code; empty for a code without one.
-std::string statusWord(int status) {
+std::string eventStatusWord(int status) {
     switch (status) {
         case CICalendarVEvent::STATUS_CONFIRMED:
             return "CONFIRMED";
@@ -39,7 +41,7 @@ void CICalendarVEvent::finalise() {
     std::string text;
     if (loadText(STATUS, text)) {
         for (const int status : {STATUS_CONFIRMED, STATUS_TENTATIVE, STATUS_CANCELLED}) {
-            if (text == statusWord(status)) {
+            if (text == eventStatusWord(status)) {
                 status_ = status;
             }
         }
@@ -79,7 +81,7 @@ void CICalendarVEvent::setStatus(int status) {
     }
     status_ = status;
     removeProperties(STATUS);
-    const std::string word = statusWord(status);
+    const std::string word = eventStatusWord(status);
     if (!word.empty()) {
         addProperty(CICalendarProperty(STATUS, word, CICalendarValue::TEXT));
     }

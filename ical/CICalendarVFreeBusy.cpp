@@ -8,15 +8,16 @@
 #include "ical/CICalendarMultiValue.h"
 #include "ical/CICalendarPeriodValue.h"
 #include "ical/CICalendarValue.h"
+#include "ical/detail/PropertyNames.h"
 #include "ical/detail/Timing.h"
 
 namespace iCal {
 
 namespace {
 
-const char* const DTSTART = "DTSTART";
-const char* const DTEND = "DTEND";
-const char* const DURATION = "DURATION";
+using detail::DTEND;
+using detail::DTSTART;
+using detail::DURATION;
 
 bool lessByPeriod(const CICalendarBusyEntry& a, const CICalendarBusyEntry& b) {
     const int byStart = a.period.start.compare(b.period.start);

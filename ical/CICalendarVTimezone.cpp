@@ -6,6 +6,7 @@
 
 #include "ical/CICalendarRecurrence.h"
 #include "ical/CICalendarValue.h"
+#include "ical/detail/InstanceOrder.h"
 #include "ical/detail/RecurrenceExpander.h"
 #include "runtime/CICalendarPeriod.h"
 
@@ -48,9 +49,7 @@ CICalendarDateTime newYear(int64_t year) {
     return floating(static_cast<int>(std::clamp<int64_t>(year, INT32_MIN, INT32_MAX)), 1, 1, 0);
 }
 
-bool before(const CICalendarDateTime& a, const CICalendarDateTime& b) {
-    return a.compare(b) < 0;
-}
+using detail::before;
 
 // The last of `sorted` before `limit`, or null.
 const CICalendarDateTime* lastBefore(const std::vector<CICalendarDateTime>& sorted,

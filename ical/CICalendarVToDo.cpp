@@ -2,20 +2,21 @@
 
 #include "ical/CICalendarClock.h"
 #include "ical/CICalendarComponentExpanded.h"
+#include "ical/detail/PropertyNames.h"
 
 namespace iCal {
 
 namespace {
 
-const char* const STATUS = "STATUS";
-const char* const DUE = "DUE";
-const char* const DURATION = "DURATION";
-const char* const PRIORITY = "PRIORITY";
-const char* const PERCENT_COMPLETE = "PERCENT-COMPLETE";
-const char* const COMPLETED = "COMPLETED";
+using detail::COMPLETED;
+using detail::DUE;
+using detail::DURATION;
+using detail::PERCENT_COMPLETE;
+using detail::PRIORITY;
+using detail::STATUS;
 
 // The STATUS word written for a code.
-const char* statusWord(int status) {
+const char* toDoStatusWord(int status) {
     switch (status) {
         case CICalendarVToDo::STATUS_IN_PROCESS:
             return "IN-PROCESS";
@@ -91,7 +92,7 @@ void CICalendarVToDo::finalise() {
     if (loadText(STATUS, text)) {
         for (const int status :
              {STATUS_NEEDS_ACTION, STATUS_IN_PROCESS, STATUS_COMPLETED, STATUS_CANCELLED}) {
-            if (text == statusWord(status)) {
+            if (text == toDoStatusWord(status)) {
                 status_ = status;
             }
         }
@@ -140,7 +141,7 @@ void CICalendarVToDo::setStatus(int status) {
         hasCompleted_ = true;
         addProperty(CICalendarProperty(COMPLETED, completed_));
     }
-    addProperty(CICalendarProperty(STATUS, statusWord(status), CICalendarValue::TEXT));
+    addProperty(CICalendarProperty(STATUS, toDoStatusWord(status), CICalendarValue::TEXT));
 }
 
 void CICalendarVToDo::setCompleted(const CICalendarDateTime& completed) {

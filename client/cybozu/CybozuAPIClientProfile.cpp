@@ -9,7 +9,7 @@ namespace Qmsy::API {
 
 namespace {
 
-const std::string SERVED_FROM_CACHE = toMs932("システム設定取得が成功(キャッシュ)");
+const std::string PROFILES_FROM_CACHE = toMs932("システム設定取得が成功(キャッシュ)");
 
 }  // namespace
 
@@ -18,7 +18,7 @@ void CybozuAPIClient::readProfiles(const Qmsy::Entity::HvTUser& user, bool cache
         "▼システム設定取得開始", "▲システム設定取得終了", "システム設定取得");
     CybozuAPILogger logger(user, TEXTS);
     if (cached) {
-        logger.success(SERVED_FROM_CACHE);
+        logger.success(PROFILES_FROM_CACHE);
         return;
     }
     // Both operations ask for the system profile.

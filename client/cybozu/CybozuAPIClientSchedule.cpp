@@ -27,7 +27,7 @@ using Outbound::LOG_ONLY;
 using Outbound::OperationTexts;
 
 // Reads.
-const std::string SERVED_FROM_CACHE = toMs932("個人スケジュール情報取得が成功(キャッシュ)");
+const std::string SCHEDULES_FROM_CACHE = toMs932("個人スケジュール情報取得が成功(キャッシュ)");
 const std::string PERIOD_TRACE = toMs932("=> %s → %s");
 const char* const IDS_TRACE = "=> %s";
 
@@ -96,7 +96,7 @@ bool CybozuAPIClient::getSchedule(std::shared_ptr<CybozuSchedule>& schedule, con
     Logger::trace(logger.prefix() + formatLine(IDS_TRACE, eventId));
     schedule = getCachedSchedule(eventId);
     if (schedule) {
-        logger.success(SERVED_FROM_CACHE);
+        logger.success(SCHEDULES_FROM_CACHE);
         return true;
     }
     CybozuAPIScheduleInfoRequest request(user, eventId);
@@ -127,7 +127,7 @@ bool CybozuAPIClient::getSchedulesById(CybozuSchedules& schedules, const HvTUser
         }
     }
     if (missing.empty()) {
-        logger.success(SERVED_FROM_CACHE);
+        logger.success(SCHEDULES_FROM_CACHE);
         return true;
     }
     CybozuAPIScheduleInfoRequest request(user, missing);

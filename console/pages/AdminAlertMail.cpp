@@ -15,8 +15,6 @@ namespace Qmsy::CGI::Page {
 
 namespace {
 
-constexpr char SELECTED[] = "selected";
-constexpr char CHECKED[] = "checked";
 constexpr char FLAG_TRUE[] = "TRUE";
 constexpr char FLAG_FALSE[] = "FALSE";
 constexpr char AUTH_NONE[] = "NONE";
@@ -82,15 +80,16 @@ void AdminAlertMail::assignForm(const std::shared_ptr<PageContents>& contents) {
         Marker::SMTP_AUTH_CRAM_SHA1_SELECTED, Marker::SMTP_AUTH_LOGIN_SELECTED,
         Marker::SMTP_AUTH_PLAIN_SELECTED};
     const int32_t method = service.getSmtpAuth();
-    contents->setValue(METHOD_MARKERS[method >= 1 && method <= 4 ? method : 0], SELECTED);
+    contents->setValue(METHOD_MARKERS[method >= 1 && method <= 4 ? method : 0],
+                       MarkerValue::SELECTED);
     const bool tls = service.isSmtpTls();
     contents->setValue(Marker::SMTP_USE_TLS, tls ? FLAG_TRUE : FLAG_FALSE);
     contents->setValue(tls ? Marker::SMTP_USE_TLS_CHECKED : Marker::SMTP_NOT_USE_TLS_CHECKED,
-                       CHECKED);
+                       MarkerValue::CHECKED);
     const bool alerts = service.isAlertEnabled();
     contents->setValue(Marker::ALERT_ENABLE, alerts ? FLAG_TRUE : FLAG_FALSE);
     contents->setValue(alerts ? Marker::ALERT_ENABLE_CHECKED : Marker::ALERT_DISABLE_CHECKED,
-                       CHECKED);
+                       MarkerValue::CHECKED);
 }
 
 void AdminAlertMail::updateSettings(const std::shared_ptr<PageContents>& contents) {

@@ -30,7 +30,6 @@ namespace {
 
 constexpr char GROUP_ID_ALL[] = "all";
 constexpr char GROUP_ID_INDEPENDENT[] = "0";
-constexpr char CHECKED[] = "checked";
 constexpr int32_t REQUEST_ENABLE = 10;
 constexpr int32_t REQUEST_DISABLE = 0;
 
@@ -176,8 +175,8 @@ std::string AdminUserList::toJSON() const {
                  std::to_string(row.getId()) + "\",\"status\":" + jsonString(statusLabel(row)) +
                  ",\"userId\":" + jsonUtf8String(row.getUserId()) +
                  ",\"userName\":" + jsonUtf8String(row.getUserName()) + ",\"activeChecked\":\"" +
-                 (active ? CHECKED : "") + "\",\"deactiveChecked\":\"" + (active ? "" : CHECKED) +
-                 "\"}";
+                 (active ? MarkerValue::CHECKED : "") + "\",\"deactiveChecked\":\"" +
+                 (active ? "" : MarkerValue::CHECKED) + "\"}";
     }
     // After a refused change the list comes with the JSON error object's members.
     std::string json = hasMessage() ? "{\"status\":\"error\"," : "{";
@@ -227,8 +226,8 @@ void AdminUserList::assignInput(const std::shared_ptr<PageContents>& contents) {
                                  {Marker::NO, std::to_string(row.getId())},
                                  {Marker::STATUS, statusLabel(row)},
                                  {Marker::USER_NAME, toMs932(row.getUserName())},
-                                 {Marker::ACTIVE_CHECKED, active ? CHECKED : ""},
-                                 {Marker::DEACTIVE_CHECKED, active ? "" : CHECKED}});
+                                 {Marker::ACTIVE_CHECKED, active ? MarkerValue::CHECKED : ""},
+                                 {Marker::DEACTIVE_CHECKED, active ? "" : MarkerValue::CHECKED}});
     }
     contents->setValue(Marker::GROUP_INFO, loadGroupInfo());
     contents->setValue(Marker::PAGER, pagerHtml());

@@ -30,10 +30,8 @@ namespace Qmsy::CGI::Page {
 
 namespace {
 
-constexpr char CHECKED[] = "checked";
 constexpr char CHECKED_ATTRIBUTE[] = "checked=\"checked\"";
 constexpr char DISABLED[] = "disabled";
-constexpr char SELECTED[] = "selected";
 constexpr char OAUTH_ENABLED[] = "enabled";
 constexpr char OAUTH_ENABLED_OLD[] = "enabled-old";
 
@@ -289,8 +287,8 @@ void CalendarSettingPage::assignForm(const std::shared_ptr<PageContents>& conten
     contents->setValue(Marker::OAUTH_ENABLED, oauthState);
     contents->showSection(oauthState.empty() ? Marker::OAUTH_UNAUTHORISED
                                              : Marker::OAUTH_AUTHORISED);
-    contents->setValue(Marker::STATUS_SYNC, syncOn ? CHECKED : "");
-    contents->setValue(Marker::STATUS_STOP, syncOn ? "" : CHECKED);
+    contents->setValue(Marker::STATUS_SYNC, syncOn ? MarkerValue::CHECKED : "");
+    contents->setValue(Marker::STATUS_STOP, syncOn ? "" : MarkerValue::CHECKED);
     contents->setValue(Marker::STATUS_DISABLED, users_->isEnabled() ? "" : DISABLED);
     const bool google = isGoogleTarget();
     contents->setValue(Marker::TARGET_GOOGLE, google ? CHECKED_ATTRIBUTE : "");
@@ -300,7 +298,8 @@ void CalendarSettingPage::assignForm(const std::shared_ptr<PageContents>& conten
             Marker::TIMEZONE_ITEMS,
             {{Marker::LABEL, DB::UserSettings::getTimezoneLabel(zone) + "(" + zone + ")"},
              {Marker::VALUE, zone},
-             {Marker::SELECTED, zone == userSettings_->getTimezone() ? SELECTED : ""}});
+             {Marker::SELECTED,
+              zone == userSettings_->getTimezone() ? MarkerValue::SELECTED : ""}});
     }
     // The link only while the stored target is Google: a token taken for a form that shows
     // another target would be deleted by the save of that form. Otherwise the note to save the

@@ -1,4 +1,4 @@
-// The orders shared by components and their instances when they are listed.
+// The orders of date-times shared by components, their instances, rules and time zones.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +6,14 @@
 #include "runtime/CICalendarDateTime.h"
 
 namespace iCal::detail {
+
+// `a` earlier, or later, than `b` by CICalendarDateTime::compare.
+inline bool before(const CICalendarDateTime& a, const CICalendarDateTime& b) {
+    return a.compare(b) < 0;
+}
+inline bool after(const CICalendarDateTime& a, const CICalendarDateTime& b) {
+    return a.compare(b) > 0;
+}
 
 // A total order of date-times for sorting and bisection: the POSIX seconds of the value,
 // of its midnight for a date only (compare alone is not transitive across floating, UTC

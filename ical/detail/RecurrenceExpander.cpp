@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ical/detail/InstanceOrder.h"
 #include "runtime/CalendarTables.h"
 
 namespace iCal {
@@ -21,10 +22,6 @@ constexpr int32_t WEEKS_IN_YEAR = 53;
 constexpr int32_t MAX_MONTH_DAY = 31;
 constexpr int32_t MAX_YEAR_DAY = 366;
 constexpr int32_t MAX_WEEK = 53;
-
-bool before(const CICalendarDateTime& a, const CICalendarDateTime& b) {
-    return a.compare(b) < 0;
-}
 
 int64_t secondsOfDay(const CICalendarDateTime& t) {
     return t.hours * SECONDS_PER_HOUR + t.minutes * SECONDS_PER_MINUTE + t.seconds;

@@ -20,6 +20,7 @@
 namespace {
 
 using Qmsy::DB::User;
+using QmsyTest::DAV_URL;
 using QmsyTest::HTML;
 using QmsyTest::JSON;
 using QmsyTest::PageAnswer;
@@ -27,8 +28,7 @@ using QmsyTest::PageCase;
 using QmsyTest::PageRequest;
 using QmsyTest::sjis;
 
-// The stored calendar URL of the tests, and as a form sends it.
-constexpr char DAV_URL[] = "https://dav.example.test/cal/";
+// The stored calendar URL of the tests, DAV_URL, as a form sends it.
 constexpr char DAV_URL_FORM[] = "https%3A%2F%2Fdav.example.test%2Fcal%2F";
 
 class AdminCalendarSettingTest : public QmsyTest::PageTest {

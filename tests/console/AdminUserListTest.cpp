@@ -28,7 +28,7 @@ using QmsyTest::sjis;
 
 // A tree of three levels, an empty group and users whose names hold what JSON and HTML must
 // escape. The administrator is groupware user 1, as the fixture's account.
-constexpr char SEED[] = R"({
+constexpr char USER_LIST_SEED[] = R"({
   "groups": [
     {"key": "hq", "name": "本社", "children": [
       {"key": "sales", "name": "営業\"部", "children": [{"key": "east", "name": "東</script>"}]}
@@ -69,7 +69,7 @@ class AdminUserListTest : public QmsyTest::PageTest {
         Qmsy::CGI::setCgiAPIClientFactoryForTesting({});
         root_.write("qmsy/bin/qmsy.ini",
                     "LOG_LEVEL=TRACE\nFILE_PATH=./logger.log\n[SETTINGS]\nACCESS_METHOD=local\n");
-        const std::string seed = root_.write("seed.json", SEED);
+        const std::string seed = root_.write("seed.json", USER_LIST_SEED);
         const std::string ids = QmsyTest::runTool({QMSY_PYTHON, QMSY_STANDIN_DIR "/seed.py", "init",
                                                    "--root", root_.path(), "--seed", seed});
         ASSERT_EQ("", picojson::parse(ids_, ids)) << ids;

@@ -10,12 +10,12 @@
 namespace {
 
 namespace Checks = Qmsy::CGI::Page::CalendarSettingChecks;
+using QmsyTest::DAV_URL;
 using QmsyTest::sjis;
 
 constexpr bool SYNC = true;
 constexpr bool STOP = false;
 constexpr bool REQUIRED = true;  // the user's own page: a CalDAV target needs a calendar id
-constexpr char DAV_URL[] = "https://dav.example.test/cal/";
 
 struct Case {
     bool google;

@@ -23,6 +23,7 @@
 namespace {
 
 using Qmsy::DB::User;
+using QmsyTest::DAV_URL;
 using QmsyTest::HTML;
 using QmsyTest::JSON;
 using QmsyTest::PageAnswer;
@@ -31,7 +32,6 @@ using QmsyTest::RELAY_KEY;
 using QmsyTest::sjis;
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-constexpr char DAV_URL[] = "https://dav.example.test/cal/";
 constexpr char GOOGLE_URL[] =
     "https://apidata.googleusercontent.com/caldav/v2/a%40example.com/events/";
 

@@ -70,4 +70,7 @@ class ScopedCgiEnv {
 // The text converted to MS932, for comparing with what the console writes.
 std::string sjis(const std::string& utf8);
 
+// A CalDAV calendar's URL that the calendar settings accept.
+inline constexpr char DAV_URL[] = "https://dav.example.test/cal/";
+
 }  // namespace QmsyTest

@@ -20,7 +20,7 @@ using Qmsy::API::CybozuAPIAuthResponse;
 using Qmsy::API::CybozuAPIBaseResponse;
 using QmsyTest::cybozuUser;
 
-const std::string PARSE_FAILED = Qmsy::toMs932("レスポンスXMLの解析に失敗しました");
+using QmsyTest::PARSE_FAILED;
 
 const std::string DECLARATION = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 const std::string ENVELOPE =

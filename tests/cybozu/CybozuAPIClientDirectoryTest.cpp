@@ -22,7 +22,7 @@ using Qmsy::Entity::HvTUser;
 using QmsyTest::cybozuUser;
 using QmsyTest::InspectedCybozuClient;
 
-const std::string PARSE_FAILED = toMs932("レスポンスXMLの解析に失敗しました");
+using QmsyTest::PARSE_FAILED;
 
 // 25 users "s01" .. "s25" (ids 101 ..) in the organisation 10, two users in none and an
 // organisation without members, beside the standard users.

@@ -26,7 +26,7 @@ using QmsyTest::cybozuUser;
 using QmsyTest::InspectedCybozuClient;
 using QmsyTest::textOf;
 
-const std::string PARSE_FAILED = toMs932("レスポンスXMLの解析に失敗しました");
+using QmsyTest::PARSE_FAILED;
 const char* const TARO = R"(<members><member><user id="2"/></member></members>)";
 
 // taro's events: 10 a meeting on 10 February 2027, 11 a weekly series from January to June

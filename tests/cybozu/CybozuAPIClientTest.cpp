@@ -33,7 +33,7 @@ using QmsyTest::cybozuUser;
 using QmsyTest::InspectedCybozuClient;
 using QmsyTest::occurrences;
 
-const std::string PARSE_FAILED = toMs932("レスポンスXMLの解析に失敗しました");
+using QmsyTest::PARSE_FAILED;
 
 class CybozuAPIClientTest : public QmsyTest::CybozuClientTest {};
 

@@ -34,6 +34,8 @@ const char* const CYBOZU_SEED = R"({
   ]
 })";
 
+const std::string PARSE_FAILED = Qmsy::toMs932("レスポンスXMLの解析に失敗しました");
+
 namespace {
 
 const std::string STANDIN = QMSY_CYBOZU_STANDIN_DIR;

@@ -30,6 +30,9 @@ namespace QmsyTest {
 // and "<") and 山田 (3, empty password).
 extern const char* const CYBOZU_SEED;
 
+// The message of a reply the client cannot read, "レスポンスXMLの解析に失敗しました" (MS932).
+extern const std::string PARSE_FAILED;
+
 // A user whose login id and password are held in MS932, as the client holds them.
 Qmsy::Entity::HvTUser cybozuUser(const std::string& loginUtf8, const std::string& passwordUtf8);
 

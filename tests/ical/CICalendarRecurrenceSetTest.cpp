@@ -17,13 +17,8 @@ using iCal::CICalendarRecurrence;
 using iCal::CICalendarRecurrenceSet;
 using QmsyTest::at;
 using QmsyTest::range;
+using QmsyTest::rule;
 using QmsyTest::texts;
-
-CICalendarRecurrence rule(const std::string& text) {
-    CICalendarRecurrence result;
-    result.parse(text);
-    return result;
-}
 
 std::string expand(CICalendarRecurrenceSet& set, const std::string& start, const std::string& from,
                    const std::string& to) {

@@ -6,15 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/ical/RecurrenceTestSupport.h"
+
 namespace {
 
 using iCal::CICalendarRecurrence;
-
-CICalendarRecurrence rule(const std::string& text) {
-    CICalendarRecurrence r;
-    r.parse(text);
-    return r;
-}
+using QmsyTest::rule;
 
 TEST(CICalendarRecurrenceTest, ANewRuleIsYearlyWithoutEnd) {
     const CICalendarRecurrence r;

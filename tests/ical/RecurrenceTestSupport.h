@@ -1,9 +1,11 @@
-// Helpers shared by the recurrence tests: date-times and ranges from their texts, and back.
+// Helpers shared by the recurrence tests: date-times, ranges and rules from their texts, and
+// back.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "ical/CICalendarRecurrence.h"
 #include "runtime/CICalendarDateTime.h"
 #include "runtime/CICalendarPeriod.h"
 
@@ -22,6 +24,13 @@ inline iCal::CICalendarPeriod range(const std::string& from, const std::string& 
     period.start = at(from);
     period.end = at(to);
     return period;
+}
+
+// The rule of an RRULE text.
+inline iCal::CICalendarRecurrence rule(const std::string& text) {
+    iCal::CICalendarRecurrence result;
+    result.parse(text);
+    return result;
 }
 
 // The whole numbers from `first` to `last`, separated by commas, as a BYxxx list.

@@ -23,11 +23,7 @@ using Qmsy::Entity::HvTMemo;
 using Qmsy::Entity::HvTSchedules;
 using Qmsy::Entity::HvTSchUser;
 using Qmsy::Entity::HvTUser;
-
-// taro's schedule of 10 April 2024.
-const char* const SCHEDULES = R"("schedules": [
-  {"id": "101", "entry": "taro", "startdate": "20240410", "detail": "定例会議"}],
-  "scheduleSettings": {"taro": {"unit": "15", "openperm": "1", "accessadd": "1"}})";
+using QmsyTest::day;
 
 // The client with the memo entry made visible.
 class FramedClient : public HvTAPIClient {
@@ -36,13 +32,6 @@ class FramedClient : public HvTAPIClient {
 };
 
 using Operation = std::function<void(FramedClient& client, HvTUser& user)>;
-
-CICalendarDateTime day(const std::string& text) {
-    CICalendarDateTime date;
-    date.dateOnly = true;
-    date.parse(text);
-    return date;
-}
 
 HvTSchUser schedule(const std::string& id) {
     HvTSchUser record;
@@ -93,6 +82,11 @@ void expectLines(const std::string& log, const std::vector<std::string>& lines,
 // Today is 2024-04-15; taro (users row 7) is logged in before each operation.
 class HvTAPIClientFrameTest : public QmsyTest::PinnedTodayTest {
   protected:
+    // taro's schedule of 10 April 2024.
+    static constexpr const char* SCHEDULES = R"("schedules": [
+  {"id": "101", "entry": "taro", "startdate": "20240410", "detail": "定例会議"}],
+  "scheduleSettings": {"taro": {"unit": "15", "openperm": "1", "accessadd": "1"}})";
+
     // The log lines `operation` writes.
     std::string run(const Operation& operation) {
         FramedClient client;

@@ -17,12 +17,21 @@ using Qmsy::API::HvTAPIException;
 using Qmsy::Entity::HvTSchedules;
 using Qmsy::Entity::HvTSchUser;
 using Qmsy::Entity::HvTUser;
+using QmsyTest::day;
 using QmsyTest::joined;
 using QmsyTest::keys;
 using QmsyTest::occurrences;
 using QmsyTest::ScriptedHttpServer;
 
-const char* const SCHEDULES = R"("schedules": [
+class ReadingClient : public HvTAPIClient {
+  public:
+    using HvTAPIClient::getDeletedScheduleIds;
+    using HvTAPIClient::getScheduleCache;
+};
+
+class HvTAPIClientScheduleByIdTest : public QmsyTest::PinnedTodayTest {
+  protected:
+    static constexpr const char* SCHEDULES = R"("schedules": [
   {"id": "12", "entry": "taro", "startdate": "20240410", "detail": "訪問",
    "visit_contact": "佐藤 <営業>", "visit_location": "A&B", "visit_note": "n=1"},
   {"id": "9", "entry": "taro", "startdate": "20240411"},
@@ -33,21 +42,6 @@ const char* const SCHEDULES = R"("schedules": [
   {"id": "201", "entry": "admin", "startdate": "20240410"}],
   "scheduleSettings": {"taro": {"unit": "15", "openperm": "0"}})";
 
-class ReadingClient : public HvTAPIClient {
-  public:
-    using HvTAPIClient::getDeletedScheduleIds;
-    using HvTAPIClient::getScheduleCache;
-};
-
-iCal::CICalendarDateTime day(const std::string& text) {
-    iCal::CICalendarDateTime date;
-    date.dateOnly = true;
-    date.parse(text);
-    return date;
-}
-
-class HvTAPIClientScheduleByIdTest : public QmsyTest::PinnedTodayTest {
-  protected:
     void useSchedules() { useStandin(QmsyTest::standardSeed(SCHEDULES)); }
     std::vector<std::string> requests() const { return QmsyTest::scheduleRequests(requestLog()); }
 };

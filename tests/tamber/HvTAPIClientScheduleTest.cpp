@@ -22,40 +22,11 @@ using Qmsy::API::HvTAPIException;
 using Qmsy::Entity::HvTSchedules;
 using Qmsy::Entity::HvTSchUser;
 using Qmsy::Entity::HvTUser;
+using QmsyTest::day;
 using QmsyTest::joined;
 using QmsyTest::keys;
 using QmsyTest::occurrences;
 using QmsyTest::ScriptedHttpServer;
-
-// taro's schedules of April to June 2024 of every kind, with deleted occurrences; one that
-// the list shows and the read refuses; a daily series from 2000 to 2099.
-const char* const SCHEDULES = R"("schedules": [
-  {"id": "101", "entry": "taro", "participants": ["taro", "admin"], "startdate": "20240410",
-   "starttime": "10:00", "endtime": "11:30", "detail": "定例会議"},
-  {"id": "102", "entry": "taro", "startdate": "20240412", "enddate": "20240416", "allday": true},
-  {"id": "103", "entry": "taro", "startdate": "20240101", "enddate": "20241231", "repeat": "w",
-   "interval": "1", "everyweekday": "1000000", "deleted": ["20240408", "20240506"]},
-  {"id": "104", "entry": "taro", "startdate": "20240301", "enddate": "20240630", "repeat": "d",
-   "interval": "2", "deleted": ["20240402"]},
-  {"id": "105", "entry": "taro", "startdate": "20240131", "enddate": "20241231", "repeat": "m",
-   "interval": "1"},
-  {"id": "106", "entry": "taro", "startdate": "20240101", "enddate": "20241231", "repeat": "m",
-   "interval": "1", "everyweekday": "0000100", "everyweek": "9"},
-  {"id": "107", "entry": "taro", "startdate": "20240402", "enddate": "20240520", "repeat": "r",
-   "dates": ["20240402", "20240520"]},
-  {"id": "108", "entry": "taro", "startdate": "20240403",
-   "refError": {"errorno": -110, "errormessage": "no"}},
-  {"id": "109", "entry": "taro", "startdate": "20000101", "enddate": "20991231", "repeat": "d",
-   "interval": "1", "deleted": ["20240415"]},
-  {"id": "200", "entry": "admin", "startdate": "20240410", "public_level": "secret"}],
-  "scheduleSettings": {"taro": {"unit": "15", "openperm": "0", "accessadd": "0"}})";
-
-CICalendarDateTime day(const std::string& text) {
-    CICalendarDateTime date;
-    date.dateOnly = true;
-    date.parse(text);
-    return date;
-}
 
 std::set<std::string> texts(const picojson::value& array) {
     std::set<std::string> result;
@@ -86,6 +57,29 @@ class CachedClient : public HvTAPIClient {
 
 class HvTAPIClientScheduleTest : public QmsyTest::StandinClientTest {
   protected:
+    // taro's schedules of April to June 2024 of every kind, with deleted occurrences; one that
+    // the list shows and the read refuses; a daily series from 2000 to 2099.
+    static constexpr const char* SCHEDULES = R"("schedules": [
+  {"id": "101", "entry": "taro", "participants": ["taro", "admin"], "startdate": "20240410",
+   "starttime": "10:00", "endtime": "11:30", "detail": "定例会議"},
+  {"id": "102", "entry": "taro", "startdate": "20240412", "enddate": "20240416", "allday": true},
+  {"id": "103", "entry": "taro", "startdate": "20240101", "enddate": "20241231", "repeat": "w",
+   "interval": "1", "everyweekday": "1000000", "deleted": ["20240408", "20240506"]},
+  {"id": "104", "entry": "taro", "startdate": "20240301", "enddate": "20240630", "repeat": "d",
+   "interval": "2", "deleted": ["20240402"]},
+  {"id": "105", "entry": "taro", "startdate": "20240131", "enddate": "20241231", "repeat": "m",
+   "interval": "1"},
+  {"id": "106", "entry": "taro", "startdate": "20240101", "enddate": "20241231", "repeat": "m",
+   "interval": "1", "everyweekday": "0000100", "everyweek": "9"},
+  {"id": "107", "entry": "taro", "startdate": "20240402", "enddate": "20240520", "repeat": "r",
+   "dates": ["20240402", "20240520"]},
+  {"id": "108", "entry": "taro", "startdate": "20240403",
+   "refError": {"errorno": -110, "errormessage": "no"}},
+  {"id": "109", "entry": "taro", "startdate": "20000101", "enddate": "20991231", "repeat": "d",
+   "interval": "1", "deleted": ["20240415"]},
+  {"id": "200", "entry": "admin", "startdate": "20240410", "public_level": "secret"}],
+  "scheduleSettings": {"taro": {"unit": "15", "openperm": "0", "accessadd": "0"}})";
+
     void useSchedules(const std::string& settingsLines = std::string()) {
         useStandin(QmsyTest::standardSeed(SCHEDULES), settingsLines);
     }

@@ -25,18 +25,6 @@ using QmsyTest::ScriptedHttpServer;
 
 constexpr int32_t USERS_ID = 7;
 
-// taro's schedules: a single one, one that ends on the period's first day, one that starts
-// the day after its last, a weekly series; admin's own schedule.
-const char* const SCHEDULES = R"("schedules": [
-  {"id": "101", "entry": "taro", "participants": ["taro", "admin"], "startdate": "20240410",
-   "detail": "定例会議"},
-  {"id": "102", "entry": "taro", "startdate": "20240301", "enddate": "20240315"},
-  {"id": "104", "entry": "taro", "startdate": "20240716"},
-  {"id": "103", "entry": "taro", "startdate": "20240101", "enddate": "20241231", "repeat": "w",
-   "interval": "1", "everyweekday": "1000000", "deleted": ["20240408"]},
-  {"id": "201", "entry": "admin", "startdate": "20240410", "detail": "全体会議"}],
-  "scheduleSettings": {"taro": {"unit": "15", "openperm": "0", "accessadd": "1"}})";
-
 // taro of the seed, with a users row.
 HvTUser taro() {
     HvTUser user = QmsyTest::seededUser("taro");
@@ -78,6 +66,18 @@ class MemoClient : public HvTAPIClient {
 // Today is 2024-04-15: the synchronisation period runs from 2024-03-15 to 2024-07-15.
 class HvTAPIClientScheduleWriteTest : public QmsyTest::PinnedTodayTest {
   protected:
+    // taro's schedules: a single one, one that ends on the period's first day, one that starts
+    // the day after its last, a weekly series; admin's own schedule.
+    static constexpr const char* SCHEDULES = R"("schedules": [
+  {"id": "101", "entry": "taro", "participants": ["taro", "admin"], "startdate": "20240410",
+   "detail": "定例会議"},
+  {"id": "102", "entry": "taro", "startdate": "20240301", "enddate": "20240315"},
+  {"id": "104", "entry": "taro", "startdate": "20240716"},
+  {"id": "103", "entry": "taro", "startdate": "20240101", "enddate": "20241231", "repeat": "w",
+   "interval": "1", "everyweekday": "1000000", "deleted": ["20240408"]},
+  {"id": "201", "entry": "admin", "startdate": "20240410", "detail": "全体会議"}],
+  "scheduleSettings": {"taro": {"unit": "15", "openperm": "0", "accessadd": "1"}})";
+
     void useSchedules() { useStandin(QmsyTest::standardSeed(SCHEDULES)); }
     // The groupware version the next client reads.
     void setVersion(const std::string& version) {

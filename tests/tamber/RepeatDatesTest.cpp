@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "client/tamber/api/HvTAPISchUserInfoResponse.h"
+#include "tests/tamber/ScheduleTestSupport.h"
 
 namespace {
 
 using Qmsy::API::HvTAPISchUserInfoResponse;
 using Qmsy::Entity::HvTSchUser;
+using QmsyTest::joined;
 
 struct Rule {
     const char* repeat;
@@ -27,14 +29,6 @@ HvTSchUser scheduleOf(const Rule& rule) {
     schedule.setEveryWeekDay(rule.mask);
     schedule.setEveryWeek(rule.week);
     return schedule;
-}
-
-std::string joined(const std::set<std::string>& dates) {
-    std::string text;
-    for (const std::string& date : dates) {
-        text += (text.empty() ? "" : " ") + date;
-    }
-    return text;
 }
 
 // 2024 is a leap year whose 1 January is a Monday.

@@ -17,6 +17,13 @@ std::string keys(const std::map<std::string, Qmsy::Entity::HvTSchUser>& records)
     return text;
 }
 
+iCal::CICalendarDateTime day(const std::string& text) {
+    iCal::CICalendarDateTime date;
+    date.dateOnly = true;
+    date.parse(text);
+    return date;
+}
+
 std::string joined(const std::set<std::string>& texts) {
     std::string text;
     for (const std::string& each : texts) {

@@ -1,4 +1,4 @@
-// Helpers of the groupware client's schedule tests: users of the standard seed, record
+// Helpers of the groupware client's schedule tests: users of the standard seed, days, record
 // listings, the schedule requests of the stand-in's log, and a fixture whose today is fixed.
 #pragma once
 
@@ -12,6 +12,7 @@
 
 #include "client/tamber/entity/HvTSchUser.h"
 #include "client/tamber/entity/HvTUser.h"
+#include "runtime/CICalendarDateTime.h"
 #include "tests/tamber/TamberFixture.h"
 
 namespace QmsyTest {
@@ -21,6 +22,9 @@ Qmsy::Entity::HvTUser seededUser(const std::string& login);
 
 // "[id]" for each record, in key order.
 std::string keys(const std::map<std::string, Qmsy::Entity::HvTSchUser>& records);
+
+// The date only of a YYYYMMDD text.
+iCal::CICalendarDateTime day(const std::string& text);
 
 // The texts in set order, joined by a blank.
 std::string joined(const std::set<std::string>& texts);

@@ -59,4 +59,8 @@ void setAttributeIfNotEmpty(Poco::XML::Element& element, const std::string& name
     }
 }
 
+const char* flagText(bool value) {
+    return value ? "true" : "false";
+}
+
 }  // namespace Qmsy::API::detail

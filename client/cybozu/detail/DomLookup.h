@@ -1,4 +1,5 @@
-// Finding elements and attributes in the DOM trees of Cybozu replies by qualified name.
+// Finding elements and attributes in the DOM trees of Cybozu replies by qualified name, and
+// writing attributes.
 #pragma once
 
 #include <Poco/DOM/Element.h>
@@ -29,5 +30,8 @@ std::string attributeOf(const Poco::XML::Node* node, const std::string& name);
 // Sets the attribute only when `value` is not empty.
 void setAttributeIfNotEmpty(Poco::XML::Element& element, const std::string& name,
                             const std::string& value);
+
+// The value of a flag attribute: "true" or "false".
+const char* flagText(bool value);
 
 }  // namespace Qmsy::API::detail

@@ -1,12 +1,12 @@
 #include "client/cybozu/entity/CybozuMessage.h"
 
+#include "client/cybozu/detail/DomLookup.h"
+
 namespace Qmsy::Entity {
 
 namespace {
 
-const char* flagText(bool value) {
-    return value ? "true" : "false";
-}
+using Qmsy::API::detail::flagText;
 
 }  // namespace
 

@@ -13,6 +13,7 @@ namespace {
 using Qmsy::API::detail::attributeOf;
 using Qmsy::API::detail::childElement;
 using Qmsy::API::detail::childElements;
+using Qmsy::API::detail::flagText;
 using Qmsy::API::detail::setAttributeIfNotEmpty;
 
 const std::string INVALID_NODE = toMs932("不正なノードが渡されました");
@@ -31,10 +32,6 @@ void trace(const std::string& what) {
 
 std::string interval(const std::string& start, const std::string& end) {
     return start + " → " + end;
-}
-
-const char* flagText(bool value) {
-    return value ? "true" : "false";
 }
 
 Poco::AutoPtr<Poco::XML::Element> newElement(Poco::XML::Document& document,

@@ -9,26 +9,24 @@
 
 namespace Qmsy::DB {
 
-namespace {
+struct AuthDAO::Texts {
+    static constexpr char SOURCE_PATH[] = "jrv/src/AuthDAO";
 
-constexpr char SOURCE_PATH[] = "jrv/src/AuthDAO";
-
-constexpr char CREATE_TABLE[] =
-    "CREATE TABLE auth(  id INTEGER PRIMARY KEY, users_id INTEGER NOT NULL, access_token TEXT, "
-    "expires_in TEXT, refresh_token TEXT, token_type TEXT)";
-constexpr char SELECT_BY_ID[] = "SELECT * FROM auth WHERE id = ? ORDER BY id ASC";
-constexpr char SELECT_BY_USERS_ID[] = "SELECT * FROM auth WHERE users_id=?";
-constexpr char INSERT[] =
-    "INSERT INTO auth(users_id,access_token,expires_in,refresh_token,token_type) "
-    "VALUES(?,?,?,?,?)";
-constexpr char UPDATE[] =
-    "UPDATE auth SET users_id=?,access_token=?,expires_in=?,refresh_token=?,token_type=?WHERE ";
-constexpr char DELETE[] = "DELETE FROM auth WHERE id = ?";
-
-}  // namespace
+    static constexpr char CREATE_TABLE[] =
+        "CREATE TABLE auth(  id INTEGER PRIMARY KEY, users_id INTEGER NOT NULL, access_token TEXT, "
+        "expires_in TEXT, refresh_token TEXT, token_type TEXT)";
+    static constexpr char SELECT_BY_ID[] = "SELECT * FROM auth WHERE id = ? ORDER BY id ASC";
+    static constexpr char SELECT_BY_USERS_ID[] = "SELECT * FROM auth WHERE users_id=?";
+    static constexpr char INSERT[] =
+        "INSERT INTO auth(users_id,access_token,expires_in,refresh_token,token_type) "
+        "VALUES(?,?,?,?,?)";
+    static constexpr char UPDATE[] =
+        "UPDATE auth SET users_id=?,access_token=?,expires_in=?,refresh_token=?,token_type=?WHERE ";
+    static constexpr char DELETE[] = "DELETE FROM auth WHERE id = ?";
+};
 
 std::string AuthDAO::createTableSql() const {
-    return CREATE_TABLE;
+    return Texts::CREATE_TABLE;
 }
 
 std::string AuthDAO::tableName() const {
@@ -40,7 +38,7 @@ std::shared_ptr<Auth> AuthDAO::findById(int32_t id) {
     if (id <= 0) {
         throw SelectException("ID IS NULL");
     }
-    const auto statement = createStatement(SELECT_BY_ID);
+    const auto statement = createStatement(Texts::SELECT_BY_ID);
     statement->bindInt(0, id);
     const auto cursor = openCursor(*statement);
     return detail::readFirst<Auth>(*cursor, read);
@@ -51,7 +49,7 @@ std::shared_ptr<Auth> AuthDAO::findByUsersId(int32_t usersId) {
     if (usersId <= 0) {
         throw SelectException(detail::INVALID_ARGUMENT);
     }
-    const auto statement = createStatement(SELECT_BY_USERS_ID);
+    const auto statement = createStatement(Texts::SELECT_BY_USERS_ID);
     statement->bindInt(0, usersId);
     const auto cursor = openCursor(*statement);
     return detail::readOnly<Auth>(*cursor, read, detail::MORE_THAN_ONE_ROW);
@@ -84,7 +82,7 @@ void AuthDAO::save(const Auth& row) {
 
 void AuthDAO::insert(const Auth& row) {
     Logger::trace("AuthDAO::insert()");
-    const auto statement = createStatement(INSERT);
+    const auto statement = createStatement(Texts::INSERT);
     bindRow(*statement, row);
     execute(*statement);
 }
@@ -93,9 +91,9 @@ void AuthDAO::update(const Auth& row) {
     Logger::trace("AuthDAO::update()");
     const std::string condition = formatSql("id=%d", row.getId());
     if (row.getId() == 0 || !exists(Auth::TABLE_NAME, condition)) {
-        QMSY_THROW_UPDATE_EXCEPTION(detail::INVALID_ARGUMENT, SOURCE_PATH);
+        QMSY_THROW_UPDATE_EXCEPTION(detail::INVALID_ARGUMENT, Texts::SOURCE_PATH);
     }
-    const auto statement = createStatement(UPDATE + condition);
+    const auto statement = createStatement(Texts::UPDATE + condition);
     bindRow(*statement, row);
     execute(*statement);
 }
@@ -103,9 +101,9 @@ void AuthDAO::update(const Auth& row) {
 void AuthDAO::remove(int32_t id) {
     Logger::trace("AuthDAO::remove()");
     if (id <= 0) {
-        QMSY_THROW_UPDATE_EXCEPTION("Remove Invalid argment [id is null]", SOURCE_PATH);
+        QMSY_THROW_UPDATE_EXCEPTION("Remove Invalid argment [id is null]", Texts::SOURCE_PATH);
     }
-    const auto statement = createStatement(DELETE);
+    const auto statement = createStatement(Texts::DELETE);
     statement->bindInt(0, id);
     execute(*statement);
 }

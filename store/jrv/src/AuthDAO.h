@@ -36,6 +36,9 @@ class AuthDAO : public AbstractBaseDAO {
     void remove(int32_t id);
 
   private:
+    // The SQL of its statements and the source path its exceptions name, in its source.
+    struct Texts;
+
     static void bindRow(sqlitepp::SqliteStatement& statement, const Auth& row);
     static void read(const sqlitepp::SqliteCursor& cursor, Auth& row);
 };

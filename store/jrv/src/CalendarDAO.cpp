@@ -9,30 +9,28 @@
 
 namespace Qmsy::DB {
 
-namespace {
+struct CalendarDAO::Texts {
+    static constexpr char SOURCE_PATH[] = "jrv/src/CalendarDAO";
 
-constexpr char SOURCE_PATH[] = "jrv/src/CalendarDAO";
-
-constexpr char CREATE_TABLE[] =
-    "CREATE TABLE calendar(  id INTEGER PRIMARY KEY, status INTEGER NOT NULL DEFAULT 0, users_id "
-    "INTEGER NOT NULL, data TEXT, cache TEXT, register_datetime TEXT, update_datetime TEXT, "
-    "version_no INTEGER)";
-constexpr char SELECT_ALL[] = "SELECT * FROM calendar";
-constexpr char SELECT_BY_ID[] = "SELECT * FROM calendar WHERE id=?";
-constexpr char SELECT_BY_USERS_ID[] = "SELECT * FROM calendar WHERE users_id=?";
-constexpr char INSERT[] =
-    "INSERT INTO calendar (status,users_id,data,cache,register_datetime,update_datetime) "
-    "VALUES(?,?,?,?,datetime('now','localtime'),datetime('now','localtime'))";
-constexpr char UPDATE[] =
-    "UPDATE calendar SET status=?,users_id=?,data=?,cache=?,update_datetime=datetime('now',"
-    "'localtime') WHERE ";
-constexpr char DELETE[] = "DELETE FROM calendar WHERE id=?";
-constexpr char DELETE_BY_USERS_ID[] = "DELETE FROM calendar WHERE users_id=?";
-
-}  // namespace
+    static constexpr char CREATE_TABLE[] =
+        "CREATE TABLE calendar(  id INTEGER PRIMARY KEY, status INTEGER NOT NULL DEFAULT 0, "
+        "users_id INTEGER NOT NULL, data TEXT, cache TEXT, register_datetime TEXT, update_datetime "
+        "TEXT, version_no INTEGER)";
+    static constexpr char SELECT_ALL[] = "SELECT * FROM calendar";
+    static constexpr char SELECT_BY_ID[] = "SELECT * FROM calendar WHERE id=?";
+    static constexpr char SELECT_BY_USERS_ID[] = "SELECT * FROM calendar WHERE users_id=?";
+    static constexpr char INSERT[] =
+        "INSERT INTO calendar (status,users_id,data,cache,register_datetime,update_datetime) "
+        "VALUES(?,?,?,?,datetime('now','localtime'),datetime('now','localtime'))";
+    static constexpr char UPDATE[] =
+        "UPDATE calendar SET status=?,users_id=?,data=?,cache=?,update_datetime=datetime('now',"
+        "'localtime') WHERE ";
+    static constexpr char DELETE[] = "DELETE FROM calendar WHERE id=?";
+    static constexpr char DELETE_BY_USERS_ID[] = "DELETE FROM calendar WHERE users_id=?";
+};
 
 std::string CalendarDAO::createTableSql() const {
-    return CREATE_TABLE;
+    return Texts::CREATE_TABLE;
 }
 
 std::string CalendarDAO::tableName() const {
@@ -41,19 +39,19 @@ std::string CalendarDAO::tableName() const {
 
 std::shared_ptr<CalendarList> CalendarDAO::findAll() {
     Logger::trace("CalendarDAO::findAll()");
-    const auto statement = createStatement(SELECT_ALL);
+    const auto statement = createStatement(Texts::SELECT_ALL);
     const auto cursor = openCursor(*statement);
     return detail::readAll<Calendar>(*cursor, read);
 }
 
 std::shared_ptr<Calendar> CalendarDAO::findById(int32_t id) {
     Logger::trace("CalendarDAO::findById()");
-    return findOne(SELECT_BY_ID, id);
+    return findOne(Texts::SELECT_BY_ID, id);
 }
 
 std::shared_ptr<Calendar> CalendarDAO::findByUsersId(int32_t usersId) {
     Logger::trace("CalendarDAO::findByUsersId()");
-    return findOne(SELECT_BY_USERS_ID, usersId);
+    return findOne(Texts::SELECT_BY_USERS_ID, usersId);
 }
 
 std::shared_ptr<Calendar> CalendarDAO::findOne(const char* sql, int32_t value) {
@@ -94,7 +92,7 @@ void CalendarDAO::save(const Calendar& row) {
 
 void CalendarDAO::insert(const Calendar& row) {
     Logger::trace("CalendarDAO::insert()");
-    const auto statement = createStatement(INSERT);
+    const auto statement = createStatement(Texts::INSERT);
     bindRow(*statement, row);
     execute(*statement);
 }
@@ -103,9 +101,9 @@ void CalendarDAO::update(const Calendar& row) {
     Logger::trace("CalendarDAO::update()");
     const std::string condition = formatSql("id=%d", row.getId());
     if (row.getId() == 0 || !exists(Calendar::TABLE_NAME, condition)) {
-        QMSY_THROW_UPDATE_EXCEPTION("", SOURCE_PATH);
+        QMSY_THROW_UPDATE_EXCEPTION("", Texts::SOURCE_PATH);
     }
-    const auto statement = createStatement(UPDATE + condition);
+    const auto statement = createStatement(Texts::UPDATE + condition);
     bindRow(*statement, row);
     execute(*statement);
 }
@@ -113,17 +111,17 @@ void CalendarDAO::update(const Calendar& row) {
 void CalendarDAO::remove(int32_t id) {
     Logger::trace("CalendarDAO::remove()");
     if (id <= 0) {
-        QMSY_THROW_UPDATE_EXCEPTION(detail::INVALID_ARGUMENT, SOURCE_PATH);
+        QMSY_THROW_UPDATE_EXCEPTION(detail::INVALID_ARGUMENT, Texts::SOURCE_PATH);
     }
-    removeWhere(DELETE, id);
+    removeWhere(Texts::DELETE, id);
 }
 
 void CalendarDAO::removeByUsersId(int32_t usersId) {
     Logger::trace("CalendarDAO::removeByUsersId()");
     if (usersId <= 0) {
-        QMSY_THROW_UPDATE_EXCEPTION(detail::INVALID_ARGUMENT, SOURCE_PATH);
+        QMSY_THROW_UPDATE_EXCEPTION(detail::INVALID_ARGUMENT, Texts::SOURCE_PATH);
     }
-    removeWhere(DELETE_BY_USERS_ID, usersId);
+    removeWhere(Texts::DELETE_BY_USERS_ID, usersId);
 }
 
 void CalendarDAO::removeWhere(const char* sql, int32_t value) {

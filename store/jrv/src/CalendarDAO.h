@@ -43,6 +43,9 @@ class CalendarDAO : public AbstractBaseDAO {
     void removeByUsersId(int32_t usersId);
 
   private:
+    // The SQL of its statements and the source path its exceptions name, in its source.
+    struct Texts;
+
     std::shared_ptr<Calendar> findOne(const char* sql, int32_t value);
     void removeWhere(const char* sql, int32_t value);
     static void bindRow(sqlitepp::SqliteStatement& statement, const Calendar& row);

@@ -9,25 +9,27 @@
 
 namespace Qmsy::DB {
 
+struct CalendarLinkDAO::Texts {
+    static constexpr char SOURCE_PATH[] = "jrv/src/CalendarLinkDAO";
+    static constexpr char INVALID_ID[] = "remove invalid argment [id is null]";
+
+    static constexpr char CREATE_TABLE[] =
+        "CREATE TABLE calendar_link(  id INTEGER PRIMARY KEY, status INTEGER NOT NULL DEFAULT 0, "
+        "users_id INTEGER NOT NULL, link_id TEXT NOT NULL, link_type TEXT NOT NULL, pear_id TEXT "
+        "NOT NULL, pear_type TEXT NOT NULL, update_tz TEXT, start_tz TEXT, end_tz TEXT, version_no "
+        "INTEGER);";
+    static constexpr char INSERT[] =
+        "INSERT INTO calendar_link "
+        "(status,users_id,link_id,link_type,pear_id,pear_type,update_tz,start_tz,end_tz) "
+        "VALUES(?,?,?,?,?,?,?,?,?)";
+    static constexpr char UPDATE[] =
+        "UPDATE calendar_link SET status=?,users_id=?,link_id=?,link_type=?,pear_id=?,pear_type=?,"
+        "update_tz=?,start_tz=?,end_tz=? WHERE ";
+
+    static inline const std::string TABLE = CalendarLink::TABLE_NAME;
+};
+
 namespace {
-
-constexpr char SOURCE_PATH[] = "jrv/src/CalendarLinkDAO";
-constexpr char INVALID_ID[] = "remove invalid argment [id is null]";
-
-constexpr char CREATE_TABLE[] =
-    "CREATE TABLE calendar_link(  id INTEGER PRIMARY KEY, status INTEGER NOT NULL DEFAULT 0, "
-    "users_id INTEGER NOT NULL, link_id TEXT NOT NULL, link_type TEXT NOT NULL, pear_id TEXT NOT "
-    "NULL, pear_type TEXT NOT NULL, update_tz TEXT, start_tz TEXT, end_tz TEXT, version_no "
-    "INTEGER);";
-constexpr char INSERT[] =
-    "INSERT INTO calendar_link "
-    "(status,users_id,link_id,link_type,pear_id,pear_type,update_tz,start_tz,end_tz) "
-    "VALUES(?,?,?,?,?,?,?,?,?)";
-constexpr char UPDATE[] =
-    "UPDATE calendar_link SET status=?,users_id=?,link_id=?,link_type=?,pear_id=?,pear_type=?,"
-    "update_tz=?,start_tz=?,end_tz=? WHERE ";
-
-const std::string TABLE = CalendarLink::TABLE_NAME;
 
 // The ids from `begin`, at most MAX_IDS_PER_STATEMENT of them.
 std::vector<std::string> chunkAt(const std::vector<std::string>& ids, size_t begin) {
@@ -39,7 +41,7 @@ std::vector<std::string> chunkAt(const std::vector<std::string>& ids, size_t beg
 }  // namespace
 
 std::string CalendarLinkDAO::createTableSql() const {
-    return CREATE_TABLE;
+    return Texts::CREATE_TABLE;
 }
 
 std::string CalendarLinkDAO::tableName() const {
@@ -48,13 +50,13 @@ std::string CalendarLinkDAO::tableName() const {
 
 std::shared_ptr<CalendarLinkList> CalendarLinkDAO::findAll() {
     Logger::trace("CalendarLinkDAO::findAll()");
-    const auto statement = createStatement("SELECT * FROM " + TABLE);
+    const auto statement = createStatement("SELECT * FROM " + Texts::TABLE);
     return findList(*statement);
 }
 
 std::shared_ptr<CalendarLink> CalendarLinkDAO::findById(int32_t id) {
     Logger::trace("CalendarLinkDAO::findById()");
-    const auto statement = createStatement("SELECT * FROM " + TABLE + " WHERE id=?");
+    const auto statement = createStatement("SELECT * FROM " + Texts::TABLE + " WHERE id=?");
     statement->bindInt(0, id);
     return findOne(*statement);
 }
@@ -63,7 +65,7 @@ std::shared_ptr<CalendarLink> CalendarLinkDAO::findByLinkId(int32_t usersId,
                                                             const std::string& linkType,
                                                             const std::string& linkId) {
     Logger::trace("CalendarLinkDAO::findByLinkId()");
-    const auto statement = createStatement("SELECT * FROM " + TABLE +
+    const auto statement = createStatement("SELECT * FROM " + Texts::TABLE +
                                            " WHERE users_id=? AND link_type=? AND link_id=?");
     statement->bindInt(0, usersId);
     statement->bindText(1, linkType);
@@ -75,7 +77,7 @@ std::shared_ptr<CalendarLinkList> CalendarLinkDAO::findByPearId(int32_t usersId,
                                                                 const std::string& linkType,
                                                                 const std::string& pearId) {
     Logger::trace("CalendarLinkDAO::findByPearId()");
-    const auto statement = createStatement("SELECT * FROM " + TABLE +
+    const auto statement = createStatement("SELECT * FROM " + Texts::TABLE +
                                            " WHERE users_id=? AND link_type=? AND pear_id=?");
     statement->bindInt(0, usersId);
     statement->bindText(1, linkType);
@@ -86,7 +88,7 @@ std::shared_ptr<CalendarLinkList> CalendarLinkDAO::findByPearId(int32_t usersId,
 void CalendarLinkDAO::findLinkIds(int32_t usersId, const std::string& linkType,
                                   std::vector<std::string>& ids) {
     Logger::trace("CalendarLinkDAO::findLinkIds()");
-    const auto statement = createStatement("SELECT DISTINCT link_id FROM " + TABLE +
+    const auto statement = createStatement("SELECT DISTINCT link_id FROM " + Texts::TABLE +
                                            " WHERE users_id=? AND link_type=?");
     statement->bindInt(0, usersId);
     statement->bindText(1, linkType);
@@ -98,9 +100,9 @@ void CalendarLinkDAO::findLinkedIds(int32_t usersId, const std::string& firstTyp
                                     std::vector<std::string>& ids) {
     Logger::trace("CalendarLinkDAO::findLinkedIds()");
     const auto statement =
-        createStatement("SELECT DISTINCT link_id AS id FROM " + TABLE +
+        createStatement("SELECT DISTINCT link_id AS id FROM " + Texts::TABLE +
                         " WHERE users_id=? AND link_type=? AND pear_id=?" + " UNION " +
-                        "SELECT DISTINCT pear_id AS id FROM " + TABLE +
+                        "SELECT DISTINCT pear_id AS id FROM " + Texts::TABLE +
                         " WHERE users_id=? AND link_type=? AND link_id=?");
     statement->bindInt(0, usersId);
     statement->bindText(1, firstType);
@@ -119,8 +121,8 @@ bool CalendarLinkDAO::existsByLinkIds(int32_t usersId, const std::vector<std::st
         std::vector<std::string> texts{startTz};
         const std::vector<std::string> chunk = chunkAt(linkIds, begin);
         texts.insert(texts.end(), chunk.begin(), chunk.end());
-        if (exists(TABLE, users + " AND start_tz=? AND link_id IN (" + quoteList(chunk) + ")",
-                   texts)) {
+        if (exists(Texts::TABLE,
+                   users + " AND start_tz=? AND link_id IN (" + quoteList(chunk) + ")", texts)) {
             return true;
         }
     }
@@ -181,7 +183,7 @@ void CalendarLinkDAO::save(const CalendarLink& row) {
 
 void CalendarLinkDAO::insert(const CalendarLink& row) {
     Logger::trace("CalendarLinkDAO::insert()");
-    const auto statement = createStatement(INSERT);
+    const auto statement = createStatement(Texts::INSERT);
     bindRow(*statement, row);
     execute(*statement);
 }
@@ -189,10 +191,10 @@ void CalendarLinkDAO::insert(const CalendarLink& row) {
 void CalendarLinkDAO::update(const CalendarLink& row) {
     Logger::trace("CalendarLinkDAO::update()");
     const std::string condition = formatSql("id=%d", row.getId());
-    if (row.getId() == 0 || !exists(TABLE, condition)) {
-        QMSY_THROW_UPDATE_EXCEPTION(INVALID_ID, SOURCE_PATH);
+    if (row.getId() == 0 || !exists(Texts::TABLE, condition)) {
+        QMSY_THROW_UPDATE_EXCEPTION(Texts::INVALID_ID, Texts::SOURCE_PATH);
     }
-    const auto statement = createStatement(UPDATE + condition);
+    const auto statement = createStatement(Texts::UPDATE + condition);
     bindRow(*statement, row);
     execute(*statement);
 }
@@ -200,17 +202,17 @@ void CalendarLinkDAO::update(const CalendarLink& row) {
 void CalendarLinkDAO::remove(int32_t id) {
     Logger::trace("CalendarLinkDAO::remove()");
     if (id <= 0) {
-        QMSY_THROW_UPDATE_EXCEPTION(INVALID_ID, SOURCE_PATH);
+        QMSY_THROW_UPDATE_EXCEPTION(Texts::INVALID_ID, Texts::SOURCE_PATH);
     }
-    removeOne("DELETE FROM " + TABLE + " WHERE id=?", id);
+    removeOne("DELETE FROM " + Texts::TABLE + " WHERE id=?", id);
 }
 
 void CalendarLinkDAO::removeByUsersId(int32_t usersId) {
     Logger::trace("CalendarLinkDAO::removeByUsersId()");
     if (usersId <= 0) {
-        QMSY_THROW_UPDATE_EXCEPTION(INVALID_ID, SOURCE_PATH);
+        QMSY_THROW_UPDATE_EXCEPTION(Texts::INVALID_ID, Texts::SOURCE_PATH);
     }
-    removeOne("DELETE FROM " + TABLE + " WHERE users_id=?", usersId);
+    removeOne("DELETE FROM " + Texts::TABLE + " WHERE users_id=?", usersId);
 }
 
 void CalendarLinkDAO::removeOne(const std::string& sql, int32_t value) {
@@ -223,7 +225,7 @@ void CalendarLinkDAO::removeByLinkId(int32_t usersId, const std::string& linkTyp
                                      const std::vector<std::string>& linkIds) {
     Logger::trace("CalendarLinkDAO::removeByLinkId()");
     if (linkIds.empty()) {
-        QMSY_THROW_UPDATE_EXCEPTION(INVALID_ID, SOURCE_PATH);
+        QMSY_THROW_UPDATE_EXCEPTION(Texts::INVALID_ID, Texts::SOURCE_PATH);
     }
     removeByIds("link_id", usersId, linkType, linkIds);
 }
@@ -237,7 +239,7 @@ void CalendarLinkDAO::removeByPearId(int32_t usersId, const std::string& linkTyp
                                      const std::vector<std::string>& pearIds) {
     Logger::trace("CalendarLinkDAO::removeByPearId()");
     if (pearIds.empty()) {
-        QMSY_THROW_UPDATE_EXCEPTION(INVALID_ID, SOURCE_PATH);
+        QMSY_THROW_UPDATE_EXCEPTION(Texts::INVALID_ID, Texts::SOURCE_PATH);
     }
     removeByIds("pear_id", usersId, linkType, pearIds);
 }
@@ -251,9 +253,9 @@ void CalendarLinkDAO::removeByIds(const char* column, int32_t usersId, const std
                                   const std::vector<std::string>& ids) {
     for (size_t begin = 0; begin < ids.size(); begin += MAX_IDS_PER_STATEMENT) {
         const std::vector<std::string> chunk = chunkAt(ids, begin);
-        const auto statement =
-            createStatement("DELETE FROM " + TABLE + " WHERE users_id=? AND link_type=? AND " +
-                            column + " IN (" + quoteList(chunk) + ")");
+        const auto statement = createStatement("DELETE FROM " + Texts::TABLE +
+                                               " WHERE users_id=? AND link_type=? AND " + column +
+                                               " IN (" + quoteList(chunk) + ")");
         statement->bindInt(0, usersId);
         statement->bindText(1, linkType);
         for (size_t i = 0; i < chunk.size(); ++i) {

@@ -75,6 +75,9 @@ class CalendarLinkDAO : public AbstractBaseDAO {
     void removeByPearId(int32_t usersId, const std::string& linkType, const std::string& pearId);
 
   private:
+    // The SQL of its statements and the source path its exceptions name, in its source.
+    struct Texts;
+
     std::shared_ptr<CalendarLink> findOne(sqlitepp::SqliteStatement& statement);
     std::shared_ptr<CalendarLinkList> findList(sqlitepp::SqliteStatement& statement);
     void appendColumn(sqlitepp::SqliteStatement& statement, std::vector<std::string>& ids);

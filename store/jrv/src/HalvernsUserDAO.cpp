@@ -10,29 +10,28 @@
 
 namespace Qmsy::DB {
 
-namespace {
-
-constexpr char COLUMNS[] =
-    " (  id INTEGER PRIMARY KEY, users_id INTEGER NOT NULL DEFAULT 0, hv_user_id INTEGER NOT "
-    "NULL DEFAULT 0, login_id TEXT, password TEXT, name TEXT, mail_address TEXT, rss_id TEXT, "
-    "stoken TEXT, authority INTEGER)";
-constexpr char SELECT_BY_ID[] = "SELECT * FROM halverns_user WHERE id = ? ORDER BY id ASC";
-constexpr char SELECT_BY_USERS_ID[] =
-    "SELECT * FROM halverns_user WHERE users_id = ? ORDER BY id ASC";
-constexpr char SELECT_BY_HV_USER_ID[] =
-    "SELECT * FROM halverns_user WHERE hv_user_id = ? ORDER BY id ASC";
-constexpr char INSERT_COLUMNS[] =
-    "(users_id, hv_user_id, login_id, password, name, mail_address, rss_id, stoken, authority) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
-constexpr char UPDATE[] =
-    "UPDATE halverns_user SET   users_id = ?, hv_user_id = ?, login_id = ?, password = ?, name = "
-    "?, mail_address = ?, rss_id = ?, stoken = ?, authority = ? WHERE id = ?";
-constexpr char DELETE[] = "DELETE FROM halverns_user WHERE id = ?";
-
-}  // namespace
+struct HalvernsUserDAO::Texts {
+    static constexpr char COLUMNS[] =
+        " (  id INTEGER PRIMARY KEY, users_id INTEGER NOT NULL DEFAULT 0, hv_user_id INTEGER NOT "
+        "NULL DEFAULT 0, login_id TEXT, password TEXT, name TEXT, mail_address TEXT, rss_id TEXT, "
+        "stoken TEXT, authority INTEGER)";
+    static constexpr char SELECT_BY_ID[] =
+        "SELECT * FROM halverns_user WHERE id = ? ORDER BY id ASC";
+    static constexpr char SELECT_BY_USERS_ID[] =
+        "SELECT * FROM halverns_user WHERE users_id = ? ORDER BY id ASC";
+    static constexpr char SELECT_BY_HV_USER_ID[] =
+        "SELECT * FROM halverns_user WHERE hv_user_id = ? ORDER BY id ASC";
+    static constexpr char INSERT_COLUMNS[] =
+        "(users_id, hv_user_id, login_id, password, name, mail_address, rss_id, stoken, authority) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    static constexpr char UPDATE[] =
+        "UPDATE halverns_user SET   users_id = ?, hv_user_id = ?, login_id = ?, password = ?, name "
+        "= ?, mail_address = ?, rss_id = ?, stoken = ?, authority = ? WHERE id = ?";
+    static constexpr char DELETE[] = "DELETE FROM halverns_user WHERE id = ?";
+};
 
 std::string HalvernsUserDAO::createTableSql() const {
-    return "CREATE TABLE " + tableName() + COLUMNS;
+    return "CREATE TABLE " + tableName() + Texts::COLUMNS;
 }
 
 std::string HalvernsUserDAO::tableName() const {
@@ -41,17 +40,17 @@ std::string HalvernsUserDAO::tableName() const {
 
 std::shared_ptr<HalvernsUser> HalvernsUserDAO::findById(int32_t id) {
     Logger::trace("HalvernsUserDAO::findById()");
-    return findOne(SELECT_BY_ID, id);
+    return findOne(Texts::SELECT_BY_ID, id);
 }
 
 std::shared_ptr<HalvernsUser> HalvernsUserDAO::findByUsersId(int32_t usersId) {
     Logger::trace("HalvernsUserDAO::findByUsersId()");
-    return findOne(SELECT_BY_USERS_ID, usersId);
+    return findOne(Texts::SELECT_BY_USERS_ID, usersId);
 }
 
 std::shared_ptr<HalvernsUser> HalvernsUserDAO::findByHvUserId(int32_t hvUserId) {
     Logger::trace("HalvernsUserDAO::findByHvUserId()");
-    return findOne(SELECT_BY_HV_USER_ID, hvUserId);
+    return findOne(Texts::SELECT_BY_HV_USER_ID, hvUserId);
 }
 
 std::shared_ptr<HalvernsUser> HalvernsUserDAO::findOne(const std::string& sql, int32_t value) {
@@ -100,14 +99,14 @@ void HalvernsUserDAO::save(const HalvernsUser& row) {
 
 void HalvernsUserDAO::insert(const HalvernsUser& row) {
     Logger::trace("HalvernsUserDAO::insert()");
-    const auto statement = createStatement("INSERT INTO " + tableName() + INSERT_COLUMNS);
+    const auto statement = createStatement("INSERT INTO " + tableName() + Texts::INSERT_COLUMNS);
     bindRow(*statement, row);
     execute(*statement);
 }
 
 void HalvernsUserDAO::update(const HalvernsUser& row) {
     Logger::trace("HalvernsUserDAO::update()");
-    const auto statement = createStatement(UPDATE);
+    const auto statement = createStatement(Texts::UPDATE);
     const int bound = bindRow(*statement, row);
     statement->bindInt(bound, row.getId());
     execute(*statement);
@@ -118,7 +117,7 @@ void HalvernsUserDAO::remove(int32_t id) {
     if (id <= 0) {
         throw UpdateException("Remove Invalid argment [id is null]");
     }
-    const auto statement = createStatement(DELETE);
+    const auto statement = createStatement(Texts::DELETE);
     statement->bindInt(0, id);
     execute(*statement);
 }

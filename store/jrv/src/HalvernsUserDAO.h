@@ -55,6 +55,9 @@ class HalvernsUserDAO : public AbstractBaseDAO {
     static std::string getPasswordKey();
 
   private:
+    // The SQL of its statements, in its source.
+    struct Texts;
+
     std::shared_ptr<HalvernsUser> findOne(const std::string& sql, int32_t value);
     // Binds parameters 1 to 9 from the row; returns 9.
     static int bindRow(sqlitepp::SqliteStatement& statement, const HalvernsUser& row);

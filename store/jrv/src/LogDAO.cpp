@@ -12,44 +12,57 @@
 
 namespace Qmsy::DB {
 
+struct LogDAO::Texts {
+    static constexpr char SOURCE_PATH[] = "jrv/src/LogDAO";
+
+    static constexpr char CREATE_TABLE[] =
+        "CREATE TABLE log (  id INTEGER PRIMARY KEY, status INTEGER NOT NULL DEFAULT 0, user_id "
+        "INTEGER, type INTEGER DEFAULT 0, level INTEGER DEFAULT 0, code TEXT, message TEXT, "
+        "register_datetime TEXT NOT NULL, update_datetime TEXT NOT NULL, process TEXT, line "
+        "INTEGER, file TEXT, function TEXT, version_no INTEGER DEFAULT 1)";
+
+    static constexpr char CREATE_HISTORY_INDEX[] =
+        "CREATE INDEX IF NOT EXISTS %slog_history ON log(user_id, update_datetime, type, level)";
+
+    static constexpr char SCHEMA_MARK[] = "/*schema*/";
+    static constexpr char ATTACH[] = "ATTACH '%q' AS %q_%d";
+    static constexpr char SCHEMA_NAME[] = "%q_%d.";
+
+    static constexpr char COUNT[] = "SELECT count(*) FROM /*schema*/log WHERE ";
+    static constexpr char ROWS[] = "SELECT * FROM /*schema*/log WHERE ";
+    static constexpr char USER_CONDITION[] = "/*schema*/log.user_id=%d AND ";
+    // The window compares the rows' local times with a bound in local time.
+    static constexpr char TYPE_LEVEL_WINDOW[] =
+        "/*schema*/log.type>=%d AND /*schema*/log.level>=%d AND /*schema*/log.update_datetime > "
+        "datetime('now', 'localtime', '%d days')";
+    static constexpr char SINCE[] = " AND /*schema*/log.update_datetime >= datetime(?)";
+    static constexpr char NEWEST_FIRST[] = " ORDER BY update_datetime DESC, id DESC";
+    static constexpr char LIMIT_OFFSET[] = " LIMIT ? OFFSET ?";
+
+    static constexpr char SELECT_BY_ID[] =
+        "SELECT * FROM log WHERE log.id=? ORDER BY update_datetime";
+    static constexpr char INSERT[] =
+        "INSERT INTO log(status,user_id,type,level,code,message,register_datetime,update_datetime,"
+        "process,line,file,function) VALUES(?,?,?,?,?,?,datetime('now','localtime'),"
+        "datetime('now','localtime'),?,?,?,?)";
+    static constexpr char UPDATE[] =
+        "UPDATE log SET status=?,user_id=?,type=?,level=?,code=?,message=?,"
+        "update_datetime=datetime('now','localtime'),process=?,line=?,file=?,function=?,"
+        "version_no=version_no+1 WHERE ";
+    static constexpr char DELETE[] = "DELETE FROM log WHERE id=?";
+
+    // The condition of a user's history. All values are numbers.
+    static std::string userFilter(int32_t usersId, int32_t type, int32_t level, int32_t days) {
+        return formatSql(USER_CONDITION, usersId) + formatSql(TYPE_LEVEL_WINDOW, type, level, days);
+    }
+
+    // The condition of the history of all users.
+    static std::string allFilter(int32_t type, int32_t level, int32_t days) {
+        return formatSql(TYPE_LEVEL_WINDOW, type, level, days);
+    }
+};
+
 namespace {
-
-constexpr char SOURCE_PATH[] = "jrv/src/LogDAO";
-
-constexpr char CREATE_TABLE[] =
-    "CREATE TABLE log (  id INTEGER PRIMARY KEY, status INTEGER NOT NULL DEFAULT 0, user_id "
-    "INTEGER, type INTEGER DEFAULT 0, level INTEGER DEFAULT 0, code TEXT, message TEXT, "
-    "register_datetime TEXT NOT NULL, update_datetime TEXT NOT NULL, process TEXT, line "
-    "INTEGER, file TEXT, function TEXT, version_no INTEGER DEFAULT 1)";
-
-constexpr char CREATE_HISTORY_INDEX[] =
-    "CREATE INDEX IF NOT EXISTS %slog_history ON log(user_id, update_datetime, type, level)";
-
-constexpr char SCHEMA_MARK[] = "/*schema*/";
-constexpr char ATTACH[] = "ATTACH '%q' AS %q_%d";
-constexpr char SCHEMA_NAME[] = "%q_%d.";
-
-constexpr char COUNT[] = "SELECT count(*) FROM /*schema*/log WHERE ";
-constexpr char ROWS[] = "SELECT * FROM /*schema*/log WHERE ";
-constexpr char USER_CONDITION[] = "/*schema*/log.user_id=%d AND ";
-// The window compares the rows' local times with a bound in local time.
-constexpr char TYPE_LEVEL_WINDOW[] =
-    "/*schema*/log.type>=%d AND /*schema*/log.level>=%d AND /*schema*/log.update_datetime > "
-    "datetime('now', 'localtime', '%d days')";
-constexpr char SINCE[] = " AND /*schema*/log.update_datetime >= datetime(?)";
-constexpr char NEWEST_FIRST[] = " ORDER BY update_datetime DESC, id DESC";
-constexpr char LIMIT_OFFSET[] = " LIMIT ? OFFSET ?";
-
-constexpr char SELECT_BY_ID[] = "SELECT * FROM log WHERE log.id=? ORDER BY update_datetime";
-constexpr char INSERT[] =
-    "INSERT INTO log(status,user_id,type,level,code,message,register_datetime,update_datetime,"
-    "process,line,file,function) VALUES(?,?,?,?,?,?,datetime('now','localtime'),"
-    "datetime('now','localtime'),?,?,?,?)";
-constexpr char UPDATE[] =
-    "UPDATE log SET status=?,user_id=?,type=?,level=?,code=?,message=?,"
-    "update_datetime=datetime('now','localtime'),process=?,line=?,file=?,function=?,"
-    "version_no=version_no+1 WHERE ";
-constexpr char DELETE[] = "DELETE FROM log WHERE id=?";
 
 void bindNull(sqlitepp::SqliteStatement& statement, int index) {
     statement.checkResult(sqlite3_bind_null(statement.handle(), index + 1));
@@ -73,16 +86,6 @@ void bindTextOrNull(sqlitepp::SqliteStatement& statement, int index, const std::
     }
 }
 
-// The condition of a user's history. All values are numbers.
-std::string userFilter(int32_t usersId, int32_t type, int32_t level, int32_t days) {
-    return formatSql(USER_CONDITION, usersId) + formatSql(TYPE_LEVEL_WINDOW, type, level, days);
-}
-
-// The condition of the history of all users.
-std::string allFilter(int32_t type, int32_t level, int32_t days) {
-    return formatSql(TYPE_LEVEL_WINDOW, type, level, days);
-}
-
 }  // namespace
 
 void LogDAO::open(const std::string& path) {
@@ -91,11 +94,11 @@ void LogDAO::open(const std::string& path) {
 }
 
 std::string LogDAO::createTableSql() const {
-    return CREATE_TABLE;
+    return Texts::CREATE_TABLE;
 }
 
 std::vector<std::string> LogDAO::createIndexSql(const std::string& schema) const {
-    return {formatSql(CREATE_HISTORY_INDEX, schema.c_str())};
+    return {formatSql(Texts::CREATE_HISTORY_INDEX, schema.c_str())};
 }
 
 std::string LogDAO::tableName() const {
@@ -110,8 +113,8 @@ void LogDAO::attach(const std::string& path) {
     Logger::debug("LogDAO::attach()", path);
     attached_.push_back(path);
     const int number = static_cast<int>(attached_.size());
-    executeStatement(formatSql(ATTACH, path.c_str(), ALIAS_PREFIX, number));
-    const std::string schema = formatSql(SCHEMA_NAME, ALIAS_PREFIX, number);
+    executeStatement(formatSql(Texts::ATTACH, path.c_str(), ALIAS_PREFIX, number));
+    const std::string schema = formatSql(Texts::SCHEMA_NAME, ALIAS_PREFIX, number);
     if (tableExists(Log::TABLE_NAME, schema)) {
         createIndexes(schema);
     }
@@ -126,33 +129,34 @@ std::string LogDAO::unionizeAll(const std::string& sql) const {
 }
 
 std::string LogDAO::joinParts(const std::string& sql, const char* joiner) const {
-    std::string text = boost::algorithm::replace_all_copy(sql, SCHEMA_MARK, "");
+    std::string text = boost::algorithm::replace_all_copy(sql, Texts::SCHEMA_MARK, "");
     for (size_t n = 1; n <= attached_.size(); ++n) {
         text += joiner;
         text += boost::algorithm::replace_all_copy(
-            sql, SCHEMA_MARK, formatSql(SCHEMA_NAME, ALIAS_PREFIX, static_cast<int>(n)));
+            sql, Texts::SCHEMA_MARK,
+            formatSql(Texts::SCHEMA_NAME, ALIAS_PREFIX, static_cast<int>(n)));
     }
     return text;
 }
 
 int32_t LogDAO::countForUser(int32_t usersId, int32_t type, int32_t level, int32_t days) {
     Logger::trace("LogDAO::countForUser()");
-    return sumCounts(unionizeAll(COUNT + userFilter(usersId, type, level, days)), "");
+    return sumCounts(unionizeAll(Texts::COUNT + Texts::userFilter(usersId, type, level, days)), "");
 }
 
 int32_t LogDAO::countForUserSince(int32_t usersId, int32_t type, int32_t level,
                                   const std::string& since, int32_t days) {
     Logger::trace("LogDAO::countForUserSince()");
-    std::string sql = COUNT + userFilter(usersId, type, level, days);
+    std::string sql = Texts::COUNT + Texts::userFilter(usersId, type, level, days);
     if (!since.empty()) {
-        sql += SINCE;
+        sql += Texts::SINCE;
     }
     return sumCounts(unionizeAll(sql), since);
 }
 
 int32_t LogDAO::countAll(int32_t type, int32_t level, int32_t days) {
     Logger::trace("LogDAO::countAll()");
-    return sumCounts(unionizeAll(COUNT + allFilter(type, level, days)), "");
+    return sumCounts(unionizeAll(Texts::COUNT + Texts::allFilter(type, level, days)), "");
 }
 
 int32_t LogDAO::sumCounts(const std::string& sql, const std::string& since) {
@@ -173,20 +177,21 @@ int32_t LogDAO::sumCounts(const std::string& sql, const std::string& since) {
 std::shared_ptr<LogList> LogDAO::listForUser(int32_t usersId, int32_t type, int32_t level,
                                              int32_t limit, int32_t offset, int32_t days) {
     Logger::trace("LogDAO::listForUser()");
-    return listNewestFirst(ROWS + userFilter(usersId, type, level, days), limit, offset);
+    return listNewestFirst(Texts::ROWS + Texts::userFilter(usersId, type, level, days), limit,
+                           offset);
 }
 
 std::shared_ptr<LogList> LogDAO::listAll(int32_t type, int32_t level, int32_t limit, int32_t offset,
                                          int32_t days) {
     Logger::trace("LogDAO::listAll()");
-    return listNewestFirst(ROWS + allFilter(type, level, days), limit, offset);
+    return listNewestFirst(Texts::ROWS + Texts::allFilter(type, level, days), limit, offset);
 }
 
 std::shared_ptr<LogList> LogDAO::listNewestFirst(const std::string& sql, int32_t limit,
                                                  int32_t offset) {
-    std::string text = unionize(sql) + NEWEST_FIRST;
+    std::string text = unionize(sql) + Texts::NEWEST_FIRST;
     if (limit > 0) {
-        text += LIMIT_OFFSET;
+        text += Texts::LIMIT_OFFSET;
     }
     const auto statement = createStatement(text);
     if (limit > 0) {
@@ -201,7 +206,7 @@ std::shared_ptr<Log> LogDAO::findById(int32_t id) {
     if (id <= 0) {
         throw SelectException("ID IS NULL");
     }
-    const auto statement = createStatement(SELECT_BY_ID);
+    const auto statement = createStatement(Texts::SELECT_BY_ID);
     statement->bindInt(0, id);
     const auto cursor = openCursor(*statement);
     auto row = std::make_shared<Log>();
@@ -254,7 +259,7 @@ void LogDAO::bindColumns(sqlitepp::SqliteStatement& statement, const Log& row) {
 
 void LogDAO::insert(const Log& row) {
     Logger::trace("LogDAO::insert()");
-    const auto statement = createStatement(INSERT);
+    const auto statement = createStatement(Texts::INSERT);
     bindColumns(*statement, row);
     execute(*statement);
 }
@@ -263,9 +268,9 @@ void LogDAO::update(const Log& row) {
     Logger::trace("LogDAO::update()");
     const std::string condition = formatSql("id=%d", row.getId());
     if (row.getId() == 0 || !exists(Log::TABLE_NAME, condition)) {
-        QMSY_THROW_UPDATE_EXCEPTION("", SOURCE_PATH);
+        QMSY_THROW_UPDATE_EXCEPTION("", Texts::SOURCE_PATH);
     }
-    const auto statement = createStatement(UPDATE + condition);
+    const auto statement = createStatement(Texts::UPDATE + condition);
     bindColumns(*statement, row);
     execute(*statement);
 }
@@ -281,9 +286,9 @@ void LogDAO::save(const Log& row) {
 void LogDAO::remove(int32_t id) {
     Logger::trace("LogDAO::remove()");
     if (id <= 0) {
-        QMSY_THROW_UPDATE_EXCEPTION("Remove Invalid argment [id is null]", SOURCE_PATH);
+        QMSY_THROW_UPDATE_EXCEPTION("Remove Invalid argment [id is null]", Texts::SOURCE_PATH);
     }
-    const auto statement = createStatement(DELETE);
+    const auto statement = createStatement(Texts::DELETE);
     statement->bindInt(0, id);
     execute(*statement);
 }

@@ -92,6 +92,9 @@ class LogDAO : public AbstractBaseDAO {
     void remove(int32_t id);
 
   private:
+    // The SQL of its statements and the source path its exceptions name, in its source.
+    struct Texts;
+
     std::string joinParts(const std::string& sql, const char* joiner) const;
     // The sum of column 0 over the rows of `sql`, with `since` bound once per part when set.
     int32_t sumCounts(const std::string& sql, const std::string& since);

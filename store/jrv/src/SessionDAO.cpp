@@ -9,22 +9,21 @@
 
 namespace Qmsy::DB {
 
-namespace {
-
-constexpr char CREATE_TABLE_REST[] =
-    " (  id INTEGER PRIMARY KEY, users_id INTEGER NOT NULL DEFAULT 0, session_id TEXT NOT NULL, "
-    "contents TEXT)";
-constexpr char BY_SESSION_ID[] = " WHERE session_id = ? ORDER BY id ASC";
-constexpr char BY_USERS_ID[] = " WHERE users_id = ? ORDER BY id ASC";
-constexpr char BY_ID[] = " WHERE id = ? ORDER BY id ASC";
-constexpr char INSERT_COLUMNS[] = "(users_id, session_id, contents) VALUES (?, ?, ?)";
-constexpr char UPDATE_COLUMNS[] = " SET   users_id = ?, session_id = ?, contents = ? WHERE id = ?";
-constexpr char DELETE_WHERE[] = " WHERE id=?";
-
-}  // namespace
+struct SessionDAO::Texts {
+    static constexpr char CREATE_TABLE_REST[] =
+        " (  id INTEGER PRIMARY KEY, users_id INTEGER NOT NULL DEFAULT 0, session_id TEXT NOT NULL,"
+        " contents TEXT)";
+    static constexpr char BY_SESSION_ID[] = " WHERE session_id = ? ORDER BY id ASC";
+    static constexpr char BY_USERS_ID[] = " WHERE users_id = ? ORDER BY id ASC";
+    static constexpr char BY_ID[] = " WHERE id = ? ORDER BY id ASC";
+    static constexpr char INSERT_COLUMNS[] = "(users_id, session_id, contents) VALUES (?, ?, ?)";
+    static constexpr char UPDATE_COLUMNS[] =
+        " SET   users_id = ?, session_id = ?, contents = ? WHERE id = ?";
+    static constexpr char DELETE_WHERE[] = " WHERE id=?";
+};
 
 std::string SessionDAO::createTableSql() const {
-    return "CREATE TABLE " + tableName() + CREATE_TABLE_REST;
+    return "CREATE TABLE " + tableName() + Texts::CREATE_TABLE_REST;
 }
 
 std::string SessionDAO::tableName() const {
@@ -39,7 +38,7 @@ std::shared_ptr<Session> SessionDAO::findBySessionId(const std::string& sessionI
     if (sessionId.empty()) {
         throw SelectException("session_id is empty.");
     }
-    const auto statement = createStatement(selectWhere(BY_SESSION_ID));
+    const auto statement = createStatement(selectWhere(Texts::BY_SESSION_ID));
     statement->bindText(0, Session::digestOf(sessionId));
     auto row = readRow(*statement);
     if (row->getId() != 0) {
@@ -49,11 +48,11 @@ std::shared_ptr<Session> SessionDAO::findBySessionId(const std::string& sessionI
 }
 
 std::shared_ptr<Session> SessionDAO::findByUsersId(int32_t usersId) {
-    return findByNumber(BY_USERS_ID, usersId, "users_id is NULL.");
+    return findByNumber(Texts::BY_USERS_ID, usersId, "users_id is NULL.");
 }
 
 std::shared_ptr<Session> SessionDAO::findById(int32_t id) {
-    return findByNumber(BY_ID, id, "ID IS NULL");
+    return findByNumber(Texts::BY_ID, id, "ID IS NULL");
 }
 
 std::shared_ptr<Session> SessionDAO::findByNumber(const char* condition, int32_t value,
@@ -97,13 +96,13 @@ void SessionDAO::save(const Session& row) {
 }
 
 void SessionDAO::insert(const Session& row) {
-    const auto statement = createStatement("INSERT INTO " + tableName() + INSERT_COLUMNS);
+    const auto statement = createStatement("INSERT INTO " + tableName() + Texts::INSERT_COLUMNS);
     bindRow(*statement, row);
     execute(*statement);
 }
 
 void SessionDAO::update(const Session& row) {
-    const auto statement = createStatement("UPDATE " + tableName() + UPDATE_COLUMNS);
+    const auto statement = createStatement("UPDATE " + tableName() + Texts::UPDATE_COLUMNS);
     bindRow(*statement, row);
     statement->bindInt(3, row.getId());
     execute(*statement);
@@ -119,7 +118,7 @@ void SessionDAO::remove(int32_t id) {
     if (id <= 0) {
         throw UpdateException("Remove Invalid argment [id is null]");
     }
-    const auto statement = createStatement("DELETE FROM " + tableName() + DELETE_WHERE);
+    const auto statement = createStatement("DELETE FROM " + tableName() + Texts::DELETE_WHERE);
     statement->bindInt(0, id);
     execute(*statement);
 }

@@ -50,6 +50,9 @@ class SessionDAO : public AbstractBaseDAO {
     static std::string contentsToJson(const Session::Contents& contents);
 
   private:
+    // The SQL of its statements, in its source.
+    struct Texts;
+
     std::string selectWhere(const char* condition) const;
     // The first row matching `condition` with `value` bound. Throws SelectException
     // `refusal` for a value of 0 or less.

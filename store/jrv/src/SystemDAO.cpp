@@ -8,19 +8,21 @@
 
 namespace Qmsy::DB {
 
+struct SystemDAO::Texts {
+    static constexpr char SOURCE_PATH[] = "jrv/src/SystemDAO";
+
+    static constexpr char CREATE_TABLE[] =
+        "CREATE TABLE system(  id INTEGER PRIMARY KEY, status INTEGER NOT NULL DEFAULT 1, code "
+        "TEXT UNIQUE, value TEXT, version_no INTEGER);";
+    static constexpr char SELECT_ALL[] = "SELECT * FROM system";
+    static constexpr char SELECT_BY_CODE[] = "SELECT * FROM system WHERE code=?";
+    static constexpr char SELECT_BY_ID[] = "SELECT * FROM system WHERE id=?";
+    static constexpr char INSERT[] = "INSERT INTO system (status,code,value) VALUES(?,?,?)";
+    static constexpr char UPDATE[] = "UPDATE system SET status=?,code=?,value=? WHERE ";
+    static constexpr char DELETE[] = "DELETE FROM system WHERE id = ?";
+};
+
 namespace {
-
-constexpr char SOURCE_PATH[] = "jrv/src/SystemDAO";
-
-constexpr char CREATE_TABLE[] =
-    "CREATE TABLE system(  id INTEGER PRIMARY KEY, status INTEGER NOT NULL DEFAULT 1, code TEXT "
-    "UNIQUE, value TEXT, version_no INTEGER);";
-constexpr char SELECT_ALL[] = "SELECT * FROM system";
-constexpr char SELECT_BY_CODE[] = "SELECT * FROM system WHERE code=?";
-constexpr char SELECT_BY_ID[] = "SELECT * FROM system WHERE id=?";
-constexpr char INSERT[] = "INSERT INTO system (status,code,value) VALUES(?,?,?)";
-constexpr char UPDATE[] = "UPDATE system SET status=?,code=?,value=? WHERE ";
-constexpr char DELETE[] = "DELETE FROM system WHERE id = ?";
 
 // "2つ以上のデータを取得しました" (two or more rows were read), in MS932.
 const std::string& moreThanOneRowMessage() {
@@ -31,7 +33,7 @@ const std::string& moreThanOneRowMessage() {
 }  // namespace
 
 std::string SystemDAO::createTableSql() const {
-    return CREATE_TABLE;
+    return Texts::CREATE_TABLE;
 }
 
 std::string SystemDAO::tableName() const {
@@ -40,7 +42,7 @@ std::string SystemDAO::tableName() const {
 
 std::shared_ptr<SystemList> SystemDAO::findAll() {
     Logger::trace("SystemDAO::findAll()");
-    const auto statement = createStatement(SELECT_ALL);
+    const auto statement = createStatement(Texts::SELECT_ALL);
     const auto cursor = openCursor(*statement);
     auto rows = std::make_shared<SystemList>();
     while (cursor->next()) {
@@ -53,14 +55,14 @@ std::shared_ptr<SystemList> SystemDAO::findAll() {
 
 std::shared_ptr<System> SystemDAO::findByCode(const std::string& code) {
     Logger::trace("SystemDAO::findByCode()");
-    const auto statement = createStatement(SELECT_BY_CODE);
+    const auto statement = createStatement(Texts::SELECT_BY_CODE);
     statement->bindText(0, code);
     return readOne(*statement, moreThanOneRowMessage());
 }
 
 std::shared_ptr<System> SystemDAO::findById(int32_t id) {
     Logger::trace("SystemDAO::findById()");
-    const auto statement = createStatement(SELECT_BY_ID);
+    const auto statement = createStatement(Texts::SELECT_BY_ID);
     statement->bindInt(0, id);
     return readOne(*statement, std::string());
 }
@@ -110,7 +112,7 @@ void SystemDAO::save(const System& row) {
 
 void SystemDAO::insert(const System& row) {
     Logger::trace("SystemDAO::insert()");
-    const auto statement = createStatement(INSERT);
+    const auto statement = createStatement(Texts::INSERT);
     statement->bindInt(0, row.getStatus());
     statement->bindText(1, row.getCode());
     statement->bindText(2, row.getValue());
@@ -121,9 +123,9 @@ void SystemDAO::update(const System& row) {
     Logger::trace("SystemDAO::update()");
     const std::string condition = formatSql("id=%d", row.getId());
     if (row.getId() == 0 || !exists(System::TABLE_NAME, condition)) {
-        QMSY_THROW_UPDATE_EXCEPTION("", SOURCE_PATH);
+        QMSY_THROW_UPDATE_EXCEPTION("", Texts::SOURCE_PATH);
     }
-    const auto statement = createStatement(UPDATE + condition);
+    const auto statement = createStatement(Texts::UPDATE + condition);
     statement->bindInt(0, row.getStatus());
     statement->bindText(1, row.getCode());
     statement->bindText(2, row.getValue());
@@ -133,9 +135,9 @@ void SystemDAO::update(const System& row) {
 void SystemDAO::remove(int32_t id) {
     Logger::trace("SystemDAO::remove()");
     if (id <= 0) {
-        QMSY_THROW_UPDATE_EXCEPTION("remove invalid argment", SOURCE_PATH);
+        QMSY_THROW_UPDATE_EXCEPTION("remove invalid argment", Texts::SOURCE_PATH);
     }
-    const auto statement = createStatement(DELETE);
+    const auto statement = createStatement(Texts::DELETE);
     statement->bindInt(0, id);
     execute(*statement);
 }

@@ -52,6 +52,9 @@ class SystemDAO : public AbstractBaseDAO {
     void remove(int32_t id);
 
   private:
+    // The SQL of its statements and the source path its exceptions name, in its source.
+    struct Texts;
+
     // The one row of `statement`; a second row throws SelectException `tooMany`.
     std::shared_ptr<System> readOne(sqlitepp::SqliteStatement& statement,
                                     const std::string& tooMany);

@@ -9,28 +9,26 @@
 
 namespace Qmsy::DB {
 
-namespace {
+struct UserDAO::Texts {
+    static constexpr char SOURCE_PATH[] = "jrv/src/UserDAO";
 
-constexpr char SOURCE_PATH[] = "jrv/src/UserDAO";
-
-constexpr char CREATE_TABLE[] =
-    "CREATE TABLE user(  id INTEGER PRIMARY KEY, status INTEGER NOT NULL DEFAULT 0, users_id "
-    "INTEGER NOT NULL, calendar_id TEXT, calendar_password TEXT, calendar_url TEXT, "
-    "calendar_auth_type INTEGER NOT NULL DEFAULT 1, version_no INTEGER)";
-constexpr char SELECT_BY_ID[] = "SELECT * FROM user WHERE id = ? ORDER BY id ASC";
-constexpr char SELECT_BY_STATUS[] = "SELECT * FROM user WHERE status=?";
-constexpr char INSERT[] =
-    "INSERT INTO user(status,users_id,calendar_id,calendar_password,calendar_url,"
-    "calendar_auth_type) VALUES(?,?,?,?,?,?)";
-constexpr char UPDATE[] =
-    "UPDATE user SET status=?,users_id=?,calendar_id=?,calendar_password=?,calendar_url=?,"
-    "calendar_auth_type=?WHERE ";
-constexpr char DELETE[] = "DELETE FROM user WHERE id = ?";
-
-}  // namespace
+    static constexpr char CREATE_TABLE[] =
+        "CREATE TABLE user(  id INTEGER PRIMARY KEY, status INTEGER NOT NULL DEFAULT 0, users_id "
+        "INTEGER NOT NULL, calendar_id TEXT, calendar_password TEXT, calendar_url TEXT, "
+        "calendar_auth_type INTEGER NOT NULL DEFAULT 1, version_no INTEGER)";
+    static constexpr char SELECT_BY_ID[] = "SELECT * FROM user WHERE id = ? ORDER BY id ASC";
+    static constexpr char SELECT_BY_STATUS[] = "SELECT * FROM user WHERE status=?";
+    static constexpr char INSERT[] =
+        "INSERT INTO user(status,users_id,calendar_id,calendar_password,calendar_url,"
+        "calendar_auth_type) VALUES(?,?,?,?,?,?)";
+    static constexpr char UPDATE[] =
+        "UPDATE user SET status=?,users_id=?,calendar_id=?,calendar_password=?,calendar_url=?,"
+        "calendar_auth_type=?WHERE ";
+    static constexpr char DELETE[] = "DELETE FROM user WHERE id = ?";
+};
 
 std::string UserDAO::createTableSql() const {
-    return CREATE_TABLE;
+    return Texts::CREATE_TABLE;
 }
 
 std::string UserDAO::tableName() const {
@@ -42,12 +40,12 @@ std::shared_ptr<User> UserDAO::findById(int32_t id) {
     if (id <= 0) {
         throw SelectException("ID IS NULL");
     }
-    return findFirst(SELECT_BY_ID, id);
+    return findFirst(Texts::SELECT_BY_ID, id);
 }
 
 std::shared_ptr<User> UserDAO::findCurrent() {
     Logger::trace("UserDAO::findCurrent()");
-    return findFirst(SELECT_BY_STATUS, User::STATUS_CURRENT);
+    return findFirst(Texts::SELECT_BY_STATUS, User::STATUS_CURRENT);
 }
 
 std::shared_ptr<User> UserDAO::findFirst(const char* sql, int32_t value) {
@@ -87,7 +85,7 @@ void UserDAO::save(const User& row) {
 
 void UserDAO::insert(const User& row) {
     Logger::trace("UserDAO::insert()");
-    const auto statement = createStatement(INSERT);
+    const auto statement = createStatement(Texts::INSERT);
     bindRow(*statement, row);
     execute(*statement);
 }
@@ -96,9 +94,9 @@ void UserDAO::update(const User& row) {
     Logger::trace("UserDAO::update()");
     const std::string condition = formatSql("id=%d", row.getId());
     if (row.getId() == 0 || !exists(User::TABLE_NAME, condition)) {
-        QMSY_THROW_UPDATE_EXCEPTION(detail::INVALID_ARGUMENT, SOURCE_PATH);
+        QMSY_THROW_UPDATE_EXCEPTION(detail::INVALID_ARGUMENT, Texts::SOURCE_PATH);
     }
-    const auto statement = createStatement(UPDATE + condition);
+    const auto statement = createStatement(Texts::UPDATE + condition);
     bindRow(*statement, row);
     execute(*statement);
 }
@@ -106,9 +104,9 @@ void UserDAO::update(const User& row) {
 void UserDAO::remove(int32_t id) {
     Logger::trace("UserDAO::remove()");
     if (id <= 0) {
-        QMSY_THROW_UPDATE_EXCEPTION("Remove Invalid argment [id is null]", SOURCE_PATH);
+        QMSY_THROW_UPDATE_EXCEPTION("Remove Invalid argment [id is null]", Texts::SOURCE_PATH);
     }
-    const auto statement = createStatement(DELETE);
+    const auto statement = createStatement(Texts::DELETE);
     statement->bindInt(0, id);
     execute(*statement);
 }

@@ -35,6 +35,9 @@ class UserDAO : public AbstractBaseDAO {
     void remove(int32_t id);
 
   private:
+    // The SQL of its statements and the source path its exceptions name, in its source.
+    struct Texts;
+
     std::shared_ptr<User> findFirst(const char* sql, int32_t value);
     static void bindRow(sqlitepp::SqliteStatement& statement, const User& row);
     static void read(const sqlitepp::SqliteCursor& cursor, User& row);

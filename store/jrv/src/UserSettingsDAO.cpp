@@ -6,22 +6,21 @@
 
 namespace Qmsy::DB {
 
-namespace {
-
-constexpr char CREATE_TABLE[] =
-    "CREATE TABLE user_settings(  id INTEGER PRIMARY KEY, users_id INTEGER NOT NULL, setting "
-    "TEXT)";
-constexpr char SELECT_BY_USERS_ID[] =
-    "SELECT * FROM user_settings WHERE users_id = ? ORDER BY id ASC";
-constexpr char SELECT_BY_ID[] = "SELECT * FROM user_settings WHERE id = ? ORDER BY id ASC";
-constexpr char INSERT[] = "INSERT INTO user_settings(users_id, setting) VALUES(?, ?);";
-constexpr char UPDATE[] = "UPDATE user_settings SET users_id = ?, setting = ? WHERE ";
-constexpr char DELETE[] = "DELETE FROM user_settings WHERE id = ?";
-
-}  // namespace
+struct UserSettingsDAO::Texts {
+    static constexpr char CREATE_TABLE[] =
+        "CREATE TABLE user_settings(  id INTEGER PRIMARY KEY, users_id INTEGER NOT NULL, setting "
+        "TEXT)";
+    static constexpr char SELECT_BY_USERS_ID[] =
+        "SELECT * FROM user_settings WHERE users_id = ? ORDER BY id ASC";
+    static constexpr char SELECT_BY_ID[] =
+        "SELECT * FROM user_settings WHERE id = ? ORDER BY id ASC";
+    static constexpr char INSERT[] = "INSERT INTO user_settings(users_id, setting) VALUES(?, ?);";
+    static constexpr char UPDATE[] = "UPDATE user_settings SET users_id = ?, setting = ? WHERE ";
+    static constexpr char DELETE[] = "DELETE FROM user_settings WHERE id = ?";
+};
 
 std::string UserSettingsDAO::createTableSql() const {
-    return CREATE_TABLE;
+    return Texts::CREATE_TABLE;
 }
 
 std::string UserSettingsDAO::tableName() const {
@@ -30,12 +29,12 @@ std::string UserSettingsDAO::tableName() const {
 
 std::shared_ptr<UserSettings> UserSettingsDAO::findByUsersId(int32_t usersId) {
     Logger::trace("UserSettingsDAO::findByUsersId()");
-    return findFirst(SELECT_BY_USERS_ID, usersId);
+    return findFirst(Texts::SELECT_BY_USERS_ID, usersId);
 }
 
 std::shared_ptr<UserSettings> UserSettingsDAO::findById(int32_t id) {
     Logger::trace("UserSettingsDAO::findById()");
-    return findFirst(SELECT_BY_ID, id);
+    return findFirst(Texts::SELECT_BY_ID, id);
 }
 
 std::shared_ptr<UserSettings> UserSettingsDAO::findFirst(const char* sql, int32_t value) {
@@ -66,21 +65,21 @@ void UserSettingsDAO::save(const UserSettings& row) {
 
 void UserSettingsDAO::insert(const UserSettings& row) {
     Logger::trace("UserSettingsDAO::insert()");
-    const auto statement = createStatement(INSERT);
+    const auto statement = createStatement(Texts::INSERT);
     bindRow(*statement, row);
     execute(*statement);
 }
 
 void UserSettingsDAO::update(const UserSettings& row) {
     Logger::trace("UserSettingsDAO::update()");
-    const auto statement = createStatement(UPDATE + formatSql("id = %d", row.getId()));
+    const auto statement = createStatement(Texts::UPDATE + formatSql("id = %d", row.getId()));
     bindRow(*statement, row);
     execute(*statement);
 }
 
 void UserSettingsDAO::remove(int32_t id) {
     Logger::trace("UserSettingsDAO::remove()");
-    const auto statement = createStatement(DELETE);
+    const auto statement = createStatement(Texts::DELETE);
     statement->bindInt(0, id);
     execute(*statement);
 }

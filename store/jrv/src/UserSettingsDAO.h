@@ -32,6 +32,9 @@ class UserSettingsDAO : public AbstractBaseDAO {
     void remove(int32_t id);
 
   private:
+    // The SQL of its statements, in its source.
+    struct Texts;
+
     std::shared_ptr<UserSettings> findFirst(const char* sql, int32_t value);
     static void bindRow(sqlitepp::SqliteStatement& statement, const UserSettings& row);
     static void read(const sqlitepp::SqliteCursor& cursor, UserSettings& row);

@@ -6,33 +6,32 @@
 
 namespace Qmsy::DB {
 
-namespace {
+struct UsersDAO::Texts {
+    static constexpr char SOURCE_PATH[] = "jrv/src/UsersDAO";
 
-constexpr char SOURCE_PATH[] = "jrv/src/UsersDAO";
-
-constexpr char CREATE_TABLE[] =
-    "CREATE TABLE users (  id INTEGER PRIMARY KEY, status INTEGER NOT NULL DEFAULT 0, trigger "
-    "INTEGER NOT NULL DEFAULT 0, hv_user_id INTEGER NOT NULL, register_datetime TEXT NOT NULL, "
-    "update_datetime TEXT NOT NULL, version_no INTEGER DEFAULT 1)";
-constexpr char SELECT_BY_ID[] = "SELECT * FROM users WHERE id=? ORDER BY id ASC";
-constexpr char SELECT_BY_HV_USER_ID[] = "SELECT * FROM users WHERE hv_user_id=? ORDER BY id ASC";
-constexpr char SELECT_SYNC_ON_BY_TRIGGER[] =
-    "SELECT * FROM users WHERE status=? AND trigger=? ORDER BY update_datetime ASC";
-constexpr char SELECT_ALL[] = "SELECT * FROM users ORDER BY id ASC";
-constexpr char SELECT_BY_MIN_STATUS[] = "SELECT * FROM users WHERE status>=?";
-constexpr char LIMIT_OFFSET[] = " LIMIT ? OFFSET ?";
-constexpr char INSERT[] =
-    "INSERT INTO users(status,hv_user_id,register_datetime,update_datetime) "
-    "VALUES(?,?,datetime('now','localtime'),datetime('now','localtime'))";
-constexpr char UPDATE[] =
-    "UPDATE users SET status=?,trigger=?/*,hv_user_id=?*/,"
-    "update_datetime=datetime('now','localtime') WHERE id=?";
-constexpr char DELETE[] = "DELETE FROM users WHERE id=?";
-
-}  // namespace
+    static constexpr char CREATE_TABLE[] =
+        "CREATE TABLE users (  id INTEGER PRIMARY KEY, status INTEGER NOT NULL DEFAULT 0, trigger "
+        "INTEGER NOT NULL DEFAULT 0, hv_user_id INTEGER NOT NULL, register_datetime TEXT NOT NULL, "
+        "update_datetime TEXT NOT NULL, version_no INTEGER DEFAULT 1)";
+    static constexpr char SELECT_BY_ID[] = "SELECT * FROM users WHERE id=? ORDER BY id ASC";
+    static constexpr char SELECT_BY_HV_USER_ID[] =
+        "SELECT * FROM users WHERE hv_user_id=? ORDER BY id ASC";
+    static constexpr char SELECT_SYNC_ON_BY_TRIGGER[] =
+        "SELECT * FROM users WHERE status=? AND trigger=? ORDER BY update_datetime ASC";
+    static constexpr char SELECT_ALL[] = "SELECT * FROM users ORDER BY id ASC";
+    static constexpr char SELECT_BY_MIN_STATUS[] = "SELECT * FROM users WHERE status>=?";
+    static constexpr char LIMIT_OFFSET[] = " LIMIT ? OFFSET ?";
+    static constexpr char INSERT[] =
+        "INSERT INTO users(status,hv_user_id,register_datetime,update_datetime) "
+        "VALUES(?,?,datetime('now','localtime'),datetime('now','localtime'))";
+    static constexpr char UPDATE[] =
+        "UPDATE users SET status=?,trigger=?/*,hv_user_id=?*/,"
+        "update_datetime=datetime('now','localtime') WHERE id=?";
+    static constexpr char DELETE[] = "DELETE FROM users WHERE id=?";
+};
 
 std::string UsersDAO::createTableSql() const {
-    return CREATE_TABLE;
+    return Texts::CREATE_TABLE;
 }
 
 std::string UsersDAO::tableName() const {
@@ -41,12 +40,12 @@ std::string UsersDAO::tableName() const {
 
 std::shared_ptr<Users> UsersDAO::findById(int32_t id) {
     Logger::trace("UsersDAO::findById()");
-    return findOne(SELECT_BY_ID, id);
+    return findOne(Texts::SELECT_BY_ID, id);
 }
 
 std::shared_ptr<Users> UsersDAO::findByHvUserId(int32_t hvUserId) {
     Logger::trace("UsersDAO::findByHvUserId()");
-    return findOne(SELECT_BY_HV_USER_ID, hvUserId);
+    return findOne(Texts::SELECT_BY_HV_USER_ID, hvUserId);
 }
 
 std::shared_ptr<Users> UsersDAO::findOne(const char* sql, int32_t value) {
@@ -65,7 +64,7 @@ std::shared_ptr<Users> UsersDAO::findOne(const char* sql, int32_t value) {
 
 std::shared_ptr<UsersList> UsersDAO::findSyncOnByTrigger(int32_t trigger) {
     Logger::trace("UsersDAO::findSyncOnByTrigger()");
-    const auto statement = createStatement(SELECT_SYNC_ON_BY_TRIGGER);
+    const auto statement = createStatement(Texts::SELECT_SYNC_ON_BY_TRIGGER);
     statement->bindInt(0, Users::STATUS_SYNC_ON);
     statement->bindInt(1, trigger);
     return readAll(*statement);
@@ -74,9 +73,9 @@ std::shared_ptr<UsersList> UsersDAO::findSyncOnByTrigger(int32_t trigger) {
 std::shared_ptr<UsersList> UsersDAO::listByMinStatus(int32_t minStatus, int32_t limit,
                                                      int32_t offset) {
     Logger::trace("UsersDAO::listByMinStatus()");
-    std::string sql = SELECT_BY_MIN_STATUS;
+    std::string sql = Texts::SELECT_BY_MIN_STATUS;
     if (limit > 0) {
-        sql += LIMIT_OFFSET;
+        sql += Texts::LIMIT_OFFSET;
     }
     const auto statement = createStatement(sql);
     statement->bindInt(0, minStatus);
@@ -89,7 +88,7 @@ std::shared_ptr<UsersList> UsersDAO::listByMinStatus(int32_t minStatus, int32_t 
 
 std::shared_ptr<UsersList> UsersDAO::findAll() {
     Logger::trace("UsersDAO::findAll()");
-    const auto statement = createStatement(SELECT_ALL);
+    const auto statement = createStatement(Texts::SELECT_ALL);
     return readAll(*statement);
 }
 
@@ -116,7 +115,7 @@ void UsersDAO::read(const sqlitepp::SqliteCursor& cursor, Users& row) {
 
 void UsersDAO::insert(const Users& row) {
     Logger::trace("UsersDAO::insert()");
-    const auto statement = createStatement(INSERT);
+    const auto statement = createStatement(Texts::INSERT);
     statement->bindInt(0, row.getStatus());
     statement->bindInt(1, row.getHvUserId());
     execute(*statement);
@@ -124,7 +123,7 @@ void UsersDAO::insert(const Users& row) {
 
 void UsersDAO::update(const Users& row) {
     Logger::trace("UsersDAO::update()");
-    const auto statement = createStatement(UPDATE);
+    const auto statement = createStatement(Texts::UPDATE);
     statement->bindInt(0, row.getStatus());
     statement->bindInt(1, row.getTrigger());
     statement->bindInt(2, row.getId());
@@ -142,9 +141,9 @@ void UsersDAO::save(const Users& row) {
 void UsersDAO::remove(int32_t id) {
     Logger::trace("UsersDAO::remove()");
     if (id <= 0) {
-        QMSY_THROW_UPDATE_EXCEPTION("Remove Invalid argment [id is null]", SOURCE_PATH);
+        QMSY_THROW_UPDATE_EXCEPTION("Remove Invalid argment [id is null]", Texts::SOURCE_PATH);
     }
-    const auto statement = createStatement(DELETE);
+    const auto statement = createStatement(Texts::DELETE);
     statement->bindInt(0, id);
     execute(*statement);
 }

@@ -47,6 +47,9 @@ class UsersDAO : public AbstractBaseDAO {
     void remove(int32_t id);
 
   private:
+    // The SQL of its statements and the source path its exceptions name, in its source.
+    struct Texts;
+
     std::shared_ptr<Users> findOne(const char* sql, int32_t value);
     std::shared_ptr<UsersList> readAll(sqlitepp::SqliteStatement& statement);
     static void read(const sqlitepp::SqliteCursor& cursor, Users& row);
