@@ -9,14 +9,13 @@
 //                          Poco::Timespan(seconds, 0));
 //     if (session.isNull()) { the scheme is neither http nor https }
 //     Outbound::setBasicAuthorization(request, basicUser, basicPassword);
-//     std::string reply;
-//     {
-//         Outbound::ExchangeDeadline deadline(*session);              // ExchangeDeadline.h
-//         session->sendRequest(request) << body;
-//         deadline.pause(waitMillis);                            // Pause.h
-//         std::istream& in = session->receiveResponse(response);
-//         reply = Outbound::readReply(in, *session);                  // ReplyReader.h
-//     }
+//     Outbound::ExchangeSteps steps;                                  // Exchange.h
+//     steps.wait = waitMillis;
+//     steps.received = [](const Poco::Net::HTTPResponse& head) { log its status };
+//     const std::string reply = Outbound::exchange(*session, request, body, response, steps);
+//
+// The exchange holds the request and its whole reply to one deadline (ExchangeDeadline.h),
+// pauses in between (Pause.h) and reads the reply up to a cap (ReplyReader.h).
 //
 // Log lines are made with Outbound::formatLine (LogLine.h) and timed with Outbound::Stopwatch;
 // settings that are numbers are read with Qmsy::readStrtolDecimal. TLS needs no set-up of a

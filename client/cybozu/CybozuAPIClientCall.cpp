@@ -2,8 +2,6 @@
 // the user's status, the alert mail, the administrator account and the message entry.
 #include <Poco/Exception.h>
 
-#include <istream>
-
 #include "client/cybozu/CybozuAPIClient.h"
 #include "client/cybozu/CybozuAPILogger.h"
 #include "client/cybozu/api/CybozuAPIMessageEntryRequest.h"
@@ -12,9 +10,8 @@
 #include "client/tamber/AuthErrorNotice.h"
 #include "client/tamber/api/HvTAPIConstants.h"
 #include "net/ClientSession.h"
-#include "net/ExchangeDeadline.h"
+#include "net/Exchange.h"
 #include "net/LogLine.h"
-#include "net/ReplyReader.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
@@ -87,30 +84,29 @@ CybozuAPIClient::Exchange CybozuAPIClient::exchange(CybozuAPIBaseRequest& reques
                                  toMs932(detail::maskPasswords(request.getRequestBody()))));
     }
 
-    std::string reply;
-    {
-        Outbound::ExchangeDeadline deadline(*session_);
-        session_->sendRequest(request) << request.getRequestBody();
-        if (wait) {
-            deadline.pause(apiWait_);
-        }
-        std::istream& in = session_->receiveResponse(response);
-        const Poco::Net::HTTPResponse& http = response;
-        const std::string status = std::to_string(static_cast<int>(http.getStatus()));
-        const std::string reason = Logger::shorten(http.getReason());
+    std::string status;
+    std::string reason;
+    Outbound::ExchangeSteps steps;
+    steps.wait = wait ? apiWait_ : 0;
+    steps.received = [&](const Poco::Net::HTTPResponse& http) {
+        status = std::to_string(static_cast<int>(http.getStatus()));
+        reason = Logger::shorten(http.getReason());
         Logger::debug(formatLine(REPLY_STATUS, usersId, status, reason));
         Logger::trace(
             formatLine(REPLY_CONTENT_TYPE, usersId, Logger::shorten(http.getContentType())));
-
-        if (http.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
-            // The reply is not read: the connection starts afresh for the next request.
-            session_->reset();
-            Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, reason));
-            throw Qmsy::Exception(formatLine(ERROR_RESPONSE, usersId), 0);
-        }
-        reply = withLineFeeds(
-            Outbound::readReply(in, *session_, CybozuAPIBaseResponse::MAX_REPLY_BYTES));
+    };
+    // Any status but 200: the reply is not read, and the connection starts afresh for the
+    // next request.
+    steps.failedReply = Outbound::FailedReply::RESET;
+    steps.maxReplyBytes = CybozuAPIBaseResponse::MAX_REPLY_BYTES;
+    const std::string body =
+        Outbound::exchange(*session_, request, request.getRequestBody(), response, steps);
+    const Poco::Net::HTTPResponse& http = response;
+    if (http.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
+        Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, reason));
+        throw Qmsy::Exception(formatLine(ERROR_RESPONSE, usersId), 0);
     }
+    const std::string reply = withLineFeeds(body);
     if (Logger::isEnabled(Logger::TRACE)) {
         Logger::trace(formatLine(REPLY_BODY, usersId, toMs932(Logger::shorten(reply))));
     }

@@ -15,9 +15,8 @@
 #include "client/tamber/api/HvTAPISchUserEntryRequest.h"
 #include "client/tamber/detail/GroupwareTexts.h"
 #include "net/ClientSession.h"
-#include "net/ExchangeDeadline.h"
+#include "net/Exchange.h"
 #include "net/LogLine.h"
-#include "net/ReplyReader.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
@@ -146,23 +145,19 @@ HvTAPIClient::LoginOutcome HvTAPIClient::logIn(HvTUser& user) {
         const Poco::Net::HTTPResponse& http = response;
         std::string status;
         std::string reason;
-        std::string reply;
-        {
-            Outbound::ExchangeDeadline deadline(*session_);
-            session_->sendRequest(request) << body;
-            Logger::trace(formatInt(AUTH_SLEEP, apiWait_));
-            deadline.pause(apiWait_);
-            std::istream& in = session_->receiveResponse(response);
+        Outbound::ExchangeSteps steps;
+        steps.wait = apiWait_;
+        steps.sent = [&](bool) { Logger::trace(formatInt(AUTH_SLEEP, apiWait_)); };
+        steps.received = [&](const Poco::Net::HTTPResponse&) {
             status = std::to_string(httpStatusOf(http));
             reason = Logger::shorten(http.getReason());
             Logger::debug(formatLine(AUTH_HTTP_STATUS, usersId, status));
             Logger::debug(formatLine(AUTH_HTTP_REASON, usersId, reason));
             Logger::debug(
                 formatLine(AUTH_CONTENT_TYPE, usersId, Logger::shorten(http.getContentType())));
-            // The whole reply is read whatever its status, so that the kept-alive connection
-            // starts clean for the next request.
-            reply = Outbound::readReply(in, *session_);
-        }
+        };
+        // The whole reply is read whatever its status (FailedReply::READ).
+        const std::string reply = Outbound::exchange(*session_, request, body, response, steps);
         if (http.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
             Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, reason));
             throw Qmsy::Exception(formatInt(AUTH_ERROR_RESPONSE, usersId), 0);
@@ -275,16 +270,13 @@ HvTAPIClient::Exchange HvTAPIClient::exchange(int32_t usersId, HvTAPIBaseRequest
         Logger::debug(
             formatLine(SEND_REQUEST, usersId, static_cast<int64_t>(request.getContentLength())));
         const Poco::Net::HTTPResponse& http = response;
-        std::string reply;
-        {
-            Outbound::ExchangeDeadline deadline(*session_);
-            std::ostream& out = session_->sendRequest(request);
-            out << sent;
-            // A failed write leaves the stream bad; the session throws its failure on receiving.
-            sentWhole = static_cast<bool>(out.flush());
+        Outbound::ExchangeSteps steps;
+        steps.wait = wait;
+        steps.sent = [&](bool whole) {
+            sentWhole = whole;
             Logger::trace(formatInt(WAIT_RESPONSE, usersId));
-            deadline.pause(wait);
-            std::istream& in = session_->receiveResponse(response);
+        };
+        steps.received = [&](const Poco::Net::HTTPResponse&) {
             const std::string status = std::to_string(httpStatusOf(http));
             const std::string reason = Logger::shorten(http.getReason());
             Logger::debug(formatLine(REPLY_STATUS, usersId, status, reason));
@@ -295,8 +287,8 @@ HvTAPIClient::Exchange HvTAPIClient::exchange(int32_t usersId, HvTAPIBaseRequest
             } else if (http.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
                 Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, reason));
             }
-            reply = Outbound::readReply(in, *session_);
-        }
+        };
+        const std::string reply = Outbound::exchange(*session_, request, sent, response, steps);
         if (reply.empty() || http.getStatus() == Poco::Net::HTTPResponse::HTTP_FORBIDDEN) {
             return Exchange::SESSION_LOST;
         }

@@ -10,9 +10,8 @@
 #include "console/oauth/ExchangeRefreshTokenResponse.h"
 #include "console/oauth/OAuthClientConfig.h"
 #include "net/ClientSession.h"
-#include "net/ExchangeDeadline.h"
+#include "net/Exchange.h"
 #include "net/LogLine.h"
-#include "net/ReplyReader.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 
@@ -70,16 +69,13 @@ OAuthToken OAuthTokenClient::exchangeRefreshToken(const std::string& refreshToke
 OAuthToken OAuthTokenClient::exchange(Net::TokenRequest& request, const std::string& body,
                                       Net::TokenResponse& response) {
     Poco::SharedPtr<Poco::Net::HTTPClientSession> session = createSession();
-    std::string reply;
-    {
-        Outbound::ExchangeDeadline deadline(*session);
-        session->sendRequest(request) << body;
-        std::istream& in = session->receiveResponse(response);
-        Logger::debug("status : " + std::to_string(static_cast<int>(response.getStatus())));
-        Logger::debug("reason : " + Logger::shorten(response.getReason()));
-        Logger::debug("content-type : " + Logger::shorten(response.getContentType()));
-        reply = Outbound::readReply(in, *session);
-    }
+    Outbound::ExchangeSteps steps;
+    steps.received = [](const Poco::Net::HTTPResponse& http) {
+        Logger::debug("status : " + std::to_string(static_cast<int>(http.getStatus())));
+        Logger::debug("reason : " + Logger::shorten(http.getReason()));
+        Logger::debug("content-type : " + Logger::shorten(http.getContentType()));
+    };
+    const std::string reply = Outbound::exchange(*session, request, body, response, steps);
     Logger::trace("parse response body.");
     response.setBody(reply);
     session.reset();

@@ -1,0 +1,183 @@
+#include "net/Exchange.h"
+
+#include <gtest/gtest.h>
+
+#include <Poco/Exception.h>
+#include <Poco/Net/HTTPRequest.h>
+#include <Poco/Net/HTTPResponse.h>
+#include <Poco/Net/ServerSocket.h>
+#include <Poco/Net/SocketAddress.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/ClientSession.h"
+#include "net/Pause.h"
+#include "tests/support/DribblingServer.h"
+
+namespace {
+
+using Poco::Net::HTTPClientSession;
+using Qmsy::Outbound::ExchangeSteps;
+using Qmsy::Outbound::FailedReply;
+using QmsyTest::DribblingServer;
+
+class ExchangeTest : public ::testing::Test {
+  protected:
+    using Clock = std::chrono::steady_clock;
+
+    // One byte every 300 ms keeps every read under the one-second time-out of the sessions.
+    static constexpr std::chrono::milliseconds BYTE_INTERVAL{300};
+    // What a deadline of one second after a pause of 1.5 seconds may take in all on a loaded
+    // machine, far less than a dribble of the whole body.
+    static constexpr std::chrono::seconds LONGEST{8};
+
+    // A session to the peer on `port` of 127.0.0.1 with a time-out of one second.
+    static Poco::SharedPtr<HTTPClientSession> oneSecondSession(int port) {
+        return Qmsy::Outbound::openSession(
+            Poco::URI("http://127.0.0.1:" + std::to_string(port) + "/"), Qmsy::Outbound::Proxy{},
+            Poco::Timespan(1, 0));
+    }
+    static Poco::Net::HTTPRequest post(const std::string& body) {
+        Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_POST, "/",
+                                       Poco::Net::HTTPRequest::HTTP_1_1);
+        request.setContentLength(static_cast<std::streamsize>(body.size()));
+        return request;
+    }
+
+    ~ExchangeTest() override { Qmsy::Outbound::setSleeperForTesting({}); }
+};
+
+// The steps in their order under one deadline: the request leaves whole before the pause (the
+// peer answers during it), the pause, longer than the time-out, is not counted, the reply's
+// head comes before its body, and the body is read within the deadline, which cuts a peer
+// that dribbles it.
+TEST_F(ExchangeTest, StepsComeInOrderUnderOneDeadline) {
+    const std::string body = "whole reply";
+    const std::string head = DribblingServer::replyHead(100);
+    const struct {
+        const char* label;
+        std::string prompt;
+        std::string dribble;
+        bool cut;
+    } cases[] = {
+        {"prompt", DribblingServer::replyHead(body.size()) + body, "", false},
+        {"dribbled body", head, std::string(100, 'x'), true},
+    };
+    for (const auto& c : cases) {
+        DribblingServer peer(c.prompt, c.dribble, BYTE_INTERVAL);
+        Poco::SharedPtr<HTTPClientSession> session = oneSecondSession(peer.port());
+        std::vector<std::string> steps;
+        Qmsy::Outbound::setSleeperForTesting([&](int32_t milliseconds) {
+            const bool answered =
+                session->socket().poll(Poco::Timespan(3, 0), Poco::Net::Socket::SELECT_READ);
+            steps.push_back("pause " + std::to_string(milliseconds) +
+                            (answered ? " answered" : " unanswered"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        });
+        ExchangeSteps exchangeSteps;
+        exchangeSteps.wait = 1500;
+        exchangeSteps.sent = [&](bool whole) { steps.push_back(whole ? "sent" : "sent in part"); };
+        exchangeSteps.received = [&](const Poco::Net::HTTPResponse& response) {
+            steps.push_back("received " + std::to_string(static_cast<int>(response.getStatus())));
+        };
+        const std::string request = "request body";
+        Poco::Net::HTTPRequest message = post(request);
+        Poco::Net::HTTPResponse response;
+        const Clock::time_point start = Clock::now();
+        try {
+            EXPECT_EQ(body,
+                      Qmsy::Outbound::exchange(*session, message, request, response, exchangeSteps))
+                << c.label;
+            EXPECT_FALSE(c.cut) << c.label << ": the exchange ended without a time-out";
+        } catch (const Poco::TimeoutException& e) {
+            EXPECT_TRUE(c.cut) << c.label << ": " << e.displayText();
+            EXPECT_EQ("Timeout: no whole exchange within the time-out of 1 seconds",
+                      e.displayText());
+            EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(2400)) << c.label;
+        }
+        EXPECT_LT(Clock::now() - start, LONGEST) << c.label;
+        EXPECT_EQ((std::vector<std::string>{"sent", "pause 1500 answered", "received 200"}), steps)
+            << c.label;
+        EXPECT_EQ(!c.cut, session->connected()) << c.label;
+    }
+}
+
+// Two exchanges on one kept-alive session: a reply is read whole, whatever its status, so that
+// the next one starts clean; under FailedReply::RESET a failed reply is left unread and the
+// next exchange opens a new connection.
+TEST_F(ExchangeTest, ReplyIsReadWholeOrItsConnectionReset) {
+    const struct {
+        int status;
+        FailedReply failedReply;
+        const char* body;  // what each exchange answers
+        int connections;
+    } cases[] = {
+        {200, FailedReply::READ, "reply", 1},
+        {500, FailedReply::READ, "reply", 1},
+        {200, FailedReply::RESET, "reply", 1},
+        {500, FailedReply::RESET, "", 2},
+    };
+    for (const auto& c : cases) {
+        const std::string label =
+            std::to_string(c.status) + (c.failedReply == FailedReply::READ ? " read" : " reset");
+        DribblingServer peer(
+            "HTTP/1.1 " + std::to_string(c.status) + " Reason\r\nContent-Length: 5\r\n\r\nreply",
+            "", BYTE_INTERVAL);
+        Poco::SharedPtr<HTTPClientSession> session = oneSecondSession(peer.port());
+        ExchangeSteps steps;
+        steps.failedReply = c.failedReply;
+        for (int round = 1; round <= 2; ++round) {
+            Poco::Net::HTTPRequest request = post("x");
+            Poco::Net::HTTPResponse response;
+            EXPECT_EQ(c.body, Qmsy::Outbound::exchange(*session, request, "x", response, steps))
+                << label << " " << round;
+            EXPECT_EQ(c.status, static_cast<int>(response.getStatus())) << label << " " << round;
+        }
+        EXPECT_EQ(c.connections, peer.connections()) << label;
+    }
+}
+
+// Whether the request went out whole is told before any failure of the exchange: not at all
+// when the connection fails, as sent in part when the peer closes it while the request is
+// written, as sent whole when the reply never comes.
+TEST_F(ExchangeTest, SendingIsToldBeforeTheFailure) {
+    int refusing = 0;
+    {
+        const Poco::Net::ServerSocket gone(Poco::Net::SocketAddress("127.0.0.1", 0));
+        refusing = gone.address().port();
+    }
+    // Accepts one connection and closes it unread.
+    Poco::Net::ServerSocket closing(Poco::Net::SocketAddress("127.0.0.1", 0));
+    std::thread closer([&closing] { closing.acceptConnection().close(); });
+    const DribblingServer silent("", "", BYTE_INTERVAL);
+    const struct {
+        const char* label;
+        int port;
+        std::size_t size;
+        std::vector<std::string> told;
+    } cases[] = {
+        {"refused", refusing, 1, {}},
+        {"closed", closing.address().port(), 16 * 1024 * 1024, {"sent in part"}},
+        {"silent", silent.port(), 1, {"sent"}},
+    };
+    for (const auto& c : cases) {
+        Poco::SharedPtr<HTTPClientSession> session = oneSecondSession(c.port);
+        std::vector<std::string> told;
+        ExchangeSteps steps;
+        steps.sent = [&](bool whole) { told.push_back(whole ? "sent" : "sent in part"); };
+        steps.received = [&](const Poco::Net::HTTPResponse&) { told.push_back("received"); };
+        const std::string body(c.size, 'b');
+        Poco::Net::HTTPRequest request = post(body);
+        Poco::Net::HTTPResponse response;
+        EXPECT_THROW(Qmsy::Outbound::exchange(*session, request, body, response, steps),
+                     Poco::Exception)
+            << c.label;
+        EXPECT_EQ(c.told, told) << c.label;
+    }
+    closer.join();
+}
+
+}  // namespace
