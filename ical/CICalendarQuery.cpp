@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -148,8 +149,8 @@ bool CICalendar::getEventInstances(const CICalendarPeriod& range, Instances& lis
         return true;
     }
     CICalendarDateTime earliest = missingFrom(*this, pending.front(), bounded);
-    for (const CutEvent& part : pending) {
-        const CICalendarDateTime moment = missingFrom(*this, part, bounded);
+    for (auto part = std::next(pending.begin()); part != pending.end(); ++part) {
+        const CICalendarDateTime moment = missingFrom(*this, *part, bounded);
         if (detail::timeKey(moment) < detail::timeKey(earliest)) {
             earliest = moment;
         }

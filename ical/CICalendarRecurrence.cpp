@@ -586,42 +586,32 @@ bool CICalendarRecurrence::expand(const CICalendarDateTime& start, const CICalen
 
 bool CICalendarRecurrence::truncateBefore(const CICalendarDateTime& start,
                                           const CICalendarDateTime& moment) {
-    CICalendarRecurrence truncated(*this);
-    if (!truncated.truncatedBefore(start, moment)) {
-        clearCache();
-        return false;
-    }
-    *this = truncated;
-    clearCache();
-    return true;
-}
-
-bool CICalendarRecurrence::truncatedBefore(const CICalendarDateTime& start,
-                                           const CICalendarDateTime& moment) {
-    if (!valid_) {
-        return true;
-    }
-    CICalendarPeriod range;
-    range.start = start;
-    range.end = moment;
-    std::vector<CICalendarDateTime> instances;
-    const bool whole = expand(start, range, instances);
-    if (!whole && hasCount) {
-        // The instances before the moment were not all counted, and the COUNT may end
-        // before the moment too: neither a count nor an UNTIL is known to be right.
-        return false;
-    }
-    if (hasUntil || !hasCount) {
-        if (!whole) {
-            hasUntil = true;
-            until = justBefore(start, moment);
-        } else if (!instances.empty()) {
-            hasUntil = true;
-            until = asUntil(start, *std::max_element(instances.begin(), instances.end(), before));
+    if (valid_) {
+        CICalendarPeriod range;
+        range.start = start;
+        range.end = moment;
+        std::vector<CICalendarDateTime> instances;
+        const bool whole = expand(start, range, instances);
+        if (!whole && hasCount) {
+            // The instances before the moment were not all counted, and the COUNT may end
+            // before the moment too: neither a count nor an UNTIL is known to be right.
+            clearCache();
+            return false;
         }
-    } else {
-        count = static_cast<int32_t>(instances.size());
+        if (hasUntil || !hasCount) {
+            if (!whole) {
+                hasUntil = true;
+                until = justBefore(start, moment);
+            } else if (!instances.empty()) {
+                hasUntil = true;
+                until =
+                    asUntil(start, *std::max_element(instances.begin(), instances.end(), before));
+            }
+        } else {
+            count = static_cast<int32_t>(instances.size());
+        }
     }
+    clearCache();
     return true;
 }
 

@@ -131,8 +131,6 @@ class CICalendarRecurrence {
     int32_t weekStart;
 
   private:
-    // truncateBefore on this rule, which the caller throws away on false.
-    bool truncatedBefore(const CICalendarDateTime& start, const CICalendarDateTime& moment);
     // Expands into the cache the instances in [from, to); false when cut short.
     bool fillCache(const CICalendarDateTime& start, const CICalendarDateTime& from,
                    const CICalendarDateTime& to, ExpansionBudget& budget);

@@ -1,6 +1,8 @@
 // The client's schedule writes: delete, the add permission, add and update.
 #include <Poco/Exception.h>
 
+#include <boost/algorithm/string/join.hpp>
+
 #include "client/tamber/HvTAPIClient.h"
 #include "client/tamber/api/HvTAPIConstants.h"
 #include "client/tamber/api/HvTAPIException.h"
@@ -143,15 +145,6 @@ void writeHistoryRow(const HvTUser& user, const char* messageCode, const std::st
         std::string(Qmsy::DB::Log::CODE_CATEGORY_11) + Qmsy::DB::Log::CODE_DETAIL_00 + messageCode;
     Qmsy::Service::ServiceManager::getInstance().getLogService().warn(code, message, HISTORY_TYPE,
                                                                       user.getSyncUsersId());
-}
-
-// The dates joined by ",".
-std::string joinedDates(const std::set<std::string>& dates) {
-    std::string joined;
-    for (const std::string& date : dates) {
-        joined += (joined.empty() ? "" : ",") + date;
-    }
-    return joined;
 }
 
 // The key under which the open permission read for `user` is remembered: the groupware user
@@ -402,8 +395,9 @@ bool HvTAPIClient::deleteWrittenDates(HvTUser& user, HvTSchUser& schedule, bool 
     }
     // Deleting a date of a schedule that does not repeat would delete the schedule whole.
     if (!schedule.isRepeat()) {
-        Logger::warn(formatLine(NOT_REPEATING_DELETE_DATES, usersId,
-                                Logger::shorten(joinedDates(schedule.deleteDates))));
+        Logger::warn(
+            formatLine(NOT_REPEATING_DELETE_DATES, usersId,
+                       Logger::shorten(boost::algorithm::join(schedule.deleteDates, ","))));
         return false;
     }
     bool allDeleted = true;
