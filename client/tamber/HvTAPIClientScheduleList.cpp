@@ -61,7 +61,6 @@ const Outbound::OperationTexts& dumpTexts() {
         "▲個人スケジュール情報取得終了（ダンプ出力用）", Outbound::Elapsed::WHOLE_MILLISECONDS);
     return TEXTS;
 }
-const char* const STEP_FAILED = "ERROR[%s]";
 
 // Records by id: the frame (its start with the ids), an id not returned, the span listed for
 // deletion dates, a failed step (class label, message); the one-id read's failure.
@@ -239,7 +238,7 @@ bool HvTAPIClient::getPersonalSchedules(HvTSchedules& schedules, HvTUser& user,
             scheduleCache_[id] = record;
         }
     } catch (const HvTAPIException& e) {
-        Logger::error(formatLine(STEP_FAILED, e.what()));
+        Logger::error(formatLine(detail::STEP_FAILED, e.what()));
         failed = true;
     }
     return failed;
@@ -362,7 +361,7 @@ int32_t HvTAPIClient::getSchedulesForDump(HvTSchedules& schedules, HvTUser& user
             schedules = getSchedules(schedules, user, views, false, false, true);
         }
     } catch (const HvTAPIException& e) {
-        Logger::error(formatLine(STEP_FAILED, e.what()));
+        Logger::error(formatLine(detail::STEP_FAILED, e.what()));
         result = 1;
     }
     return result;

@@ -63,7 +63,6 @@ const Outbound::OperationTexts& permissionTexts() {
                                "▲スケジュール追加権限取得終了", Outbound::Elapsed::NONE);
     return TEXTS;
 }
-const char* const STEP_FAILED = "ERROR[%s]";
 
 // Add.
 const std::string ADD_OUTSIDE = toMs932("USERSID[%d] 同期範囲外のスケジュール登録です");
@@ -244,7 +243,7 @@ bool HvTAPIClient::canAddSchedule(HvTUser& user, const CICalendarDateTime& day) 
         const HvTSchedules listed = getSchedules(HvTSchedules(), user, view, false, false, false);
         user.setAccessAdd(listed.getAccessAdd());
     } catch (const HvTAPIException& e) {
-        Logger::error(formatLine(STEP_FAILED, e.what()));
+        Logger::error(formatLine(detail::STEP_FAILED, e.what()));
         return true;
     }
     return false;

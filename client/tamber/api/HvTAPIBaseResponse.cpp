@@ -16,7 +16,6 @@ namespace {
 // The error text of an "ng" reply: error number and message, MS932.
 const std::string ERROR_CODE_FORMAT = toMs932("エラーコード %s：%s");
 const char* const ROOT_NOT_OBJECT = "root is not object.";
-const char* const STATUS_NOT_FOUND = "status is not found.";
 const char* const VALUE_REFUSED = "value refused by the JSON reader.";
 const char* const NO_ANSWER = "no answer to command %s.";
 

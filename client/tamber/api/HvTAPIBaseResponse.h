@@ -41,6 +41,11 @@ class HvTAPIBaseResponse : public Poco::Net::HTTPResponse {
     static std::string stripLineBreakTags(const std::string& text);
 
   protected:
+    // The error text of a reply without a "status" member.
+    static constexpr const char* STATUS_NOT_FOUND = "status is not found.";
+    // The member of a schedule reply that holds the groupware's clock, beside the rows.
+    static constexpr const char* SERVER_TIME = "servertime";
+
     // Reads the kept body: parses it as JSON into `root` and sets the status text and, for an
     // "ng" reply with "errorno" and "errormessage", the error text "エラーコード N：message"
     // (MS932, line-break tags removed). A body that is not JSON (a value the JSON reader

@@ -16,9 +16,7 @@ namespace {
 namespace Constants = HvTAPIConstants;
 using Qmsy::Entity::HvTSchUser;
 
-const char* const STATUS_NOT_FOUND = "status is not found.";
 const char* const HTML_NOT_FOUND = "html is not found.";
-const char* const SERVER_TIME = "servertime";
 const char* const PAGE_TOO_LARGE = "edit page of schedule %s not read: %s bytes, more than %s";
 
 const char* const INPUT_OPEN = "<input";

@@ -14,9 +14,6 @@ namespace Constants = HvTAPIConstants;
 using Qmsy::Entity::HvTSchUser;
 using Qmsy::Entity::HvTVisitItem;
 
-const char* const STATUS_NOT_FOUND = "status is not found.";
-const char* const SERVER_TIME = "servertime";
-
 // Plain text members of a schedule reply, in reading order.
 struct TextMember {
     const char* name;

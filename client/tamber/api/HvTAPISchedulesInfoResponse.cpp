@@ -10,7 +10,6 @@ namespace {
 namespace Constants = HvTAPIConstants;
 using Qmsy::Entity::HvTSchUser;
 
-const char* const STATUS_NOT_FOUND = "status is not found.";
 const char* const SETTINGS_REPLY = "0";
 
 // Listed members of an item that collecting mode keeps with `readDetails`.

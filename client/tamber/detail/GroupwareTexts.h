@@ -8,6 +8,9 @@
 
 namespace Qmsy::API::detail {
 
+// The error line of a step of an operation that failed: the exception's text.
+inline constexpr char STEP_FAILED[] = "ERROR[%s]";
+
 // Outbound::operationTexts for an operation of the groupware client: its end line is written
 // only when the operation returns, with the time it took as `elapsed` says (none, or whole
 // milliseconds), and its library-failure line quotes the exception as `quoted` says.
