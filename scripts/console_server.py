@@ -48,10 +48,8 @@ import html
 import json
 import os
 import shutil
-import socket
 import subprocess
 import sys
-import time
 import urllib.parse
 
 sys.dont_write_bytecode = True
@@ -80,7 +78,6 @@ BASE_PATH = "/cgi-bin/hvtm"
 HOST = "127.0.0.1"
 PID_FILE = "lighttpd.pid"
 INFO_FILE = "server.json"
-START_TIMEOUT = 10.0
 
 LIGHTTPD_CONFIG = """server.modules = ("mod_access", "mod_cgi", "mod_setenv")
 server.document-root = {docroot}
@@ -263,51 +260,35 @@ def lay_out(args, port, relay_url, relay_key):
 
 
 def launch(work, port):
-    """Starts lighttpd; returns its process once it listens on `port`, else None."""
+    """Starts lighttpd; returns its process once it listens on `port`, else (it ended) None."""
     errorlog = os.path.join(work, "log", "error.log")
     offset = os.path.getsize(errorlog) if os.path.exists(errorlog) else 0
     with open(os.path.join(work, "log", "lighttpd.out"), "ab") as out:
         process = subprocess.Popen(
             ["lighttpd", "-D", "-f", os.path.join(work, "lighttpd.conf")],
             stdin=subprocess.DEVNULL, stdout=out, stderr=out, start_new_session=True)
-    deadline = time.monotonic() + START_TIMEOUT
-    while time.monotonic() < deadline:
-        if process.poll() is not None:
-            return None
-        try:
-            with open(errorlog, "rb") as handle:
-                handle.seek(offset)
-                started = b"server started" in handle.read()
-        except FileNotFoundError:
-            started = False
-        if started:
-            with contextlib.suppress(OSError), socket.create_connection((HOST, port), 0.2):
-                return process
-        time.sleep(0.02)
-    standin_server.stop_pid(process.pid)
-    return None
+    return process if standin_server.wait_listening(process, errorlog, offset, HOST, port) else None
 
 
 def launch_relay(work, port):
     """Starts the relay stand-in on `port` (0: a free one) over the state of WORK/relay;
-    returns its address once it listens."""
+    returns its address once it listens. Waits for the line the relay prints once it listens
+    (its end: it did not start), however long a loaded machine takes."""
     relay = relay_state.State(os.path.join(work, RELAY_DIR))
     relay.remove_info()
     with open(os.path.join(work, "log", "relay.out"), "ab") as out:
         process = subprocess.Popen(
             [SYSTEM_PYTHON, os.path.join(RELAY, "relay.py"), "serve", "--dir", relay.path, "--port", str(port)],
-            stdin=subprocess.DEVNULL, stdout=out, stderr=out, start_new_session=True)
-    deadline = time.monotonic() + START_TIMEOUT
-    while time.monotonic() < deadline:
-        info = relay.info()
-        if info is not None and info["pid"] == process.pid:
-            return info["url"]
-        if process.poll() is not None:
-            break
-        time.sleep(0.02)
-    if process.poll() is None:
-        standin_server.stop_pid(process.pid)
-    raise ConsoleServerError("the relay stand-in did not start; see %s" % os.path.join(work, "log", "relay.out"))
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=out, start_new_session=True)
+    with process.stdout:
+        line = process.stdout.readline()
+    try:
+        return json.loads(line)["url"]
+    except (ValueError, KeyError):
+        if process.poll() is None:
+            standin_server.stop_pid(process.pid)
+        raise ConsoleServerError("the relay stand-in did not start; see %s"
+                                 % os.path.join(work, "log", "relay.out")) from None
 
 
 def accept_callbacks(work, port):

@@ -26,7 +26,6 @@ DEFAULT_BASE_PATH = "/cgi-bin/hvtm"
 HOST = "127.0.0.1"
 INFO_FILE = "server.json"
 PID_FILE = "lighttpd.pid"
-START_TIMEOUT = 10.0
 STOP_TIMEOUT = 5.0
 PORT_TRIES = 8
 
@@ -137,6 +136,20 @@ def _read_from(path, offset):
             return handle.read()
     except FileNotFoundError:
         return b""
+
+
+def wait_listening(process, errorlog, offset, host, port):
+    """Waits until lighttpd `process` notes its start in `errorlog` (read from `offset`) and
+    accepts connections on `port`: True; or until it ends: False. lighttpd opens its error log
+    and notes its start only once it has bound the port, so a port taken by someone else is
+    never mistaken for this server. No time limit: a loaded machine may take long to start
+    it, and a start that never comes is ended by the caller's own limit."""
+    while process.poll() is None:
+        if b"server started" in _read_from(errorlog, offset):
+            with contextlib.suppress(OSError), socket.create_connection((host, port), 0.2):
+                return True
+        time.sleep(0.02)
+    return False
 
 
 def process_gone(pid):
@@ -252,9 +265,6 @@ class Server:
         raise ServerError("lighttpd did not start; see %s" % self.file("error.log"))
 
     def _launch(self, port):
-        # lighttpd opens its error log and notes its start only once it has
-        # bound the port, so a port taken by someone else is never mistaken
-        # for this server.
         errorlog = self.file("error.log")
         offset = os.path.getsize(errorlog) if os.path.exists(errorlog) else 0
         with open(self.file("lighttpd.out"), "ab") as out:
@@ -262,16 +272,9 @@ class Server:
                 [LIGHTTPD, "-D", "-f", self.file("lighttpd.conf")],
                 stdin=subprocess.DEVNULL, stdout=out, stderr=out, start_new_session=True,
             )
-        deadline = time.monotonic() + START_TIMEOUT
-        while time.monotonic() < deadline:
-            if self.process.poll() is not None:
-                self.process = None
-                return False
-            if b"server started" in _read_from(errorlog, offset):
-                with contextlib.suppress(OSError), socket.create_connection((self.host, port), 0.2):
-                    return True
-            time.sleep(0.02)
-        self.stop()
+        if wait_listening(self.process, errorlog, offset, self.host, port):
+            return True
+        self.process = None
         return False
 
     def stop(self):
