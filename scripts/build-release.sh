@@ -2,9 +2,11 @@
 # Installs what is missing and builds the optimised tree (no sanitizers) that
 # the console and the benchmarks use. Prints the build directory.
 #
-#   bash scripts/build-release.sh [target...]   every target, or only those named (the test
-#                                               command builds zezoda.did, which brings its
-#                                               module zezoda-remote.so and the templates)
+#   bash scripts/build-release.sh [target...]   every target, the benchmarks included (the
+#                                               benchmarks' command: each bench/run-*.sh runs
+#                                               it first), or only those named (the run and
+#                                               test commands build zezoda.did, which brings
+#                                               its module zezoda-remote.so and the templates)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"

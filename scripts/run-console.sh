@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release tree, lays out an install tree under ./run/
+# Installs what is missing, builds the console in the release tree (the program, its module
+# and the page templates; not the benchmarks), lays out an install tree under ./run/
 # (the console beside the groupware stand-in, seeded with an administrator and users, and
 # a few history rows) and serves it through lighttpd on 127.0.0.1, with the OAuth relay
 # stand-in on the next port, in the background. Prints the address of the stand-in's option
@@ -30,7 +31,8 @@ done
 
 relay_port=${QMSY_RELAY_PORT:-$((port + 1))}
 
-build=$(bash "$top/scripts/build-release.sh")
+# The program brings its module and the page templates; the stand-ins are Python.
+build=$(bash "$top/scripts/build-release.sh" zezoda.did)
 info=$(python3 "$server" start --work "$work" --binary "$build/console/zezoda.did" \
   --pages "$build/page" --seed "$top/scripts/console-seed.json" --port "$port" \
   --relay-port "$relay_port")
