@@ -15,7 +15,7 @@ PACKAGES=(
   libical-dev
   lighttpd lighttpd-mod-openssl
   hyperfine
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format lld
 )
 
 missing=()
