@@ -6,9 +6,9 @@
 # sanitizer report. Ends by printing when each phase started, how long it took, and the total.
 #
 # QMSY_JOBS (default: the cores) bounds the compile jobs, the tests run at once and the fuzz
-# targets run at once. While the tests run, the optimised program and the fuzz targets are
-# built beside them at the lowest priority, on the cores the tests leave idle (their output in
-# <build>/background-build.log).
+# targets run at once. While the sanitizer tree is built and its tests run, the optimised
+# program and the fuzz targets are built beside them at the lowest priority, on the cores the
+# others leave idle (their output in <build>/background-build.log).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -57,21 +57,23 @@ format_check() {
 }
 timed format format_check
 
+# The optimised program and the fuzz targets, in a process group of their own, from the start:
+# at the lowest priority they take only what the sanitizer build and the tests leave idle.
+background_builds() {
+  timed release-build nice -n 19 env QMSY_JOBS="$jobs" bash scripts/build-release.sh zezoda.did &&
+    timed fuzz-build nice -n 19 env QMSY_JOBS="$jobs" bash scripts/fuzz.sh --build-only
+}
+mkdir -p "$build"
+set -m
+background_builds >"$build/background-build.log" 2>&1 &
+background=$!
+set +m
+
 build_tree() {
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQMSY_SANITIZE=ON -DQMSY_BUILD_TESTS=ON >/dev/null &&
     cmake --build "$build" -j "$jobs"
 }
 timed build build_tree
-
-# The optimised program and the fuzz targets, in a process group of their own.
-background_builds() {
-  timed release-build nice -n 19 env QMSY_JOBS="$jobs" bash scripts/build-release.sh zezoda.did &&
-    timed fuzz-build nice -n 19 env QMSY_JOBS="$jobs" bash scripts/fuzz.sh --build-only
-}
-set -m
-background_builds >"$build/background-build.log" 2>&1 &
-background=$!
-set +m
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -87,8 +89,8 @@ background=
 
 # The optimised program, which the run command serves, through the tests that run the program
 # as a web server does: it carries the C++ runtime itself and loads the network module beside
-# it on first use.
-QMSY_CONSOLE_BINARY="$release/console/zezoda.did" timed release-cgi "$build/tests/console/console_tests" \
-  --gtest_filter='CgiRunTest.*:CgiTimeOutTest.*:ConsoleServerTest.*'
+# it on first use. Their suites run side by side.
+(cd "$build" && QMSY_CONSOLE_BINARY="$release/console/zezoda.did" timed release-cgi \
+  ctest --output-on-failure -j "$jobs" -R '^console[.](CgiRunTest|CgiTimeOutTest|ConsoleServerTest)$')
 
 timed fuzz bash scripts/fuzz.sh --no-build "${QMSY_FUZZ_SECONDS:-20}"
