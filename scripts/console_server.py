@@ -285,8 +285,12 @@ def launch_relay(work, port):
     try:
         return json.loads(line)["url"]
     except (ValueError, KeyError):
-        if process.poll() is None:
+        # Without its line the relay is ending: reap it, or end it if it hangs on.
+        try:
+            process.wait(timeout=standin_server.STOP_TIMEOUT)
+        except subprocess.TimeoutExpired:
             standin_server.stop_pid(process.pid)
+            process.wait()
         raise ConsoleServerError("the relay stand-in did not start; see %s"
                                  % os.path.join(work, "log", "relay.out")) from None
 
