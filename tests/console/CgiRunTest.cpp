@@ -326,8 +326,7 @@ TEST_F(CgiRunTest, ProgramWithoutDirectoryFindsItsOwnPath) {
 
 TEST_F(CgiRunTest, LibraryFailuresAnswerTheFixedText) {
     // A groupware address of an unknown scheme: building the client fails in the HTTP library.
-    root_.write("qmsy/bin/qmsy.ini",
-                "LOG_LEVEL=DEBUG\nFILE_PATH=./logger.log\n[SETTINGS]\nHOST_URI=ftp://127.0.0.1/\n");
+    writeSettings("HOST_URI=ftp://127.0.0.1/\n");
     const CgiResult result =
         run({{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=login&uid=admin&pass=pw"}});
     EXPECT_EQ(errorAnswer(sjis("システムエラーが発生しました。時間を置いて再度お試しください。")),
@@ -354,8 +353,7 @@ TEST_F(CgiRunTest, NetworkCodeIsLoadedOnFirstUse) {
 
     // A login builds the groupware client, which is in the module (here it fails in the HTTP
     // library, which the module turns into the fixed text).
-    root_.write("qmsy/bin/qmsy.ini",
-                "LOG_LEVEL=DEBUG\nFILE_PATH=./logger.log\n[SETTINGS]\nHOST_URI=ftp://127.0.0.1/\n");
+    writeSettings("HOST_URI=ftp://127.0.0.1/\n");
     Env login = trace;
     login["QUERY_STRING"] = "page=login&uid=admin&pass=pw";
     const CgiResult remote = QmsyTest::runCgi(program(), login);

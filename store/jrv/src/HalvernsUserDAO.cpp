@@ -131,7 +131,7 @@ std::string HalvernsUserDAO::decryptPassword(const std::string& stored) {
 }
 
 std::string HalvernsUserDAO::getPasswordKey() {
-    return readIniValueOrFail(PathResolver::getPath(PathType::INI_FILE), Qmsy::Const::SETTINGS,
+    return readIniValueOrFail(PathResolver::getPath(PathType::INI_FILE), Qmsy::SECTION_SETTINGS,
                               PASSWORD_KEY_SETTING, DEFAULT_PASSWORD_KEY);
 }
 
