@@ -19,9 +19,10 @@ class SettingsAccessor {
     // Reads and opens nothing.
     SettingsAccessor();
 
-    // The value of `key` in `section` of qmsy/bin/qmsy.ini, read anew on every call; empty
-    // when the file, the section or the key is missing or the value is empty. Throws only the
-    // path resolver's filesystem_error.
+    // The value of `key` in `section` of qmsy/bin/qmsy.ini, read anew on every call (once for
+    // the whole request while the request's IniSnapshot lives); empty when the file, the
+    // section or the key is missing or the value is empty. Throws only the path resolver's
+    // filesystem_error.
     std::string get(const std::string& section, const std::string& key) const;
 
     // The integer of `key` in section SECTION_SETTINGS: its value as signed digits
