@@ -16,6 +16,7 @@ SocketWatch::~SocketWatch() {
 void SocketWatch::begin(int64_t seconds) noexcept {
     const std::lock_guard<std::mutex> lock(mutex_);
     cut_ = false;
+    endSeen_ = false;
     seconds_ = seconds;
 }
 
@@ -54,6 +55,21 @@ int64_t SocketWatch::seconds() const noexcept {
     return seconds_;
 }
 
+void SocketWatch::noteEnd() noexcept {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    endSeen_ = true;
+}
+
+bool SocketWatch::endSeen() const noexcept {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return endSeen_;
+}
+
+void SocketWatch::forgetEnd() noexcept {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    endSeen_ = false;
+}
+
 void SocketWatch::closeDuplicate() noexcept {
     if (duplicate_ >= 0) {
         ::close(duplicate_);
@@ -72,6 +88,14 @@ WatchedSocketImpl::~WatchedSocketImpl() {
 void WatchedSocketImpl::close() {
     watch_->forget();
     Poco::Net::StreamSocketImpl::close();
+}
+
+int WatchedSocketImpl::receiveBytes(void* buffer, int length, int flags) {
+    const int received = Poco::Net::StreamSocketImpl::receiveBytes(buffer, length, flags);
+    if (received == 0 && length > 0) {
+        watch_->noteEnd();
+    }
+    return received;
 }
 
 void WatchedSocketImpl::init(int af) {
