@@ -367,19 +367,43 @@ class HvTAPIClientScriptedTest : public QmsyTest::TamberTest {
     }
 };
 
+// No whole answer of the groupware's: a read is sent once more as it is, without a new login
+// (the user, on a stored session without a login id, could not log in again).
 TEST_F(HvTAPIClientScriptedTest, ConnectionClosedWithoutAnAnswerIsSentOnceMore) {
-    ScriptedHttpServer server({ScriptedHttpServer::close(),
-                               ScriptedHttpServer::reply(200, R"({"status":"ok","Name":"A"})")});
-    writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
-    HvTAPIClient client;
-    HvTUser user = sessionUser();
-    const HvTAPIUserInfoResponse response = ask(client, user);
-    EXPECT_EQ("ok", response.getStatus());
-    EXPECT_EQ("A", response.getName());
-    EXPECT_EQ(2u, server.bodies().size());
-    EXPECT_EQ(server.bodies()[0], server.bodies()[1]);
-    EXPECT_NE(std::string::npos,
-              logText().find("[W][test] - USERSID[-1] Qmsy::API::HvTAPIUserInfoRequest : "));
+    const struct {
+        const char* label;
+        ScriptedHttpServer::Step first;
+        const char* warning;  // of the first sending; nullptr: none
+    } cases[] = {
+        {"closed", ScriptedHttpServer::close(), "No message received"},
+        {"head cut", ScriptedHttpServer::rawAndClose("HTTP/1.1 200 OK\r\nContent-Type: a/b\r\n"),
+         "Reply cut off: the connection ended before the reply's head did"},
+        {"body cut",
+         ScriptedHttpServer::rawAndClose("HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n"
+                                         R"({"status":"ok","Name":"cu)"),
+         "Reply cut off: the connection ended after 25 of the 40 bytes of the reply's body"},
+        {"gateway's 502", ScriptedHttpServer::reply(502, ""), nullptr},
+        {"gateway's 504", ScriptedHttpServer::reply(504, ""), nullptr},
+    };
+    for (const auto& c : cases) {
+        ScriptedHttpServer server(
+            {c.first, ScriptedHttpServer::reply(200, R"({"status":"ok","Name":"A"})")});
+        writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
+        HvTAPIClient client;
+        HvTUser user = sessionUser();
+        const HvTAPIUserInfoResponse response = ask(client, user);
+        EXPECT_EQ("ok", response.getStatus()) << c.label << ": " << response.getErrorMessage();
+        EXPECT_EQ("A", response.getName()) << c.label;
+        ASSERT_EQ(2u, server.bodies().size()) << c.label;
+        EXPECT_EQ(server.bodies()[0], server.bodies()[1]) << c.label;
+        if (c.warning != nullptr) {
+            EXPECT_NE(std::string::npos,
+                      logText().find("[W][test] - USERSID[-1] Qmsy::API::HvTAPIUserInfoRequest : " +
+                                     std::string(c.warning) + "\n"))
+                << c.label;
+        }
+    }
+    EXPECT_EQ(0u, occurrences(logText(), "no login id")) << "no new login was tried";
 }
 
 TEST_F(HvTAPIClientScriptedTest, TwoConnectionsClosedWithoutAnAnswerGiveUp) {
