@@ -262,12 +262,12 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     // false when registered or outside the period.
     bool addSchedule(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule);
     // Changes the schedule whole (`kind` "3") or, for a repeating one, from the occurrence
-    // `day` as `kind` "1" or "2" says. Without modify permission the change is skipped, the
-    // record cached and a history row written (code "11000012"); a disclosure the user may
-    // not set is dropped (empty public level, or level "0") with a row. On success the
-    // deleteDates the groupware does not have yet are deleted (as on add), the times
-    // refreshed and the record cached (as above). True (logged) when the request failed or
-    // the disclosure permission could not be read.
+    // `day` as `kind` "1" or "2" says. Without modify permission the change is skipped
+    // (nothing is sent or cached) and a history row written (code "11000012"); a disclosure
+    // the user may not set is dropped (empty public level, or level "0") with a row. On
+    // success the deleteDates the groupware does not have yet are deleted (as on add), the
+    // times refreshed and the record cached (as above). True (logged) when the request failed
+    // or the disclosure permission could not be read.
     bool updateSchedule(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule,
                         const std::string& kind, const std::string& day);
 

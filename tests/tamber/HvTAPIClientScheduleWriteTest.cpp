@@ -446,7 +446,7 @@ TEST_P(HvTAPIClientScheduleWriteTest, UpdateSkippedOrRefused) {
     theirs.setAccessMod("0");
     theirs.setDetail("全体会議");
     EXPECT_FALSE(client.updateSchedule(user, theirs, "3", ""));
-    EXPECT_EQ(1u, client.getScheduleCache().count("201"));
+    EXPECT_EQ(0u, client.getScheduleCache().count("201")) << "nothing sent, nothing cached";
     HvTSchUser series = weekly("103");
     EXPECT_FALSE(client.updateSchedule(user, series, "1", "20240716"));
     EXPECT_TRUE(commands().empty());
@@ -470,6 +470,23 @@ TEST_P(HvTAPIClientScheduleWriteTest, UpdateSkippedOrRefused) {
         text.find(line("E", "スケジュール情報更新API問い合わせが失敗\\nエラーコード -2124：y")));
     EXPECT_EQ(
         1u, occurrences(text, "USERSID[7] " + toMs932("▲スケジュール情報更新API問い合わせ終了 (")));
+}
+
+// A change skipped for lack of modify permission never reached the groupware: a read by id
+// afterwards gives what the groupware holds, not the change.
+TEST_P(HvTAPIClientScheduleWriteTest, ASkippedUpdateLeavesReadsToTheGroupware) {
+    useSchedules();
+    WritingClient client;
+    HvTUser user = taro();
+    HvTSchUser theirs = own("201", "20240411", "20240411");
+    theirs.setAccessMod("0");
+    theirs.setDetail("変えたつもり");
+    EXPECT_FALSE(client.updateSchedule(user, theirs, "3", "")) << "skipped";
+    std::map<std::string, HvTSchUser> read;
+    ASSERT_FALSE(client.getSchedulesById(read, user, {"201"}));
+    ASSERT_EQ(1u, read.count("201"));
+    EXPECT_EQ("全体会議", read.at("201").getDetail());
+    EXPECT_EQ("20240410", read.at("201").getStartDate());
 }
 
 // An empty reply is the groupware's sign of a dropped session: the entry is sent again after
