@@ -115,8 +115,9 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     // The top-level groups, each with its subtree (read down to level 200). Each group's
     // sub-groups are read once: a group listed among its own descendants, or listed again
     // elsewhere in the tree (after its first place, a level's groups before their subtrees),
-    // is left out there with a warning line. A tree of more than 10,000 groups fails the
-    // walk (a failure line, no group returned).
+    // is left out there, and a walk that left groups out ends with one warning line giving
+    // their number. A tree of more than 10,000 groups fails the walk (a failure line, no
+    // group returned).
     std::vector<Qmsy::Entity::HvTGroup> getGroups(Qmsy::Entity::HvTUser& user);
     // The groups under `parentId` ("" for the top) at `level` (1 for the top), each with its
     // subtree, as getGroups reads them; empty, without a request, above level 200.
@@ -359,11 +360,13 @@ class HvTAPIClient : protected Outbound::ClientConnection {
                                                  Qmsy::Entity::HvTUser& user,
                                                  const std::string& groupId, int32_t offset,
                                                  int32_t size, std::optional<int64_t> limit);
-    // getSubGroups below the groups of `ancestors` (outermost first, the parent last), taking
-    // in only groups not in `seen` (every id of the walk so far, its first parent included).
+    // getSubGroups of `parentId` within a walk: takes in only groups not in `seen` (every id
+    // of the walk so far, its first parent included, so every ancestor) and counts in
+    // `leftOut` those listed again.
     std::vector<Qmsy::Entity::HvTGroup> walkGroups(Qmsy::Entity::HvTUser& user,
-                                                   std::vector<std::string>& ancestors,
-                                                   std::set<std::string>& seen, int32_t level);
+                                                   const std::string& parentId,
+                                                   std::set<std::string>& seen, int64_t& leftOut,
+                                                   int32_t level);
     // Marks a refused stored login and sends the notice (see callAPI).
     void handleLoginFailure(Qmsy::Entity::HvTUser& user, const HvTAPIBaseRequest& request);
     // readSchUsers over `ids` in batches of the multicmd batch size; a record keeps the first
