@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <regex>
+#include <sstream>
 
 #include "client/tamber/HvTAPIClient.h"
 #include "client/tamber/api/HvTAPIUserInfoRequest.h"
@@ -12,7 +13,9 @@
 #include "net/ReplyReader.h"
 #include "runtime/Exception.h"
 #include "runtime/Ms932.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DribblingServer.h"
+#include "tests/support/TrustedAuthority.h"
 #include "tests/tamber/ScriptedHttpServer.h"
 #include "tests/tamber/TamberFixture.h"
 
@@ -404,6 +407,32 @@ TEST_F(HvTAPIClientScriptedTest, ConnectionClosedWithoutAnAnswerIsSentOnceMore) 
         }
     }
     EXPECT_EQ(0u, occurrences(logText(), "no login id")) << "no new login was tried";
+}
+
+// Over TLS too a head cut before its end (here after a header line, then TLS's closing
+// alert) is no answer: the read is sent once more, with no new login.
+TEST_F(HvTAPIClientScriptedTest, AHeadCutOverTlsIsNoAnswerEither) {
+    QmsyTest::PipedChild peer({QMSY_PYTHON, QMSY_TLS_REPLY_PEER, QMSY_STANDIN_DIR, dir_.path(),
+                               "HTTP/1.1 200 OK\\r\\nContent-Type: a/b\\r\\n",
+                               "HTTP/1.1 200 OK\\r\\nContent-Length: 26\\r\\n\\r\\n"
+                               R"({"status":"ok","Name":"A"})"});
+    std::istringstream started(peer.readLine());
+    int port = 0;
+    std::string caFile;
+    ASSERT_TRUE(started >> port >> caFile);
+    const QmsyTest::TrustedAuthority trust(caFile, "");
+    writeIni("HOST_URI=https://localhost:" + std::to_string(port));
+    {
+        HvTAPIClient client;
+        HvTUser user = sessionUser();
+        const HvTAPIUserInfoResponse response = ask(client, user);
+        EXPECT_EQ("ok", response.getStatus()) << response.getErrorMessage();
+        EXPECT_EQ("A", response.getName());
+    }
+    EXPECT_NE(std::string::npos,
+              logText().find("[W][test] - USERSID[-1] Qmsy::API::HvTAPIUserInfoRequest : Reply cut "
+                             "off: the connection ended before the reply's head did\n"));
+    EXPECT_EQ(0, peer.finish()) << "both replies taken";
 }
 
 TEST_F(HvTAPIClientScriptedTest, TwoConnectionsClosedWithoutAnAnswerGiveUp) {
