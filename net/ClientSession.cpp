@@ -33,9 +33,7 @@ class WatchedSecureSocketImpl : public Poco::Net::SecureStreamSocketImpl {
 
     int receiveBytes(void* buffer, int length, int flags = 0) override {
         const int received = Poco::Net::SecureStreamSocketImpl::receiveBytes(buffer, length, flags);
-        if (received == 0 && length > 0) {
-            watch_->noteEnd();
-        }
+        watch_->noteRead(length, received);
         return received;
     }
 

@@ -55,7 +55,10 @@ int64_t SocketWatch::seconds() const noexcept {
     return seconds_;
 }
 
-void SocketWatch::noteEnd() noexcept {
+void SocketWatch::noteRead(int asked, int received) noexcept {
+    if (received != 0 || asked <= 0) {
+        return;
+    }
     const std::lock_guard<std::mutex> lock(mutex_);
     endSeen_ = true;
 }
@@ -92,9 +95,7 @@ void WatchedSocketImpl::close() {
 
 int WatchedSocketImpl::receiveBytes(void* buffer, int length, int flags) {
     const int received = Poco::Net::StreamSocketImpl::receiveBytes(buffer, length, flags);
-    if (received == 0 && length > 0) {
-        watch_->noteEnd();
-    }
+    watch_->noteRead(length, received);
     return received;
 }
 

@@ -44,9 +44,9 @@ class SocketWatch {
     bool isCut() const noexcept;
     // The limit of the exchange begun last.
     int64_t seconds() const noexcept;
-    // Notes that a read of the connection found its end (the peer closed it, or a cut shut it
-    // down): a reply being read then ends there.
-    void noteEnd() noexcept;
+    // Notes what a read of `asked` bytes of the connection gave: `received` 0 is its end (the
+    // peer closed it, or a cut shut it down), and a reply being read then ends there.
+    void noteRead(int asked, int received) noexcept;
     // Whether a read found the connection's end since the last forgetEnd (or begin).
     bool endSeen() const noexcept;
     void forgetEnd() noexcept;
