@@ -212,7 +212,7 @@ TEST_F(OAuthExchangeTest, AGoodTokenIsStored) {
     EXPECT_EQ("3599", token.getExpiresIn());
     // The ends of the lifetime's range, and tokens of any visible ASCII.
     for (const auto& [expiresIn, text] : std::vector<std::pair<const char*, const char*>>{
-             {"0", "0"}, {"31536000", "31536000"}, {"1e3", "1000"}}) {
+             {"1", "1"}, {"31536000", "31536000"}, {"1e3", "1000"}}) {
         ASSERT_TRUE(OAuthExchange(user_).decryptToken(
             QmsyTest::tokenOf(std::string(R"({"access_token":"!~<&>\"","expires_in":)") +
                               expiresIn + R"(,"token_type":"t","refresh_token":"1//r"})"),
@@ -249,9 +249,10 @@ TEST_F(OAuthExchangeTest, AnUnusableTokenStoresNothing) {
          QmsyTest::tokenOf(R"({"access_token":"a","expires_in":1e999,"token_type":"Bearer",)"
                            R"("refresh_token":"r"})")},
         {"a blank for each plus", plus},
+        {"text after the object", QmsyTest::tokenOf(QmsyTest::tokenJson() + "x")},
         {"empty", ""},
     };
-    // Lifetimes that are not whole seconds from 0 to one year, and tokens or types that are
+    // Lifetimes that are not whole seconds from 1 to one year, and tokens or types that are
     // empty or hold other bytes than visible ASCII.
     std::vector<std::pair<std::string, std::string>> outOfRange;
     for (
@@ -276,6 +277,10 @@ TEST_F(OAuthExchangeTest, AnUnusableTokenStoresNothing) {
              R"("access_token":"a","expires_in":-0,"token_type":"Bearer","refresh_token":"r")"),
          std::string(
              R"("access_token":"a","expires_in":1e-300,"token_type":"Bearer","refresh_token":"r")"),
+         std::string(
+             R"("access_token":"a","expires_in":1e-400,"token_type":"Bearer","refresh_token":"r")"),
+         std::string(
+             R"("access_token":"a","expires_in":0,"token_type":"Bearer","refresh_token":"r")"),
          std::string(
              R"("access_token":"","expires_in":3600,"token_type":"Bearer","refresh_token":"r")"),
          std::string(R"("access_token":"a","expires_in":3600,"token_type":"","refresh_token":"r")"),
