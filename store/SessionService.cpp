@@ -66,6 +66,25 @@ bool SessionService::replaceContent(DB::Session& row, const std::string& key,
     return unchanged;
 }
 
+bool SessionService::storeContentUnless(DB::Session& row, const std::string& key,
+                                        const std::string& value, const std::string& kept) {
+    clx::unique_lock<clx::mutex> lock(mutex());
+    DB::SessionDAO& dao = getSessionDao();
+    DB::WriteTransaction transaction(dao);
+    const std::shared_ptr<DB::Session> stored = dao.findById(row.getId());
+    const bool storing =
+        stored->getId() != 0 && !(stored->hasContent(key) && stored->getContent(key) == kept);
+    if (storing) {
+        stored->setContent(key, value);
+        dao.update(*stored);
+    }
+    transaction.end();
+    if (storing) {
+        row.setStoredContent(key, value);
+    }
+    return storing;
+}
+
 void SessionService::removeSession(int32_t id) {
     clx::unique_lock<clx::mutex> lock(mutex());
     DB::SessionDAO& dao = getSessionDao();

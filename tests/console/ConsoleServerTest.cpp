@@ -457,6 +457,15 @@ TEST_F(ConsoleServerTest, OfConcurrentReturnsOfOneLinkOneStoresItsToken) {
     EXPECT_EQ(static_cast<std::size_t>(RETURNS - 1), refused);
     EXPECT_EQ(303, exchange("GET", callback, cookie).status);
     EXPECT_EQ(1, writes.count()) << "nor later";
+    // The page the browser then shows tells that the authorisation was stored, whichever
+    // return answered last, once.
+    const Answer landing = get("?page=cs", cookie);
+    EXPECT_NE(std::string::npos, landing.body.find(sjis("Google 認証が完了しました。")))
+        << landing.body;
+    EXPECT_EQ(std::string::npos, landing.body.find(sjis("Google認証に失敗しました。")));
+    const Answer again = get("?page=cs", cookie);
+    EXPECT_EQ(std::string::npos, again.body.find(sjis("Google 認証が完了しました。")));
+    EXPECT_EQ(std::string::npos, again.body.find(sjis("Google認証に失敗しました。")));
 }
 
 // A request that read the session before a return of the relay and saves it afterwards (the
@@ -489,6 +498,10 @@ TEST_F(ConsoleServerTest, ASessionSavedAfterAReturnKeepsItsNonceSpent) {
     const Answer shown = list.get();
     EXPECT_NE(std::string::npos, shown.body.find(sjis("山田 太郎"))) << shown.body;
 
+    // The same link again: refused, and the page tells what the return that took it did;
+    // once that is shown, the link is told refused.
+    EXPECT_EQ(303, exchange("GET", callback, admin).status);
+    EXPECT_NE(std::string::npos, get(page, admin).body.find(sjis("Google 認証が完了しました。")));
     EXPECT_EQ(303, exchange("GET", callback, admin).status);
     EXPECT_NE(std::string::npos, get(page, admin).body.find(sjis("Google認証に失敗しました。")));
     EXPECT_EQ(1, writes.count());
