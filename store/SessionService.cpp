@@ -49,31 +49,27 @@ void SessionService::saveSession(const DB::Session& row) {
 
 bool SessionService::replaceContent(DB::Session& row, const std::string& key,
                                     const std::string& replacement) {
-    clx::unique_lock<clx::mutex> lock(mutex());
-    DB::SessionDAO& dao = getSessionDao();
-    DB::WriteTransaction transaction(dao);
-    const std::shared_ptr<DB::Session> stored = dao.findById(row.getId());
-    const bool unchanged = stored->getId() != 0 && row.hasContent(key) && stored->hasContent(key) &&
-                           stored->getContent(key) == row.getContent(key);
-    if (unchanged) {
-        stored->setContent(key, replacement);
-        dao.update(*stored);
-    }
-    transaction.end();
-    if (unchanged) {
-        row.setStoredContent(key, replacement);
-    }
-    return unchanged;
+    return storeContentIf(row, key, replacement, [&](const DB::Session& stored) {
+        return row.hasContent(key) && stored.hasContent(key) &&
+               stored.getContent(key) == row.getContent(key);
+    });
 }
 
 bool SessionService::storeContentUnless(DB::Session& row, const std::string& key,
                                         const std::string& value, const std::string& kept) {
+    return storeContentIf(row, key, value, [&](const DB::Session& stored) {
+        return !(stored.hasContent(key) && stored.getContent(key) == kept);
+    });
+}
+
+bool SessionService::storeContentIf(DB::Session& row, const std::string& key,
+                                    const std::string& value,
+                                    const std::function<bool(const DB::Session&)>& condition) {
     clx::unique_lock<clx::mutex> lock(mutex());
     DB::SessionDAO& dao = getSessionDao();
     DB::WriteTransaction transaction(dao);
     const std::shared_ptr<DB::Session> stored = dao.findById(row.getId());
-    const bool storing =
-        stored->getId() != 0 && !(stored->hasContent(key) && stored->getContent(key) == kept);
+    const bool storing = stored->getId() != 0 && condition(*stored);
     if (storing) {
         stored->setContent(key, value);
         dao.update(*stored);

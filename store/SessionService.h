@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,11 @@ class SessionService : public AbstractBaseService {
     std::shared_ptr<DB::Session> findBySessionId(const std::string& sessionId);
 
   private:
+    // Stores `value` under `key` of the stored row of `row` when `condition` holds for the
+    // stored row, both in one write transaction; true when it stored, `row` then holding
+    // `value` as stored.
+    bool storeContentIf(DB::Session& row, const std::string& key, const std::string& value,
+                        const std::function<bool(const DB::Session&)>& condition);
     // The data-access object pointed at the session file. REQUIRES: mutex held.
     DB::SessionDAO& getSessionDao();
 
