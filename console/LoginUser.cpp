@@ -243,6 +243,11 @@ bool LoginUser::renewStoredSecret(const char* key) {
     return getSessionService().replaceContent(*session_, key, randomHex(SESSION_SECRET_SIZE));
 }
 
+bool LoginUser::storeSessionValueUnless(const std::string& key, const std::string& value,
+                                        const std::string& kept) {
+    return getSessionService().storeContentUnless(*session_, key, value, kept);
+}
+
 void LoginUser::saveSession() {
     getSessionService().saveSession(*session_);
     session_->markStored();

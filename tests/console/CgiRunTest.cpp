@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <regex>
 
 #include "console/CgiRequest.h"
 #include "console/FormToken.h"
 #include "console/LoginUser.h"
+#include "console/PageOutput.h"
 #include "console/pages/Error.h"
 #include "remote/RemoteEntry.h"
 #include "store/ServiceManager.h"
@@ -62,6 +64,28 @@ class CgiRunTest : public QmsyTest::ConsoleTest {
     }
 
     std::string cookieOf(const std::string& sessionId) { return "sync_session=" + sessionId; }
+
+    // The exact answer "303 See Other" to a refused login by link: to the page that shows
+    // refusals, with the refusal cookie and no other.
+    static bool isRefusalRedirect(const std::string& output) {
+        static const std::regex answer(
+            "Referrer-Policy: no-referrer\nCache-Control: no-store\n"
+            "Set-Cookie: sync_login_refusal=[0-9a-f]+; HttpOnly; SameSite=Lax\n"
+            "Status: 303 See Other\nLocation: zezoda\\.did\\?page=lr\n"
+            "Content-Type: text/html; charset=Shift_JIS\n\n\n");
+        return std::regex_match(output, answer);
+    }
+    // What the browser shows after the answer `refused`: the page of its Location, asked for
+    // with the cookie it set.
+    std::string refusalShown(const CgiResult& refused) {
+        EXPECT_TRUE(isRefusalRedirect(refused.output)) << refused.output;
+        std::smatch cookie;
+        std::regex_search(refused.output, cookie, std::regex("Set-Cookie: ([^;]*);"));
+        return run({{"REQUEST_METHOD", "GET"},
+                    {"QUERY_STRING", "page=lr"},
+                    {"HTTP_COOKIE", cookie.empty() ? std::string() : cookie[1].str()}})
+            .output;
+    }
 
     // Gives the session `sessionId` the form token FORM_TOKEN, which its POSTs carry with the
     // account of their user (FORM_FIELDS for the administrator, groupware user 1).
@@ -340,14 +364,28 @@ TEST_F(CgiRunTest, LoginParametersThatAreMissing) {
         {{{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "20"}}, "page=login&uid=taro", missing},
         {{{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "25"}}, "page=login&uid=&pass=x", noId},
         {{{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "17"}}, "page=login&pass=x", noId},
+        // By link the refusal is shown on another address (below).
         {{{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=login&pass=x"}}, "", noId},
         {{{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=login&uid=taro"}}, "", missing},
         {{{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=login"}}, "", noId},
+        {{{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=login&pass=x&type=json"}},
+         "",
+         Qmsy::CGI::jsonError(noId)},
     };
     for (const auto& c : cases) {
         const CgiResult result = run(c.env, c.input);
-        EXPECT_EQ(errorAnswer(c.message), result.output) << c.input;
-        EXPECT_EQ(std::string::npos, result.output.find("Set-Cookie"));
+        const bool byLink = c.env.at("REQUEST_METHOD") == "GET";
+        const bool json = c.message[0] == '{';
+        if (byLink && !json) {
+            EXPECT_EQ(errorAnswer(c.message), refusalShown(result)) << c.env.at("QUERY_STRING");
+        } else if (json) {
+            EXPECT_EQ(FIXED_HEADERS + "Content-Type: application/json; charset=Shift-JIS\n\n" +
+                          c.message + "\n",
+                      result.output);
+        } else {
+            EXPECT_EQ(errorAnswer(c.message), result.output) << c.input;
+        }
+        EXPECT_EQ(std::string::npos, result.output.find("sync_session"));
     }
     EXPECT_NE(std::string::npos, logText().find("Login params is invalid."));
 }
@@ -370,7 +408,7 @@ TEST_F(CgiRunTest, LibraryFailuresAnswerTheFixedText) {
     const CgiResult result =
         run({{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=login&uid=admin&pass=pw"}});
     EXPECT_EQ(errorAnswer(sjis("システムエラーが発生しました。時間を置いて再度お試しください。")),
-              result.output);
+              refusalShown(result));
     EXPECT_NE(std::string::npos, logText().find("unexpected error: Null pointer"));
 }
 
@@ -398,7 +436,7 @@ TEST_F(CgiRunTest, NetworkCodeIsLoadedOnFirstUse) {
     login["QUERY_STRING"] = "page=login&uid=admin&pass=pw";
     const CgiResult remote = QmsyTest::runCgi(program(), login);
     EXPECT_EQ(errorAnswer(sjis("システムエラーが発生しました。時間を置いて再度お試しください。")),
-              remote.output);
+              refusalShown(remote));
     EXPECT_NE(std::string::npos, remote.errors.find(Qmsy::Remote::MODULE_FILE)) << remote.errors;
     EXPECT_NE(std::string::npos, remote.errors.find("libPocoNet")) << remote.errors;
 }
@@ -417,7 +455,7 @@ TEST_F(CgiRunTest, ProgramWithoutItsModuleAnswersTheFixedText) {
         program(), {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=login&uid=admin&pass=pw"}},
         "", program());
     EXPECT_EQ(errorAnswer(sjis("システムエラーが発生しました。時間を置いて再度お試しください。")),
-              login.output);
+              refusalShown(login));
     EXPECT_NE(std::string::npos,
               logText().find("unexpected error: the module " + root_.file("zezoda-remote.so") +
                              " cannot be loaded: "))

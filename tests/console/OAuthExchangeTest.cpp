@@ -78,7 +78,43 @@ TEST_F(OAuthExchangeTest, TheLinkCarriesTheCallbackEnciphered) {
          "",
          {{"HTTP_HOST", "[::ffff:192.0.2.1]:65535"}, {"SCRIPT_NAME", "/z.did"}},
          "https://[::ffff:192.0.2.1]:65535/z.did?page=cs&n=0123abcd"},
+        // A port is written without leading zeros, as a relay comparing origins writes it.
+        {"a port with leading zeros",
+         "",
+         {{"HTTP_HOST", "console.test:00080"}, {"SCRIPT_NAME", "/z.did"}},
+         "https://console.test:80/z.did?page=cs&n=0123abcd"},
+        {"an address with a port of leading zeros",
+         "",
+         {{"HTTP_HOST", "[::1]:0443"}, {"SCRIPT_NAME", "/z.did"}},
+         "https://[::1]:443/z.did?page=cs&n=0123abcd"},
         {"brackets without an address", "", {{"HTTP_HOST", "[abc]"}, {"SCRIPT_NAME", SCRIPT}}, ""},
+        // A name whose last label is a number is an IPv4 address to a browser, or no host.
+        {"dotted numbers beyond IPv4",
+         "",
+         {{"HTTP_HOST", "999.999.999.999"}, {"SCRIPT_NAME", SCRIPT}},
+         ""},
+        {"a hexadecimal address", "", {{"HTTP_HOST", "0x7f.1"}, {"SCRIPT_NAME", SCRIPT}}, ""},
+        {"a short address", "", {{"HTTP_HOST", "127.1:8080"}, {"SCRIPT_NAME", SCRIPT}}, ""},
+        {"an octet with a leading zero",
+         "",
+         {{"HTTP_HOST", "192.0.2.010"}, {"SCRIPT_NAME", SCRIPT}},
+         ""},
+        {"a name ending in a number",
+         "",
+         {{"HTTP_HOST", "console.8"}, {"SCRIPT_NAME", SCRIPT}},
+         ""},
+        {"a configured number",
+         "CALLBACK_HOST=2130706433\n",
+         {{"HTTP_HOST", "console.test"}, {"SCRIPT_NAME", SCRIPT}},
+         ""},
+        {"a number inside a name",
+         "",
+         {{"HTTP_HOST", "10.console.test"}, {"SCRIPT_NAME", "/z.did"}},
+         "https://10.console.test/z.did?page=cs&n=0123abcd"},
+        {"an IPv4 address with a trailing dot",
+         "",
+         {{"HTTP_HOST", "192.0.2.1.:8080"}, {"SCRIPT_NAME", "/z.did"}},
+         "https://192.0.2.1:8080/z.did?page=cs&n=0123abcd"},
         {"brackets around IPv4", "", {{"HTTP_HOST", "[192.0.2.1]"}, {"SCRIPT_NAME", SCRIPT}}, ""},
         {"brackets of colons", "", {{"HTTP_HOST", "[:::]"}, {"SCRIPT_NAME", SCRIPT}}, ""},
         {"an address with a zone",
@@ -206,7 +242,7 @@ TEST_F(OAuthExchangeTest, AGoodTokenIsStored) {
     EXPECT_EQ("3599", token.getExpiresIn());
     // The ends of the lifetime's range, and tokens of any visible ASCII.
     for (const auto& [expiresIn, text] : std::vector<std::pair<const char*, const char*>>{
-             {"0", "0"}, {"31536000", "31536000"}, {"1e3", "1000"}}) {
+             {"1", "1"}, {"31536000", "31536000"}, {"1e3", "1000"}}) {
         ASSERT_TRUE(OAuthExchange(user_).decryptToken(
             QmsyTest::tokenOf(std::string(R"({"access_token":"!~<&>\"","expires_in":)") +
                               expiresIn + R"(,"token_type":"t","refresh_token":"1//r"})"),
@@ -243,9 +279,10 @@ TEST_F(OAuthExchangeTest, AnUnusableTokenStoresNothing) {
          QmsyTest::tokenOf(R"({"access_token":"a","expires_in":1e999,"token_type":"Bearer",)"
                            R"("refresh_token":"r"})")},
         {"a blank for each plus", plus},
+        {"text after the object", QmsyTest::tokenOf(QmsyTest::tokenJson() + "x")},
         {"empty", ""},
     };
-    // Lifetimes that are not whole seconds from 0 to one year, and tokens or types that are
+    // Lifetimes that are not whole seconds from 1 to one year, and tokens or types that are
     // empty or hold other bytes than visible ASCII.
     std::vector<std::pair<std::string, std::string>> outOfRange;
     for (
@@ -270,6 +307,10 @@ TEST_F(OAuthExchangeTest, AnUnusableTokenStoresNothing) {
              R"("access_token":"a","expires_in":-0,"token_type":"Bearer","refresh_token":"r")"),
          std::string(
              R"("access_token":"a","expires_in":1e-300,"token_type":"Bearer","refresh_token":"r")"),
+         std::string(
+             R"("access_token":"a","expires_in":1e-400,"token_type":"Bearer","refresh_token":"r")"),
+         std::string(
+             R"("access_token":"a","expires_in":0,"token_type":"Bearer","refresh_token":"r")"),
          std::string(
              R"("access_token":"","expires_in":3600,"token_type":"Bearer","refresh_token":"r")"),
          std::string(R"("access_token":"a","expires_in":3600,"token_type":"","refresh_token":"r")"),
