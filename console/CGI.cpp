@@ -16,6 +16,7 @@
 #include "runtime/Logger.h"
 #include "runtime/OwnPath.h"
 #include "runtime/PercentEncoding.h"
+#include "runtime/Secrets.h"
 #include "runtime/Termination.h"
 #include "store/PathResolver.h"
 #include "store/ServiceManager.h"
@@ -114,6 +115,8 @@ bool CGI::initialize(const std::string& programPath, std::istream& body) {
     Service::ServiceManager::setBase(root, CGI_NAME);
     installLockFailureLog();
     const std::string iniPath = PathResolver::getPath(PathType::INI_FILE);
+    settings_.reset();
+    settings_ = std::make_unique<IniSnapshot>(iniPath);
     Logger::configure(iniPath, CGI_NAME);
     Logger::trace("CGI::initialize()");
     Logger::debug("cgiFilePath: " + path);
@@ -135,12 +138,26 @@ void CGI::run(std::ostream& out) {
             }
             std::string page = pickupPageParam();
             if (page == PageCode::LOGIN) {
-                login();
+                // A refused login by the option menu's link is answered on another address
+                // as well: the link's holds the password.
+                if (request_.isGet() && !request_.asksForJson()) {
+                    try {
+                        login();
+                    } catch (...) {
+                        refuseLoginByLink(failureMessage());
+                        return;
+                    }
+                } else {
+                    login();
+                }
                 // The browser loads the start page with the new cookie: neither the address
                 // with the option menu's password nor the login's POST stays in its history,
                 // and a reload or a step back logs in no more.
                 response_.addHeader(redirectHeader(getCgiName() + "?page=" + startPage()));
                 return;
+            }
+            if (page == PageCode::LOGIN_REFUSED) {
+                showLoginRefusal();
             }
             loginUser_.loadSession(request_);
             if (request_.isPost()) {
@@ -157,20 +174,55 @@ void CGI::run(std::ostream& out) {
 void CGI::answer(const std::function<void()>& flow, std::ostream& out) {
     try {
         flow();
-    } catch (const Exception& e) {
-        Logger::error("page error: " + e.message());
-        answerError(e.message());
-    } catch (const std::exception& e) {
-        Logger::error(std::string("unexpected error: ") + e.what());
-        answerError(Message::UNEXPECTED_ERROR);
     } catch (...) {
-        Logger::error("unexpected error of an unknown kind.");
-        answerError(Message::UNEXPECTED_ERROR);
+        answerError(failureMessage());
     }
     printResponse(out);
     if (Termination::requested()) {
         Logger::warn("request ended early: the web server asked the program to end (SIGTERM).");
     }
+}
+
+std::string CGI::failureMessage() {
+    try {
+        throw;
+    } catch (const Exception& e) {
+        Logger::error("page error: " + e.message());
+        return e.message();
+    } catch (const std::exception& e) {
+        Logger::error(std::string("unexpected error: ") + e.what());
+    } catch (...) {
+        Logger::error("unexpected error of an unknown kind.");
+    }
+    return Message::UNEXPECTED_ERROR;
+}
+
+void CGI::refuseLoginByLink(const std::string& message) {
+    // A refusal longer than a cookie holds is cut.
+    const std::string shown =
+        message.size() > MAX_REFUSAL_LENGTH ? Logger::shortenMs932(message) : message;
+    response_.addHeader(
+        cookieHeader(LOGIN_REFUSAL_COOKIE,
+                     lowerHex(reinterpret_cast<const uint8_t*>(shown.data()), shown.size())));
+    response_.addHeader(redirectHeader(getCgiName() + "?page=" + PageCode::LOGIN_REFUSED));
+}
+
+void CGI::showLoginRefusal() {
+    std::string refusal;
+    if (!bytesOfHex(request_.getCookie(LOGIN_REFUSAL_COOKIE), refusal) || refusal.empty()) {
+        refusal = Message::SESSION_INVALID;
+    }
+    throw Exception(refusal, 0);
+}
+
+std::string CGI::cookieHeader(const std::string& name, const std::string& value,
+                              const std::string& attributes) const {
+    std::string cookie =
+        "Set-Cookie: " + name + "=" + value + attributes + "; HttpOnly; SameSite=Lax";
+    if (request_.isHttps()) {
+        cookie += "; Secure";
+    }
+    return cookie;
 }
 
 std::string CGI::startPage() const {
@@ -219,12 +271,10 @@ void CGI::login() {
         throw Exception(message.empty() ? Message::LOGIN_PARAMS_MISSING : message, 0);
     }
     loginUser_.saveSession();
-    std::string cookie = std::string("Set-Cookie: ") + LoginUser::SESSION_COOKIE + "=" +
-                         loginUser_.getSessionId() + "; HttpOnly; SameSite=Lax";
-    if (request_.isHttps()) {
-        cookie += "; Secure";
+    response_.addHeader(cookieHeader(LoginUser::SESSION_COOKIE, loginUser_.getSessionId()));
+    if (request_.hasCookie(LOGIN_REFUSAL_COOKIE)) {
+        response_.addHeader(cookieHeader(LOGIN_REFUSAL_COOKIE, "", "; Max-Age=0"));
     }
-    response_.addHeader(cookie);
 }
 
 bool CGI::checkPostLoginParams(std::string& message) {

@@ -1,6 +1,7 @@
 // The request controller: start-up, the request flow and the answer of one CGI request.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <istream>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "console/CgiRequest.h"
 #include "console/CgiResponse.h"
 #include "console/LoginUser.h"
+#include "runtime/IniReader.h"
 
 namespace Qmsy::CGI {
 
@@ -18,7 +20,9 @@ class PageController;
 // One per process, built by main. initialize finds the install tree, registers the report of
 // lock directories that cannot be removed (installLockFailureLog), configures the logger and
 // parses the request; run logs the user in or loads the session, runs the page and writes the
-// answer. The login user comes first: the pages reach it through this object.
+// answer. The login user comes first: the pages reach it through this object. From
+// initialize on, the settings file is read once: every setting of the request comes from the
+// object's snapshot of it.
 class CGI {
   public:
     CGI();
@@ -52,9 +56,26 @@ class CGI {
     static std::string parentDirectory(const std::string& path);
     void printResponse(std::ostream& out);
 
-    // The login of the request's "uid" and "pass" (form or query), then the cookie line.
-    // Throws Qmsy::Exception.
+    // The cookie that carries the refusal of a login by link to the page that shows it:
+    // the message (MS932) in hexadecimal, which no reading of cookies trims.
+    static constexpr char LOGIN_REFUSAL_COOKIE[] = "sync_login_refusal";
+    // The longest refusal the cookie carries whole, in bytes; a longer one is cut as log
+    // values are (Logger::shortenMs932).
+    static constexpr std::size_t MAX_REFUSAL_LENGTH = 1024;
+
+    // The login of the request's "uid" and "pass" (form or query), then the cookie line (and
+    // one that ends the refusal cookie the browser still holds). Throws Qmsy::Exception.
     void login();
+    // The answer to a refused login by the option menu's link (a GET not asking for JSON):
+    // "303 See Other" to the page "lr", whose address holds neither login id nor password,
+    // with `message` (MS932) in the refusal cookie. No session cookie is set.
+    void refuseLoginByLink(const std::string& message);
+    // The page "lr": throws Qmsy::Exception with the refusal the cookie carries, or, without
+    // a readable one, the text that sends the person back through the option menu.
+    [[noreturn]] void showLoginRefusal();
+    // The message for the person of the exception being handled, after its error line: a
+    // Qmsy::Exception's own, the general text for any other. REQUIRES: called in a handler.
+    static std::string failureMessage();
     // True for a POST (GET) with a non-empty "uid" and a "pass"; a missing or empty "uid"
     // sets `message` to the text asking for the login id.
     bool checkPostLoginParams(std::string& message);
@@ -81,9 +102,16 @@ class CGI {
     std::string startPage() const;
 
   private:
+    // The header line that sets the cookie `name`: HttpOnly, SameSite=Lax, and Secure for a
+    // request over TLS, after `attributes`.
+    std::string cookieHeader(const std::string& name, const std::string& value,
+                             const std::string& attributes = "") const;
+
     LoginUser loginUser_;
     CgiRequest request_;
     CgiResponse response_;
+    // qmsy/bin/qmsy.ini as the request first read it; made by initialize.
+    std::unique_ptr<IniSnapshot> settings_;
 };
 
 }  // namespace Qmsy::CGI

@@ -55,7 +55,8 @@ std::string lookup(const CgiRequest::Params& table, const std::string& name) {
 
 // Stores every "name=value" piece of `text` into `table`, the last occurrence of a name
 // winning; pieces without "=" are skipped, text after a second "=" dropped.
-void CgiRequest::storePairs(const std::string& text, char separator, bool trimming, Params& table) {
+void CgiRequest::storePairs(const std::string& text, char separator, bool trimming, Params& table,
+                            std::set<std::string>* repeated) {
     for (const std::string& piece : split(text, separator)) {
         const std::vector<std::string> parts = split(piece, '=');
         if (parts.size() < 2) {
@@ -69,6 +70,9 @@ void CgiRequest::storePairs(const std::string& text, char separator, bool trimmi
         if (trimming) {
             key = trimmed(key);
             value = trimmed(value);
+        }
+        if (repeated != nullptr && table.count(key) != 0) {
+            repeated->insert(key);
         }
         table[key] = value;
     }
@@ -116,12 +120,16 @@ void CgiRequest::parseBody(std::istream& body) {
         }
     }
     Logger::trace("request post params");
-    storePairs(text, '&', false, postParams_);
+    storePairs(text, '&', false, postParams_, &repeatedPostNames_);
 }
 
 void CgiRequest::parseCookies(const std::string& header) {
     Logger::trace("request cookie params");
     storePairs(header, ';', true, cookies_);
+}
+
+bool CgiRequest::isRepeatedPostParam(const std::string& name) const {
+    return repeatedPostNames_.count(name) != 0;
 }
 
 bool CgiRequest::isGet() const {

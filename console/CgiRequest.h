@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <istream>
 #include <map>
+#include <set>
 #include <string>
 
 namespace Qmsy::CGI {
@@ -53,6 +54,9 @@ class CgiRequest {
     bool hasPostParam(const std::string& name) const;
     bool hasCookie(const std::string& name) const;
     Params getPostParams() const { return postParams_; }
+    // Whether the form of a POST gave `name` (as decoded) more than once; its value is then the
+    // last one given.
+    bool isRepeatedPostParam(const std::string& name) const;
 
     // Form decoding: "+" is a space, "%" and two hexadecimal digits the byte of that value;
     // "%" before two characters that are not both such digits is dropped, "%" before fewer
@@ -69,13 +73,16 @@ class CgiRequest {
     void parseBody(std::istream& body);
     void parseCookies(const std::string& header);
     // Stores every "name=value" piece of `text` into `table` (decoded, and trimmed of blanks
-    // when `trimming`), the last occurrence of a name winning; counts the pieces without "="
-    // and logs the first MAX_LOGGED_IGNORED_PIECES of the request.
-    void storePairs(const std::string& text, char separator, bool trimming, Params& table);
+    // when `trimming`), the last occurrence of a name winning, and each name given again into
+    // `repeated` when there is one; counts the pieces without "=" and logs the first
+    // MAX_LOGGED_IGNORED_PIECES of the request.
+    void storePairs(const std::string& text, char separator, bool trimming, Params& table,
+                    std::set<std::string>* repeated = nullptr);
 
     std::string method_;
     Params getParams_;
     Params postParams_;
+    std::set<std::string> repeatedPostNames_;
     Params cookies_;
     bool https_ = false;
     bool bodyTooLarge_ = false;

@@ -22,6 +22,11 @@ std::string FormToken::accountOf(const LoginUser& user) {
 }
 
 void FormToken::require(const LoginUser& user, const CgiRequest& request) {
+    if (request.isRepeatedPostParam(FIELD) || request.isRepeatedPostParam(ACCOUNT_FIELD)) {
+        // The last of two accounts could be the session's own after another account's.
+        Logger::error("POST that gives the form token or the account more than once is refused.");
+        throw Exception(Message::REQUEST_REFUSED, 0);
+    }
     if (!user.hasSessionValue(SESSION_KEY) ||
         !sameSecret(request.getPostParam(FIELD), user.getSessionValue(SESSION_KEY))) {
         Logger::error("POST without the session's form token is refused.");

@@ -34,9 +34,9 @@ class FormToken {
     // decimal. REQUIRES: a session and its stored account are loaded.
     static std::string accountOf(const LoginUser& user);
     // Throws Qmsy::Exception "不正なリクエストです。ページを開き直してください。" (MS932), after
-    // an error line, unless the POST's "ftoken" is the session's token (compared in constant
-    // time) and its "account" the session's account. REQUIRES: a session and its stored
-    // account are loaded.
+    // an error line, unless the POST gives "ftoken" and "account" once each, its "ftoken" is
+    // the session's token (compared in constant time) and its "account" the session's
+    // account. REQUIRES: a session and its stored account are loaded.
     static void require(const LoginUser& user, const CgiRequest& request);
 };
 

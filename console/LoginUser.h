@@ -81,6 +81,10 @@ class LoginUser {
     // the stored secret is still the one this request read: true when it did. Of the requests
     // that read the same secret, one renews it.
     bool renewStoredSecret(const char* key);
+    // Stores `value` under `key` in the stored session at once, unless it holds `kept` there
+    // (tested and written together): true when it stored.
+    bool storeSessionValueUnless(const std::string& key, const std::string& value,
+                                 const std::string& kept);
     // Stores the session contents this request changed (and a new session id); what other
     // requests stored meanwhile under other keys stays.
     void saveSession();

@@ -13,6 +13,8 @@ class PageController;
 // Page codes the program itself names (start pages, ways back); exact and case-sensitive.
 namespace PageCode {
 inline constexpr char LOGIN[] = "login";
+// Where a refused login by link is shown (no page of the table).
+inline constexpr char LOGIN_REFUSED[] = "lr";
 inline constexpr char ADMIN_MENU[] = "am";
 inline constexpr char CALENDAR_SETTING[] = "cs";
 inline constexpr char ADMIN_CALENDAR_SETTING[] = "acs";

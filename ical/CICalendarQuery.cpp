@@ -42,12 +42,8 @@ bool isTransparent(CICalendarComponentRecur& component) {
     return component.loadText("TRANSP", transparency) && transparency == "TRANSPARENT";
 }
 
-// The rounds of a query: the first gives every event a share, the others share what is
-// left among the events that were cut.
-constexpr int QUERY_ROUNDS = 3;
-
-// An event of a query whose answer is cut: from `from` on, the dates of its series have
-// not been expanded.
+// An event of a query: from `from` on, the dates of its series have not been expanded yet
+// (or, once the query is cut, at all).
 struct CutEvent {
     CICalendarComponentRecur* event;
     CICalendarDateTime from;
@@ -104,42 +100,32 @@ bool CICalendar::getEventInstances(const CICalendarPeriod& range, Instances& lis
     ExpansionBudget::Scope scope("CICalendar::getEventInstances()");
     ExpansionBudget& budget = scope.budget();
     const CICalendarPeriod bounded = boundedRange(range);
-    std::vector<CutEvent> pending;
+    std::vector<CutEvent> events;
     for (const auto& entry : vEvents_.getComponents()) {
         if (auto* event = dynamic_cast<CICalendarComponentRecur*>(entry.second.get())) {
-            pending.push_back(CutEvent{event, bounded.start});
+            events.push_back(CutEvent{event, bounded.start});
         }
     }
-    for (int round = 0; round < QUERY_ROUNDS && !pending.empty(); ++round) {
-        std::vector<CutEvent> cut;
-        bool progress = false;
-        for (std::size_t i = 0; i < pending.size(); ++i) {
-            CutEvent& part = pending[i];
-            if (round > 0 && resumes(*part.event)) {
-                // Its rules' caches would run again from where the first round began.
-                part.event->clearRecurrenceCaches();
-            }
-            const std::size_t left = pending.size() - i;
-            ExpansionBudget::Share share(budget, budget.keptLeft() / left,
-                                         budget.stepsLeft() / left);
-            const bool whole =
-                part.event->expandPeriod(CICalendarPeriod(part.from, bounded.end), list);
-            if (whole && !share.budget().isCut()) {
-                progress = true;
-                continue;
-            }
-            if (resumes(*part.event) && share.budget().hasCutMoment() &&
-                detail::timeKey(part.from) < detail::timeKey(share.budget().getCutMoment())) {
-                part.from = share.budget().getCutMoment();
-                progress = true;
-            }
-            cut.push_back(part);
+    // Every event gets a share; those cut share what is left, each going on from its cut.
+    const auto turn = [&events, &bounded, &list](std::size_t piece, int round,
+                                                 ExpansionBudget& share) {
+        CutEvent& part = events[piece];
+        if (round > 0 && resumes(*part.event)) {
+            // Its rules' caches would run again from where the first round began.
+            part.event->clearRecurrenceCaches();
         }
-        pending.swap(cut);
-        if (!progress) {
-            break;
+        const bool whole = part.event->expandPeriod(CICalendarPeriod(part.from, bounded.end), list);
+        if (whole && !share.isCut()) {
+            return ExpansionBudget::Turn::WHOLE;
         }
-    }
+        if (resumes(*part.event) && share.hasCutMoment() &&
+            detail::timeKey(part.from) < detail::timeKey(share.getCutMoment())) {
+            part.from = share.getCutMoment();
+            return ExpansionBudget::Turn::MOVED_ON;
+        }
+        return ExpansionBudget::Turn::STUCK;
+    };
+    const std::vector<std::size_t> pending = budget.shareInRounds(events.size(), turn);
     if (!list.empty()) {
         std::sort(list.begin(), list.end(),
                   allDayFirst ? &CICalendarComponentExpanded::sortAllDayFirst
@@ -148,9 +134,9 @@ bool CICalendar::getEventInstances(const CICalendarPeriod& range, Instances& lis
     if (pending.empty()) {
         return true;
     }
-    CICalendarDateTime earliest = missingFrom(*this, pending.front(), bounded);
-    for (auto part = std::next(pending.begin()); part != pending.end(); ++part) {
-        const CICalendarDateTime moment = missingFrom(*this, *part, bounded);
+    CICalendarDateTime earliest = missingFrom(*this, events[pending.front()], bounded);
+    for (auto piece = std::next(pending.begin()); piece != pending.end(); ++piece) {
+        const CICalendarDateTime moment = missingFrom(*this, events[*piece], bounded);
         if (detail::timeKey(moment) < detail::timeKey(earliest)) {
             earliest = moment;
         }

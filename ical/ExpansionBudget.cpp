@@ -1,6 +1,7 @@
 #include "ical/ExpansionBudget.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "ical/detail/InstanceOrder.h"
 #include "runtime/Logger.h"
@@ -98,6 +99,30 @@ void ExpansionBudget::takeCut(const ExpansionBudget& part) {
         cutAt(part.cutMoment_);
     }
     cut_ = cut_ || part.cut_;
+}
+
+std::vector<std::size_t> ExpansionBudget::shareInRounds(std::size_t pieces,
+                                                        const TurnFunction& turn) {
+    std::vector<std::size_t> pending(pieces);
+    std::iota(pending.begin(), pending.end(), std::size_t{0});
+    for (int round = 0; round < SHARE_ROUNDS && !pending.empty(); ++round) {
+        std::vector<std::size_t> cut;
+        bool progress = false;
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            const std::size_t left = pending.size() - i;
+            Share share(*this, keptLeft() / left, stepsLeft() / left);
+            const Turn outcome = turn(pending[i], round, share.budget());
+            progress = progress || outcome != Turn::STUCK;
+            if (outcome != Turn::WHOLE) {
+                cut.push_back(pending[i]);
+            }
+        }
+        pending.swap(cut);
+        if (!progress) {
+            break;
+        }
+    }
+    return pending;
 }
 
 }  // namespace iCal

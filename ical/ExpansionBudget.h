@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <vector>
 
 #include "runtime/CICalendarDateTime.h"
 
@@ -24,6 +26,8 @@ class ExpansionBudget {
     static constexpr std::size_t MAX_KEPT = 250000;
     // Periods and candidates one operation may step through; bounds its time.
     static constexpr std::size_t MAX_STEPS = 4000000;
+    // The rounds in which shareInRounds shares what is left of a budget.
+    static constexpr int SHARE_ROUNDS = 3;
 
     // The budget of the operation in progress on this thread (below).
     class Scope;
@@ -51,6 +55,27 @@ class ExpansionBudget {
     void cutAt(const CICalendarDateTime& moment);
     // Takes over the cut of `part` (a share of this budget), with its moment when it has one.
     void takeCut(const ExpansionBudget& part);
+    // How a piece's turn in shareInRounds went.
+    enum class Turn {
+        // The piece is done.
+        WHOLE,
+        // The piece was cut after it got further than in its turns before.
+        MOVED_ON,
+        // The piece was cut no further than before.
+        STUCK,
+    };
+    // The turn of piece `piece` (0 to the pieces less 1) in round `round` (from 0),
+    // spending from `share`.
+    using TurnFunction = std::function<Turn(std::size_t piece, int round, ExpansionBudget& share)>;
+    // Shares what is left of this budget among the pieces of an operation (the events of a
+    // query, say) in at most SHARE_ROUNDS rounds, so that a few costly pieces cannot starve
+    // the rest. In each round every piece still pending takes its turn, in order, within a
+    // Share of an equal part of what is left at its turn among the pending pieces whose turn
+    // has not come, its own included. A piece whose turn answers WHOLE is done; after a round
+    // in which no piece was done or moved on, the rounds stop. Answers the pieces still
+    // pending, in order.
+    // REQUIRES: this is the budget of a scope open on this thread.
+    std::vector<std::size_t> shareInRounds(std::size_t pieces, const TurnFunction& turn);
     // Whether a charge was refused or a cut noted.
     bool isCut() const { return cut_; }
     // Whether a cut noted its moment, and the earliest one.

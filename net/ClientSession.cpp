@@ -23,6 +23,24 @@ SessionOpener& opener() {
     return instance;
 }
 
+// The TLS side of a socket whose plain side `watch` follows; tells the watch when a read
+// finds the connection's end.
+class WatchedSecureSocketImpl : public Poco::Net::SecureStreamSocketImpl {
+  public:
+    WatchedSecureSocketImpl(Poco::Net::StreamSocketImpl* plain, Poco::Net::Context::Ptr context,
+                            std::shared_ptr<detail::SocketWatch> watch)
+        : Poco::Net::SecureStreamSocketImpl(plain, std::move(context)), watch_(std::move(watch)) {}
+
+    int receiveBytes(void* buffer, int length, int flags = 0) override {
+        const int received = Poco::Net::SecureStreamSocketImpl::receiveBytes(buffer, length, flags);
+        watch_->noteRead(length, received);
+        return received;
+    }
+
+  private:
+    std::shared_ptr<detail::SocketWatch> watch_;
+};
+
 // A TLS socket over a plain socket that `watch` follows.
 class WatchedSecureSocket : public Poco::Net::SecureStreamSocket {
   public:
@@ -35,7 +53,7 @@ class WatchedSecureSocket : public Poco::Net::SecureStreamSocket {
                                            Poco::Net::Context::Ptr context) {
         // The TLS socket takes a reference of its own to the plain one.
         Poco::AutoPtr<detail::WatchedSocketImpl> plain = new detail::WatchedSocketImpl(watch);
-        return new Poco::Net::SecureStreamSocketImpl(plain.get(), std::move(context));
+        return new WatchedSecureSocketImpl(plain.get(), std::move(context), watch);
     }
 };
 

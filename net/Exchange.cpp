@@ -7,9 +7,46 @@
 #include <istream>
 #include <ostream>
 
+#include "net/CutReplyException.h"
 #include "net/ExchangeDeadline.h"
+#include "net/detail/SocketWatch.h"
 
 namespace Qmsy::Outbound {
+
+namespace {
+
+// Throws CutReplyException when `body`, read to its end, is not the whole body the head of
+// `response` announced: fewer bytes than its Content-Length, or a chunked body the
+// connection's end cut before its last chunk (seen only on a session that watches its
+// connection). The session is reset first, so that its connection is not used again.
+void requireWholeBody(Poco::Net::HTTPClientSession& session,
+                      const Poco::Net::HTTPResponse& response, const std::string& body) {
+    const Poco::Net::HTTPResponse::HTTPStatus status = response.getStatus();
+    // Replies the library reads no body of.
+    if (status < Poco::Net::HTTPResponse::HTTP_OK ||
+        status == Poco::Net::HTTPResponse::HTTP_NO_CONTENT ||
+        status == Poco::Net::HTTPResponse::HTTP_NOT_MODIFIED) {
+        return;
+    }
+    std::string cut;
+    if (response.getChunkedTransferEncoding()) {
+        auto* watched = dynamic_cast<detail::WatchedSession*>(&session);
+        if (watched != nullptr && watched->socketWatch().endSeen()) {
+            cut = "the connection ended inside the reply's chunked body, after " +
+                  std::to_string(body.size()) + " bytes";
+        }
+    } else if (response.hasContentLength() &&
+               static_cast<Poco::Int64>(body.size()) < response.getContentLength64()) {
+        cut = "the connection ended after " + std::to_string(body.size()) + " of the " +
+              std::to_string(response.getContentLength64()) + " bytes of the reply's body";
+    }
+    if (!cut.empty()) {
+        session.reset();
+        throw CutReplyException(cut);
+    }
+}
+
+}  // namespace
 
 std::string exchange(Poco::Net::HTTPClientSession& session, Poco::Net::HTTPRequest& request,
                      const std::string& body, Poco::Net::HTTPResponse& response,
@@ -32,7 +69,9 @@ std::string exchange(Poco::Net::HTTPClientSession& session, Poco::Net::HTTPReque
         session.reset();
         return std::string();
     }
-    return readReply(in, session, steps.maxReplyBytes);
+    std::string reply = readReply(in, session, steps.maxReplyBytes);
+    requireWholeBody(session, response, reply);
+    return reply;
 }
 
 }  // namespace Qmsy::Outbound

@@ -46,10 +46,15 @@ struct ExchangeSteps {
 // all within one ExchangeDeadline (which does not count the pause): the request is sent and
 // flushed, `steps.sent`, the pause, the reply's status line and header, `steps.received`, then
 // the whole body (readReply with `steps.maxReplyBytes`), or, for a status other than 200 under
-// FailedReply::RESET, a reset of the session. Returns the body; empty when it was not read.
-// Throws what the session and readReply throw (Poco::TimeoutException at the deadline,
-// Poco::DataFormatException above the cap, the network library's exceptions), and what a step
-// throws.
+// FailedReply::RESET, a reset of the session. Returns the body, only when the reply came whole;
+// empty when it was not read. A reply cut off by the end of the connection (or of a local
+// program's output) throws CutReplyException, a Poco::Net::NoMessageException as a connection
+// closed without an answer throws: its head without the empty line that ends it (as a session
+// of openSession, or the local transport, tells it), a body shorter than its Content-Length,
+// a chunked body without its last chunk (as a session of openSession tells it); the session
+// is then reset. Throws what the session and readReply throw (Poco::TimeoutException at the
+// deadline, Poco::DataFormatException above the cap, the network library's exceptions), and
+// what a step throws.
 std::string exchange(Poco::Net::HTTPClientSession& session, Poco::Net::HTTPRequest& request,
                      const std::string& body, Poco::Net::HTTPResponse& response,
                      const ExchangeSteps& steps);

@@ -1,5 +1,7 @@
 #include "runtime/Secrets.h"
 
+#include <cstring>
+
 #include <cryptopp/hmac.h>
 #include <cryptopp/sha.h>
 #include <sys/random.h>
@@ -19,6 +21,29 @@ std::string lowerHex(const uint8_t* bytes, std::size_t size) {
         hex += DIGITS[bytes[i] & 0x0F];
     }
     return hex;
+}
+
+bool bytesOfHex(const std::string& hex, std::string& bytes) {
+    if (hex.size() % 2 != 0) {
+        return false;
+    }
+    const auto digit = [](char c) {
+        const char* const DIGITS = "0123456789abcdef0123456789ABCDEF";
+        const char* const found = c == '\0' ? nullptr : std::strchr(DIGITS, c);
+        return found == nullptr ? -1 : static_cast<int>((found - DIGITS) % 16);
+    };
+    std::string decoded;
+    decoded.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = digit(hex[i]);
+        const int low = digit(hex[i + 1]);
+        if (high < 0 || low < 0) {
+            return false;
+        }
+        decoded += static_cast<char>(high * 16 + low);
+    }
+    bytes = decoded;
+    return true;
 }
 
 void fillRandom(uint8_t* bytes, std::size_t size) {

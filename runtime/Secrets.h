@@ -14,6 +14,10 @@ void fillRandom(uint8_t* bytes, std::size_t size);
 // The `size` bytes at `bytes` as lower-case hexadecimal (2 * size characters).
 std::string lowerHex(const uint8_t* bytes, std::size_t size);
 
+// The bytes that `hex` writes two hexadecimal digits (either case) each; false, leaving
+// `bytes` alone, when it holds anything else or an odd number of digits.
+bool bytesOfHex(const std::string& hex, std::string& bytes);
+
 // `size` random bytes as lower-case hexadecimal (2 * size characters). Throws as fillRandom.
 std::string randomHex(std::size_t size);
 

@@ -49,21 +49,36 @@ void SessionService::saveSession(const DB::Session& row) {
 
 bool SessionService::replaceContent(DB::Session& row, const std::string& key,
                                     const std::string& replacement) {
+    return storeContentIf(row, key, replacement, [&](const DB::Session& stored) {
+        return row.hasContent(key) && stored.hasContent(key) &&
+               stored.getContent(key) == row.getContent(key);
+    });
+}
+
+bool SessionService::storeContentUnless(DB::Session& row, const std::string& key,
+                                        const std::string& value, const std::string& kept) {
+    return storeContentIf(row, key, value, [&](const DB::Session& stored) {
+        return !(stored.hasContent(key) && stored.getContent(key) == kept);
+    });
+}
+
+bool SessionService::storeContentIf(DB::Session& row, const std::string& key,
+                                    const std::string& value,
+                                    const std::function<bool(const DB::Session&)>& condition) {
     clx::unique_lock<clx::mutex> lock(mutex());
     DB::SessionDAO& dao = getSessionDao();
     DB::WriteTransaction transaction(dao);
     const std::shared_ptr<DB::Session> stored = dao.findById(row.getId());
-    const bool unchanged = stored->getId() != 0 && row.hasContent(key) && stored->hasContent(key) &&
-                           stored->getContent(key) == row.getContent(key);
-    if (unchanged) {
-        stored->setContent(key, replacement);
+    const bool storing = stored->getId() != 0 && condition(*stored);
+    if (storing) {
+        stored->setContent(key, value);
         dao.update(*stored);
     }
     transaction.end();
-    if (unchanged) {
-        row.setStoredContent(key, replacement);
+    if (storing) {
+        row.setStoredContent(key, value);
     }
-    return unchanged;
+    return storing;
 }
 
 void SessionService::removeSession(int32_t id) {

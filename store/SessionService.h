@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,12 @@ class SessionService : public AbstractBaseService {
     // one replaces it. True when it did; `row` then holds `replacement` as stored.
     // REQUIRES: the row is stored (id above 0).
     bool replaceContent(DB::Session& row, const std::string& key, const std::string& replacement);
+    // Stores `value` under `key` of the stored row of `row` unless the table holds `kept`
+    // there: the test and the write are one write transaction, so a value stored meanwhile by
+    // another request is either kept or replaced, never both. True when it stored; `row` then
+    // holds `value` as stored. REQUIRES: the row is stored (id above 0).
+    bool storeContentUnless(DB::Session& row, const std::string& key, const std::string& value,
+                            const std::string& kept);
     // Deletes the row with that id. Throws DB::UpdateException for an id of 0 or less.
     void removeSession(int32_t id);
     // The user's row, or a fresh row (id 0) carrying `usersId`. Throws DB::SelectException
@@ -42,6 +49,11 @@ class SessionService : public AbstractBaseService {
     std::shared_ptr<DB::Session> findBySessionId(const std::string& sessionId);
 
   private:
+    // Stores `value` under `key` of the stored row of `row` when `condition` holds for the
+    // stored row, both in one write transaction; true when it stored, `row` then holding
+    // `value` as stored.
+    bool storeContentIf(DB::Session& row, const std::string& key, const std::string& value,
+                        const std::function<bool(const DB::Session&)>& condition);
     // The data-access object pointed at the session file. REQUIRES: mutex held.
     DB::SessionDAO& getSessionDao();
 

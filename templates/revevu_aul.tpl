@@ -120,6 +120,10 @@
     document.getElementById("page-no").value = pageNo;
     picker.value = groupId;
     showMessage(answer.message);
+    // The address names the group and page shown, so that the page loaded again (a step back
+    // from a user's settings, a reload) shows them, the picker with them.
+    window.history.replaceState(window.history.state, "", cgi + "?page=aul&gid=" +
+        encodeURIComponent(groupId) + "&page_no=" + encodeURIComponent(pageNo));
   }
 
   // Number of the last page asked for: an answer that comes after a newer request was sent
@@ -170,6 +174,16 @@
 
   picker.addEventListener("change", function () {
     window.showUsers(picker.value, 1);
+  });
+
+  // The links that leave the list (a user's settings, the menu) drop switches changed and not
+  // saved only when the administrator agrees; the pager's links ask in showUsers.
+  panel.addEventListener("click", function (event) {
+    var link = event.target.closest("a[href]");
+    if (link && !link.closest("#pager") && changedSwitches() &&
+        !window.confirm(panel.getAttribute("data-confirm-discard"))) {
+      event.preventDefault();
+    }
   });
 })();
 </script>

@@ -22,6 +22,10 @@
 #include "net/ClientConnection.h"
 #include "runtime/CICalendarDateTime.h"
 
+namespace Qmsy::API::detail {
+enum class Sending;
+}
+
 namespace Qmsy::Outbound {
 class OperationLogger;
 struct OperationTexts;
@@ -77,24 +81,28 @@ class HvTAPIClient : protected Outbound::ClientConnection {
 
     // Sends `request` with `body` (as its builder returned it) for `user`, pausing `wait`
     // milliseconds after sending (none for 0 or less). Logs the user in first when it has
-    // no session, and once more after each reply that is HTTP 403 or empty, sending at most
-    // twice; a login rewrites a copy of the body and the cookie for the new session (a user
-    // without a login id is refused as authenticate says, sending no login). The
-    // outcome is in `response`: status "ok" or "ng" from a parsed HTTP 200 reply; "ng" with
-    // the error text "認証エラー" (refused login), "認証通信エラー" (the first login answered
-    // with an HTTP error) or "再認証通信エラー" (the same for a later login); otherwise the
-    // status stays as it was. A refused login of a user whose users row has synchronisation
-    // on, and is not already marked, marks it 21 and, unless the request is a memo entry,
-    // sends the login-failure notice; a login that is not answered (network failure, a reply
-    // that cannot be read) gives "ng" with the communication error texts and records nothing.
-    // A connection closed without an answer, and a failed write or read on a kept-alive
-    // connection the server may have closed, count as no answer and the request is sent once
-    // more, except an entry of a schedule or a memo, which the groupware may have carried out:
-    // it goes on a new connection (unless the call's own login has just used the one it has)
-    // and, sent whole and not answered (no answer, a time-out, any other failure of the
-    // exchange), is not sent again, with an error line saying that the entry may or may not
-    // have been stored. Replies are read up to Outbound::MAX_REPLY_BYTES. Other failures of
-    // the exchange are logged and rethrown, as are the data store's.
+    // no session, and once more after each reply that is the groupware's sign of a dropped
+    // session (HTTP 403, or HTTP 200 with an empty body), sending at most twice; a login
+    // rewrites a copy of the body and the cookie for the new session (a user without a login
+    // id is refused as authenticate says, sending no login). The outcome is in `response`:
+    // status "ok" or "ng" from a parsed HTTP 200 reply; "ng" with the error text "認証エラー"
+    // (refused login), "認証通信エラー" (the first login answered with an HTTP error) or
+    // "再認証通信エラー" (the same for a later login); otherwise the status stays as it was. A
+    // refused login of a user whose users row has synchronisation on, and is not already
+    // marked, marks it 21 and, unless the request is a memo entry, sends the login-failure
+    // notice; a login that is not answered (network failure, a reply that cannot be read)
+    // gives "ng" with the communication error texts and records nothing. Only a whole reply is
+    // an answer (Outbound::exchange). A connection closed without an answer, a reply cut off,
+    // an HTTP error status with an empty body (a gateway's), and a failed write or read on a
+    // kept-alive connection the server may have closed, count as no answer and the request is
+    // sent once more; another HTTP error status is not parsed and ends the call. An entry of a
+    // schedule or a memo, which the groupware may have carried out, is the exception: it goes
+    // on a new connection (unless the call's own login has just used the one it has) and,
+    // sent whole without the groupware's answer (no answer, an HTTP status other than 200 and
+    // 403, a time-out, any other failure of the exchange), is not sent again, with an error
+    // line saying that the entry may or may not have been stored. Replies are read up to
+    // Outbound::MAX_REPLY_BYTES. Other failures of the exchange are logged and rethrown, as
+    // are the data store's.
     void callAPI(Qmsy::Entity::HvTUser& user, HvTAPIBaseRequest& request,
                  HvTAPIBaseResponse& response, const std::string& body, int32_t wait);
 
@@ -107,8 +115,9 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     // The top-level groups, each with its subtree (read down to level 200). Each group's
     // sub-groups are read once: a group listed among its own descendants, or listed again
     // elsewhere in the tree (after its first place, a level's groups before their subtrees),
-    // is left out there with a warning line. A tree of more than 10,000 groups fails the
-    // walk (a failure line, no group returned).
+    // is left out there, and a walk that left groups out ends with one warning line giving
+    // their number. A tree of more than 10,000 groups fails the walk (a failure line, no
+    // group returned).
     std::vector<Qmsy::Entity::HvTGroup> getGroups(Qmsy::Entity::HvTUser& user);
     // The groups under `parentId` ("" for the top) at `level` (1 for the top), each with its
     // subtree, as getGroups reads them; empty, without a request, above level 200.
@@ -156,8 +165,11 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     // `base`: collecting new schedules (with their listed details when `readDetails`) or,
     // with `deleteDatesMode`, striking listed dates out of the repeating schedules' deletion
     // dates; with `withSettings` also the user's display settings (unit, openperm), which
-    // are stored in `user`. Throws HvTAPIException "HvTAPIClient::getSchedules failed"
-    // (code 0, logged) when the reply is not "ok" or the network library fails.
+    // are stored in `user`. A request of one view without settings names the user: a user
+    // without its groupware id is logged in first to learn it, and while it stays unknown
+    // nothing is sent. Throws HvTAPIException "HvTAPIClient::getSchedules failed"
+    // (code 0, logged) when the reply is not "ok", the request is not sent or the network
+    // library fails.
     Qmsy::Entity::HvTSchedules getSchedules(const Qmsy::Entity::HvTSchedules& base,
                                             Qmsy::Entity::HvTUser& user, const DateProcList& views,
                                             bool withSettings, bool deleteDatesMode,
@@ -251,12 +263,12 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     // false when registered or outside the period.
     bool addSchedule(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule);
     // Changes the schedule whole (`kind` "3") or, for a repeating one, from the occurrence
-    // `day` as `kind` "1" or "2" says. Without modify permission the change is skipped, the
-    // record cached and a history row written (code "11000012"); a disclosure the user may
-    // not set is dropped (empty public level, or level "0") with a row. On success the
-    // deleteDates the groupware does not have yet are deleted (as on add), the times
-    // refreshed and the record cached (as above). True (logged) when the request failed or
-    // the disclosure permission could not be read.
+    // `day` as `kind` "1" or "2" says. Without modify permission the change is skipped
+    // (nothing is sent or cached) and a history row written (code "11000012"); a disclosure
+    // the user may not set is dropped (empty public level, or level "0") with a row. On
+    // success the deleteDates the groupware does not have yet are deleted (as on add), the
+    // times refreshed and the record cached (as above). True (logged) when the request failed
+    // or the disclosure permission could not be read.
     bool updateSchedule(Qmsy::Entity::HvTUser& user, Qmsy::Entity::HvTSchUser& schedule,
                         const std::string& kind, const std::string& day);
 
@@ -291,15 +303,9 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     // read).
     enum class LoginOutcome { ACCEPTED, REFUSED, UNANSWERED };
 
-    // What one sending of a request came to: a reply read (and parsed when its HTTP status is
-    // 200); a reply that says the groupware has dropped the session (HTTP 403, or an empty
-    // reply); or no answer (a connection closed without one, or a connection kept alive from
-    // before that failed, which the server may have closed in the meantime).
-    enum class Exchange { ANSWERED, SESSION_LOST, NO_ANSWER };
-
     // Builds a request's body for the user as it is when called (setting the request's
-    // cookie and Content-Length as a body builder does); empty when no request may go out
-    // for the user as it stands (the builder logs why).
+    // cookie and Content-Length as a body builder does); none when the request names the user
+    // and the user's groupware id is unknown.
     using BodyBuilder = std::function<std::optional<std::string>()>;
 
     // The work of authenticate; throws as authenticate.
@@ -308,24 +314,30 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     int32_t pageSize(const Qmsy::Entity::HvTUser& user) const;
     // callAPI with the body that `buildBody` returns, called after every login inside the
     // call (the first, and each after a lost session), so that the body carries the user's
-    // groupware id and session as that login left them; nothing is sent when it returns
-    // none, and the response keeps its status. Decides on what each sending came to
-    // (exchange): logs in again after a lost session and sends once more after it, or after
-    // no answer, at most twice in all; logs and rethrows whatever passes. An entry (a
-    // schedule or a memo), which a second sending could enter twice, goes on a new connection
-    // unless this call has just used the one it has, and is not sent again when it was not
-    // answered: the call then ends (status empty, or the failure rethrown) with an error line
-    // saying that the entry may or may not have been stored.
+    // groupware id and session as that login left them. A body that needs the groupware id,
+    // which a user on a stored session lacks, is built again after a login that sets it (for
+    // a user with a login id); while it stays unknown nothing is sent (an error line) and the
+    // response keeps its status. After each sending the call asks detail::afterSending
+    // (client/tamber/detail/Resend.h) what follows: a new login and a second sending after the
+    // groupware's sign of a dropped session, a second sending of a read or deletion after no
+    // answer, at most two sendings in all. An entry (a schedule or a memo), which a second
+    // sending could enter twice, goes on a new connection unless this call has just used the
+    // one it has, and once sent whole without the groupware's answer (no whole reply, or an
+    // HTTP status other than 200 and 403) is not sent again: the call then ends (status
+    // empty, or the failure rethrown) with an error line saying that the entry may or may not
+    // have been stored. Logs and rethrows whatever else passes.
     void callBuilt(Qmsy::Entity::HvTUser& user, HvTAPIBaseRequest& request,
                    HvTAPIBaseResponse& response, const BodyBuilder& buildBody, int32_t wait);
-    // One sending of `sent` and the reading of its reply into `response`, pausing `wait`
-    // milliseconds between the two, with its log lines. `sentWhole` tells whether the whole
-    // request went out (a failure after that leaves open whether the groupware carried it
-    // out). A failed write or read on a connection kept alive from before is no answer at the
-    // `first` sending (the connection is then reset); otherwise it passes, as do the other
-    // failures of the exchange.
-    Exchange exchange(int32_t usersId, HvTAPIBaseRequest& request, HvTAPIBaseResponse& response,
-                      const std::string& sent, int32_t wait, bool first, bool& sentWhole);
+    // One sending of `sent` and the reading of its reply into `response` (parsed when it is
+    // the groupware's reply), pausing `wait` milliseconds between the two, with its log lines;
+    // what it came to. A failed write or read on a connection kept alive from before is no
+    // answer at the `first` sending (the connection is then reset); otherwise it passes, as do
+    // the other failures of the exchange but a connection closed without an answer or a reply
+    // cut off, after an error line for the `entry` command (null for other requests) when it
+    // went out whole.
+    detail::Sending send(int32_t usersId, const char* entry, HvTAPIBaseRequest& request,
+                         HvTAPIBaseResponse& response, const std::string& sent, int32_t wait,
+                         bool first);
     // A login inside callAPI (`again` after a lost session): true when it succeeded and the
     // session is stored (the caller rewrites its body for it); false when the call ends
     // here, with `response` set to "ng". Only a refusal is recorded for the user and
@@ -348,11 +360,13 @@ class HvTAPIClient : protected Outbound::ClientConnection {
                                                  Qmsy::Entity::HvTUser& user,
                                                  const std::string& groupId, int32_t offset,
                                                  int32_t size, std::optional<int64_t> limit);
-    // getSubGroups below the groups of `ancestors` (outermost first, the parent last), taking
-    // in only groups not in `seen` (every id of the walk so far, its first parent included).
+    // getSubGroups of `parentId` within a walk: takes in only groups not in `seen` (every id
+    // of the walk so far, its first parent included, so every ancestor) and counts in
+    // `leftOut` those listed again.
     std::vector<Qmsy::Entity::HvTGroup> walkGroups(Qmsy::Entity::HvTUser& user,
-                                                   std::vector<std::string>& ancestors,
-                                                   std::set<std::string>& seen, int32_t level);
+                                                   const std::string& parentId,
+                                                   std::set<std::string>& seen, int64_t& leftOut,
+                                                   int32_t level);
     // Marks a refused stored login and sends the notice (see callAPI).
     void handleLoginFailure(Qmsy::Entity::HvTUser& user, const HvTAPIBaseRequest& request);
     // readSchUsers over `ids` in batches of the multicmd batch size; a record keeps the first

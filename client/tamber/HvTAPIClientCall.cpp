@@ -14,6 +14,7 @@
 #include "client/tamber/api/HvTAPIMemoEntryRequest.h"
 #include "client/tamber/api/HvTAPISchUserEntryRequest.h"
 #include "client/tamber/detail/GroupwareTexts.h"
+#include "client/tamber/detail/Resend.h"
 #include "net/ClientSession.h"
 #include "net/Exchange.h"
 #include "net/LogLine.h"
@@ -26,6 +27,8 @@ namespace Qmsy::API {
 
 namespace {
 
+using detail::AfterSending;
+using detail::Sending;
 using Outbound::formatLine;
 using Qmsy::Entity::HvTUser;
 
@@ -61,6 +64,13 @@ const std::string RELOGIN_SUCCEEDED = toMs932("USERSID[%d] 再認証処理成功
 const std::string RELOGIN_FAILED = toMs932("USERSID[%d] 再認証処理が失敗しました");
 const std::string SESSION_NOT_STORED =
     toMs932("USERSID[%d] ユーザの認証情報の更新処理が失敗しました");
+// A user on a stored session whose request needs the groupware id, which only a login sets.
+const char* const LOGIN_FOR_ID =
+    "USERSID[%d] The user's groupware id is unknown: it is learnt from a login first";
+// A request naming the user whose groupware id stays unknown (no login id to log in with, or
+// a login that did not set it).
+const char* const NO_USER_ID =
+    "USERSID[%d] The user's groupware id is unknown: a request naming no user is not sent";
 
 // The call cycle's exchange.
 const char* const SEND_REQUEST = "USERSID[%d] Send request [SIZE:%d]";
@@ -74,8 +84,10 @@ const char* const EXCHANGE_FAILURE = "USERSID[%d] %s : %s";
 // A command that enters something is sent again after a reply that says the session was
 // dropped, which the groupware may have carried out all the same: the command's name.
 const char* const ENTRY_RESENT = "USERSID[%d] %s is sent again: an entry may result twice";
-// A command that enters something was sent whole and its answer never came (the connection
-// closed, the deadline passed, the local program wrote nothing): the command's name.
+// A command that enters something was sent whole and the groupware's answer never came (the
+// connection closed, the reply was cut off, the deadline passed, the local program wrote
+// nothing or not a whole reply, a gateway or the web server answered an error instead): the
+// command's name.
 const char* const ENTRY_NOT_ANSWERED =
     "USERSID[%d] %s was sent but not answered: the entry may or may not have been stored; it "
     "is not sent again";
@@ -211,13 +223,23 @@ void HvTAPIClient::callBuilt(HvTUser& user, HvTAPIBaseRequest& request,
         connectionUsed = true;
     }
     std::optional<std::string> sent = build(connectionUsed);
+    // A request that names the user needs the groupware id that a login sets: a user on a
+    // stored session without it learns it from a login first.
+    if (!sent && !connectionUsed && !user.getLoginId().empty()) {
+        Logger::debug(formatInt(LOGIN_FOR_ID, usersId));
+        if (!logInForCall(user, request, response, false)) {
+            return;
+        }
+        connectionUsed = true;
+        sent = build(true);
+    }
     if (!sent) {
+        Logger::error(formatInt(NO_USER_ID, usersId));
         return;
     }
     Outbound::setBasicAuthorization(request, basicAuthUser_, basicAuthPassword_);
 
     for (int sends = 1; sends <= 2; ++sends) {
-        bool sentWhole = false;
         try {
             // A connection kept alive from before may have been closed by the server in the
             // meantime, which an entry could not tell from a lost answer: it goes on a new one.
@@ -225,47 +247,45 @@ void HvTAPIClient::callBuilt(HvTUser& user, HvTAPIBaseRequest& request,
                 session_->reset();
             }
             connectionUsed = true;
-            if (sends > 1 && entry != nullptr) {
-                Logger::warn(formatLine(ENTRY_RESENT, usersId, entry));
-            }
-            const Exchange answer =
-                exchange(usersId, request, response, *sent, wait, sends == 1, sentWhole);
-            if (answer == Exchange::ANSWERED) {
-                return;
-            }
-            if (answer == Exchange::NO_ANSWER) {
-                // The groupware may have carried out an entry it did not answer: it is not
-                // sent again. Anything else is.
-                if (entry != nullptr) {
+            const Sending sending =
+                send(usersId, entry, request, response, *sent, wait, sends == 1);
+            switch (detail::afterSending(entry != nullptr, sending)) {
+                case AfterSending::END:
+                    return;
+                case AfterSending::END_UNCERTAIN:
                     Logger::error(formatLine(ENTRY_NOT_ANSWERED, usersId, entry));
                     return;
-                }
-                continue;
-            }
-            Logger::debug(formatInt(SESSION_EXPIRED, usersId));
-            if (!logInForCall(user, request, response, true) || sends == 2) {
-                return;
-            }
-            sent = build(true);
-            if (!sent) {
-                return;
+                case AfterSending::SEND_AGAIN:
+                    break;
+                case AfterSending::LOG_IN_AND_SEND_AGAIN:
+                    Logger::debug(formatInt(SESSION_EXPIRED, usersId));
+                    if (!logInForCall(user, request, response, true) || sends == 2) {
+                        return;
+                    }
+                    sent = build(true);
+                    if (!sent) {
+                        Logger::error(formatInt(NO_USER_ID, usersId));
+                        return;
+                    }
+                    if (entry != nullptr) {
+                        Logger::warn(formatLine(ENTRY_RESENT, usersId, entry));
+                    }
+                    break;
             }
         } catch (const std::exception& e) {
-            if (entry != nullptr && sentWhole) {
-                Logger::error(formatLine(ENTRY_NOT_ANSWERED, usersId, entry));
-            }
             Logger::error(formatLine(EXCHANGE_FAILURE, usersId, requestClassOf(request), e.what()));
             throw;
         }
     }
 }
 
-HvTAPIClient::Exchange HvTAPIClient::exchange(int32_t usersId, HvTAPIBaseRequest& request,
-                                              HvTAPIBaseResponse& response, const std::string& sent,
-                                              int32_t wait, bool first, bool& sentWhole) {
+detail::Sending HvTAPIClient::send(int32_t usersId, const char* entry, HvTAPIBaseRequest& request,
+                                   HvTAPIBaseResponse& response, const std::string& sent,
+                                   int32_t wait, bool first) {
     // The server may have closed a kept-alive connection since its last reply; writing to it
     // then fails as well as reading from it, and either is no answer.
     const bool reused = session_->connected();
+    bool sentWhole = false;
     try {
         Logger::debug(
             formatLine(SEND_REQUEST, usersId, static_cast<int64_t>(request.getContentLength())));
@@ -289,26 +309,42 @@ HvTAPIClient::Exchange HvTAPIClient::exchange(int32_t usersId, HvTAPIBaseRequest
             }
         };
         const std::string reply = Outbound::exchange(*session_, request, sent, response, steps);
-        if (reply.empty() || http.getStatus() == Poco::Net::HTTPResponse::HTTP_FORBIDDEN) {
-            return Exchange::SESSION_LOST;
+        switch (http.getStatus()) {
+            case Poco::Net::HTTPResponse::HTTP_FORBIDDEN:
+                return Sending::SESSION_DROPPED;
+            case Poco::Net::HTTPResponse::HTTP_OK:
+                if (reply.empty()) {
+                    return Sending::SESSION_DROPPED;
+                }
+                Logger::trace(formatInt(REPLY_PARSE, usersId));
+                response.parse(reply);
+                return Sending::ANSWERED;
+            default:
+                // Only the groupware answers 200 and 403; an empty error is a gateway's.
+                return reply.empty() ? Sending::NOT_ANSWERED : Sending::FAILED;
         }
-        if (http.getStatus() == Poco::Net::HTTPResponse::HTTP_OK) {
-            Logger::trace(formatInt(REPLY_PARSE, usersId));
-            response.parse(reply);
-        }
-        return Exchange::ANSWERED;
     } catch (const Poco::Net::NoMessageException& e) {
+        // Closed without an answer, or the answer cut off.
         Logger::warn(formatLine(EXCHANGE_FAILURE, usersId, requestClassOf(request),
                                 Logger::shorten(e.displayText())));
+        return sentWhole ? Sending::NOT_ANSWERED : Sending::NOT_SENT;
     } catch (const Poco::IOException& e) {
-        if (!reused || !first) {
-            throw;
+        if (reused && first) {
+            Logger::warn(formatLine(EXCHANGE_FAILURE, usersId, requestClassOf(request),
+                                    Logger::shorten(e.displayText())));
+            session_->reset();
+            return sentWhole ? Sending::NOT_ANSWERED : Sending::NOT_SENT;
         }
-        Logger::warn(formatLine(EXCHANGE_FAILURE, usersId, requestClassOf(request),
-                                Logger::shorten(e.displayText())));
-        session_->reset();
+        if (entry != nullptr && sentWhole) {
+            Logger::error(formatLine(ENTRY_NOT_ANSWERED, usersId, entry));
+        }
+        throw;
+    } catch (const std::exception&) {
+        if (entry != nullptr && sentWhole) {
+            Logger::error(formatLine(ENTRY_NOT_ANSWERED, usersId, entry));
+        }
+        throw;
     }
-    return Exchange::NO_ANSWER;
 }
 
 bool HvTAPIClient::logInForCall(HvTUser& user, HvTAPIBaseRequest& request,

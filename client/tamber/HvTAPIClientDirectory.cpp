@@ -46,12 +46,11 @@ Outbound::OperationTexts groupsTexts(int32_t level) {
 const std::string GROUPS_PAGE =
     toMs932("USERSID[%d] 組織情報取得API問い合わせ(階層:%d) (num=%d,row=%d)");
 const std::string GROUPS_COUNT = toMs932("USERSID[%d] 組織情報取得API問い合わせ(階層:%d) 件数：%d");
-// A group listed below itself (level, group id): it is left out there.
-const char* const GROUP_IN_ITS_OWN_SUBTREE =
-    "USERSID[%d] group tree (level %d): group %s is listed among its own descendants; left out";
-// A group listed again elsewhere in the tree (level, group id): only its first place counts.
-const char* const GROUP_LISTED_AGAIN =
-    "USERSID[%d] group tree (level %d): group %s is listed a second time; left out";
+// The groups a walk left out where they were listed again, elsewhere in the tree or among
+// their own descendants (only a group's first place counts), one line a walk: their number.
+const char* const GROUPS_LISTED_AGAIN =
+    "USERSID[%d] group tree: %d groups listed again (elsewhere in the tree, or among their own "
+    "descendants) were left out there";
 // The failure of a walk over MAX_GROUPS_PER_WALK.
 const char* const TOO_MANY_GROUPS = "the group tree holds more than %d groups: not read";
 
@@ -145,17 +144,21 @@ std::vector<HvTGroup> HvTAPIClient::getGroups(HvTUser& user) {
 
 std::vector<HvTGroup> HvTAPIClient::getSubGroups(HvTUser& user, const std::string& parentId,
                                                  int32_t level) {
-    std::vector<std::string> ancestors{parentId};
     std::set<std::string> seen{parentId};
-    return walkGroups(user, ancestors, seen, level);
+    int64_t leftOut = 0;
+    std::vector<HvTGroup> groups = walkGroups(user, parentId, seen, leftOut, level);
+    if (leftOut > 0) {
+        Logger::warn(formatLine(GROUPS_LISTED_AGAIN, user.getSyncUsersId(), leftOut));
+    }
+    return groups;
 }
 
-std::vector<HvTGroup> HvTAPIClient::walkGroups(HvTUser& user, std::vector<std::string>& ancestors,
-                                               std::set<std::string>& seen, int32_t level) {
+std::vector<HvTGroup> HvTAPIClient::walkGroups(HvTUser& user, const std::string& parentId,
+                                               std::set<std::string>& seen, int64_t& leftOut,
+                                               int32_t level) {
     if (level > MAX_GROUP_LEVEL) {
         return {};
     }
-    const std::string parentId = ancestors.back();
     const int32_t usersId = user.getSyncUsersId();
     Outbound::OperationLogger log(usersId, groupsTexts(level));
     const int32_t size = pageSize(user);
@@ -181,14 +184,9 @@ std::vector<HvTGroup> HvTAPIClient::walkGroups(HvTUser& user, std::vector<std::s
     // The groups of this level take their places before any subtree below them is read.
     std::vector<HvTGroup> groups;
     for (HvTGroup& group : response.getGroups()) {
-        const char* leftOut = nullptr;
-        if (std::find(ancestors.begin(), ancestors.end(), group.getId()) != ancestors.end()) {
-            leftOut = GROUP_IN_ITS_OWN_SUBTREE;
-        } else if (!seen.insert(group.getId()).second) {
-            leftOut = GROUP_LISTED_AGAIN;
-        }
-        if (leftOut != nullptr) {
-            Logger::warn(formatLine(leftOut, usersId, level, Logger::shorten(group.getId())));
+        // The group's ancestors are among the ids seen.
+        if (!seen.insert(group.getId()).second) {
+            ++leftOut;
             continue;
         }
         // The walk's first parent is among the ids seen.
@@ -200,9 +198,7 @@ std::vector<HvTGroup> HvTAPIClient::walkGroups(HvTUser& user, std::vector<std::s
         groups.push_back(std::move(group));
     }
     for (HvTGroup& group : groups) {
-        ancestors.push_back(group.getId());
-        std::vector<HvTGroup> children = walkGroups(user, ancestors, seen, level + 1);
-        ancestors.pop_back();
+        std::vector<HvTGroup> children = walkGroups(user, group.getId(), seen, leftOut, level + 1);
         std::move(children.begin(), children.end(), std::back_inserter(group.getSubGroups()));
     }
     return groups;

@@ -42,9 +42,6 @@ Outbound::OperationTexts listTexts(const std::string& label) {
                                   Outbound::ExceptionText::DISPLAY_TEXT, label);
 }
 const char* const LIST_API_FAILED = "HvTAPIClient::getSchedules failed";
-// A one-view list for a user whose groupware id is unknown.
-const char* const LIST_WITHOUT_USER_ID =
-    "USERSID[%d] The user's groupware id is unknown: a list naming no user is not sent";
 
 // A user's schedules of a period: the frame (its start with the user id and the period), the
 // span listed for deletion dates; the same for the dump; a failed step (class label).
@@ -166,7 +163,7 @@ HvTSchedules HvTAPIClient::getSchedules(const HvTSchedules& base, HvTUser& user,
     static const Outbound::OperationTexts DELETE_DATES = listTexts("(削除日の算出)");
     Outbound::OperationLogger log(user.getSyncUsersId(), deleteDatesMode ? DELETE_DATES : LIST);
     // The plain form names the user, whose groupware id a login sets; without it the
-    // groupware would list nobody's schedules and answer "ok".
+    // groupware would list nobody's schedules and answer "ok", so it is never sent so.
     const bool plain = views.size() == 1 && !withSettings;
     HvTAPISchedulesInfoRequest request;
     HvTAPISchedulesInfoResponse response;
@@ -179,7 +176,6 @@ HvTSchedules HvTAPIClient::getSchedules(const HvTSchedules& base, HvTUser& user,
     const auto buildBody = [&request, &user, &views, withSettings,
                             plain]() -> std::optional<std::string> {
         if (plain && user.getId().empty()) {
-            Logger::error(formatInt(LIST_WITHOUT_USER_ID, user.getSyncUsersId()));
             return std::nullopt;
         }
         return request.buildBody(user.getRssId(), user.getSToken(), user.getId(), views,

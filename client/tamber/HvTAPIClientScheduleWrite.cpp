@@ -325,9 +325,9 @@ bool HvTAPIClient::updateSchedule(HvTUser& user, HvTSchUser& schedule, const std
     }
     if (schedule.getAccessMod() != Constants::ACCESS_MOD_ON) {
         Logger::warn(formatInt(UPDATE_NOT_PERMITTED, usersId));
+        // Nothing was sent: the cache keeps what the groupware holds, not the change.
         writeHistoryRow(user, Qmsy::Const::MESSAGE_CODE_SCHEDULE_UPDATE,
                         formatLine(UPDATE_NOT_PERMITTED_ROW, titleExcerpt(schedule)));
-        scheduleCache_[schedule.getId()] = schedule;
         return false;
     }
     const bool newInterface = isNewInterface(version_);

@@ -4,12 +4,14 @@
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/Net/NameValueCollection.h>
+#include <Poco/Net/NetException.h>
 
 #include <boost/regex.hpp>
 #include <map>
 
 #include "client/tamber/detail/CgiProcess.h"
 #include "client/tamber/detail/CgiReply.h"
+#include "net/CutReplyException.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
@@ -21,7 +23,7 @@ namespace {
 
 // The request's URI names no program.
 const std::string NO_CGI_NAME = toMs932("アクセス先のCGI名を正常に取得できませんでした。");
-// The program's output is not CGI output.
+// The program's output is no whole CGI output.
 const std::string NO_RESPONSE =
     toMs932("Halvern's Tamber からレスポンスを正常に取得できませんでした。");
 
@@ -117,7 +119,11 @@ void HvTLocalSession::execute() {
     }
     if (!replied) {
         Logger::error(NO_RESPONSE);
-        throw Qmsy::QmsyException(NO_RESPONSE, 0);
+        // No whole answer, as over HTTP a connection closed without one or cut inside the head.
+        if (result.output.empty()) {
+            throw Poco::Net::NoMessageException(NO_RESPONSE);
+        }
+        throw Outbound::CutReplyException(NO_RESPONSE);
     }
     statusCode_ = reply.statusCode;
     reason_ = reply.reason;

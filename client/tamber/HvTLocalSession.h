@@ -28,11 +28,15 @@ class HvTLocalSession : public Poco::Net::HTTPClientSession {
     // Runs the program with the body written since sendRequest and sets the response's
     // status, reason and content type (an empty one removes the header). Returns a stream
     // over the body, owned by the session until the next request.
-    // Throws Qmsy::QmsyException (MS932 message, code 0) for a URI path without "/" and for
-    // output without an empty line after its header lines; Poco::TimeoutException when the
-    // program has not finished within the session's time-out; Poco::NullPointerException
-    // without a sendRequest first; Poco::SyntaxException when the program could not be
-    // started (the status stays empty).
+    // Throws Qmsy::QmsyException (MS932 message, code 0) for a URI path without "/". A
+    // program that wrote nothing (or could not be run) gave no answer, one whose output has no
+    // empty line after its header lines a cut one: each is logged and thrown, as
+    // Poco::Net::NoMessageException and Outbound::CutReplyException, with the MS932 message
+    // "Halvern's Tamber からレスポンスを正常に取得できませんでした。", as an HTTP session
+    // reports a connection closed without an answer and a cut reply. Throws
+    // Poco::TimeoutException when the program has not finished within the session's time-out;
+    // Poco::NullPointerException without a sendRequest first; Poco::SyntaxException when the
+    // program could not be started (the status stays empty).
     std::istream& receiveResponse(Poco::Net::HTTPResponse& response) override;
 
   private:

@@ -20,8 +20,12 @@ std::string environment(const char* name) {
     return value == nullptr ? std::string() : std::string(value);
 }
 
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 bool isLetterOrDigit(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c);
 }
 
 // Labels of letters, digits and inner hyphens, 1 to 63 bytes each, joined by single dots (a
@@ -47,6 +51,27 @@ bool isHostName(const std::string& name) {
     }
 }
 
+// Whether a browser takes `name` for an IPv4 address: its last label is decimal digits, or
+// "0x" and hexadecimal digits. Such a name is an address ("127.1", "0x7f.1") or no host at all
+// ("999.999.999.999"), never a name that resolves.
+bool endsInNumber(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    const std::string last = dot == std::string::npos ? name : name.substr(dot + 1);
+    if (!last.empty() && std::all_of(last.begin(), last.end(), isDigit)) {
+        return true;
+    }
+    return last.size() >= 2 && last[0] == '0' && (last[1] == 'x' || last[1] == 'X') &&
+           std::all_of(last.begin() + 2, last.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Four decimal numbers from 0 to 255 without leading zeros, joined by dots: the one form of an
+// IPv4 address that every browser writes as it is.
+bool isDottedAddress(const std::string& name) {
+    in_addr parsed{};
+    return inet_pton(AF_INET, name.c_str(), &parsed) == 1;
+}
+
 // "[", an IPv6 address, "]".
 bool isBracketedAddress(const std::string& address) {
     if (address.size() < 3 || address.front() != '[' || address.back() != ']') {
@@ -56,18 +81,13 @@ bool isBracketedAddress(const std::string& address) {
     return inet_pton(AF_INET6, address.substr(1, address.size() - 2).c_str(), &parsed) == 1;
 }
 
-// 1 to 5 digits, from 1 to 65535.
-bool isPort(const std::string& port) {
-    if (port.empty() || port.size() > 5) {
-        return false;
-    }
-    for (const char c : port) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
+// 1 to 5 digits, from 1 to 65535: the number in decimal without leading zeros; else empty.
+std::string portNumber(const std::string& port) {
+    if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), isDigit)) {
+        return std::string();
     }
     const unsigned long number = std::stoul(port);
-    return number >= 1 && number <= 65535;
+    return number >= 1 && number <= 65535 ? std::to_string(number) : std::string();
 }
 
 std::string lowerCase(std::string text) {
@@ -106,10 +126,12 @@ std::string CallbackAddress::canonicalHost(const std::string& host) {
     std::string name = lowerCase(host.substr(0, portStart));
     std::string port;
     if (portStart != std::string::npos && portStart < host.size()) {
-        if (host[portStart] != ':' || !isPort(host.substr(portStart + 1))) {
+        const std::string number =
+            host[portStart] == ':' ? portNumber(host.substr(portStart + 1)) : std::string();
+        if (number.empty()) {
             return std::string();
         }
-        port = host.substr(portStart);
+        port = ":" + number;
     }
     if (!name.empty() && name.front() == '[') {
         return isBracketedAddress(name) ? name + port : std::string();
@@ -117,7 +139,8 @@ std::string CallbackAddress::canonicalHost(const std::string& host) {
     if (name.size() > 1 && name.back() == '.') {
         name.pop_back();
     }
-    if (name.empty() || name.size() > MAX_HOST_LENGTH || !isHostName(name)) {
+    if (name.empty() || name.size() > MAX_HOST_LENGTH || !isHostName(name) ||
+        (endsInNumber(name) && !isDottedAddress(name))) {
         return std::string();
     }
     return name + port;

@@ -16,6 +16,11 @@ namespace {
 
 constexpr char NEAR[] = "near: ";
 
+// The white space JSON allows between its tokens.
+bool isJsonBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 // The member `name` of `object` as a string of visible ASCII; false when it is missing, of
 // another type, empty or holds another byte.
 bool readString(const picojson::object& object, const char* name, std::string& value) {
@@ -28,16 +33,16 @@ bool readString(const picojson::object& object, const char* name, std::string& v
            std::all_of(value.begin(), value.end(), [](char c) { return c > ' ' && c < 0x7F; });
 }
 
-// The member "expires_in" of `object` as whole seconds from 0 to the maximum; false when it is
-// missing, no number, has a fraction (3600.5, 1e-300) or a sign (-0 too), or lies beyond.
+// The member "expires_in" of `object` as whole seconds from 1 to the maximum; false when it is
+// missing, no number, 0 (a token already expired; also what a number too small for a double,
+// 1e-400, reads as), has a fraction (3600.5, 1e-300) or a sign, or lies beyond.
 bool readLifetime(const picojson::object& object, int64_t& seconds) {
     const auto found = object.find("expires_in");
     if (found == object.end() || !found->second.is<double>()) {
         return false;
     }
     const double value = found->second.get<double>();
-    if (!(value >= 0 && value <= TokenJson::MAX_EXPIRES_IN_SECONDS) || std::signbit(value) ||
-        std::floor(value) != value) {
+    if (!(value >= 1 && value <= TokenJson::MAX_EXPIRES_IN_SECONDS) || std::floor(value) != value) {
         return false;
     }
     seconds = static_cast<int64_t>(value);
@@ -53,15 +58,23 @@ TokenJson::~TokenJson() = default;
 bool TokenJson::parse(const std::string& text) {
     syntaxError_.clear();
     std::string error;
+    std::string::const_iterator end;
     try {
-        error = picojson::parse(*root_, text);
+        end = picojson::parse(*root_, text.begin(), text.end(), &error);
     } catch (const std::exception&) {
         // picojson refuses numbers beyond the double range (1e999) by throwing.
         syntaxError_ = "value refused by the JSON reader.";
         return false;
     }
     if (error.empty()) {
-        return true;
+        // Only blanks may follow the value: a text that goes on is no token JSON.
+        const auto rest = std::find_if_not(end, text.end(), isJsonBlank);
+        if (rest == text.end()) {
+            return true;
+        }
+        syntaxError_ = "syntax error at line " +
+                       std::to_string(1 + std::count(text.begin(), rest, '\n')) + " " + NEAR;
+        return false;
     }
     const std::size_t near = error.find(NEAR);
     syntaxError_ = near == std::string::npos ? error : error.substr(0, near + sizeof NEAR - 1);

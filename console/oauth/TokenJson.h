@@ -26,8 +26,9 @@ class TokenJson {
     TokenJson(const TokenJson&) = delete;
     TokenJson& operator=(const TokenJson&) = delete;
 
-    // False when `text` is no JSON (or holds a number the reader refuses); syntaxError()
-    // then holds the reader's message up to "near: ", without the text it quotes there.
+    // False when `text` is no JSON (or holds a number the reader refuses, or goes on after
+    // the value with more than blanks); syntaxError() then holds the reader's message up to
+    // "near: ", without the text it quotes there.
     bool parse(const std::string& text);
     const std::string& syntaxError() const { return syntaxError_; }
     // REQUIRES: parse returned true.
@@ -39,7 +40,7 @@ class TokenJson {
     // "refresh_token" into `token`, in this order; the lifetime in decimal digits ("3600").
     // Then logs "expires in : " and "token type : " with their texts at debug level. False
     // when a member is missing or not of its type (a string of visible ASCII, no blank, not
-    // empty; for "expires_in" a whole number of seconds from 0 to MAX_EXPIRES_IN_SECONDS
+    // empty; for "expires_in" a whole number of seconds from 1 to MAX_EXPIRES_IN_SECONDS
     // without sign or fraction), with its name in `problem`; `token` is then partly filled.
     // REQUIRES: isObject.
     bool read(OAuthToken& token, bool withRefreshToken, std::string& problem) const;

@@ -17,6 +17,7 @@
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
+#include "runtime/Secrets.h"
 #include "runtime/UriMask.h"
 #include "store/Auth.h"
 #include "store/ServiceManager.h"
@@ -111,7 +112,14 @@ void CalendarSettingPage::returnFromRelay(const std::string& scope) {
         refusal = e.message();
     }
     LoginUser& login = loginUser();
-    login.setSessionValue(AUTH_OUTCOME_KEY, scope + "\n" + refusal);
+    // The link is told by the digest of its nonce: one line, whatever the request holds.
+    const std::string link =
+        scope + "\n" + digestHex(request_->getGetParam(AuthorisationNonce::PARAM)) + "\n";
+    if (refusal.empty()) {
+        login.setSessionValue(AUTH_OUTCOME_KEY, link);
+    } else if (!login.storeSessionValueUnless(AUTH_OUTCOME_KEY, link + refusal, link)) {
+        Logger::debug("another return of the same link stored its token; that is shown.");
+    }
     login.saveSession();
     redirectTo(getCgiName() + "?" + scope);
 }
@@ -128,7 +136,10 @@ void CalendarSettingPage::showAuthorisationOutcome(const std::string& scope) {
     }
     login.setSessionValue(AUTH_OUTCOME_KEY, "");
     login.saveSession();
-    const std::string refusal = outcome.substr(end + 1);
+    // An outcome stored without the nonce's line holds the refusal right after the scope.
+    const std::size_t nonceEnd = outcome.find('\n', end + 1);
+    const std::string refusal =
+        outcome.substr(nonceEnd == std::string::npos ? end + 1 : nonceEnd + 1);
     if (!refusal.empty()) {
         throw Exception(refusal, 0);
     }

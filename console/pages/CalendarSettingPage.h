@@ -57,8 +57,9 @@ class CalendarSettingPage : public FormPage {
     static constexpr char TARGET_CALDAV[] = "caldav";
     // The SETTINGS key of the Google domains a calendar id must begin or end with.
     static constexpr char DOMAINS_KEY[] = "GOOGLE_APPS_FOR_WORK_DOMAIN";
-    // The session contents' key of the relay's last return: its scope, a line feed and the
-    // refusal's text (nothing after the line feed for a stored token); empty once shown.
+    // The session contents' key of the relay's last return: its scope, a line feed, the
+    // SHA-256 of the nonce it came with, a line feed and the refusal's text (nothing after the
+    // second line feed for a stored token); empty once shown.
     static constexpr char AUTH_OUTCOME_KEY[] = "oauthOutcome";
 
     // The URL with its user-info (up to its last "@", also without "://") written "****",
@@ -87,7 +88,10 @@ class CalendarSettingPage : public FormPage {
     void takeToken(const std::string& scope);
     // The return of the relay to an HTML page: takeToken, its outcome kept in the session
     // contents for `scope`, and the answer a redirect to the page of `scope` (the program's
-    // name, "?" and `scope`), which shows that outcome (showAuthorisationOutcome).
+    // name, "?" and `scope`), which shows that outcome (showAuthorisationOutcome). A refusal
+    // does not replace the stored token of a return of the same link (the same nonce) that
+    // has not been shown yet: of returns of one link that come together, one takes the nonce
+    // and the others are refused, and the page tells what that one did.
     void returnFromRelay(const std::string& scope);
     // For an HTML answer, the outcome returnFromRelay kept for `scope`, once: a stored token
     // adds the notice "Google 認証が完了しました。", a refused one throws Qmsy::Exception with

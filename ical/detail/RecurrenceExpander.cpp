@@ -63,6 +63,11 @@ bool contains(const std::vector<int32_t>& values, int32_t value) {
     return std::find(values.begin(), values.end(), value) != values.end();
 }
 
+// Whether a BYxxx list of `values` leaves `value` out.
+bool refusedBy(const std::vector<int32_t>& values, int32_t value) {
+    return !values.empty() && !contains(values, value);
+}
+
 // The values of `values` that lie in [low, high] (0 left out when `withoutZero`), each once.
 std::vector<int32_t> cleaned(const std::vector<int32_t>& values, int32_t low, int32_t high,
                              bool withoutZero, bool& selectsNothing) {
@@ -498,19 +503,32 @@ bool RecurrenceExpander::advance(int64_t& period, CICalendarDateTime& base) cons
     }
 }
 
-void RecurrenceExpander::skipFailingUnit(int64_t& period, CICalendarDateTime& base) const {
-    int64_t unit = SECONDS_PER_DAY;
+// Inline, as every period asks it.
+inline bool RecurrenceExpander::refuses(const CICalendarDateTime& base) const {
+    if (rule_.frequency > CICalendarRecurrence::DAILY) {
+        return false;
+    }
+    return !datePasses(base) ||
+           (isSubDaily() && (refusedBy(parts_.byHour, base.hours) ||
+                             (rule_.frequency == CICalendarRecurrence::SECONDLY &&
+                              refusedBy(parts_.byMinute, base.minutes))));
+}
+
+bool RecurrenceExpander::skipRefused(int64_t& period, CICalendarDateTime& base) const {
+    if (!isSubDaily()) {
+        return advance(period, base);
+    }
+    int64_t unit = SECONDS_PER_MINUTE;
     if (!datePasses(base)) {
         unit = SECONDS_PER_DAY;
-    } else if (!parts_.byHour.empty() && !contains(parts_.byHour, base.hours)) {
+    } else if (refusedBy(parts_.byHour, base.hours)) {
         unit = SECONDS_PER_HOUR;
-    } else {
-        unit = SECONDS_PER_MINUTE;
     }
     const int64_t left = unit - secondsOfDay(base) % unit;
     const int64_t steps = (left + periodSeconds() - 1) / periodSeconds();
     addSeconds(base, steps * periodSeconds());
     period += steps;
+    return true;
 }
 
 CICalendarDateTime RecurrenceExpander::lowerBound(const CICalendarDateTime& base) const {
@@ -726,105 +744,143 @@ bool RecurrenceExpander::build(const CICalendarDateTime& base, Candidates& candi
     return true;
 }
 
+class RecurrenceExpander::Answer {
+  public:
+    // Builds the answer into `out`, which is cleared, and `result`; the expander, the
+    // range, `out` and `result` must outlive it.
+    Answer(const RecurrenceExpander& expander, const CICalendarDateTime& from,
+           const CICalendarDateTime& to, std::vector<CICalendarDateTime>& out, Result& result)
+        : expander_(expander), from_(from), to_(to), out_(out), result_(result) {
+        out_.clear();
+    }
+
+    // Keeps the start when it lies in the range: false, the answer cut, when it does
+    // not fit.
+    bool keepStart() {
+        if (!before(expander_.start_, from_) && before(expander_.start_, to_)) {
+            if (!keep(expander_.start_)) {
+                return false;
+            }
+            startKept_ = true;
+        }
+        return true;
+    }
+
+    // Whether the rule ends with its start (COUNT 1, or a BYxxx list that selects
+    // nothing): the answer is then complete.
+    bool endsAtStart() {
+        result_.complete = (expander_.rule_.hasCount && counted_ >= expander_.rule_.count) ||
+                           expander_.parts_.selectsNothing;
+        return result_.complete;
+    }
+
+    // Whether the run goes on to `moment`: before the range's end, and not past UNTIL
+    // (the answer is then complete).
+    bool reaches(const CICalendarDateTime& moment) {
+        if (!before(moment, to_)) {
+            return false;
+        }
+        if (expander_.rule_.hasUntil && before(expander_.rule_.until, moment)) {
+            result_.complete = true;
+            return false;
+        }
+        return true;
+    }
+
+    // Keeps the candidates of a period (sorted) that lie after the start and in the range,
+    // each counted towards COUNT: false when the run ends among them.
+    bool take(const Candidates& candidates) {
+        for (const CICalendarDateTime& candidate : candidates) {
+            if (before(candidate, expander_.start_)) {
+                continue;
+            }
+            if (!reaches(candidate)) {
+                return false;
+            }
+            if (candidate.compare(expander_.start_) == 0) {
+                continue;
+            }
+            if (!before(candidate, from_) && !keep(candidate)) {
+                return false;
+            }
+            if (expander_.rule_.hasCount && ++counted_ >= expander_.rule_.count) {
+                result_.complete = true;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Cuts the answer by the budget at the period whose lower bound is `bound`, and
+    // answers the result. A period cut before it was built may begin at or before the
+    // start; what it could add lies after the start, which is always the first instance.
+    const Result& cutAt(const CICalendarDateTime& bound) {
+        result_.cut = true;
+        result_.budgetSpent = true;
+        result_.coveredEnd = bound;
+        if (startKept_ && !before(expander_.start_, bound)) {
+            result_.coveredEnd = expander_.start_;
+            result_.coveredEnd.offsetBy(expander_.start_.dateOnly
+                                            ? CICalendarDateTime::OFFSET_DAYS
+                                            : CICalendarDateTime::OFFSET_SECONDS,
+                                        1);
+        }
+        return result_;
+    }
+
+  private:
+    // Charges an instance to MAX_INSTANCES and the budget and keeps it: false, the answer
+    // cut before it, when either is spent.
+    bool keep(const CICalendarDateTime& instance) {
+        if (out_.size() >= CICalendarRecurrence::MAX_INSTANCES || !expander_.budget_.keep()) {
+            result_.cut = true;
+            result_.budgetSpent = out_.size() < CICalendarRecurrence::MAX_INSTANCES;
+            result_.coveredEnd = instance;
+            return false;
+        }
+        out_.push_back(instance);
+        return true;
+    }
+
+    const RecurrenceExpander& expander_;
+    const CICalendarDateTime& from_;
+    const CICalendarDateTime& to_;
+    std::vector<CICalendarDateTime>& out_;
+    Result& result_;
+    bool startKept_ = false;
+    // The instances counted towards COUNT, the start first.
+    int64_t counted_ = 1;
+};
+
 RecurrenceExpander::Result RecurrenceExpander::run(const CICalendarDateTime& from,
                                                    const CICalendarDateTime& to,
                                                    std::vector<CICalendarDateTime>& out) {
-    out.clear();
     Result result;
-    // A period cut before it was built may begin at or before the start; what it could add
-    // lies after the start, which is always the first instance.
-    bool startKept = false;
-    const auto cut = [this, &result, &startKept](const CICalendarDateTime& coveredEnd,
-                                                 bool budgetSpent) {
-        result.cut = true;
-        result.budgetSpent = budgetSpent;
-        result.coveredEnd = coveredEnd;
-        if (startKept && !before(start_, coveredEnd)) {
-            result.coveredEnd = start_;
-            result.coveredEnd.offsetBy(start_.dateOnly ? CICalendarDateTime::OFFSET_DAYS
-                                                       : CICalendarDateTime::OFFSET_SECONDS,
-                                       1);
-        }
-        return result;
-    };
-    const auto keep = [this, &out, &result](const CICalendarDateTime& instance) {
-        if (out.size() >= CICalendarRecurrence::MAX_INSTANCES || !budget_.keep()) {
-            result.cut = true;
-            result.budgetSpent = out.size() < CICalendarRecurrence::MAX_INSTANCES;
-            result.coveredEnd = instance;
-            return false;
-        }
-        out.push_back(instance);
-        return true;
-    };
-    if (!before(start_, from) && before(start_, to)) {
-        if (!keep(start_)) {
-            return result;
-        }
-        startKept = true;
-    }
-    int64_t counter = 1;
-    if ((rule_.hasCount && counter >= rule_.count) || parts_.selectsNothing) {
-        result.complete = true;
+    Answer answer(*this, from, to, out, result);
+    if (!answer.keepStart() || answer.endsAtStart()) {
         return result;
     }
-
     int64_t period = firstPeriod(from);
     CICalendarDateTime base = periodBase(period);
     Candidates candidates;
     for (;;) {
         const CICalendarDateTime bound = lowerBound(base);
-        if (!before(bound, to)) {
-            return result;
-        }
-        if (rule_.hasUntil && before(rule_.until, bound)) {
-            result.complete = true;
+        if (!answer.reaches(bound)) {
             return result;
         }
         if (!budget_.step()) {
-            return cut(bound, true);
+            return answer.cutAt(bound);
         }
-        if (rule_.frequency <= CICalendarRecurrence::DAILY && !datePasses(base)) {
-            if (isSubDaily()) {
-                skipFailingUnit(period, base);
-            } else if (!advance(period, base)) {
+        if (refuses(base)) {
+            if (!skipRefused(period, base)) {
                 return result;
             }
-            continue;
-        }
-        if (isSubDaily() &&
-            ((!parts_.byHour.empty() && !contains(parts_.byHour, base.hours)) ||
-             (rule_.frequency == CICalendarRecurrence::SECONDLY && !parts_.byMinute.empty() &&
-              !contains(parts_.byMinute, base.minutes)))) {
-            skipFailingUnit(period, base);
             continue;
         }
         if (!build(base, candidates)) {
-            return cut(bound, true);
+            return answer.cutAt(bound);
         }
-        for (const CICalendarDateTime& candidate : candidates) {
-            if (before(candidate, start_)) {
-                continue;
-            }
-            if (!before(candidate, to)) {
-                return result;
-            }
-            if (rule_.hasUntil && before(rule_.until, candidate)) {
-                result.complete = true;
-                return result;
-            }
-            if (candidate.compare(start_) == 0) {
-                continue;
-            }
-            if (!before(candidate, from) && !keep(candidate)) {
-                return result;
-            }
-            if (rule_.hasCount && ++counter >= rule_.count) {
-                result.complete = true;
-                return result;
-            }
-        }
-        if (!advance(period, base)) {
+        if (!answer.take(candidates) || !advance(period, base)) {
             return result;
         }
     }

@@ -68,14 +68,25 @@ class RecurrenceExpander {
     };
     static Parts cleanParts(const CICalendarRecurrence& rule);
 
+    // The answer of one run as it is built: its range, the instances kept, the count
+    // towards COUNT and how the run ended.
+    class Answer;
+
     bool isSubDaily() const;
     int64_t periodSeconds() const;
     int64_t firstPeriod(const CICalendarDateTime& from) const;
     CICalendarDateTime periodBase(int64_t period) const;
+    // Moves to the next period: false when its step leaves every range.
     bool advance(int64_t& period, CICalendarDateTime& base) const;
-    // Sub-daily: moves to the first period past the day, hour or minute of `base`
-    // that the BYxxx limits refuse.
-    void skipFailingUnit(int64_t& period, CICalendarDateTime& base) const;
+    // Whether the BYxxx limits refuse the period of `base` before it is built: the date
+    // of a daily or sub-daily rule, the hour of a sub-daily one, the minute of a
+    // secondly one.
+    bool refuses(const CICalendarDateTime& base) const;
+    // Moves past a refused period: a daily rule to the next period, a sub-daily one to
+    // the first period past the refused day, hour or minute. False when the step leaves
+    // every range.
+    bool skipRefused(int64_t& period, CICalendarDateTime& base) const;
+    // The earliest moment the period of `base` can give.
     CICalendarDateTime lowerBound(const CICalendarDateTime& base) const;
     bool datePasses(const CICalendarDateTime& base) const;
     // The period's candidates; false, with `candidates` unusable, when the budget

@@ -16,6 +16,7 @@ SocketWatch::~SocketWatch() {
 void SocketWatch::begin(int64_t seconds) noexcept {
     const std::lock_guard<std::mutex> lock(mutex_);
     cut_ = false;
+    endSeen_ = false;
     seconds_ = seconds;
 }
 
@@ -54,6 +55,24 @@ int64_t SocketWatch::seconds() const noexcept {
     return seconds_;
 }
 
+void SocketWatch::noteRead(int asked, int received) noexcept {
+    if (received != 0 || asked <= 0) {
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    endSeen_ = true;
+}
+
+bool SocketWatch::endSeen() const noexcept {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return endSeen_;
+}
+
+void SocketWatch::forgetEnd() noexcept {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    endSeen_ = false;
+}
+
 void SocketWatch::closeDuplicate() noexcept {
     if (duplicate_ >= 0) {
         ::close(duplicate_);
@@ -72,6 +91,12 @@ WatchedSocketImpl::~WatchedSocketImpl() {
 void WatchedSocketImpl::close() {
     watch_->forget();
     Poco::Net::StreamSocketImpl::close();
+}
+
+int WatchedSocketImpl::receiveBytes(void* buffer, int length, int flags) {
+    const int received = Poco::Net::StreamSocketImpl::receiveBytes(buffer, length, flags);
+    watch_->noteRead(length, received);
+    return received;
 }
 
 void WatchedSocketImpl::init(int af) {

@@ -3,6 +3,7 @@
 
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPResponse.h>
+#include <Poco/Net/NetException.h>
 #include <Poco/Net/SocketAddress.h>
 #include <Poco/Net/StreamSocketImpl.h>
 
@@ -11,6 +12,8 @@
 #include <mutex>
 #include <ostream>
 #include <utility>
+
+#include "net/CutReplyException.h"
 
 namespace Qmsy::Outbound::detail {
 
@@ -41,6 +44,12 @@ class SocketWatch {
     bool isCut() const noexcept;
     // The limit of the exchange begun last.
     int64_t seconds() const noexcept;
+    // Notes what a read of `asked` bytes of the connection gave: `received` 0 is its end (the
+    // peer closed it, or a cut shut it down), and a reply being read then ends there.
+    void noteRead(int asked, int received) noexcept;
+    // Whether a read found the connection's end since the last forgetEnd (or begin).
+    bool endSeen() const noexcept;
+    void forgetEnd() noexcept;
 
   private:
     // REQUIRES: mutex_ held.
@@ -49,16 +58,19 @@ class SocketWatch {
     mutable std::mutex mutex_;
     int duplicate_ = -1;
     bool cut_ = false;
+    bool endSeen_ = false;
     int64_t seconds_ = 0;
 };
 
 // A plain stream socket that has its watch follow every descriptor it opens (at each connect)
-// and forget it before the descriptor is closed.
+// and forget it before the descriptor is closed, and tells it when a read finds the
+// connection's end.
 class WatchedSocketImpl : public Poco::Net::StreamSocketImpl {
   public:
     explicit WatchedSocketImpl(std::shared_ptr<SocketWatch> watch);
     ~WatchedSocketImpl() override;
     void close() override;
+    int receiveBytes(void* buffer, int length, int flags = 0) override;
 
   protected:
     void init(int af) override;
@@ -79,7 +91,10 @@ void throwIfCut(const SocketWatch& watch);
 
 // A session of the HTTP library (plain or TLS) whose connection `watch` follows: the
 // descriptor of every connection it makes, also one through a proxy's tunnel. A failure of
-// sending or receiving after the exchange was cut is reported as the time-out it is.
+// sending or receiving after the exchange was cut is reported as the time-out it is. A reply
+// head that the connection's end cuts before its empty line is reported as CutReplyException
+// (the library reads it as a whole head with an empty body); only the end of a connection
+// whose socket tells it is seen (not one of a proxy's tunnel to a TLS peer).
 template <class Session>
 class Watched : public Session, public WatchedSession {
   public:
@@ -94,7 +109,22 @@ class Watched : public Session, public WatchedSession {
     }
 
     std::istream& receiveResponse(Poco::Net::HTTPResponse& response) override {
-        return reportingCut([&]() -> std::istream& { return Session::receiveResponse(response); });
+        watch_->forgetEnd();
+        std::istream& body = reportingCut([&]() -> std::istream& {
+            try {
+                return Session::receiveResponse(response);
+            } catch (const Poco::Net::NoMessageException&) {
+                throw;
+            } catch (const Poco::Exception&) {
+                // A status line cut short fails the library's reading of it.
+                throwIfCut(*watch_);
+                throwIfHeadCut();
+                throw;
+            }
+        });
+        throwIfCut(*watch_);
+        throwIfHeadCut();
+        return body;
     }
 
   protected:
@@ -105,6 +135,14 @@ class Watched : public Session, public WatchedSession {
     }
 
   private:
+    // Throws CutReplyException, the connection dropped, when the head just read was cut.
+    void throwIfHeadCut() {
+        if (watch_->endSeen()) {
+            Session::reset();
+            throw CutReplyException("the connection ended before the reply's head did");
+        }
+    }
+
     // `call`'s result; a failure of the library in it, once the exchange was cut, is thrown
     // as the time-out.
     template <class Call>

@@ -1,8 +1,16 @@
 """Logging in through the groupware's option menu in a real browser."""
 
+import json
+import os
+import subprocess
+import sys
 import unittest
 
-from browser_harness import PAGE_TIMEOUT, By, ConsoleBrowserTest, WebDriverWait
+from browser_harness import PAGE_TIMEOUT, TOP, By, ConsoleBrowserTest, WebDriverWait
+
+SEED_TOOL = os.path.join(TOP, "standin", "groupware", "seed.py")
+# What a login answers when the groupware fails.
+OUTAGE = "USERSID[-1] 認証APIアクセス時にエラーレスポンスが返却されました。"
 
 
 class LoginTest(ConsoleBrowserTest):
@@ -77,6 +85,60 @@ class LoginTest(ConsoleBrowserTest):
         listed = self.history_page()
         self.assertIn(self.console.console_url + "?page=cs", listed)
         self.assertEqual([], [url for url in listed if "page=login" in url or "taro-pass" in url])
+
+    def refuse_by_link(self, login):
+        """Follows the login's link of the option menu to the page that shows the refusal."""
+        self.browser.get(self.console.menu)
+        self.wait_for_page()
+        row = "//tr[td[2][normalize-space()=%s]]" % json.dumps(login)
+        self.browser.find_element(By.XPATH, row + "//a").click()
+        WebDriverWait(self.browser, PAGE_TIMEOUT).until(
+            lambda browser: browser.current_url == self.console.console_url + "?page=lr")
+        self.wait_for_page()
+        return self.browser.find_element(By.ID, "message").text
+
+    def test_a_refused_login_by_link_leaves_no_password_behind(self):
+        taro = self.console.users["taro"]
+        standin = os.path.join(self.console.root, "data", "standin")
+
+        def seed_tool(*arguments):
+            subprocess.run([sys.executable, SEED_TOOL] + list(arguments) + ["--dir", standin],
+                           check=True, capture_output=True)
+
+        def unregistered():
+            with self.database(self.sync.users_db()) as db:
+                db.execute("DELETE FROM users WHERE hv_user_id=?", (taro,))
+
+        # A user the administrator has not registered yet, a refused password, and a groupware
+        # that fails: the link's password, the right one in the first and the last, is kept
+        # nowhere.
+        for message, prepare in (
+                ("管理者の認証が完了していません。", unregistered),
+                ("認証に失敗しました。", lambda: seed_tool("fault", "refuse", "--login", "taro", "--count", "1")),
+                (OUTAGE, lambda: seed_tool("fault", "status", "--status", "503"))):
+            prepare()
+            self.assertEqual(message, self.refuse_by_link("taro"))
+            self.assertIsNone(self.session_cookie())
+            self.assertEqual([self.console.menu, self.console.console_url + "?page=lr"],
+                             self.session_history()[-2:])
+            for url in self.session_history():
+                self.assertNotIn("taro-pass", url)
+                self.assertNotIn("page=login", url)
+            if prepare is unregistered:
+                self.console.register_users()
+        # A reload shows the refusal again and logs in no more.
+        self.browser.refresh()
+        self.wait_for_page()
+        self.assertEqual(OUTAGE, self.browser.find_element(By.ID, "message").text)
+        listed = self.history_page()
+        self.assertIn(self.console.console_url + "?page=lr", listed)
+        self.assertEqual([], [url for url in listed if "page=login" in url or "taro-pass" in url])
+
+        # The login that succeeds leaves the refusal behind too.
+        seed_tool("faults", "--clear")
+        self.login("taro", via="link")
+        self.assert_no_login_in_the_history("taro")
+        self.assertIsNone(self.browser.get_cookie("sync_login_refusal"))
 
     def test_a_login_by_form_leaves_no_post_in_the_history(self):
         self.login("taro", via="form")

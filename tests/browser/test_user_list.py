@@ -138,6 +138,43 @@ class UserListTest(ConsoleBrowserTest):
         self.wait_for_names(["山田 太郎", "佐藤 花子"])
         self.assertEqual(0, self.users_row("taro")["status"])
 
+    def settings_link(self, login):
+        return self.browser.find_element(
+            By.CSS_SELECTOR, "tr[data-hv-user-id='%d'] a" % self.console.users[login])
+
+    def wait_for_address(self, page):
+        WebDriverWait(self.browser, PAGE_TIMEOUT).until(
+            lambda browser: "page=%s" % page in browser.current_url)
+        self.wait_for_page()
+
+    def test_links_out_ask_before_dropping_switches(self):
+        number = self.console.users["taro"]
+        switch = "input[name='status_%d'][value='active']" % number
+        self.browser.find_element(By.CSS_SELECTOR, switch).click()
+        for link in (lambda: self.settings_link("taro"), lambda: self.browser.find_element(By.ID, "back")):
+            link().click()
+            WebDriverWait(self.browser, PAGE_TIMEOUT).until(expected_conditions.alert_is_present())
+            self.browser.switch_to.alert.dismiss()
+            self.assertIn("page=aul", self.browser.current_url)
+            self.assertTrue(self.browser.find_element(By.CSS_SELECTOR, switch).is_selected())
+        self.settings_link("taro").click()
+        WebDriverWait(self.browser, PAGE_TIMEOUT).until(expected_conditions.alert_is_present())
+        self.browser.switch_to.alert.accept()
+        self.wait_for_address("acs")
+        self.assertEqual(0, self.users_row("taro")["status"])
+
+    def test_a_step_back_from_a_users_settings_shows_the_group_picked(self):
+        self.pick("\u3000営業部")
+        self.wait_for_names(["山田 太郎", "佐藤 花子"])
+        # Nothing changed: the link leaves without asking.
+        self.settings_link("taro").click()
+        self.wait_for_address("acs")
+        self.browser.back()
+        self.wait_for_address("aul")
+        self.assertEqual("\u3000営業部", self.picked())
+        self.assertEqual(["山田 太郎", "佐藤 花子"], self.names())
+        self.assertEqual("2", self.browser.find_element(By.ID, "user-count").text)
+
     def test_the_way_back_after_an_update_returns_to_the_group_and_page(self):
         self.browser.find_element(By.LINK_TEXT, "3").click()
         self.wait_for_names(["高橋 美咲", "John Smith"])

@@ -1,15 +1,19 @@
 // The console program run as a child process with the environment and standard input of
 // one request, as a web server runs it.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <regex>
 
 #include "console/CgiRequest.h"
 #include "console/FormToken.h"
 #include "console/LoginUser.h"
+#include "console/PageOutput.h"
 #include "console/pages/Error.h"
 #include "remote/RemoteEntry.h"
 #include "store/ServiceManager.h"
@@ -60,6 +64,28 @@ class CgiRunTest : public QmsyTest::ConsoleTest {
     }
 
     std::string cookieOf(const std::string& sessionId) { return "sync_session=" + sessionId; }
+
+    // The exact answer "303 See Other" to a refused login by link: to the page that shows
+    // refusals, with the refusal cookie and no other.
+    static bool isRefusalRedirect(const std::string& output) {
+        static const std::regex answer(
+            "Referrer-Policy: no-referrer\nCache-Control: no-store\n"
+            "Set-Cookie: sync_login_refusal=[0-9a-f]+; HttpOnly; SameSite=Lax\n"
+            "Status: 303 See Other\nLocation: zezoda\\.did\\?page=lr\n"
+            "Content-Type: text/html; charset=Shift_JIS\n\n\n");
+        return std::regex_match(output, answer);
+    }
+    // What the browser shows after the answer `refused`: the page of its Location, asked for
+    // with the cookie it set.
+    std::string refusalShown(const CgiResult& refused) {
+        EXPECT_TRUE(isRefusalRedirect(refused.output)) << refused.output;
+        std::smatch cookie;
+        std::regex_search(refused.output, cookie, std::regex("Set-Cookie: ([^;]*);"));
+        return run({{"REQUEST_METHOD", "GET"},
+                    {"QUERY_STRING", "page=lr"},
+                    {"HTTP_COOKIE", cookie.empty() ? std::string() : cookie[1].str()}})
+            .output;
+    }
 
     // Gives the session `sessionId` the form token FORM_TOKEN, which its POSTs carry with the
     // account of their user (FORM_FIELDS for the administrator, groupware user 1).
@@ -174,6 +200,44 @@ TEST_F(CgiRunTest, PagesByCodeAndRight) {
     EXPECT_NE(std::string::npos, log.find("page is unknown."));
     EXPECT_NE(std::string::npos, log.find("Don't have permission to view page."));
     EXPECT_NE(std::string::npos, log.find("page: cs"));
+}
+
+// A menu request opens the settings file once and leaves the stored password unread: with a
+// file the INI reader refuses as a whole (which gives no password key), the menu still
+// answers.
+TEST_F(CgiRunTest, AMenuRequestReadsTheSettingsOnceAndDeciphersNoPassword) {
+    const std::string admin = cookieOf(seedAccount(1, true));
+    const Env menu = {
+        {"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=am"}, {"HTTP_COOKIE", admin}};
+    const std::string ini = root_.file("qmsy/bin/qmsy.ini");
+    const struct {
+        const char* label;
+        std::string settings;
+    } cases[] = {
+        {"a sound file", "SESSION_LIFETIME_MINUTES=60\n"},
+        {"a file the reader refuses", "SESSION_LIFETIME_MINUTES=60\nA=1\nA=2\n"},
+    };
+    for (const auto& c : cases) {
+        writeSettings(c.settings);
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_LE(0, watch);
+        // Closes are watched too: the same event twice in a row would be reported once.
+        ASSERT_LE(0, inotify_add_watch(watch, ini.c_str(), IN_OPEN | IN_CLOSE_NOWRITE));
+        const CgiResult result = run(menu);
+        int opens = 0;
+        alignas(inotify_event) char events[4096];
+        for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;) {
+            for (char* at = events; at < events + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                opens += (event->mask & IN_OPEN) != 0 ? 1 : 0;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        ::close(watch);
+        EXPECT_EQ(1, opens) << c.label;
+        EXPECT_EQ(0u, result.output.find(HTML_HEADER + "\n")) << c.label << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("zezoda.did?page=aul")) << c.label;
+    }
 }
 
 TEST_F(CgiRunTest, MethodsAndBodies) {
@@ -300,14 +364,28 @@ TEST_F(CgiRunTest, LoginParametersThatAreMissing) {
         {{{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "20"}}, "page=login&uid=taro", missing},
         {{{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "25"}}, "page=login&uid=&pass=x", noId},
         {{{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", "17"}}, "page=login&pass=x", noId},
+        // By link the refusal is shown on another address (below).
         {{{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=login&pass=x"}}, "", noId},
         {{{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=login&uid=taro"}}, "", missing},
         {{{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=login"}}, "", noId},
+        {{{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=login&pass=x&type=json"}},
+         "",
+         Qmsy::CGI::jsonError(noId)},
     };
     for (const auto& c : cases) {
         const CgiResult result = run(c.env, c.input);
-        EXPECT_EQ(errorAnswer(c.message), result.output) << c.input;
-        EXPECT_EQ(std::string::npos, result.output.find("Set-Cookie"));
+        const bool byLink = c.env.at("REQUEST_METHOD") == "GET";
+        const bool json = c.message[0] == '{';
+        if (byLink && !json) {
+            EXPECT_EQ(errorAnswer(c.message), refusalShown(result)) << c.env.at("QUERY_STRING");
+        } else if (json) {
+            EXPECT_EQ(FIXED_HEADERS + "Content-Type: application/json; charset=Shift-JIS\n\n" +
+                          c.message + "\n",
+                      result.output);
+        } else {
+            EXPECT_EQ(errorAnswer(c.message), result.output) << c.input;
+        }
+        EXPECT_EQ(std::string::npos, result.output.find("sync_session"));
     }
     EXPECT_NE(std::string::npos, logText().find("Login params is invalid."));
 }
@@ -326,12 +404,11 @@ TEST_F(CgiRunTest, ProgramWithoutDirectoryFindsItsOwnPath) {
 
 TEST_F(CgiRunTest, LibraryFailuresAnswerTheFixedText) {
     // A groupware address of an unknown scheme: building the client fails in the HTTP library.
-    root_.write("qmsy/bin/qmsy.ini",
-                "LOG_LEVEL=DEBUG\nFILE_PATH=./logger.log\n[SETTINGS]\nHOST_URI=ftp://127.0.0.1/\n");
+    writeSettings("HOST_URI=ftp://127.0.0.1/\n");
     const CgiResult result =
         run({{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=login&uid=admin&pass=pw"}});
     EXPECT_EQ(errorAnswer(sjis("システムエラーが発生しました。時間を置いて再度お試しください。")),
-              result.output);
+              refusalShown(result));
     EXPECT_NE(std::string::npos, logText().find("unexpected error: Null pointer"));
 }
 
@@ -354,13 +431,12 @@ TEST_F(CgiRunTest, NetworkCodeIsLoadedOnFirstUse) {
 
     // A login builds the groupware client, which is in the module (here it fails in the HTTP
     // library, which the module turns into the fixed text).
-    root_.write("qmsy/bin/qmsy.ini",
-                "LOG_LEVEL=DEBUG\nFILE_PATH=./logger.log\n[SETTINGS]\nHOST_URI=ftp://127.0.0.1/\n");
+    writeSettings("HOST_URI=ftp://127.0.0.1/\n");
     Env login = trace;
     login["QUERY_STRING"] = "page=login&uid=admin&pass=pw";
     const CgiResult remote = QmsyTest::runCgi(program(), login);
     EXPECT_EQ(errorAnswer(sjis("システムエラーが発生しました。時間を置いて再度お試しください。")),
-              remote.output);
+              refusalShown(remote));
     EXPECT_NE(std::string::npos, remote.errors.find(Qmsy::Remote::MODULE_FILE)) << remote.errors;
     EXPECT_NE(std::string::npos, remote.errors.find("libPocoNet")) << remote.errors;
 }
@@ -379,7 +455,7 @@ TEST_F(CgiRunTest, ProgramWithoutItsModuleAnswersTheFixedText) {
         program(), {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=login&uid=admin&pass=pw"}},
         "", program());
     EXPECT_EQ(errorAnswer(sjis("システムエラーが発生しました。時間を置いて再度お試しください。")),
-              login.output);
+              refusalShown(login));
     EXPECT_NE(std::string::npos,
               logText().find("unexpected error: the module " + root_.file("zezoda-remote.so") +
                              " cannot be loaded: "))

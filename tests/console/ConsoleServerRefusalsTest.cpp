@@ -109,11 +109,15 @@ TEST_F(ConsoleServerRefusalsTest, AFormOfAnotherSessionOrAccountStoresNothing) {
     EXPECT_EQ(std::string::npos, fresh.body.find("taro.example.test"));
 
     // Her page as the browser refills it from its history: her token, taro's account and
-    // typing; and forms without an account or with another one.
+    // typing; forms without an account or with another one; and forms that give the account
+    // or the token twice (the last one being hers, also under an encoded name).
     const std::string token = "ftoken=" + fieldOf(fresh, "ftoken");
-    for (const std::string& fields :
-         {token + "&account=" + std::to_string(taro_), token,
-          token + "&account=", token + "&account=" + hanakoNumber + "0"}) {
+    const std::string own = "&account=" + hanakoNumber;
+    for (const std::string& fields : {token + "&account=" + std::to_string(taro_), token,
+                                      token + "&account=", token + "&account=" + hanakoNumber + "0",
+                                      token + "&account=" + std::to_string(taro_) + own,
+                                      token + "&%61ccount=" + std::to_string(taro_) + own,
+                                      token + own + own, token + "&" + token + own}) {
         const Answer other = post(hanako, fields + "&" + taroTyping);
         EXPECT_NE(std::string::npos, other.body.find(refused)) << fields;
         EXPECT_EQ("zezoda.did?page=cs", wayBackOf(other).href) << fields;

@@ -83,6 +83,24 @@ std::string backFromRelay(const std::string& authUrl, Poco::UInt16 port) {
     return back.getPathAndQuery();
 }
 
+// The page a browser shows after a login answered with `refused`: the address of its Location
+// loaded with the cookie it set (name and value, without the attributes).
+Answer refusalShown(Poco::UInt16 port, const Answer& refused) {
+    Poco::Net::HTTPClientSession session("127.0.0.1", port);
+    Poco::Net::HTTPRequest request("GET", "/cgi-bin/hvtm/" + refused.location,
+                                   Poco::Net::HTTPMessage::HTTP_1_1);
+    if (!refused.cookies.empty()) {
+        request.set("Cookie", refused.cookies[0].substr(0, refused.cookies[0].find(';')));
+    }
+    session.sendRequest(request);
+    Poco::Net::HTTPResponse response;
+    Answer answer;
+    Poco::StreamCopier::copyToString(session.receiveResponse(response), answer.body);
+    answer.status = response.getStatus();
+    answer.location = response.get("Location", "");
+    return answer;
+}
+
 TEST_F(ConsoleServerTest, AdministratorsFirstLoginRegistersEveryUserAndShowsTheMenu) {
     std::string cookie;
     const Answer menu = login("admin", "admin-pass", false, cookie);
@@ -135,8 +153,11 @@ TEST_F(ConsoleServerTest, RequestsWithoutSessionOrWithWrongPassword) {
         none.body.find(sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。")));
 
     const Answer refused = get("?page=login&uid=admin&pass=wrong");
-    EXPECT_TRUE(refused.cookies.empty());
-    EXPECT_NE(std::string::npos, refused.body.find(sjis("認証に失敗しました。")));
+    EXPECT_EQ(303, refused.status);
+    ASSERT_EQ(1u, refused.cookies.size());
+    EXPECT_EQ(0u, refused.cookies[0].find("sync_login_refusal=")) << "no session";
+    EXPECT_NE(std::string::npos,
+              refusalShown(port_, refused).body.find(sjis("認証に失敗しました。")));
     EXPECT_EQ(std::string::npos, log().find("wrong")) << "no password reaches the log";
 }
 
@@ -166,17 +187,58 @@ TEST_F(ConsoleServerTest, OptionMenuLinksLogIn) {
     EXPECT_EQ(200, menu.status);
     EXPECT_TRUE(isMenu(menu));
     EXPECT_TRUE(menu.cookies.empty());
+}
 
-    // A refused login keeps its message, on the address it came with.
-    for (const bool form : {false, true}) {
-        const std::string fields = "page=login&uid=admin&pass=wrong";
-        const Answer refused =
-            form ? exchange("POST", "/cgi-bin/hvtm/zezoda.did", "", fields) : get("?" + fields);
-        EXPECT_EQ(200, refused.status) << form;
-        EXPECT_EQ("", refused.location) << form;
-        EXPECT_TRUE(refused.cookies.empty()) << form;
-        EXPECT_NE(std::string::npos, refused.body.find(sjis("認証に失敗しました。"))) << form;
+// A refused login by the option menu's link is sent on, without a session, to an address that
+// holds neither its login id nor its password, which shows the refusal as the login's form
+// shows it on its own address: a wrong password, a user the administrator has not registered
+// yet, and a groupware that fails, where the password is the right one.
+TEST_F(ConsoleServerTest, ARefusedLoginByLinkIsShownOnAnAddressWithoutItsPassword) {
+    const std::string seedTool = std::string(QMSY_STANDIN_DIR) + "/seed.py";
+    const std::string standin = root_ + "/data/standin";
+    const struct {
+        const char* password;
+        const char* fault;  // the groupware's answer to the user information, when it fails
+        const char* message;
+    } cases[] = {
+        {"taro-wrong", nullptr, "認証に失敗しました。"},
+        {"taro-pass", nullptr, "管理者の認証が完了していません。"},
+        {"taro-pass", "503", nullptr},
+    };
+    for (const auto& c : cases) {
+        if (c.fault != nullptr) {
+            QmsyTest::runTool({QMSY_PYTHON, seedTool, "fault", "status", "--status", c.fault,
+                               "--cmd", "constructmsetcmduserinfo", "--dir", standin});
+        }
+        const std::string fields = std::string("page=login&uid=taro&pass=") + c.password;
+        const Answer posted = exchange("POST", "/cgi-bin/hvtm/zezoda.did", "", fields);
+        EXPECT_EQ(200, posted.status) << c.password;
+        EXPECT_TRUE(posted.cookies.empty()) << c.password;
+        if (c.message != nullptr) {
+            EXPECT_NE(std::string::npos, posted.body.find(sjis(c.message))) << posted.body;
+        }
+
+        const Answer linked = get("?" + fields);
+        EXPECT_EQ(303, linked.status) << c.password;
+        EXPECT_EQ("zezoda.did?page=lr", linked.location);
+        EXPECT_EQ("\n", linked.body);
+        ASSERT_EQ(1u, linked.cookies.size()) << c.password;
+        EXPECT_TRUE(std::regex_match(
+            linked.cookies[0], std::regex("sync_login_refusal=[0-9a-f]+; HttpOnly; SameSite=Lax")))
+            << linked.cookies[0];
+        EXPECT_EQ(std::string::npos, linked.cookies[0].find(c.password));
+        const Answer shown = refusalShown(port_, linked);
+        EXPECT_EQ(200, shown.status);
+        EXPECT_EQ(posted.body, shown.body) << c.password;
+        EXPECT_EQ(posted.body, refusalShown(port_, linked).body) << "a reload: " << c.password;
     }
+    QmsyTest::runTool({QMSY_PYTHON, seedTool, "faults", "--clear", "--dir", standin});
+    // Without the cookie the address sends the person back through the option menu.
+    EXPECT_NE(
+        std::string::npos,
+        get("?page=lr")
+            .body.find(sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。")));
+    EXPECT_EQ(std::string::npos, log().find("taro-pass"));
 }
 
 TEST_F(ConsoleServerTest, BodiesOverTheConsolesCapAreRefusedUnreadByTheServer) {
@@ -457,6 +519,15 @@ TEST_F(ConsoleServerTest, OfConcurrentReturnsOfOneLinkOneStoresItsToken) {
     EXPECT_EQ(static_cast<std::size_t>(RETURNS - 1), refused);
     EXPECT_EQ(303, exchange("GET", callback, cookie).status);
     EXPECT_EQ(1, writes.count()) << "nor later";
+    // The page the browser then shows tells that the authorisation was stored, whichever
+    // return answered last, once.
+    const Answer landing = get("?page=cs", cookie);
+    EXPECT_NE(std::string::npos, landing.body.find(sjis("Google 認証が完了しました。")))
+        << landing.body;
+    EXPECT_EQ(std::string::npos, landing.body.find(sjis("Google認証に失敗しました。")));
+    const Answer again = get("?page=cs", cookie);
+    EXPECT_EQ(std::string::npos, again.body.find(sjis("Google 認証が完了しました。")));
+    EXPECT_EQ(std::string::npos, again.body.find(sjis("Google認証に失敗しました。")));
 }
 
 // A request that read the session before a return of the relay and saves it afterwards (the
@@ -489,6 +560,10 @@ TEST_F(ConsoleServerTest, ASessionSavedAfterAReturnKeepsItsNonceSpent) {
     const Answer shown = list.get();
     EXPECT_NE(std::string::npos, shown.body.find(sjis("山田 太郎"))) << shown.body;
 
+    // The same link again: refused, and the page tells what the return that took it did;
+    // once that is shown, the link is told refused.
+    EXPECT_EQ(303, exchange("GET", callback, admin).status);
+    EXPECT_NE(std::string::npos, get(page, admin).body.find(sjis("Google 認証が完了しました。")));
     EXPECT_EQ(303, exchange("GET", callback, admin).status);
     EXPECT_NE(std::string::npos, get(page, admin).body.find(sjis("Google認証に失敗しました。")));
     EXPECT_EQ(1, writes.count());

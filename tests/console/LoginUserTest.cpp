@@ -9,6 +9,7 @@
 #include "console/CGI.h"
 #include "console/CgiRequest.h"
 #include "runtime/Exception.h"
+#include "runtime/Secrets.h"
 #include "store/Clock.h"
 #include "store/HalvernsUser.h"
 #include "store/PathResolver.h"
@@ -293,13 +294,13 @@ TEST_F(LoginUserTest, SessionsExpireAfterTheirLifetime) {
         {"", -1, false},  // a login time after now
     };
     for (const auto& c : cases) {
-        root_.write("qmsy/bin/qmsy.ini", std::string("LOG_LEVEL=TRACE\nFILE_PATH=./logger.log\n"
-                                                     "[SETTINGS]\n") +
-                                             c.settings);
+        writeSettings(c.settings);
         now = start + c.age * 1000;
         EXPECT_EQ(c.loads ? "" : option, loadFailure(cookie)) << c.settings << c.age;
     }
     EXPECT_NE(std::string::npos, logText().find("User's session has expired."));
+    EXPECT_EQ(1, countLogLines("bad param(KEY_SESSION_LIFETIME_MINUTES): 0 below 1"));
+    EXPECT_EQ(1, countLogLines("bad param(KEY_SESSION_LIFETIME_MINUTES): later not a number"));
 
     // A session row from before login times were kept.
     now = start;
@@ -373,12 +374,45 @@ TEST_F(LoginUserTest, LoginRequestsAreSentOnToTheStartPages) {
         EXPECT_NE(std::string::npos, again.find("zezoda.did?page=aul")) << query;
     }
 
-    // A refused login keeps its message and sets no cookie.
-    const std::string refused =
-        request({{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", loginQuery("admin", "wrong")}});
-    EXPECT_EQ(std::string::npos, refused.find("Set-Cookie"));
-    EXPECT_EQ(std::string::npos, refused.find("Location"));
-    EXPECT_NE(std::string::npos, refused.find(sjis("認証に失敗しました。"))) << refused;
+    // A refused login by the form keeps its message and sets no cookie.
+    const std::string wrong = loginQuery("admin", "wrong");
+    const std::string posted = request(
+        {{"REQUEST_METHOD", "POST"}, {"CONTENT_LENGTH", std::to_string(wrong.size())}}, wrong);
+    EXPECT_EQ(std::string::npos, posted.find("Set-Cookie"));
+    EXPECT_EQ(std::string::npos, posted.find("Location"));
+    EXPECT_NE(std::string::npos, posted.find(sjis("認証に失敗しました。"))) << posted;
+    // By link it is sent on, without a session, to an address without login id and password
+    // that shows it, carried by a cookie of its own.
+    const std::string message = sjis("認証に失敗しました。");
+    const std::string refusal =
+        "sync_login_refusal=" +
+        Qmsy::lowerHex(reinterpret_cast<const uint8_t*>(message.data()), message.size());
+    EXPECT_EQ("Referrer-Policy: no-referrer\nCache-Control: no-store\nSet-Cookie: " + refusal +
+                  "; HttpOnly; SameSite=Lax\n"
+                  "Status: 303 See Other\nLocation: zezoda.did?page=lr\n"
+                  "Content-Type: text/html; charset=Shift_JIS\n\n\n",
+              request({{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", wrong}}));
+    const std::string shown =
+        request({{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=lr"}, {"HTTP_COOKIE", refusal}});
+    EXPECT_EQ(posted, shown);
+    // A cookie that holds no refusal sends the person back through the option menu.
+    for (const char* cookie : {"", "sync_login_refusal=", "sync_login_refusal=zz"}) {
+        EXPECT_NE(
+            std::string::npos,
+            request(
+                {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=lr"}, {"HTTP_COOKIE", cookie}})
+                .find(sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。")))
+            << cookie;
+    }
+    // A login that succeeds ends the refusal cookie the browser sends.
+    const std::string again = request({{"REQUEST_METHOD", "GET"},
+                                       {"QUERY_STRING", loginQuery("admin", "admin-pass")},
+                                       {"HTTP_COOKIE", refusal}});
+    EXPECT_EQ(36u, cookieOf(again).size());
+    EXPECT_NE(std::string::npos,
+              again.find("\nSet-Cookie: sync_login_refusal=; Max-Age=0; HttpOnly; SameSite=Lax\n"))
+        << again;
+    EXPECT_EQ(std::string::npos, menu.find("sync_login_refusal")) << "nor without one";
 }
 
 TEST_F(LoginUserTest, EmptyPasswordGoesToTheGroupware) {

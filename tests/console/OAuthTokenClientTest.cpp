@@ -58,7 +58,7 @@ TEST_F(OAuthClientConfigTest, AMissingOrMalformedSettingIsNamedInTheException) {
          "GOOGLE_OAUTH_CLIENT_SECRET_4"},
     };
     for (const auto& c : cases) {
-        root_.write("qmsy/bin/qmsy.ini", std::string("[SETTINGS]\n") + c.settings);
+        writeSettings(c.settings);
         try {
             Qmsy::OAuth::buildAuthorizationUrl();
             OAuthClientConfig(4).getClientSecret();
@@ -80,10 +80,10 @@ TEST_F(OAuthClientConfigTest, TheAuthorizationUrlCarriesItsFourParametersInOrder
         Qmsy::OAuth::buildAuthorizationUrl());
 
     // Values that would end their parameter or add one are encoded and read back whole.
-    root_.write("qmsy/bin/qmsy.ini",
-                "[SETTINGS]\nGOOGLE_OAUTH_HOST=accounts.example.test:8443\n"
-                "GOOGLE_OAUTH_SCOPE=https://x.test/a b&response_type=token#f\n"
-                "GOOGLE_OAUTH_CLIENT_ID_4=id+4&scope=more%\n");
+    writeSettings(
+        "GOOGLE_OAUTH_HOST=accounts.example.test:8443\n"
+        "GOOGLE_OAUTH_SCOPE=https://x.test/a b&response_type=token#f\n"
+        "GOOGLE_OAUTH_CLIENT_ID_4=id+4&scope=more%\n");
     const Poco::URI url(Qmsy::OAuth::buildAuthorizationUrl());
     EXPECT_EQ("accounts.example.test", url.getHost());
     EXPECT_EQ(8443, url.getPort());
@@ -133,7 +133,7 @@ TEST(TokenJsonTest, TokensAreNotEmptyAndLifetimesAreWholeSeconds) {
         const char* stored;   // the expires-in text read
     } cases[] = {
         {"3600", "a", "Bearer", "r", true, "", "3600"},
-        {"0", "a", "Bearer", "r", true, "", "0"},
+        {"1", "a", "Bearer", "r", true, "", "1"},
         {"31536000", "a", "Bearer", "r", true, "", "31536000"},
         {"1e3", "a", "Bearer", "r", true, "", "1000"},
         {"3600.0", "a", "Bearer", "r", true, "", "3600"},
@@ -142,6 +142,8 @@ TEST(TokenJsonTest, TokensAreNotEmptyAndLifetimesAreWholeSeconds) {
         {"3600.5", "a", "Bearer", "r", true, "expires_in", ""},
         {"-0", "a", "Bearer", "r", true, "expires_in", ""},
         {"1e-300", "a", "Bearer", "r", true, "expires_in", ""},
+        {"0", "a", "Bearer", "r", true, "expires_in", ""},
+        {"1e-400", "a", "Bearer", "r", true, "expires_in", ""},
         {"-5", "a", "Bearer", "r", true, "expires_in", ""},
         {"31536000.5", "a", "Bearer", "r", true, "expires_in", ""},
         {"31536001", "a", "Bearer", "r", true, "expires_in", ""},
@@ -189,8 +191,13 @@ TEST(TokenResponseTest, BodiesAreReadIntoTheTokenOrRefused) {
     EXPECT_EQ("3599", refresh.getToken().getExpiresIn());
     EXPECT_EQ("", refresh.getToken().getRefreshToken());
 
+    // Blanks may follow the object; anything else may not (below).
+    ExchangeCodeResponse blanks;
+    blanks.setBody(std::string(FULL_TOKEN) + " \r\n");
+    EXPECT_EQ("1//refresh", blanks.getToken().getRefreshToken());
+
     const struct {
-        const char* body;
+        std::string body;
         const char* message;
     } refusals[] = {
         {R"({"error":"invalid_grant","access_token":"a","expires_in":1,"token_type":"B",)"
@@ -198,6 +205,8 @@ TEST(TokenResponseTest, BodiesAreReadIntoTheTokenOrRefused) {
          "invalid_grant"},
         {"<html>refresh_token=1//secret</html>", "syntax error at line 1 near: "},
         {"", "syntax error at line 1 near: "},
+        {std::string(FULL_TOKEN) + " x", "syntax error at line 1 near: "},
+        {std::string(FULL_TOKEN) + "\n\n{}", "syntax error at line 3 near: "},
         {R"(["access_token"])", "root is not object."},
         {R"({"access_token":"a","expires_in":"3600","token_type":"B","refresh_token":"r"})",
          "token json lacks a usable member: expires_in"},

@@ -23,6 +23,8 @@ using QmsyTest::cybozuUser;
 using QmsyTest::PARSE_FAILED;
 
 const std::string DECLARATION = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+// Another envelope namespace than the one the client speaks.
+const char* const SOAP_1_1 = "http://schemas.xmlsoap.org/soap/envelope/";
 const std::string ENVELOPE =
     "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">";
 const std::string HEAD = DECLARATION + ENVELOPE;
@@ -95,6 +97,24 @@ TEST(CybozuAPIBaseResponseTableTest, RepliesGiveStatusMessageAndFaultCode) {
          Answer::TRUE, "ng", PARSE_FAILED, "", 0},
         {"<!DOCTYPE x SYSTEM \"file:///etc/passwd\"><x>&xxe;</x>", Answer::TRUE, "ng", PARSE_FAILED,
          "", 0},
+        // The envelope's parts by their namespace, whatever the prefix.
+        {"<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body><a/>"
+         "</e:Body></e:Envelope>",
+         Answer::TRUE, "ok", "", "", 1},
+        {"<Envelope xmlns=\"http://www.w3.org/2003/05/soap-envelope\"><Body><Fault><Detail>"
+         "<code xmlns=\"\">7</code><diagnosis xmlns=\"\">d</diagnosis></Detail></Fault></Body>"
+         "</Envelope>",
+         Answer::TRUE, "ng", "7: d", "7", 0},
+        {std::string("<soap:Envelope xmlns:soap=\"") + SOAP_1_1 +
+             "\"><soap:Body><soap:Fault><soap:Detail><code>19108</code><diagnosis/>"
+             "</soap:Detail></soap:Fault></soap:Body></soap:Envelope>",
+         Answer::TRUE, "ng", PARSE_FAILED, "", 0},
+        {std::string("<soap:Envelope xmlns:soap=\"") + SOAP_1_1 +
+             "\"><soap:Body><a/></soap:Body></soap:Envelope>",
+         Answer::TRUE, "ng", PARSE_FAILED, "", 0},
+        {ENVELOPE + "<soap:Body><f:Fault xmlns:f=\"urn:other\"><soap:Detail><code>7</code>"
+                    "<diagnosis>d</diagnosis></soap:Detail></f:Fault></soap:Body></soap:Envelope>",
+         Answer::TRUE, "ok", "", "", 1},
     };
     for (const auto& c : cases) {
         ScriptedResponse response(c.answer);
@@ -255,7 +275,15 @@ TEST_F(CybozuAPIBaseResponseTest, RepliesOfTheStandin) {
          "19108",
          ""},
         {{"prefix", "--prefix", ""}, "taro &<pass>", "ng", PARSE_FAILED, "", ""},
-        {{"prefix", "--envelope-prefix", "env"}, "taro &<pass>", "ng", PARSE_FAILED, "", ""},
+        {{"prefix", "--envelope-prefix", "env"}, "taro &<pass>", "ok", "", "", "2"},
+        {{"prefix", "--envelope-prefix", "env"},
+         "wrong",
+         "ng",
+         "19108: " + Qmsy::toMs932("ログイン名またはパスワードが正しくありません。"),
+         "19108",
+         ""},
+        {{"prefix", "--envelope-namespace", SOAP_1_1}, "taro &<pass>", "ng", PARSE_FAILED, "", ""},
+        {{"prefix", "--envelope-namespace", SOAP_1_1}, "wrong", "ng", PARSE_FAILED, "", ""},
         {{"missing", "--part", "body"}, "taro &<pass>", "ng", PARSE_FAILED, "", ""},
         {{"missing", "--part", "returns"}, "taro &<pass>", "ng", PARSE_FAILED, "", ""},
         {{"doctype"}, "taro &<pass>", "ng", PARSE_FAILED, "", ""},

@@ -132,6 +132,33 @@ TEST_F(CybozuAPIClientNoticeTest, OnlyARowWithSynchronisationOnIsMarked) {
     }
 }
 
+// A fault counts by the SOAP 1.2 envelope namespace, whatever its prefix: one under another
+// prefix of that namespace marks the user and notifies, one whose "soap" prefix is bound to
+// another namespace is a reply that cannot be read and does neither.
+TEST_F(CybozuAPIClientNoticeTest, OnlyAFaultInTheSoapEnvelopeNamespaceMarksTheUser) {
+    useStandin(QmsyTest::Transport::HTTP);
+    startMail();
+    addUsersRow(1, 20, "admin", "admin-pass", true);
+    const struct {
+        std::vector<std::string> envelope;
+        int32_t after;
+        size_t notices;
+    } cases[] = {
+        {{"--envelope-namespace", "http://schemas.xmlsoap.org/soap/envelope/"}, 20, 0},
+        {{"--envelope-prefix", "env"}, 21, 1},
+    };
+    for (const auto& c : cases) {
+        const int32_t id = addUsersRow(2, 20, "taro", "old-pass", false);
+        std::vector<std::string> fault = {"prefix", "--count", "1"};
+        fault.insert(fault.end(), c.envelope.begin(), c.envelope.end());
+        addFault(fault);
+        count(taro(id, "old-pass"));
+        EXPECT_EQ(c.after, statusOf(id)) << c.envelope.front();
+        EXPECT_EQ(c.notices, mailCount()) << c.envelope.front();
+        EXPECT_EQ(c.notices, threads().size()) << c.envelope.front();
+    }
+}
+
 TEST_F(CybozuAPIClientNoticeTest, RefusedMessageEntryStartsNoSecondNotice) {
     useStandin(QmsyTest::Transport::HTTP);
     startMail();

@@ -5,6 +5,7 @@
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
+#include <Poco/Net/NetException.h>
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/Net/SocketAddress.h>
 
@@ -14,12 +15,40 @@
 #include <vector>
 
 #include "net/ClientSession.h"
+#include "net/CutReplyException.h"
 #include "net/Pause.h"
 #include "tests/support/DribblingServer.h"
 
 namespace {
 
 using Poco::Net::HTTPClientSession;
+
+// Answers one connection on 127.0.0.1: reads the request's first piece, writes `reply` as it
+// is and closes the connection.
+class OneReplyPeer {
+  public:
+    explicit OneReplyPeer(std::string reply)
+        : listener_(Poco::Net::SocketAddress("127.0.0.1", 0)),
+          thread_([this, reply = std::move(reply)] {
+              Poco::Net::StreamSocket connection = listener_.acceptConnection();
+              char request[4096];
+              connection.receiveBytes(request, sizeof request);
+              if (!reply.empty()) {
+                  connection.sendBytes(reply.data(), static_cast<int>(reply.size()));
+              }
+              connection.shutdownSend();
+              connection.close();
+          }) {}
+    ~OneReplyPeer() { thread_.join(); }
+    OneReplyPeer(const OneReplyPeer&) = delete;
+    OneReplyPeer& operator=(const OneReplyPeer&) = delete;
+
+    int port() const { return listener_.address().port(); }
+
+  private:
+    Poco::Net::ServerSocket listener_;
+    std::thread thread_;
+};
 using Qmsy::Outbound::ExchangeSteps;
 using Qmsy::Outbound::FailedReply;
 using QmsyTest::DribblingServer;
@@ -137,6 +166,56 @@ TEST_F(ExchangeTest, ReplyIsReadWholeOrItsConnectionReset) {
             EXPECT_EQ(c.status, static_cast<int>(response.getStatus())) << label << " " << round;
         }
         EXPECT_EQ(c.connections, peer.connections()) << label;
+    }
+}
+
+// Only a reply that came whole is returned: one whose head was cut before its empty line, or
+// whose body the connection's end cut short of its length or before its last chunk, is a cut
+// reply, which, like a connection closed without any answer, is no answer.
+TEST_F(ExchangeTest, OnlyAWholeReplyIsAnAnswer) {
+    const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const struct {
+        const char* label;
+        std::string reply;
+        const char* body;  // nullptr: cut
+    } cases[] = {
+        {"length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nwhole", "whole"},
+        {"up to the end", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nwhole", "whole"},
+        {"chunks", chunked + "5\r\nwhole\r\n0\r\n\r\n", "whole"},
+        {"gateway's empty error", "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n", ""},
+        {"head after a header line", "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n",
+         nullptr},
+        {"head after the status line", "HTTP/1.1 200 OK\r\n", nullptr},
+        {"status line", "HTTP/1.1 200 O", nullptr},
+        {"body short of its length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nwhole", nullptr},
+        {"inside a chunk", chunked + "5\r\nwh", nullptr},
+        {"before the last chunk", chunked + "5\r\nwhole\r\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        OneReplyPeer peer(c.reply);
+        Poco::SharedPtr<HTTPClientSession> session = oneSecondSession(peer.port());
+        Poco::Net::HTTPRequest request = post("x");
+        Poco::Net::HTTPResponse response;
+        try {
+            const std::string body =
+                Qmsy::Outbound::exchange(*session, request, "x", response, ExchangeSteps{});
+            EXPECT_NE(nullptr, c.body) << c.label << ": not cut";
+            EXPECT_EQ(c.body == nullptr ? "" : c.body, body) << c.label;
+        } catch (const Qmsy::Outbound::CutReplyException& e) {
+            EXPECT_EQ(nullptr, c.body) << c.label << ": " << e.displayText();
+            EXPECT_FALSE(session->connected()) << c.label;
+        }
+    }
+    // A connection closed without any answer is told apart.
+    OneReplyPeer silent("");
+    Poco::SharedPtr<HTTPClientSession> session = oneSecondSession(silent.port());
+    Poco::Net::HTTPRequest request = post("x");
+    Poco::Net::HTTPResponse response;
+    try {
+        Qmsy::Outbound::exchange(*session, request, "x", response, ExchangeSteps{});
+        ADD_FAILURE() << "answered";
+    } catch (const Poco::Net::NoMessageException& e) {
+        EXPECT_EQ(nullptr, dynamic_cast<const Qmsy::Outbound::CutReplyException*>(&e));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <set>
 
+using Qmsy::bytesOfHex;
 using Qmsy::digestHex;
 using Qmsy::keyedDigestHex;
 using Qmsy::randomHex;
@@ -50,6 +51,24 @@ TEST(SecretsTest, RandomHexIsFreshLowerCaseHex) {
         seen.insert(text);
     }
     EXPECT_EQ(64u, seen.size());
+}
+
+TEST(SecretsTest, HexGivesItsBytesBack) {
+    const std::string bytes("\x00\x7f\x80\xff \x83J", 6);
+    std::string read = "kept";
+    ASSERT_TRUE(
+        bytesOfHex(Qmsy::lowerHex(reinterpret_cast<const uint8_t*>(bytes.data()), 6), read));
+    EXPECT_EQ(bytes, read);
+    ASSERT_TRUE(bytesOfHex("4A4b", read));
+    EXPECT_EQ("JK", read);
+    ASSERT_TRUE(bytesOfHex("", read));
+    EXPECT_EQ("", read);
+    for (const std::string& bad : {std::string("abc"), std::string("zz"), std::string("0g"),
+                                   std::string("+1"), std::string("a\0", 2)}) {
+        read = "kept";
+        EXPECT_FALSE(bytesOfHex(bad, read)) << bad;
+        EXPECT_EQ("kept", read) << bad;
+    }
 }
 
 }  // namespace

@@ -410,12 +410,17 @@ class ScheduleWriteTest(LocalTestCase):
                 self.assertEqual(self.command("schmod", [("sid", sid)], jiro)["errorno"], errorno)
 
     def test_lost_answer_after_the_write(self):
-        self.add_fault(kind="lost", cmd="schcmdentry", count=1)
-        body = form("schcmdentry", [("startdate", "20240401"), ("enddate", "20240401")], self.session)
-        reply = self.call("hvtmr.cgi", body, "hvqSid=" + encode_cookie(self.session[0]))
-        self.assertEqual((reply.status, reply.body), (200, b""))
-        self.assertEqual(self.requests()[-1]["fault"], "lost")
-        self.assertEqual(len(store_of(self.state_dir)["schedules"]), len(SEED["schedules"]) + 1)
+        for status in (None, 502):
+            with self.subTest(status):
+                before = len(store_of(self.state_dir)["schedules"])
+                self.add_fault(kind="lost", cmd="schcmdentry", count=1,
+                               **({} if status is None else {"status": status}))
+                body = form("schcmdentry", [("startdate", "20240401"), ("enddate", "20240401")],
+                            self.session)
+                reply = self.call("hvtmr.cgi", body, "hvqSid=" + encode_cookie(self.session[0]))
+                self.assertEqual((reply.status, reply.body), (status or 200, b""))
+                self.assertEqual(self.requests()[-1]["fault"], "lost")
+                self.assertEqual(len(store_of(self.state_dir)["schedules"]), before + 1)
 
     def test_hang_up_after_the_write(self):
         self.add_fault(kind="hangup", cmd="schcmdentry", count=1)

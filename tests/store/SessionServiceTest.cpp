@@ -154,6 +154,26 @@ TEST_F(SessionServiceTest, ReplaceContentReplacesTheValueItsRowReadOnce) {
     EXPECT_EQ(0, rowCount());
 }
 
+// A value is stored unless the table holds the one to keep, whatever the row read.
+TEST_F(SessionServiceTest, StoreContentUnlessKeepsOnlyTheValueToKeep) {
+    const std::string cookie = login(7);
+    const auto reader = service().findBySessionId(cookie);
+    EXPECT_TRUE(service().storeContentUnless(*reader, "outcome", "refused", "taken"))
+        << "a missing key";
+    EXPECT_TRUE(reader->getChangedKeys().empty()) << "held as stored";
+    const auto other = service().findBySessionId(cookie);
+    other->setContent("outcome", "taken");
+    service().saveSession(*other);
+    EXPECT_FALSE(service().storeContentUnless(*reader, "outcome", "refused", "taken"));
+    EXPECT_EQ("refused", reader->getContent("outcome")) << "the row as it read it";
+    EXPECT_EQ("taken", service().findBySessionId(cookie)->getContent("outcome"));
+    EXPECT_TRUE(service().storeContentUnless(*reader, "outcome", "refused", "taken again"));
+    EXPECT_EQ("refused", service().findBySessionId(cookie)->getContent("outcome"));
+    service().removeSession(reader->getId());
+    EXPECT_FALSE(service().storeContentUnless(*reader, "outcome", "x", "taken"));
+    EXPECT_EQ(0, rowCount());
+}
+
 TEST_F(SessionServiceTest, SessionFileNeverHoldsACookieValue) {
     std::vector<std::string> cookies;
     for (int32_t usersId = 1; usersId <= 3; ++usersId) {

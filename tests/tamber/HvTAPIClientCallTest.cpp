@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <regex>
+#include <sstream>
 
 #include "client/tamber/HvTAPIClient.h"
 #include "client/tamber/api/HvTAPIUserInfoRequest.h"
@@ -12,7 +13,9 @@
 #include "net/ReplyReader.h"
 #include "runtime/Exception.h"
 #include "runtime/Ms932.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DribblingServer.h"
+#include "tests/support/TrustedAuthority.h"
 #include "tests/tamber/ScriptedHttpServer.h"
 #include "tests/tamber/TamberFixture.h"
 
@@ -367,19 +370,69 @@ class HvTAPIClientScriptedTest : public QmsyTest::TamberTest {
     }
 };
 
+// No whole answer of the groupware's: a read is sent once more as it is, without a new login
+// (the user, on a stored session without a login id, could not log in again).
 TEST_F(HvTAPIClientScriptedTest, ConnectionClosedWithoutAnAnswerIsSentOnceMore) {
-    ScriptedHttpServer server({ScriptedHttpServer::close(),
-                               ScriptedHttpServer::reply(200, R"({"status":"ok","Name":"A"})")});
-    writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
-    HvTAPIClient client;
-    HvTUser user = sessionUser();
-    const HvTAPIUserInfoResponse response = ask(client, user);
-    EXPECT_EQ("ok", response.getStatus());
-    EXPECT_EQ("A", response.getName());
-    EXPECT_EQ(2u, server.bodies().size());
-    EXPECT_EQ(server.bodies()[0], server.bodies()[1]);
+    const struct {
+        const char* label;
+        ScriptedHttpServer::Step first;
+        const char* warning;  // of the first sending; nullptr: none
+    } cases[] = {
+        {"closed", ScriptedHttpServer::close(), "No message received"},
+        {"head cut", ScriptedHttpServer::rawAndClose("HTTP/1.1 200 OK\r\nContent-Type: a/b\r\n"),
+         "Reply cut off: the connection ended before the reply's head did"},
+        {"body cut",
+         ScriptedHttpServer::rawAndClose("HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n"
+                                         R"({"status":"ok","Name":"cu)"),
+         "Reply cut off: the connection ended after 25 of the 40 bytes of the reply's body"},
+        {"gateway's 502", ScriptedHttpServer::reply(502, ""), nullptr},
+        {"gateway's 504", ScriptedHttpServer::reply(504, ""), nullptr},
+    };
+    for (const auto& c : cases) {
+        ScriptedHttpServer server(
+            {c.first, ScriptedHttpServer::reply(200, R"({"status":"ok","Name":"A"})")});
+        writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
+        HvTAPIClient client;
+        HvTUser user = sessionUser();
+        const HvTAPIUserInfoResponse response = ask(client, user);
+        EXPECT_EQ("ok", response.getStatus()) << c.label << ": " << response.getErrorMessage();
+        EXPECT_EQ("A", response.getName()) << c.label;
+        ASSERT_EQ(2u, server.bodies().size()) << c.label;
+        EXPECT_EQ(server.bodies()[0], server.bodies()[1]) << c.label;
+        if (c.warning != nullptr) {
+            EXPECT_NE(std::string::npos,
+                      logText().find("[W][test] - USERSID[-1] Qmsy::API::HvTAPIUserInfoRequest : " +
+                                     std::string(c.warning) + "\n"))
+                << c.label;
+        }
+    }
+    EXPECT_EQ(0u, occurrences(logText(), "no login id")) << "no new login was tried";
+}
+
+// Over TLS too a head cut before its end (here after a header line, then TLS's closing
+// alert) is no answer: the read is sent once more, with no new login.
+TEST_F(HvTAPIClientScriptedTest, AHeadCutOverTlsIsNoAnswerEither) {
+    QmsyTest::PipedChild peer({QMSY_PYTHON, QMSY_TLS_REPLY_PEER, QMSY_STANDIN_DIR, dir_.path(),
+                               "HTTP/1.1 200 OK\\r\\nContent-Type: a/b\\r\\n",
+                               "HTTP/1.1 200 OK\\r\\nContent-Length: 26\\r\\n\\r\\n"
+                               R"({"status":"ok","Name":"A"})"});
+    std::istringstream started(peer.readLine());
+    int port = 0;
+    std::string caFile;
+    ASSERT_TRUE(started >> port >> caFile);
+    const QmsyTest::TrustedAuthority trust(caFile, "");
+    writeIni("HOST_URI=https://localhost:" + std::to_string(port));
+    {
+        HvTAPIClient client;
+        HvTUser user = sessionUser();
+        const HvTAPIUserInfoResponse response = ask(client, user);
+        EXPECT_EQ("ok", response.getStatus()) << response.getErrorMessage();
+        EXPECT_EQ("A", response.getName());
+    }
     EXPECT_NE(std::string::npos,
-              logText().find("[W][test] - USERSID[-1] Qmsy::API::HvTAPIUserInfoRequest : "));
+              logText().find("[W][test] - USERSID[-1] Qmsy::API::HvTAPIUserInfoRequest : Reply cut "
+                             "off: the connection ended before the reply's head did\n"));
+    EXPECT_EQ(0, peer.finish()) << "both replies taken";
 }
 
 TEST_F(HvTAPIClientScriptedTest, TwoConnectionsClosedWithoutAnAnswerGiveUp) {

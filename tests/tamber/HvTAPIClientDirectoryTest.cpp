@@ -328,15 +328,19 @@ TEST_P(HvTAPIClientDirectoryTest, EachGroupIsReadOncePerWalk) {
     EXPECT_EQ(
         (std::vector<std::string>{"pgid=", "pgid=10", "pgid=20", "pgid=30", "pgid=40", "pgid=50"}),
         requests("setcmdgroups", {"pgid"}));
-    const std::string text = logText();
-    EXPECT_NE(std::string::npos, text.find("[W][test] - USERSID[-1] group tree (level 2): group 20 "
-                                           "is listed a second time; left out\n"));
-    EXPECT_NE(std::string::npos, text.find("[W][test] - USERSID[-1] group tree (level 2): group 10 "
-                                           "is listed among its own descendants; left out\n"));
     // Each walk reads the tree afresh.
     clearRequestLog();
     EXPECT_EQ("20,30,40,50", tree(client.getSubGroups(user, "10", 2)));
     EXPECT_EQ(5u, requests("setcmdgroups", {}).size());
+    // One line a walk, whatever the number of groups left out: all 5 under each of the 5
+    // groups; then 10 itself under 10, and all 5 under each of the 4 below it.
+    const std::string text = logText();
+    EXPECT_EQ(2u, occurrences(text, "[W][test] - USERSID[-1] group tree"));
+    for (const char* count : {"25", "21"}) {
+        EXPECT_EQ(1u, occurrences(text, std::string("[W][test] - USERSID[-1] group tree: ") +
+                                            count + " groups listed again"))
+            << count;
+    }
 }
 
 // A tree of more groups than one walk takes fails the walk once the groups of a listing pass
@@ -420,10 +424,10 @@ TEST_F(HvTAPIClientDirectoryScriptedTest, GroupListedAmongItsOwnDescendantsIsLef
     user.setSToken("tok");
     EXPECT_EQ("1(2(3))", tree(client.getGroups(user)));
     EXPECT_EQ(4u, server.bodies().size());
-    const std::string text = logText();
-    EXPECT_NE(std::string::npos, text.find("[W][test] - USERSID[-1] group tree (level 3): group 1 "
-                                           "is listed among its own descendants; left out\n"));
-    EXPECT_NE(std::string::npos, text.find("group 2 is listed among its own descendants"));
+    EXPECT_EQ(1u, occurrences(logText(),
+                              "[W][test] - USERSID[-1] group tree: 2 groups listed "
+                              "again (elsewhere in the tree, or among their own "
+                              "descendants) were left out there\n"));
 }
 
 }  // namespace

@@ -383,33 +383,49 @@ TEST_P(HvTAPIClientScheduleTest, TheFirstOneDayListNamesTheLoggedInUser) {
     EXPECT_EQ(user.getId(), fields.at("id").to_str());
 }
 
-// A one-day list in the plain form names the user: for a user whose groupware id is unknown
-// (a session without the login that sets it) it is not sent, and the read fails.
-TEST_P(HvTAPIClientScheduleTest, AOneDayListNamingNoUserIsNotSent) {
+// A user acting on a stored session without its groupware id learns it from a login first:
+// the one-day list, which names the user, then answers the user's schedules, and the add
+// permission check the user's permission. Without a login id to learn it with, a list naming
+// no user is still never sent.
+TEST_P(HvTAPIClientScheduleTest, AUserOnASessionWithoutItsGroupwareIdLearnsItFirst) {
     useSchedules();
     HvTAPIClient client;
-    HvTUser user = QmsyTest::seededUser("taro");
-    ASSERT_FALSE(client.authenticate(user));
-    user.setId("");
-    user.setUnit("15");
-    user.setOpenPerm("0");
+    const auto onSession = [&client](const std::string& login) {
+        HvTUser user = QmsyTest::seededUser(login);
+        EXPECT_FALSE(client.authenticate(user));
+        user.setId("");
+        user.setUnit("15");
+        user.setOpenPerm("0");
+        return user;
+    };
+    // admin may add schedules; a list naming nobody would say it may not.
+    HvTUser admin = onSession("admin");
     clearRequestLog();
-    EXPECT_TRUE(client.canAddSchedule(user, day("20240410")));
-    EXPECT_EQ("", user.getAccessAdd());
-    HvTSchedules schedules;
-    EXPECT_TRUE(client.getPersonalSchedules(schedules, user, day("20240410"), day("20240410")));
-    EXPECT_TRUE(schedules.schedules.empty());
-    EXPECT_TRUE(requestLog().empty());
-    EXPECT_EQ(2u, occurrences(logText(),
-                              "[E][test] - USERSID[-1] The user's groupware id is "
-                              "unknown: a list naming no user is not sent\n"));
+    EXPECT_FALSE(client.canAddSchedule(admin, day("20240410")));
+    EXPECT_EQ("1", admin.getAccessAdd());
+    EXPECT_EQ("1", admin.getId());
 
-    // A stale session is no exception: nothing is sent on it either.
-    HvTUser stale = QmsyTest::seededUser("taro");
-    stale.setRssId("stale-session");
-    stale.setSToken("stale-token");
-    EXPECT_TRUE(client.canAddSchedule(stale, day("20240410")));
+    HvTUser taro = onSession("taro");
+    clearRequestLog();
+    HvTSchedules schedules;
+    EXPECT_FALSE(client.getPersonalSchedules(schedules, taro, day("20240410"), day("20240410")));
+    EXPECT_EQ(1u, schedules.schedules.count("101"));
+    const auto log = requestLog();
+    ASSERT_LE(2u, log.size());
+    EXPECT_EQ("certify", log[0].at("cmd").to_str());
+    EXPECT_EQ("schprivate", log[1].at("cmd").to_str());
+    EXPECT_EQ("2", log[1].at("fields").get("id").to_str());
+
+    HvTUser anonymous = onSession("taro");
+    anonymous.setLoginId("");
+    anonymous.setPassword("");
+    clearRequestLog();
+    EXPECT_TRUE(client.canAddSchedule(anonymous, day("20240410")));
+    EXPECT_EQ("", anonymous.getAccessAdd());
     EXPECT_TRUE(requestLog().empty());
+    EXPECT_EQ(1u, occurrences(logText(),
+                              "[E][test] - USERSID[-1] The user's groupware id is "
+                              "unknown: a request naming no user is not sent\n"));
 }
 
 TEST_P(HvTAPIClientScheduleTest, AFailedBatchFailsTheWhole) {

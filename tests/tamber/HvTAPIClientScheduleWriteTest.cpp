@@ -446,7 +446,7 @@ TEST_P(HvTAPIClientScheduleWriteTest, UpdateSkippedOrRefused) {
     theirs.setAccessMod("0");
     theirs.setDetail("全体会議");
     EXPECT_FALSE(client.updateSchedule(user, theirs, "3", ""));
-    EXPECT_EQ(1u, client.getScheduleCache().count("201"));
+    EXPECT_EQ(0u, client.getScheduleCache().count("201")) << "nothing sent, nothing cached";
     HvTSchUser series = weekly("103");
     EXPECT_FALSE(client.updateSchedule(user, series, "1", "20240716"));
     EXPECT_TRUE(commands().empty());
@@ -472,6 +472,23 @@ TEST_P(HvTAPIClientScheduleWriteTest, UpdateSkippedOrRefused) {
         1u, occurrences(text, "USERSID[7] " + toMs932("▲スケジュール情報更新API問い合わせ終了 (")));
 }
 
+// A change skipped for lack of modify permission never reached the groupware: a read by id
+// afterwards gives what the groupware holds, not the change.
+TEST_P(HvTAPIClientScheduleWriteTest, ASkippedUpdateLeavesReadsToTheGroupware) {
+    useSchedules();
+    WritingClient client;
+    HvTUser user = taro();
+    HvTSchUser theirs = own("201", "20240411", "20240411");
+    theirs.setAccessMod("0");
+    theirs.setDetail("変えたつもり");
+    EXPECT_FALSE(client.updateSchedule(user, theirs, "3", "")) << "skipped";
+    std::map<std::string, HvTSchUser> read;
+    ASSERT_FALSE(client.getSchedulesById(read, user, {"201"}));
+    ASSERT_EQ(1u, read.count("201"));
+    EXPECT_EQ("全体会議", read.at("201").getDetail());
+    EXPECT_EQ("20240410", read.at("201").getStartDate());
+}
+
 // An empty reply is the groupware's sign of a dropped session: the entry is sent again after
 // a new login, with a warning, though the groupware may have carried out the first one.
 TEST_P(HvTAPIClientScheduleWriteTest, AnEntryAnsweredEmptyIsSentAgainWithAWarning) {
@@ -489,9 +506,13 @@ TEST_P(HvTAPIClientScheduleWriteTest, AnEntryAnsweredEmptyIsSentAgainWithAWarnin
                               "entry may result twice\n"));
 }
 
-// An entry sent whole whose answer never comes (the deadline passes, the local program ends
-// without writing anything) may have been carried out: it is not sent again, and the log says
-// so. Under a web server the program's silence becomes the server's own error answer.
+// An entry sent whole that the groupware does not answer (the deadline passes, the local
+// program ends without writing anything or inside its header lines, a gateway in front gives
+// up with an empty error) may have been carried out: it is not sent again, the write fails on
+// both transports alike, and the log says so. Under a web server the program's silence
+// becomes the server's own error answer, no answer of the groupware's either; output without
+// the empty line after its header lines becomes the body of an HTTP 200, a reply that cannot
+// be read (failed, not sent again, without the line).
 TEST_P(HvTAPIClientScheduleWriteTest, AnEntryWhoseAnswerIsLostIsNotSentAgain) {
     useStandin(QmsyTest::standardSeed(SCHEDULES), "API_TIMEOUT=3");
     const std::string notAnswered =
@@ -500,33 +521,42 @@ TEST_P(HvTAPIClientScheduleWriteTest, AnEntryWhoseAnswerIsLostIsNotSentAgain) {
     const struct {
         const char* name;
         std::vector<std::string> fault;
-        bool lost;  // no answer at all reached the client
+        bool uncertain;  // the line that the entry may or may not have been stored
     } cases[] = {
         {"past the deadline", {"slow", "--cmd", "schcmdentry", "--seconds", "6"}, true},
-        {"no output", {"hangup", "--cmd", "schcmdentry"}, !overHttp()},
+        {"no output", {"hangup", "--cmd", "schcmdentry"}, true},
+        {"head without its end", {"no_blank_line", "--cmd", "schcmdentry"}, !overHttp()},
+        {"gateway's 502", {"lost", "--cmd", "schcmdentry", "--status", "502"}, true},
+        {"gateway's 504", {"lost", "--cmd", "schcmdentry", "--status", "504"}, true},
     };
     for (const auto& c : cases) {
-        HvTAPIClient client;
-        HvTUser user = taro();
-        user.setAccessAdd("1");
-        ASSERT_FALSE(client.authenticate(user)) << c.name;
-        clearRequestLog();
-        std::vector<std::string> fault = c.fault;
-        fault.insert(fault.end(), {"--count", "1"});
-        addFault(fault);
-        const size_t before = storedCount();
-        const size_t linesBefore = occurrences(logText(), notAnswered);
-        HvTSchUser schedule = own("", "20240410", "20240410");
-        if (std::string(c.fault.front()) == "hangup" && !overHttp()) {
-            // The local transport throws for a program that wrote nothing.
-            EXPECT_THROW(client.addSchedule(user, schedule), Qmsy::Exception) << c.name;
-        } else {
-            EXPECT_TRUE(client.addSchedule(user, schedule)) << c.name;
+        for (const bool update : {false, true}) {
+            const std::string label = std::string(c.name) + (update ? ", update" : ", add");
+            HvTAPIClient client;
+            HvTUser user = taro();
+            user.setAccessAdd("1");
+            ASSERT_FALSE(client.authenticate(user)) << label;
+            clearRequestLog();
+            std::vector<std::string> fault = c.fault;
+            fault.insert(fault.end(), {"--count", "1"});
+            addFault(fault);
+            const size_t before = storedCount();
+            const size_t linesBefore = occurrences(logText(), notAnswered);
+            HvTSchUser schedule = own(update ? "101" : "", "20240410", "20240410");
+            schedule.setDetail(label);
+            EXPECT_TRUE(update ? client.updateSchedule(user, schedule, "3", "")
+                               : client.addSchedule(user, schedule))
+                << label;
+            EXPECT_EQ(before + (update ? 0 : 1), storedCount()) << label;
+            EXPECT_EQ((std::vector<std::string>{"schcmdentry"}), commands()) << label;
+            EXPECT_EQ(update ? "101" : "", schedule.getId()) << label;
+            if (update) {
+                EXPECT_EQ(label, stored("101").at("fields").get("detail").to_str())
+                    << label << ": carried out";
+            }
+            EXPECT_EQ(linesBefore + (c.uncertain ? 1 : 0), occurrences(logText(), notAnswered))
+                << label;
         }
-        EXPECT_EQ(before + 1, storedCount()) << c.name << ": carried out once";
-        EXPECT_EQ((std::vector<std::string>{"schcmdentry"}), commands()) << c.name;
-        EXPECT_EQ("", schedule.getId()) << c.name;
-        EXPECT_EQ(linesBefore + (c.lost ? 1 : 0), occurrences(logText(), notAnswered)) << c.name;
     }
 }
 
@@ -959,8 +989,9 @@ TEST_F(HvTAPIClientScheduleWriteScriptedTest, NetworkFailures) {
               text.find(toMs932("スケジュール情報削除API問い合わせが失敗\\nConnection refused(")));
 }
 
-// The connection closed without an answer: an entry (schedule or memo) is not sent again and
-// the log says it may or may not have been stored; a deletion, which may come twice, is.
+// No whole answer of the groupware's (the connection closed without one, a reply cut off, a
+// gateway's empty error): an entry (schedule or memo) is not sent again and the log says it
+// may or may not have been stored; a deletion, which may come twice, is.
 TEST_F(HvTAPIClientScheduleWriteScriptedTest, AnEntryNotAnsweredIsNotSentAgain) {
     clock_.setMillis(QmsyTest::APRIL_15_2024_NOON);
     HvTUser user = sessionUser();
@@ -998,24 +1029,38 @@ TEST_F(HvTAPIClientScheduleWriteScriptedTest, AnEntryNotAnsweredIsNotSentAgain) 
          },
          2, nullptr},
     };
-    for (const auto& c : cases) {
-        ScriptedHttpServer server({ScriptedHttpServer::close(), ScriptedHttpServer::reply(200, ok),
-                                   ScriptedHttpServer::reply(200, ok),
-                                   ScriptedHttpServer::reply(200, ok)});
-        writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
-        MemoClient client;
-        const size_t before = c.line == nullptr ? 0 : occurrences(logText(), c.line);
-        EXPECT_TRUE(c.operation(client)) << c.name << ": failed";
-        const std::vector<std::string> bodies = server.bodies();
-        ASSERT_EQ(c.sendings, bodies.size()) << c.name;
-        EXPECT_EQ(bodies.front(), bodies.back()) << c.name;
-        if (c.line != nullptr) {
-            EXPECT_EQ(before + 1,
-                      occurrences(logText(), "[E][test] - USERSID[-1] " + std::string(c.line) +
-                                                 " was sent but not answered: the entry may or "
-                                                 "may not have been stored; it is not sent "
-                                                 "again\n"))
-                << c.name;
+    const struct {
+        const char* name;
+        ScriptedHttpServer::Step step;
+    } firsts[] = {
+        {"closed", ScriptedHttpServer::close()},
+        {"head cut", ScriptedHttpServer::rawAndClose("HTTP/1.1 200 OK\r\nContent-Type: a/b\r\n")},
+        {"body cut", ScriptedHttpServer::rawAndClose(
+                         "HTTP/1.1 200 OK\r\nContent-Length: 26\r\n\r\n" + ok.substr(0, 10))},
+        {"gateway's 502", ScriptedHttpServer::reply(502, "")},
+        {"gateway's 504", ScriptedHttpServer::reply(504, "")},
+    };
+    for (const auto& first : firsts) {
+        for (const auto& c : cases) {
+            const std::string label = std::string(first.name) + ", " + c.name;
+            ScriptedHttpServer server({first.step, ScriptedHttpServer::reply(200, ok),
+                                       ScriptedHttpServer::reply(200, ok),
+                                       ScriptedHttpServer::reply(200, ok)});
+            writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
+            MemoClient client;
+            const size_t before = c.line == nullptr ? 0 : occurrences(logText(), c.line);
+            EXPECT_TRUE(c.operation(client)) << label << ": failed";
+            const std::vector<std::string> bodies = server.bodies();
+            ASSERT_EQ(c.sendings, bodies.size()) << label;
+            EXPECT_EQ(bodies.front(), bodies.back()) << label;
+            if (c.line != nullptr) {
+                EXPECT_EQ(before + 1,
+                          occurrences(logText(), "[E][test] - USERSID[-1] " + std::string(c.line) +
+                                                     " was sent but not answered: the entry may "
+                                                     "or may not have been stored; it is not "
+                                                     "sent again\n"))
+                    << label;
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "client/tamber/HvTLocalSession.h"
 
 #include <Poco/Exception.h>
+#include <Poco/Net/NetException.h>
 #include <Poco/Timespan.h>
 #include <Poco/Timestamp.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "net/CutReplyException.h"
 #include "runtime/Exception.h"
 #include "runtime/Ms932.h"
 #include "runtime/Termination.h"
@@ -85,6 +87,8 @@ TEST_F(HvTLocalSessionTest, CgiOutputBecomesStatusReasonContentTypeAndBody) {
     }
 }
 
+// No output is no answer, output without the empty line that ends its header lines a cut
+// one, as an HTTP session reports them.
 TEST_F(HvTLocalSessionTest, OutputWithoutAnEmptyLineIsLoggedAndThrown) {
     for (const std::string output :
          {"", "{\"status\":\"ok\"}", "Content-Type: a/b\r\n{\"status\":\"ok\"}", "\r\n\r"}) {
@@ -93,9 +97,12 @@ TEST_F(HvTLocalSessionTest, OutputWithoutAnEmptyLineIsLoggedAndThrown) {
         try {
             send(response);
             ADD_FAILURE() << "no exception for [" << output << "]";
-        } catch (const Qmsy::QmsyException& e) {
+        } catch (const Poco::Net::NoMessageException& e) {
             EXPECT_EQ(toMs932(NO_RESPONSE), e.message());
             EXPECT_EQ(0, e.code());
+            EXPECT_EQ(!output.empty(),
+                      dynamic_cast<const Qmsy::Outbound::CutReplyException*>(&e) != nullptr)
+                << "[" << output << "]";
         }
     }
     EXPECT_NE(std::string::npos, logText().find("[E][test] - " + toMs932(NO_RESPONSE)));
@@ -224,7 +231,7 @@ TEST_F(HvTLocalSessionTest, MissingProgramNeverGivesAnEarlierReply) {
     EXPECT_EQ("first", send(first));
     std::remove(dir_.file("hvtmr.cgi").c_str());
     MembersResponse second;
-    EXPECT_THROW(send(second), Qmsy::QmsyException);
+    EXPECT_THROW(send(second), Poco::Net::NoMessageException);
     EXPECT_EQ("", second.getStatus());
 }
 
@@ -327,7 +334,8 @@ TEST_F(HvTLocalSessionStandinTest, SurvivesTheStandinsFaults) {
         R"({"kind": "ng", "errorno": -12, "errormessage": "拒否<br>されました", "count": 1}])"));
     const std::string body = CertifyRequest().buildBody("admin", "pw");
     MembersResponse exited;
-    EXPECT_THROW(send(exited, body + "&pad=" + std::string(1 << 20, 'p')), Qmsy::QmsyException);
+    EXPECT_THROW(send(exited, body + "&pad=" + std::string(1 << 20, 'p')),
+                 Poco::Net::NoMessageException);
 
     MembersResponse noisy;
     send(noisy, body);
@@ -340,7 +348,7 @@ TEST_F(HvTLocalSessionStandinTest, SurvivesTheStandinsFaults) {
     EXPECT_EQ("", refused.getStatus());
 
     MembersResponse cut;
-    EXPECT_THROW(send(cut, body), Qmsy::QmsyException);
+    EXPECT_THROW(send(cut, body), Qmsy::Outbound::CutReplyException);
 
     MembersResponse ng;
     send(ng, body);

@@ -129,6 +129,10 @@ bool ScriptedHttpServer::serve(Poco::Net::StreamSocket& socket) {
             return false;
         }
         try {
+            if (step.kind == Step::Kind::RAW_AND_CLOSE) {
+                socket.sendBytes(step.body.data(), static_cast<int>(step.body.size()));
+                return true;
+            }
             writeReply(socket, step.status, step.body);
         } catch (const Poco::Exception&) {
             return true;

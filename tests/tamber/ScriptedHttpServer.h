@@ -1,5 +1,5 @@
 // An HTTP server on 127.0.0.1 that answers requests from a script, for exchanges the
-// groupware stand-in cannot produce (a connection closed without an answer).
+// groupware stand-in cannot produce (a connection closed without an answer, a reply cut off).
 #pragma once
 
 #include <Poco/Net/ServerSocket.h>
@@ -18,7 +18,7 @@ namespace QmsyTest {
 class ScriptedHttpServer {
   public:
     struct Step {
-        enum class Kind { REPLY, REPLY_AND_CLOSE, CLOSE, CLOSE_AND_STOP } kind;
+        enum class Kind { REPLY, REPLY_AND_CLOSE, RAW_AND_CLOSE, CLOSE, CLOSE_AND_STOP } kind;
         int status;
         std::string body;
     };
@@ -30,6 +30,11 @@ class ScriptedHttpServer {
     // (as a server closes an idle kept-alive connection).
     static Step replyAndClose(int status, const std::string& body) {
         return {Step::Kind::REPLY_AND_CLOSE, status, body};
+    }
+    // `text` as it is, then the connection is closed (a reply cut off by the connection's
+    // end).
+    static Step rawAndClose(const std::string& text) {
+        return {Step::Kind::RAW_AND_CLOSE, 0, text};
     }
     // The connection is closed without an answer.
     static Step close() { return {Step::Kind::CLOSE, 0, std::string()}; }

@@ -39,7 +39,6 @@ const std::string SERVICE_NAMESPACES[CybozuAPIBaseRequest::SERVICE_COUNT] = {
     CybozuAPIBaseRequest::NAMESPACE_HOST + "/util_api/2008",
 };
 
-const char* const SOAP_NAMESPACE = "http://www.w3.org/2003/05/soap-envelope";
 const char* const XSI_NAMESPACE = "http://www.w3.org/2001/XMLSchema-instance";
 const char* const XSD_NAMESPACE = "http://www.w3.org/2001/XMLSchema";
 const char* const SECURITY_NAMESPACE = "http://schemas.xmlsoap.org/ws/2002/12/secext";
@@ -135,7 +134,7 @@ std::string CybozuAPIBaseRequest::writeEnvelope() {
     Poco::AutoPtr<Poco::XML::Document> document = new Poco::XML::Document;
 
     Poco::AutoPtr<Poco::XML::Element> envelope = document->createElement("soap:Envelope");
-    envelope->setAttribute("xmlns:soap", SOAP_NAMESPACE);
+    envelope->setAttribute("xmlns:soap", CybozuAPIBaseRequest::SOAP_NAMESPACE);
     envelope->setAttribute("xmlns:xsi", XSI_NAMESPACE);
     envelope->setAttribute("xmlns:xsd", XSD_NAMESPACE);
     document->appendChild(envelope);

@@ -20,6 +20,8 @@ class CybozuAPIBaseRequest : public Poco::Net::HTTPRequest {
   public:
     // Host part of every service namespace URI ("<host>/base/2008" and so on).
     static const std::string NAMESPACE_HOST;
+    // The SOAP 1.2 envelope's namespace, of the envelope written here and of the replies read.
+    static constexpr const char* SOAP_NAMESPACE = "http://www.w3.org/2003/05/soap-envelope";
     // Number of rows of the service table: `apiType` runs from 0 to SERVICE_COUNT - 1.
     static constexpr int SERVICE_COUNT = 12;
 

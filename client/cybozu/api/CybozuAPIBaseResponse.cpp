@@ -9,6 +9,7 @@
 
 #include <stdexcept>
 
+#include "client/cybozu/api/CybozuAPIBaseRequest.h"
 #include "client/cybozu/detail/DomLookup.h"
 #include "client/cybozu/detail/ReplyBounds.h"
 #include "client/tamber/api/HvTAPIConstants.h"
@@ -20,6 +21,7 @@ namespace Qmsy::API {
 namespace {
 
 const std::string PARSE_FAILED = toMs932("レスポンスXMLの解析に失敗しました");
+const std::string SOAP_ENVELOPE = CybozuAPIBaseRequest::SOAP_NAMESPACE;
 
 // The text with every control character (below 0x20, and 0x7F) replaced by a blank. MS932
 // keeps those bytes out of its double-byte characters, so nothing else changes.
@@ -60,13 +62,18 @@ void CybozuAPIBaseResponse::parseEnvelope(const std::string& reply) {
     const Poco::AutoPtr<Poco::XML::Document> document =
         parser.parseMemory(reply.data(), reply.size());
 
-    Poco::XML::Element* body = detail::elementAt(document, "soap:Envelope/soap:Body");
+    // The envelope's parts are known by their namespace and local name, whatever the prefix.
+    Poco::XML::Element* envelope = document->documentElement();
+    Poco::XML::Element* body = envelope != nullptr && envelope->namespaceURI() == SOAP_ENVELOPE &&
+                                       envelope->localName() == "Envelope"
+                                   ? envelope->getChildElementNS(SOAP_ENVELOPE, "Body")
+                                   : nullptr;
     if (body == nullptr) {
         message_ = PARSE_FAILED;
         return;
     }
-    if (Poco::XML::Element* fault = detail::childElement(body, "soap:Fault")) {
-        if (!readFault(fault)) {
+    if (Poco::XML::Element* fault = body->getChildElementNS(SOAP_ENVELOPE, "Fault")) {
+        if (!readFault(*fault)) {
             message_ = PARSE_FAILED;
         }
         return;
@@ -78,9 +85,10 @@ void CybozuAPIBaseResponse::parseEnvelope(const std::string& reply) {
     }
 }
 
-bool CybozuAPIBaseResponse::readFault(Poco::XML::Node* fault) {
-    const Poco::XML::Element* code = detail::elementAt(fault, "soap:Detail/code");
-    const Poco::XML::Element* diagnosis = detail::elementAt(fault, "soap:Detail/diagnosis");
+bool CybozuAPIBaseResponse::readFault(const Poco::XML::Element& fault) {
+    const Poco::XML::Element* faultDetail = fault.getChildElementNS(SOAP_ENVELOPE, "Detail");
+    const Poco::XML::Element* code = detail::childElement(faultDetail, "code");
+    const Poco::XML::Element* diagnosis = detail::childElement(faultDetail, "diagnosis");
     if (code == nullptr || diagnosis == nullptr) {
         return false;
     }

@@ -1,6 +1,7 @@
 // The reading of every Cybozu Office SOAP reply: the envelope, a fault, or the action's body.
 #pragma once
 
+#include <Poco/DOM/Element.h>
 #include <Poco/DOM/Node.h>
 #include <Poco/Net/HTTPResponse.h>
 
@@ -32,14 +33,16 @@ class CybozuAPIBaseResponse : public Poco::Net::HTTPResponse {
     CybozuAPIBaseResponse();
     ~CybozuAPIBaseResponse() override;
 
-    // Reads the reply text (UTF-8). A SOAP fault under "soap:Envelope/soap:Body" sets the
-    // fault code and the message "<code>: <diagnosis>" (MS932, each of the two cut as the
-    // logger shortens a value, control characters replaced by blanks) and leaves the status
-    // "ng"; otherwise `parse` reads the body: true sets the status "ok", false leaves "ng"
-    // with the message "レスポンスXMLの解析に失敗しました". A reply beyond one of the bounds
-    // above, or that declares a document type, is refused before its document is built; it,
-    // and one that lacks the envelope or the body, holds a fault without its code or
-    // diagnosis, or whose body `parse` refuses by throwing std::logic_error or
+    // Reads the reply text (UTF-8). Its envelope, body, fault and the fault's detail are
+    // known by the SOAP 1.2 envelope namespace and their local names, whatever prefix the
+    // reply binds to it. A SOAP fault under the envelope's body sets the fault code and the
+    // message "<code>: <diagnosis>" (MS932, each of the two cut as the logger shortens a
+    // value, control characters replaced by blanks) and leaves the status "ng"; otherwise
+    // `parse` reads the body: true sets the status "ok", false leaves "ng" with the message
+    // "レスポンスXMLの解析に失敗しました". A reply beyond one of the bounds above, or that
+    // declares a document type, is refused before its document is built; it, and one that
+    // lacks the envelope or the body (in the SOAP 1.2 namespace), holds a fault without its
+    // code or diagnosis, or whose body `parse` refuses by throwing std::logic_error or
     // boost::bad_lexical_cast, counts as one `parse` could not read. Throws a Poco::XML
     // exception (a Poco::Exception) for text that is not well-formed XML (or in an encoding
     // other than UTF-8, UTF-16, ISO-8859-1 and US-ASCII); then only the kept reply text has
@@ -71,7 +74,7 @@ class CybozuAPIBaseResponse : public Poco::Net::HTTPResponse {
   private:
     // Reads a fault element into the fault code and message; false when its code or
     // diagnosis is missing.
-    bool readFault(Poco::XML::Node* fault);
+    bool readFault(const Poco::XML::Element& fault);
     // `parse` with the refusals of its readers turned into false.
     bool parseBody(Poco::XML::Node* body);
 

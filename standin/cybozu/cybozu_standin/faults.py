@@ -7,9 +7,10 @@ cleared), "delay" seconds pass before any reply. One rule fires per request:
 the first matching one with nothing left to skip. Kinds and their members:
   fault      a SOAP fault "code" (default "30000") with "diagnosis", HTTP 200
   refuse     the credentials are refused as wrong ones (fault 19108)
-  prefix     the normal reply with the response element under "prefix"
-             ("" for a default namespace) and the envelope under
-             "envelopePrefix" (default "soap")
+  prefix     the normal reply (or the fault the request meets) with the
+             response element under "prefix" ("" for a default namespace)
+             and the envelope under "envelopePrefix" (default "soap") bound to
+             "envelopeNamespace" (default the SOAP 1.2 envelope namespace)
   missing    the normal reply without its "part": "body", "response" (the
              Body left empty) or "returns"
   malformed  HTTP 200 with the normal reply cut short (not well-formed)

@@ -131,6 +131,8 @@ def _answer(state, envelope, rule, entry):
     if kind == "hostile":
         return _soap(soap.hostile(rule["shape"], rule["size"], envelope.action))
     envelope_prefix = rule.get("envelopePrefix", "soap") if kind == "prefix" else "soap"
+    envelope_namespace = (rule.get("envelopeNamespace", soap.SOAP) if kind == "prefix"
+                          else soap.SOAP)
     if kind == "fault":
         entry["reply"] = rule.get("code", "30000")
         return _soap(soap.fault(entry["reply"], rule.get("diagnosis", DEFAULT_FAULT_DIAGNOSIS),
@@ -153,13 +155,15 @@ def _answer(state, envelope, rule, entry):
             _set_event_ids(returns, rule.get("eventId"))
     except actions.SoapFault as fault:
         entry["reply"] = fault.code
-        return _soap(soap.fault(fault.code, fault.diagnosis, envelope.action, envelope_prefix))
+        return _soap(soap.fault(fault.code, fault.diagnosis, envelope.action, envelope_prefix,
+                                envelope_namespace))
 
     entry["reply"] = "ok"
     text = soap.reply(envelope.page, envelope.action, returns,
                       prefix=rule.get("prefix") if kind == "prefix" else None,
                       envelope_prefix=envelope_prefix,
-                      part=rule["part"] if kind == "missing" else None)
+                      part=rule["part"] if kind == "missing" else None,
+                      envelope_namespace=envelope_namespace)
     if kind == "malformed":
         text = text[: len(text) // 2]
     elif kind == "doctype":

@@ -234,10 +234,12 @@ def _check_body(envelope, soap_body, declared):
 # Replies ---------------------------------------------------------------------
 
 
-def reply(page, action, returns, prefix=None, envelope_prefix="soap", part=None):
+def reply(page, action, returns, prefix=None, envelope_prefix="soap", part=None,
+          envelope_namespace=SOAP):
     """A reply text (str) carrying `returns` (an element named "returns")
     inside "<prefix>:<action>Response". `prefix` "" puts the response element
-    in a default namespace; `part` drops "body", "response" or "returns"."""
+    in a default namespace; `part` drops "body", "response" or "returns";
+    `envelope_namespace` is the namespace bound to the envelope's prefix."""
     service_prefix, _ = SERVICES[page]
     prefix = service_prefix if prefix is None else prefix
     ns = namespace(page)
@@ -246,10 +248,10 @@ def reply(page, action, returns, prefix=None, envelope_prefix="soap", part=None)
     inner = "" if part == "returns" else ET.tostring(returns, encoding="unicode")
     response = "<%s%s>%s</%s>" % (qualified, declaration, inner, qualified)
     return _envelope(action + "Response", "" if part == "response" else response,
-                     envelope_prefix, with_body=part != "body")
+                     envelope_prefix, with_body=part != "body", namespace=envelope_namespace)
 
 
-def fault(code, diagnosis, action="", envelope_prefix="soap"):
+def fault(code, diagnosis, action="", envelope_prefix="soap", envelope_namespace=SOAP):
     detail = ET.Element("Detail")
     ET.SubElement(detail, "code").text = code
     ET.SubElement(detail, "diagnosis").text = diagnosis
@@ -262,7 +264,7 @@ def fault(code, diagnosis, action="", envelope_prefix="soap"):
         '<{p}:Reason><{p}:Text xml:lang="ja">{reason}</{p}:Text></{p}:Reason>'
         "<{p}:Detail>{inner}</{p}:Detail></{p}:Fault>"
     ).format(p=p, reason=_escape(diagnosis), inner=inner)
-    return _envelope(action + "Response", text, envelope_prefix)
+    return _envelope(action + "Response", text, envelope_prefix, namespace=envelope_namespace)
 
 
 def hostile(shape, size, action):
@@ -289,11 +291,11 @@ def _escape(text):
     return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
 
 
-def _envelope(action, body, p, with_body=True):
+def _envelope(action, body, p, with_body=True, namespace=SOAP):
     lines = [
         '<?xml version="1.0" encoding="utf-8"?>',
         '<{p}:Envelope xmlns:{p}="{soap}" xmlns:xsi="{xsi}" xmlns:xsd="{xsd}">'.format(
-            p=p, soap=SOAP, xsi=XSI, xsd=XSD),
+            p=p, soap=namespace, xsi=XSI, xsd=XSD),
         '<{p}:Header><Action xmlns="{wsa}">{action}</Action></{p}:Header>'.format(
             p=p, wsa=ADDRESSING, action=_escape(action)),
     ]

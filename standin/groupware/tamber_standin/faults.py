@@ -26,8 +26,10 @@ nothing left to skip, the first fires; one rule per request. Kinds and their own
                   "cgi" filter applies to it
   root_ng         a multicmd request's root gets status "ng" with "errorno"
                   and "errormessage" while its commands are answered as usual
-  lost            the command is carried out, then answered with HTTP 200 and an
-                  empty body (the reply the groupware gives for a dropped session)
+  lost            the command is carried out, then answered with HTTP "status"
+                  (default 200) and an empty body: with 200 the reply the groupware
+                  gives for a dropped session, with another status (502, 504) a
+                  gateway in front of it that passed the request on and gave up
   hangup          the command is carried out, then the program ends without writing
                   anything, as when the connection is closed before the answer; a
                   locally started program gives no output (a web server in front
@@ -90,6 +92,8 @@ def validate(rule):
             rule[key] = float(rule[key])
     if kind == "status":
         rule["status"] = int(rule.get("status", 500))
+    if kind == "lost":
+        rule["status"] = int(rule.get("status", 200))
     if kind == "stderr":
         rule["bytes"] = int(rule.get("bytes", 1 << 20))
     if kind == "exit":

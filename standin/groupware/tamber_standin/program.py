@@ -269,7 +269,8 @@ def handle(request, state):
                 user, why = check_session(directory, {}, request.cookies, request.fields)
         output = run_command(request, state, options, user, why, rule and rule["kind"])
         if rule is not None and rule["kind"] == "lost":
-            output = Output()
+            status = rule.get("status", 200)
+            output = Output(status, b"", JSON_TYPE if status == 200 else TEXT_TYPE)
         if rule is not None and rule["kind"] == "hangup":
             output.silent = True
     if rule is not None:

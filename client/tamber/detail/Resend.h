@@ -1,0 +1,46 @@
+// When a request of the groupware client is sent again: the one rule its call loop asks.
+#pragma once
+
+namespace Qmsy::API::detail {
+
+// What one sending of a request came to.
+enum class Sending {
+    // The groupware's own reply: HTTP 200 with a body, whole.
+    ANSWERED,
+    // The groupware's sign that it has dropped the session: HTTP 403, or HTTP 200 with an
+    // empty body, whole.
+    SESSION_DROPPED,
+    // A whole reply of another HTTP status with a body (a web server's or a gateway's error
+    // page): no reply of the groupware's that could be read.
+    FAILED,
+    // Sent whole and no whole reply came: the connection closed without one, the reply was
+    // cut off, or a status other than 200 and 403 came with an empty body (a gateway in front
+    // of the groupware that gave up waiting). The groupware may have carried the request out.
+    NOT_ANSWERED,
+    // The request failed before it went out whole (a connection kept alive from before that
+    // the server had closed): the groupware never had it.
+    NOT_SENT,
+};
+
+// What the call does after a sending.
+enum class AfterSending {
+    // It ends with what the sending left in the response.
+    END,
+    // It logs the user in again and sends once more.
+    LOG_IN_AND_SEND_AGAIN,
+    // It sends once more as it is.
+    SEND_AGAIN,
+    // It ends without sending again an entry that the groupware may or may not have stored.
+    END_UNCERTAIN,
+};
+
+// The step after `sending` of a request that enters something (`entry`: a schedule or a
+// memo, which a second sending the groupware carries out enters twice) or of any other
+// request (reads and deletions, which may come twice). Only the groupware's sign of a dropped
+// session sends an entry again (after a new login; the groupware may have carried out the
+// first, which the call warns of); an entry that went out whole without the groupware's
+// answer is never sent again. Reads and deletions are also sent again when no answer came.
+// The call sends at most twice, whatever this says after the second sending.
+AfterSending afterSending(bool entry, Sending sending);
+
+}  // namespace Qmsy::API::detail
