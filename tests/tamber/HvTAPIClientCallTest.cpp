@@ -5,7 +5,6 @@
 #include <chrono>
 #include <memory>
 #include <regex>
-#include <sstream>
 
 #include "client/tamber/HvTAPIClient.h"
 #include "client/tamber/api/HvTAPIUserInfoRequest.h"
@@ -13,11 +12,10 @@
 #include "net/ReplyReader.h"
 #include "runtime/Exception.h"
 #include "runtime/Ms932.h"
-#include "tests/support/ChildProcess.h"
 #include "tests/support/DribblingServer.h"
-#include "tests/support/TrustedAuthority.h"
 #include "tests/tamber/ScriptedHttpServer.h"
 #include "tests/tamber/TamberFixture.h"
+#include "tests/tamber/TlsReplyPeer.h"
 
 using Qmsy::toMs932;
 
@@ -29,6 +27,7 @@ using Qmsy::API::HvTAPIUserInfoResponse;
 using Qmsy::Entity::HvTUser;
 using QmsyTest::occurrences;
 using QmsyTest::ScriptedHttpServer;
+using QmsyTest::TlsReplyPeer;
 
 const char* const ADMIN_PASSWORD = "Admin-Pass-1";
 const char* const INFO = "constructmsetcmduserinfo";
@@ -412,16 +411,10 @@ TEST_F(HvTAPIClientScriptedTest, ConnectionClosedWithoutAnAnswerIsSentOnceMore) 
 // Over TLS too a head cut before its end (here after a header line, then TLS's closing
 // alert) is no answer: the read is sent once more, with no new login.
 TEST_F(HvTAPIClientScriptedTest, AHeadCutOverTlsIsNoAnswerEither) {
-    QmsyTest::PipedChild peer({QMSY_PYTHON, QMSY_TLS_REPLY_PEER, QMSY_STANDIN_DIR, dir_.path(),
-                               "HTTP/1.1 200 OK\\r\\nContent-Type: a/b\\r\\n",
-                               "HTTP/1.1 200 OK\\r\\nContent-Length: 26\\r\\n\\r\\n"
-                               R"({"status":"ok","Name":"A"})"});
-    std::istringstream started(peer.readLine());
-    int port = 0;
-    std::string caFile;
-    ASSERT_TRUE(started >> port >> caFile);
-    const QmsyTest::TrustedAuthority trust(caFile, "");
-    writeIni("HOST_URI=https://localhost:" + std::to_string(port));
+    TlsReplyPeer peer(dir_.path(), {"HTTP/1.1 200 OK\r\nContent-Type: a/b\r\n",
+                                    "HTTP/1.1 200 OK\r\nContent-Length: 26\r\n\r\n"
+                                    R"({"status":"ok","Name":"A"})"});
+    writeIni("HOST_URI=https://localhost:" + std::to_string(peer.port()));
     {
         HvTAPIClient client;
         HvTUser user = sessionUser();
