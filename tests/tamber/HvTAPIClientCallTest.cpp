@@ -1,5 +1,6 @@
 #include <Poco/Exception.h>
 #include <Poco/Net/NetException.h>
+#include <Poco/Net/SSLException.h>
 
 #include <cerrno>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "runtime/Exception.h"
 #include "runtime/Ms932.h"
 #include "tests/support/DribblingServer.h"
+#include "tests/support/TunnelProxy.h"
 #include "tests/tamber/ScriptedHttpServer.h"
 #include "tests/tamber/TamberFixture.h"
 #include "tests/tamber/TlsReplyPeer.h"
@@ -426,6 +428,33 @@ TEST_F(HvTAPIClientScriptedTest, AHeadCutOverTlsIsNoAnswerEither) {
               logText().find("[W][test] - USERSID[-1] Qmsy::API::HvTAPIUserInfoRequest : Reply cut "
                              "off: the connection ended before the reply's head did\n"));
     EXPECT_EQ(0, peer.finish()) << "both replies taken";
+}
+
+// Through a proxy's tunnel the reply comes from the peer that HOST_URI names: a whole reply
+// is read from a peer whose certificate names that host, while one whose certificate names
+// another host is refused before anything is sent.
+TEST_F(HvTAPIClientScriptedTest, AReplyThroughATunnelComesFromTheNamedPeer) {
+    const struct {
+        const char* certName;
+        bool read;
+    } cases[] = {{"gw.test", true}, {"other.test", false}};
+    for (const auto& c : cases) {
+        const QmsyTest::TunnelProxy proxy;
+        TlsReplyPeer peer(dir_.file(c.certName),
+                          {TlsReplyPeer::whole(R"({"status":"ok","Name":"A"})")}, c.certName);
+        const std::string target = "gw.test:" + std::to_string(peer.port());
+        writeIni("HOST_URI=https://" + target +
+                 "\nHV_PROXY_URI=http://127.0.0.1:" + std::to_string(proxy.port()));
+        HvTAPIClient client;
+        HvTUser user = sessionUser();
+        if (c.read) {
+            EXPECT_EQ("A", ask(client, user).getName());
+        } else {
+            EXPECT_THROW(ask(client, user), Poco::Net::SSLException) << c.certName;
+        }
+        EXPECT_EQ(std::vector<std::string>{target}, proxy.targets()) << c.certName;
+        EXPECT_EQ(c.read ? 0 : 1, peer.finish()) << c.certName;
+    }
 }
 
 TEST_F(HvTAPIClientScriptedTest, TwoConnectionsClosedWithoutAnAnswerGiveUp) {
