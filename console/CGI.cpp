@@ -115,6 +115,8 @@ bool CGI::initialize(const std::string& programPath, std::istream& body) {
     Service::ServiceManager::setBase(root, CGI_NAME);
     installLockFailureLog();
     const std::string iniPath = PathResolver::getPath(PathType::INI_FILE);
+    settings_.reset();
+    settings_ = std::make_unique<IniSnapshot>(iniPath);
     Logger::configure(iniPath, CGI_NAME);
     Logger::trace("CGI::initialize()");
     Logger::debug("cgiFilePath: " + path);

@@ -11,6 +11,7 @@
 #include "console/CgiRequest.h"
 #include "console/CgiResponse.h"
 #include "console/LoginUser.h"
+#include "runtime/IniReader.h"
 
 namespace Qmsy::CGI {
 
@@ -19,7 +20,9 @@ class PageController;
 // One per process, built by main. initialize finds the install tree, registers the report of
 // lock directories that cannot be removed (installLockFailureLog), configures the logger and
 // parses the request; run logs the user in or loads the session, runs the page and writes the
-// answer. The login user comes first: the pages reach it through this object.
+// answer. The login user comes first: the pages reach it through this object. From
+// initialize on, the settings file is read once: every setting of the request comes from the
+// object's snapshot of it.
 class CGI {
   public:
     CGI();
@@ -107,6 +110,8 @@ class CGI {
     LoginUser loginUser_;
     CgiRequest request_;
     CgiResponse response_;
+    // qmsy/bin/qmsy.ini as the request first read it; made by initialize.
+    std::unique_ptr<IniSnapshot> settings_;
 };
 
 }  // namespace Qmsy::CGI

@@ -12,17 +12,15 @@
 #include "console/Messages.h"
 #include "console/UserStatusManager.h"
 #include "console/model/User.h"
-#include "runtime/Constants.h"
 #include "runtime/Exception.h"
-#include "runtime/IniReader.h"
 #include "runtime/Logger.h"
 #include "runtime/Secrets.h"
 #include "store/Clock.h"
 #include "store/HalvernsUser.h"
-#include "store/PathResolver.h"
 #include "store/ServiceManager.h"
 #include "store/Session.h"
 #include "store/SessionService.h"
+#include "store/SettingsAccessor.h"
 #include "store/UserService.h"
 #include "store/Users.h"
 
@@ -45,12 +43,8 @@ int64_t nowSeconds() {
 
 // SESSION_LIFETIME_MINUTES of the INI file, in seconds.
 int64_t sessionLifetimeSeconds() {
-    int32_t minutes =
-        readIniInt(PathResolver::getPath(PathType::INI_FILE), Const::SETTINGS,
-                   LoginUser::SESSION_LIFETIME_KEY, LoginUser::DEFAULT_SESSION_LIFETIME_MINUTES);
-    if (minutes <= 0) {
-        minutes = LoginUser::DEFAULT_SESSION_LIFETIME_MINUTES;
-    }
+    const int32_t minutes = SettingsAccessor().getInt(
+        LoginUser::SESSION_LIFETIME_KEY, LoginUser::DEFAULT_SESSION_LIFETIME_MINUTES, 1);
     return static_cast<int64_t>(minutes) * 60;
 }
 

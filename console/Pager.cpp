@@ -1,11 +1,9 @@
 #include "console/Pager.h"
 
 #include <algorithm>
-#include <boost/lexical_cast.hpp>
 #include <cstdio>
 #include <utility>
 
-#include "runtime/Logger.h"
 #include "store/SettingsAccessor.h"
 
 namespace Qmsy::CGI {
@@ -39,13 +37,7 @@ void Pager::init() {
 }
 
 int32_t Pager::readMargin() {
-    const std::string value = SettingsAccessor().get(SECTION_SETTINGS, KEY_HISTORY_PAGER_MARGIN);
-    try {
-        return boost::lexical_cast<int32_t>(value);
-    } catch (const boost::bad_lexical_cast&) {
-        Logger::debug("bad param(KEY_HISTORY_PAGER_MARGIN): ");
-        return DEFAULT_MARGIN;
-    }
+    return SettingsAccessor().getInt(KEY_HISTORY_PAGER_MARGIN, DEFAULT_MARGIN);
 }
 
 std::string Pager::makeLink(int32_t page) const {
@@ -98,9 +90,7 @@ std::string Pager::renderWith(int32_t current, int32_t total,
     return row + separator_;
 }
 
-UserListPager::UserListPager() : Pager() {
-    init();
-}
+UserListPager::UserListPager() : Pager() {}
 
 std::string UserListPager::escapeScriptString(const std::string& text) {
     std::string escaped;

@@ -25,8 +25,8 @@ class Pager {
 
     // Sets the separator and reads the margin again.
     void init();
-    // HISTORY_PAGER_MARGIN of section SETTINGS as a strict decimal integer (0 and negative
-    // values taken as they are); 2, with a debug line, when it is missing or not one.
+    // HISTORY_PAGER_MARGIN of section SETTINGS (SettingsAccessor::getInt: 0 and negative
+    // values taken as they are); 2, with a debug line, when it is missing or not a number.
     static int32_t readMargin();
     // For tests only.
     int32_t getMargin() const { return margin_; }
@@ -50,6 +50,7 @@ class Pager {
 // id and the page number instead of loading an address.
 class UserListPager : public Pager {
   public:
+    // Reads the margin once, as Pager does.
     UserListPager();
 
     // `groupId` comes from the request: it is written escaped for a single-quoted script

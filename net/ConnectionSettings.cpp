@@ -24,7 +24,7 @@ const char* const DEFAULT_HOST_URI = "http://localhost";
 ConnectionSettings ConnectionSettings::read(const std::string& iniPath) {
     using namespace ConnectionKeys;
     const auto text = [&iniPath](const char* key) {
-        return readIniValue(iniPath, Qmsy::Const::SETTINGS, key, std::string());
+        return readIniValue(iniPath, Qmsy::SECTION_SETTINGS, key, std::string());
     };
     ConnectionSettings settings;
     settings.accessMethod = text(ACCESS_METHOD);
@@ -44,7 +44,7 @@ ConnectionSettings ConnectionSettings::read(const std::string& iniPath) {
     settings.proxyPassword = text(HV_PROXY_PASSWORD);
     settings.proxyHost = text(HV_PROXY_HOST);
     settings.proxyPort =
-        readIniInt(iniPath, Qmsy::Const::SETTINGS, HV_PROXY_PORT, settings.proxyPort);
+        readIniInt(iniPath, Qmsy::SECTION_SETTINGS, HV_PROXY_PORT, settings.proxyPort);
     return settings;
 }
 

@@ -6,6 +6,9 @@ namespace Qmsy {
 
 // The program's version; the clients put it into their User-Agent.
 inline constexpr char PROGRAM_VERSION[] = "2.26.4";
+// The INI section of the general settings: the console's keys (store/SettingsKeys.h), the
+// clients' connection and synchronisation-period keys, and the synchronisation program's.
+inline constexpr char SECTION_SETTINGS[] = "SETTINGS";
 
 }  // namespace Qmsy
 
@@ -37,10 +40,10 @@ inline constexpr char SESSION_DB[] = "session";
 inline constexpr char SYSTEM_LOG_DB[] = "system";
 inline constexpr char GROUPWARE_VERSION_FILE[] = "version";
 
-// INI sections and keys shared with the synchronisation program. The keys
-// spelt SYNCRONIZE are second names of their own, read when the first gives nothing.
+// INI sections and keys shared with the synchronisation program (the section "SETTINGS" is
+// SECTION_SETTINGS above). The keys spelt SYNCRONIZE are second names of their own, read when
+// the first gives nothing.
 inline constexpr char VALUE_TRUE[] = "TRUE";
-inline constexpr char SETTINGS[] = "SETTINGS";
 inline constexpr char USER_ERROR_COUNT_MAX_SIZE[] = "USER_ERROR_COUNT_MAX_SIZE";
 inline constexpr char ADMIN_USER_LIST_PAGE_SHOW_NUM[] = "ADMIN_USER_LIST_PAGE_SHOW_NUM";
 inline constexpr char SYNCHRONIZE_PERIOD_BEGIN[] = "SYNCHRONIZE_PERIOD_BEGIN";

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
+
+#include "runtime/IniReader.h"
 
 namespace Qmsy::Logger {
 
@@ -285,11 +288,14 @@ void configure(const std::string& path, const std::string& tag) noexcept {
             return;
         }
 
-        std::ifstream in(path);
-        if (!in) {
+        // The text as the INI reader reads it: the file is read once while a snapshot of it
+        // lives, then parsed here by the logger's own rules.
+        std::string text;
+        if (!readIniText(path, text)) {
             std::fprintf(stderr, "Logger configure file open failed : %s\n", path.c_str());
             return;
         }
+        std::istringstream in(text);
         std::map<std::string, std::string> settings;
         std::string line;
         while (std::getline(in, line)) {

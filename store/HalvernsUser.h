@@ -9,7 +9,9 @@
 namespace Qmsy::DB {
 
 // The stored groupware account: login id, password (plain in memory, enciphered in the
-// table), name (UTF-8), the groupware session id and token, and the authority.
+// table), name (UTF-8), the groupware session id and token, and the authority. A row read
+// from the table keeps the password's stored form and deciphers it only when the password is
+// asked for, so that a request that does not use the password never deciphers it.
 class HalvernsUser : public AbstractBaseEntity {
   public:
     static constexpr char TABLE_NAME[] = "halverns_user";
@@ -27,9 +29,16 @@ class HalvernsUser : public AbstractBaseEntity {
     void setHvUserId(int32_t hvUserId) { hvUserId_ = hvUserId; }
     const std::string& getLoginId() const { return loginId_; }
     void setLoginId(const std::string& loginId) { loginId_ = loginId; }
-    // The plain password.
-    const std::string& getPassword() const { return password_; }
-    void setPassword(const std::string& password) { password_ = password; }
+    // The plain password; for a row read from the table, deciphered from the stored form on
+    // the first call (HalvernsUserDAO::decryptPassword). Throws as decryptPassword.
+    const std::string& getPassword() const;
+    void setPassword(const std::string& password);
+    // The password as the table stores it (the escaped cipher), kept as read until
+    // setPassword replaces it; saved unchanged while it is kept.
+    void setStoredPassword(const std::string& stored);
+    // True while the row holds the stored form of its password, not a plain one.
+    bool hasStoredPassword() const { return holdsStored_; }
+    const std::string& getStoredPassword() const { return storedPassword_; }
     // UTF-8.
     const std::string& getName() const { return name_; }
     void setName(const std::string& name) { name_ = name; }
@@ -53,7 +62,11 @@ class HalvernsUser : public AbstractBaseEntity {
     int32_t usersId_ = 0;
     int32_t hvUserId_ = 0;
     std::string loginId_;
-    std::string password_;
+    // The plain password; for a row read from the table, empty until deciphered.
+    mutable std::string password_;
+    mutable bool deciphered_ = true;
+    std::string storedPassword_;
+    bool holdsStored_ = false;
     std::string name_;
     std::string mailAddress_;
     std::string rssId_;

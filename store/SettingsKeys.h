@@ -1,10 +1,12 @@
-// Section "SETTINGS" of the INI file and the keys its readers ask for through SettingsAccessor.
+// Keys of section "SETTINGS" of the INI file that the console reads through SettingsAccessor.
 #pragma once
+
+#include "runtime/Constants.h"
 
 namespace Qmsy {
 
-// Values the readers use when a key is missing or not a number are given beside the keys.
-inline constexpr char SECTION_SETTINGS[] = "SETTINGS";
+// The section is SECTION_SETTINGS (runtime/Constants.h). Values the readers use when a key is
+// missing or not a number are given beside the keys.
 // Users per page of the administrator's user list; 50.
 inline constexpr char KEY_ADMIN_USER_LIST_PAGE_SHOW_NUM[] = "ADMIN_USER_LIST_PAGE_SHOW_NUM";
 // Rows per page of the history of all users; 50.

@@ -59,6 +59,20 @@ std::unique_ptr<SqliteStatement> SqliteConnection::createStatement(const std::st
     return std::make_unique<SqliteStatement>(sql, std::move(statement), handle_.get());
 }
 
+bool SqliteConnection::hasTable(const std::string& schema, const std::string& table) {
+    // Without a column name the call only looks the table up: SQLITE_ERROR with this message
+    // says there is none.
+    static const std::string ABSENT = "no such table column";
+    const int rc =
+        sqlite3_table_column_metadata(handle_.get(), schema.c_str(), table.c_str(), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_ERROR && std::string(sqlite3_errmsg(handle_.get())).rfind(ABSENT, 0) == 0) {
+        return false;
+    }
+    check(handle_.get(), rc, "SqliteConnection::hasTable()");
+    return true;
+}
+
 void SqliteConnection::executeStatement(const std::string& sql) {
     check(handle_.get(), sqlite3_exec(handle_.get(), sql.c_str(), nullptr, nullptr, nullptr),
           "SqliteConnection::executeStatement()");

@@ -39,6 +39,13 @@ class SqliteConnection {
     // One attempt to run `sql`. Throws QueryException "SqliteConnection::executeStatement() : "
     // + the error text SQLite gave, with its code. REQUIRES: open.
     void executeStatement(const std::string& sql);
+    // One attempt to learn whether the database `schema` ("main" or an attached file's name)
+    // holds a table (not a view) named `table`, by the schema as the connection has read it:
+    // read now when it has not been read yet, as the first statement on the file would, and
+    // no statement is prepared. A schema read earlier may miss a table made since by another
+    // connection. Throws QueryException "SqliteConnection::hasTable() : " + SQLite's message,
+    // with its code, when the schema cannot be read. REQUIRES: open.
+    bool hasTable(const std::string& schema, const std::string& table);
 
   private:
     struct Closer {

@@ -8,7 +8,7 @@ namespace Qmsy::API::SyncPeriod {
 std::string firstSetting(std::initializer_list<const char*> keys) {
     auto& system = Qmsy::Service::ServiceManager::getInstance().getSystemService();
     for (const char* key : keys) {
-        const std::string value = system.getValue(std::string(Qmsy::Const::SETTINGS) + "." + key);
+        const std::string value = system.getValue(std::string(Qmsy::SECTION_SETTINGS) + "." + key);
         if (!value.empty()) {
             return value;
         }

@@ -4,7 +4,6 @@
 #include "console/oauth/OAuthClientConfig.h"
 #include "console/oauth/OAuthTokenClient.h"
 #include "net/LogLine.h"
-#include "runtime/DecimalText.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/UriMask.h"
@@ -23,12 +22,7 @@ OAuthCodeExchanger::OAuthCodeExchanger(int32_t appType) : appType_(appType) {
     Logger::debug("proxyHost : " + Logger::shorten(proxyHost_));
     Logger::debug("proxyPort : " + Logger::shorten(port));
     Logger::debug("proxyUser : " + Logger::shorten(proxyUser_));
-    std::string problem;
-    if (!readSignedDigits(port, proxyPort_, problem)) {
-        Logger::debug(::Qmsy::Outbound::formatLine("bad param(%s): %s %s", KEY_PROXY_PORT,
-                                                   Logger::shorten(port), problem));
-        proxyPort_ = DEFAULT_PROXY_PORT;
-    }
+    proxyPort_ = settings.getInt(KEY_PROXY_PORT, DEFAULT_PROXY_PORT);
 }
 
 OAuthToken OAuthCodeExchanger::exchangeCode(const std::string& code) {

@@ -1,11 +1,10 @@
 #include "console/pages/AdminCalendarSetting.h"
 
-#include <boost/lexical_cast.hpp>
-
 #include "console/CgiRequest.h"
 #include "console/Messages.h"
 #include "console/PageTable.h"
 #include "console/Templates.h"
+#include "runtime/DecimalText.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "store/Users.h"
@@ -30,12 +29,13 @@ int32_t AdminCalendarSetting::getUid() const {
     } else {
         return 0;
     }
-    try {
-        return boost::lexical_cast<int32_t>(text);
-    } catch (const boost::bad_lexical_cast& e) {
-        Logger::error(std::string("uid param is invalid. : ") + e.what());
+    int32_t uid = 0;
+    std::string failure;
+    if (!readSignedDigits(text, uid, failure)) {
+        Logger::error("uid param is invalid. : " + failure);
         throw Exception(Message::USER_NOT_SPECIFIED, 0);
     }
+    return uid;
 }
 
 void AdminCalendarSetting::execute() {

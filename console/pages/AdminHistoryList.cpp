@@ -15,8 +15,7 @@ namespace Qmsy::CGI::Page {
 
 AdminHistoryList::AdminHistoryList()
     : HistoryList({"AdminHistoryList", Template::ADMIN_HISTORY_LIST,
-                   KEY_ADMIN_HISTORY_LIST_PAGE_SHOW_NUM, "KEY_ADMIN_HISTORY_LIST_PAGE_SHOW_NUM",
-                   20}) {}
+                   KEY_ADMIN_HISTORY_LIST_PAGE_SHOW_NUM, 20}) {}
 
 int32_t AdminHistoryList::parsePageNo(const std::string& text) {
     const long long number = std::strtoll(text.c_str(), nullptr, 10);

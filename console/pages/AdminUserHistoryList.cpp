@@ -1,12 +1,11 @@
 #include "console/pages/AdminUserHistoryList.h"
 
-#include <boost/lexical_cast.hpp>
-
 #include "console/CgiRequest.h"
 #include "console/Messages.h"
 #include "console/PageOutput.h"
 #include "console/PageTable.h"
 #include "console/Templates.h"
+#include "runtime/DecimalText.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "store/SettingsKeys.h"
@@ -15,8 +14,7 @@ namespace Qmsy::CGI::Page {
 
 AdminUserHistoryList::AdminUserHistoryList()
     : HistoryList({"AdminUserHistoryList", Template::USER_HISTORY_LIST,
-                   KEY_USER_HISTORY_LIST_PAGE_SHOW_NUM, "KEY_USER_HISTORY_LIST_PAGE_SHOW_NUM",
-                   30}) {}
+                   KEY_USER_HISTORY_LIST_PAGE_SHOW_NUM, 30}) {}
 
 void AdminUserHistoryList::execute() {
     Logger::trace("AdminUserHistoryList::execute()");
@@ -33,12 +31,13 @@ int32_t AdminUserHistoryList::readPageNo() const {
 }
 
 int32_t AdminUserHistoryList::readUid() const {
-    try {
-        return boost::lexical_cast<int32_t>(request_->getGetParam(PARAM_UID));
-    } catch (const boost::bad_lexical_cast& e) {
-        Logger::error(std::string("uid param is invalied : ") + e.what());
+    int32_t uid = 0;
+    std::string failure;
+    if (!readSignedDigits(request_->getGetParam(PARAM_UID), uid, failure)) {
+        Logger::error("uid param is invalied : " + failure);
         throw Exception(Message::USER_NOT_SPECIFIED, 0);
     }
+    return uid;
 }
 
 std::string AdminUserHistoryList::uidParams() const {

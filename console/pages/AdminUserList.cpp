@@ -90,16 +90,7 @@ int32_t AdminUserList::readPageNo() const {
 }
 
 int32_t AdminUserList::pageSize() {
-    const std::string value =
-        SettingsAccessor().get(SECTION_SETTINGS, KEY_ADMIN_USER_LIST_PAGE_SHOW_NUM);
-    int32_t size = 0;
-    std::string failure = "not above 0";
-    if (!readSignedDigits(value, size, failure) || size < 1) {
-        Logger::debug("bad param(KEY_ADMIN_USER_LIST_PAGE_SHOW_NUM): " + Logger::shorten(value) +
-                      " " + failure);
-        return DEFAULT_PAGE_SIZE;
-    }
-    return size;
+    return SettingsAccessor().getInt(KEY_ADMIN_USER_LIST_PAGE_SHOW_NUM, DEFAULT_PAGE_SIZE, 1);
 }
 
 std::string AdminUserList::readGroupId() const {

@@ -1,7 +1,6 @@
 #include "console/pages/HistoryList.h"
 
 #include <algorithm>
-#include <boost/lexical_cast.hpp>
 #include <ctime>
 #include <limits>
 
@@ -9,6 +8,7 @@
 #include "console/Messages.h"
 #include "console/Pager.h"
 #include "console/Templates.h"
+#include "runtime/DecimalText.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "store/LogService.h"
@@ -41,20 +41,7 @@ HistoryList::HistoryList(const Design& design) : design_(design) {}
 HistoryList::~HistoryList() = default;
 
 int32_t HistoryList::pageSize() const {
-    const std::string value = SettingsAccessor().get(SECTION_SETTINGS, design_.pageSizeKey);
-    std::string error;
-    try {
-        const int32_t size = boost::lexical_cast<int32_t>(value);
-        if (size > 0) {
-            return size;
-        }
-        error = "not above 0";
-    } catch (const boost::bad_lexical_cast& e) {
-        error = e.what();
-    }
-    Logger::debug(std::string("bad param(") + design_.pageSizeKeyName + "): " + value + " " + error,
-                  "", 0);
-    return DEFAULT_PAGE_SIZE;
+    return SettingsAccessor().getInt(design_.pageSizeKey, DEFAULT_PAGE_SIZE, 1);
 }
 
 bool HistoryList::isError(const DB::Log& row) {
@@ -88,12 +75,9 @@ std::string HistoryList::formatDatetime(const DB::Log& row) {
 int32_t HistoryList::readStrictPageNo(const std::string& invalidLine, bool withError) const {
     const std::string text = request_->getGetParam(PARAM_PAGE_NO);
     int32_t page = 1;
-    if (!text.empty()) {
-        try {
-            page = boost::lexical_cast<int32_t>(text);
-        } catch (const boost::bad_lexical_cast& e) {
-            Logger::debug(withError ? invalidLine + e.what() : invalidLine);
-        }
+    std::string failure;
+    if (!text.empty() && !readSignedDigits(text, page, failure)) {
+        Logger::debug(withError ? invalidLine + failure : invalidLine);
     }
     Logger::debug("currentPage : " + std::to_string(page));
     return page;

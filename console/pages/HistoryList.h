@@ -49,9 +49,8 @@ class HistoryList : public PageController {
         // Names the page in its trace lines ("UserHistoryList").
         const char* className;
         const char* templateName;
-        // The SETTINGS key of the page size and its constant's name, for the debug line.
+        // The SETTINGS key of the page size.
         const char* pageSizeKey;
-        const char* pageSizeKeyName;
         // The lowest type column listed.
         int32_t minType;
     };

@@ -12,8 +12,7 @@ namespace Qmsy::CGI::Page {
 
 UserHistoryList::UserHistoryList()
     : HistoryList({"UserHistoryList", Template::USER_HISTORY_LIST,
-                   KEY_USER_HISTORY_LIST_PAGE_SHOW_NUM, "KEY_USER_HISTORY_LIST_PAGE_SHOW_NUM",
-                   30}) {}
+                   KEY_USER_HISTORY_LIST_PAGE_SHOW_NUM, 30}) {}
 
 void UserHistoryList::execute() {
     Logger::trace("UserHistoryList::execute()");

@@ -35,8 +35,7 @@ class AdminCalendarSettingTest : public QmsyTest::PageTest {
   protected:
     void SetUp() override {
         PageTest::SetUp();
-        root_.write("qmsy/bin/qmsy.ini", "LOG_LEVEL=TRACE\nFILE_PATH=./logger.log\n" +
-                                             QmsyTest::relaySettings() + "CALLBACK_SCHEME=http\n");
+        writeSettings(QmsyTest::relaySettings() + "CALLBACK_SCHEME=http\n");
         groupware_.accounts.push_back({"user3", "secret", "3", "鈴木 一郎", false});
         thirdUsersId_ = addUsersRow(3, 10);
     }
@@ -133,9 +132,10 @@ TEST_F(AdminCalendarSettingTest, AUidThatNamesNoRegisteredUserIsRefusedWritingNo
     EXPECT_TRUE(post("uid=0&sync=1").holds(notSpecified));
     EXPECT_EQ(before, dataFiles());
     EXPECT_EQ(0, usersRow(77)->getId());
-    EXPECT_NE(std::string::npos,
-              logText().find("uid param is invalid. : bad lexical cast: source type value could "
-                             "not be interpreted as target"));
+    // The texts that are no number: "uid=" before the table and five uids of it, as a page and
+    // as JSON.
+    EXPECT_EQ(11, countLogLines("uid param is invalid. : not a number"));
+    EXPECT_EQ(2, countLogLines("uid param is invalid. : out of range"));
 }
 
 TEST_F(AdminCalendarSettingTest, ASaveForTheUserAndTheWayBack) {

@@ -67,8 +67,7 @@ class AdminUserListTest : public QmsyTest::PageTest {
     void SetUp() override {
         PageTest::SetUp();
         Qmsy::CGI::setCgiAPIClientFactoryForTesting({});
-        root_.write("qmsy/bin/qmsy.ini",
-                    "LOG_LEVEL=TRACE\nFILE_PATH=./logger.log\n[SETTINGS]\nACCESS_METHOD=local\n");
+        writeSettings("ACCESS_METHOD=local\n");
         const std::string seed = root_.write("seed.json", USER_LIST_SEED);
         const std::string ids = QmsyTest::runTool({QMSY_PYTHON, QMSY_STANDIN_DIR "/seed.py", "init",
                                                    "--root", root_.path(), "--seed", seed});

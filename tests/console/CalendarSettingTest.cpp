@@ -50,11 +50,8 @@ class CalendarSettingTest : public QmsyTest::PageTest {
         settings("");
     }
 
-    // The INI file: logging, the relay's settings, then `more` in section SETTINGS.
-    void settings(const std::string& more) {
-        root_.write("qmsy/bin/qmsy.ini",
-                    "LOG_LEVEL=TRACE\nFILE_PATH=./logger.log\n" + QmsyTest::relaySettings() + more);
-    }
+    // The relay's settings, then `more`.
+    void settings(const std::string& more) { writeSettings(QmsyTest::relaySettings() + more); }
 
     std::shared_ptr<Qmsy::DB::Users> users() { return userService().findUsersById(userUsersId_); }
     std::shared_ptr<User> account() { return userService().findUser(userUsersId_); }
@@ -346,8 +343,9 @@ TEST_F(CalendarSettingTest, TheCalendarUrlsDebugLineMasksItsUserInformation) {
         {"u:secret@dav.test", "calendar_url: ****@dav.test,"},
     };
     for (const auto& c : cases) {
+        const std::size_t mark = logMark();
         post({{"update", "1"}, {"status", "stop"}, {"target", "caldav"}, {"calendar_url", c.url}});
-        const std::string log = logText();
+        const std::string log = logSince(mark);
         EXPECT_NE(std::string::npos, log.find(c.logged)) << c.url << "\n" << log;
         EXPECT_EQ(std::string::npos, log.find("secret")) << c.url;
     }
@@ -634,7 +632,7 @@ TEST_F(CalendarSettingTest, TheAuthorisationLinkAndTheTokenItBringsBack) {
 }
 
 TEST_F(CalendarSettingTest, WithoutUsableRelaySettingsTheFormSaysSo) {
-    root_.write("qmsy/bin/qmsy.ini", "LOG_LEVEL=TRACE\nFILE_PATH=./logger.log\n[SETTINGS]\n");
+    writeSettings();
     const PageAnswer noRelay = get();
     EXPECT_TRUE(noRelay.holds("id=\"auth-unavailable\"")) << noRelay.body;
     EXPECT_FALSE(noRelay.holds("id=\"auth-link\""));
@@ -680,13 +678,11 @@ TEST_F(CalendarSettingTest, WithoutUsableRelaySettingsTheFormSaysSo) {
         request.query = "page=cs";
         request.administrator = false;
         request.host = h.host;
-        const std::size_t logged = logText().size();
+        const std::size_t mark = logMark();
         const PageAnswer answer = run(request);
         EXPECT_EQ(h.link, answer.holds("id=\"auth-link\"")) << h.host;
         EXPECT_EQ(!h.link, answer.holds("id=\"auth-unavailable\"")) << h.host;
-        EXPECT_EQ(!h.link,
-                  logText().find("callback url cannot be made", logged) != std::string::npos)
-            << h.host;
+        EXPECT_EQ(h.link ? 0 : 1, countLogLines("callback url cannot be made", mark)) << h.host;
     }
 }
 

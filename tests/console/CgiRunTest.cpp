@@ -1,7 +1,9 @@
 // The console program run as a child process with the environment and standard input of
 // one request, as a web server runs it.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
@@ -200,6 +202,44 @@ TEST_F(CgiRunTest, PagesByCodeAndRight) {
     EXPECT_NE(std::string::npos, log.find("page: cs"));
 }
 
+// A menu request opens the settings file once and leaves the stored password unread: with a
+// file the INI reader refuses as a whole (which gives no password key), the menu still
+// answers.
+TEST_F(CgiRunTest, AMenuRequestReadsTheSettingsOnceAndDeciphersNoPassword) {
+    const std::string admin = cookieOf(seedAccount(1, true));
+    const Env menu = {
+        {"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=am"}, {"HTTP_COOKIE", admin}};
+    const std::string ini = root_.file("qmsy/bin/qmsy.ini");
+    const struct {
+        const char* label;
+        std::string settings;
+    } cases[] = {
+        {"a sound file", "SESSION_LIFETIME_MINUTES=60\n"},
+        {"a file the reader refuses", "SESSION_LIFETIME_MINUTES=60\nA=1\nA=2\n"},
+    };
+    for (const auto& c : cases) {
+        writeSettings(c.settings);
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_LE(0, watch);
+        // Closes are watched too: the same event twice in a row would be reported once.
+        ASSERT_LE(0, inotify_add_watch(watch, ini.c_str(), IN_OPEN | IN_CLOSE_NOWRITE));
+        const CgiResult result = run(menu);
+        int opens = 0;
+        alignas(inotify_event) char events[4096];
+        for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;) {
+            for (char* at = events; at < events + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                opens += (event->mask & IN_OPEN) != 0 ? 1 : 0;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        ::close(watch);
+        EXPECT_EQ(1, opens) << c.label;
+        EXPECT_EQ(0u, result.output.find(HTML_HEADER + "\n")) << c.label << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("zezoda.did?page=aul")) << c.label;
+    }
+}
+
 TEST_F(CgiRunTest, MethodsAndBodies) {
     const std::string session = seedAccount(1, true);
     giveFormToken(session);
@@ -364,8 +404,7 @@ TEST_F(CgiRunTest, ProgramWithoutDirectoryFindsItsOwnPath) {
 
 TEST_F(CgiRunTest, LibraryFailuresAnswerTheFixedText) {
     // A groupware address of an unknown scheme: building the client fails in the HTTP library.
-    root_.write("qmsy/bin/qmsy.ini",
-                "LOG_LEVEL=DEBUG\nFILE_PATH=./logger.log\n[SETTINGS]\nHOST_URI=ftp://127.0.0.1/\n");
+    writeSettings("HOST_URI=ftp://127.0.0.1/\n");
     const CgiResult result =
         run({{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=login&uid=admin&pass=pw"}});
     EXPECT_EQ(errorAnswer(sjis("システムエラーが発生しました。時間を置いて再度お試しください。")),
@@ -392,8 +431,7 @@ TEST_F(CgiRunTest, NetworkCodeIsLoadedOnFirstUse) {
 
     // A login builds the groupware client, which is in the module (here it fails in the HTTP
     // library, which the module turns into the fixed text).
-    root_.write("qmsy/bin/qmsy.ini",
-                "LOG_LEVEL=DEBUG\nFILE_PATH=./logger.log\n[SETTINGS]\nHOST_URI=ftp://127.0.0.1/\n");
+    writeSettings("HOST_URI=ftp://127.0.0.1/\n");
     Env login = trace;
     login["QUERY_STRING"] = "page=login&uid=admin&pass=pw";
     const CgiResult remote = QmsyTest::runCgi(program(), login);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "console/LoginUser.h"
 #include "runtime/Ms932.h"
@@ -18,13 +19,37 @@ namespace QmsyTest {
 void ConsoleTest::SetUp() {
     Qmsy::Service::ServiceManager::setBase(root_.path(), "zezoda.did");
     installTemplates(root_.file("qmsy/page"));
-    const std::string ini =
-        root_.write("qmsy/bin/qmsy.ini", "LOG_LEVEL=TRACE\nFILE_PATH=./logger.log\n");
-    logger_.configure(ini, "zezoda.did");
+    writeSettings();
+    logger_.configure(root_.file("qmsy/bin/qmsy.ini"), "zezoda.did");
+}
+
+void ConsoleTest::writeSettings(const std::string& settings) {
+    root_.write("qmsy/bin/qmsy.ini",
+                "LOG_LEVEL=TRACE\nFILE_PATH=./logger.log\n[SETTINGS]\n" + settings);
 }
 
 std::string ConsoleTest::logText() const {
     return TempDir::read(root_.file("qmsy/bin/logger.log"));
+}
+
+std::size_t ConsoleTest::logMark() const {
+    return logText().size();
+}
+
+std::string ConsoleTest::logSince(std::size_t mark) const {
+    const std::string log = logText();
+    return mark < log.size() ? log.substr(mark) : std::string();
+}
+
+int ConsoleTest::countLogLines(const std::string& text, std::size_t mark) const {
+    std::istringstream lines(logSince(mark));
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(text) != std::string::npos) {
+            ++count;
+        }
+    }
+    return count;
 }
 
 std::string ConsoleTest::seedAccount(int32_t hvUserId, bool administrator, int32_t status) {

@@ -26,13 +26,24 @@ namespace QmsyTest {
 
 // A fresh install root set on the ServiceManager, holding the Shift_JIS templates in
 // qmsy/page and an INI file that logs every level to qmsy/bin/logger.log; the logger and the
-// store's clock are put back at the end.
+// store's clock are put back at the end. A test states its settings with writeSettings and
+// looks at what was logged since a mark with logSince and countLogLines.
 class ConsoleTest : public ::testing::Test {
   protected:
     void SetUp() override;
 
+    // Writes qmsy/bin/qmsy.ini anew: the fixture's logging keys, then section SETTINGS holding
+    // `settings`, its "KEY=value" lines.
+    void writeSettings(const std::string& settings = std::string());
+
     // The log written so far.
     std::string logText() const;
+    // A mark of the log's end: what a later logSince or countLogLines looks at starts after it.
+    std::size_t logMark() const;
+    // The log written after `mark`.
+    std::string logSince(std::size_t mark) const;
+    // How many lines written after `mark` (the whole log by default) hold `text`.
+    int countLogLines(const std::string& text, std::size_t mark = 0) const;
     // A users row for the groupware user number with `status`, its stored groupware account
     // (authority 2 for an administrator, 1 otherwise) and a session logged in now; returns
     // the session id.

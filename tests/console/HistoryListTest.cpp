@@ -74,11 +74,6 @@ class HistoryListTest : public QmsyTest::PageTest {
         return rows;
     }
 
-    void setSettings(const std::string& settings) {
-        root_.write("qmsy/bin/qmsy.ini",
-                    "LOG_LEVEL=TRACE\nFILE_PATH=./logger.log\n[SETTINGS]\n" + settings);
-    }
-
     PageAnswer get(const std::string& query, bool administrator = true) {
         return run(PageRequest{"GET", query, "", administrator});
     }
@@ -147,7 +142,7 @@ TEST_F(HistoryListTest, UserHistoryShowsTheUsersOwnRowsOfTheLastSevenDaysNewestF
 }
 
 TEST_F(HistoryListTest, PagesOfTwentyRowsOverBothMonths) {
-    setSettings("USER_HISTORY_LIST_PAGE_SHOW_NUM=20\nADMIN_HISTORY_LIST_PAGE_SHOW_NUM=20\n");
+    writeSettings("USER_HISTORY_LIST_PAGE_SHOW_NUM=20\nADMIN_HISTORY_LIST_PAGE_SHOW_NUM=20\n");
     std::vector<Row> rows = numbered("row", 45);
     seed("202403", userUsersId_, std::vector<Row>(rows.begin() + 20, rows.end()));
     seed("202402", userUsersId_, std::vector<Row>(rows.begin(), rows.begin() + 20));
@@ -187,22 +182,32 @@ TEST_F(HistoryListTest, PagesOfTwentyRowsOverBothMonths) {
             pagerOf(answer, page == "auhl" ? std::string("auhl&uid=2") : page);
         EXPECT_EQ(c.pager, pager) << c.query;
     }
-    EXPECT_NE(std::string::npos, logText().find("page_no param is invalid : bad lexical cast"));
+    EXPECT_EQ(1, countLogLines("page_no param is invalid : not a number"));
 }
 
 TEST_F(HistoryListTest, PageSizeSettingsThatAreNoPositiveNumberGiveFifty) {
     seed("202403", userUsersId_, numbered("row", 55));
-    for (const char* setting : {"0", "-5", "abc", "2147483648", ""}) {
-        setSettings(std::string("USER_HISTORY_LIST_PAGE_SHOW_NUM=") + setting + "\n");
+    const struct {
+        const char* setting;
+        const char* reason;  // of the request's one debug line
+    } cases[] = {
+        {"0", "0 below 1"},          {"-5", "-5 below 1"},
+        {"abc", "abc not a number"}, {"2147483648", "2147483648 out of range"},
+        {"", " not a number"},
+    };
+    for (const auto& c : cases) {
+        writeSettings(std::string("USER_HISTORY_LIST_PAGE_SHOW_NUM=") + c.setting + "\n");
+        const std::size_t mark = logMark();
         const PageAnswer answer = get("page=uhl", false);
-        EXPECT_EQ(50u, cells(answer, "detail").size()) << setting;
-        EXPECT_EQ(" | 1 | L2 | ", pagerOf(answer, "uhl")) << setting;
+        EXPECT_EQ(50u, cells(answer, "detail").size()) << c.setting;
+        EXPECT_EQ(" | 1 | L2 | ", pagerOf(answer, "uhl")) << c.setting;
+        EXPECT_EQ(1, countLogLines("bad param(KEY_USER_HISTORY_LIST_PAGE_SHOW_NUM)", mark))
+            << c.setting;
+        EXPECT_EQ(1, countLogLines(
+                         std::string("bad param(KEY_USER_HISTORY_LIST_PAGE_SHOW_NUM): ") + c.reason,
+                         mark))
+            << c.setting;
     }
-    EXPECT_NE(std::string::npos,
-              logText().find("bad param(KEY_USER_HISTORY_LIST_PAGE_SHOW_NUM): 0 "));
-    EXPECT_NE(
-        std::string::npos,
-        logText().find("bad param(KEY_USER_HISTORY_LIST_PAGE_SHOW_NUM): abc bad lexical cast"));
 }
 
 TEST_F(HistoryListTest, AllUsersHistoryReadsTheSystemLogFromTypeTwenty) {
@@ -243,7 +248,8 @@ TEST_F(HistoryListTest, OneUsersHistoryForTheAdministrator) {
                            {"system", "class=\"detail\"", "page=acs"}});
     }
     expectAnswers(refused);
-    EXPECT_NE(std::string::npos, logText().find("uid param is invalied : bad lexical cast"));
+    EXPECT_EQ(5, countLogLines("uid param is invalied : not a number"));
+    EXPECT_EQ(1, countLogLines("uid param is invalied : out of range"));
 }
 
 }  // namespace

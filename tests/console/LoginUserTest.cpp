@@ -294,13 +294,13 @@ TEST_F(LoginUserTest, SessionsExpireAfterTheirLifetime) {
         {"", -1, false},  // a login time after now
     };
     for (const auto& c : cases) {
-        root_.write("qmsy/bin/qmsy.ini", std::string("LOG_LEVEL=TRACE\nFILE_PATH=./logger.log\n"
-                                                     "[SETTINGS]\n") +
-                                             c.settings);
+        writeSettings(c.settings);
         now = start + c.age * 1000;
         EXPECT_EQ(c.loads ? "" : option, loadFailure(cookie)) << c.settings << c.age;
     }
     EXPECT_NE(std::string::npos, logText().find("User's session has expired."));
+    EXPECT_EQ(1, countLogLines("bad param(KEY_SESSION_LIFETIME_MINUTES): 0 below 1"));
+    EXPECT_EQ(1, countLogLines("bad param(KEY_SESSION_LIFETIME_MINUTES): later not a number"));
 
     // A session row from before login times were kept.
     now = start;

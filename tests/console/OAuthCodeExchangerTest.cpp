@@ -115,13 +115,18 @@ TEST_F(OAuthCodeExchangerTest, APortThatIsNoNumberGives8080WithADebugLine) {
     };
     for (const auto& c : cases) {
         settings("PROXY_HOST=proxy.test\nPROXY_PORT=" + std::string(c.text) + "\n");
+        const std::size_t mark = logMark();
         const OAuthCodeExchanger exchanger(51);
         EXPECT_EQ(c.port, exchanger.getProxyPort()) << c.text;
         EXPECT_EQ("proxy.test", exchanger.getProxyHost());
-        const std::string line = "bad param(PROXY_PORT): " + std::string(c.text) + " ";
-        EXPECT_EQ(c.problem != nullptr,
-                  logText().find(line + (c.problem ? c.problem : "")) != std::string::npos)
+        EXPECT_EQ(c.problem != nullptr ? 1 : 0, countLogLines("bad param(KEY_PROXY_PORT)", mark))
             << c.text;
+        if (c.problem != nullptr) {
+            EXPECT_EQ(
+                1, countLogLines(
+                       "bad param(KEY_PROXY_PORT): " + std::string(c.text) + " " + c.problem, mark))
+                << c.text;
+        }
     }
 }
 
@@ -142,7 +147,7 @@ TEST_F(OAuthCodeExchangerTest, FailuresOfTheExchangeBecomeOneMessageForPeople) {
     EXPECT_NE(std::string::npos, logText().find("proxyUri : http://********@127.0.0.1:"));
 
     // A missing registration is a failure of the exchange too; an unparsable proxy URI is not.
-    root_.write("qmsy/bin/qmsy.ini", "[SETTINGS]\n");
+    writeSettings();
     EXPECT_THROW(OAuthCodeExchanger(4).exchangeCode("4/code"), Qmsy::Exception);
     settings("PROXY_URI=http://[broken\n");
     EXPECT_THROW(OAuthCodeExchanger(4).exchangeCode("4/code"), Poco::SyntaxException);

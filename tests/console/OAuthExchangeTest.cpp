@@ -28,11 +28,6 @@ class OAuthExchangeTest : public QmsyTest::ConsoleTest {
         user_ = QmsyTest::seedCalendarAccount(usersId_);
     }
 
-    // The INI file: logging as the fixture's, then `settings`.
-    void settings(const std::string& settings) {
-        root_.write("qmsy/bin/qmsy.ini", "LOG_LEVEL=TRACE\nFILE_PATH=./logger.log\n" + settings);
-    }
-
     int32_t usersId_ = 0;
     std::shared_ptr<Qmsy::DB::User> user_;
 };
@@ -150,14 +145,13 @@ TEST_F(OAuthExchangeTest, TheLinkCarriesTheCallbackEnciphered) {
          ""},
     };
     for (const Case& c : cases) {
-        settings(QmsyTest::relaySettings() + c.settings);
+        writeSettings(QmsyTest::relaySettings() + c.settings);
         const QmsyTest::ScopedCgiEnv env(c.env);
-        const std::size_t logged = logText().size();
+        const std::size_t mark = logMark();
         const std::string url = OAuthExchange(user_).createOAuthUrl(query);
         if (c.callback.empty()) {
             EXPECT_EQ("", url) << c.label;
-            const std::string log = logText().substr(logged);
-            EXPECT_NE(std::string::npos, log.find("callback url cannot be made")) << c.label;
+            EXPECT_EQ(1, countLogLines("callback url cannot be made", mark)) << c.label;
             continue;
         }
         EXPECT_EQ(0u, url.find(std::string(RELAY_URL) + "/oauth/onpre?state=")) << c.label << url;
@@ -168,7 +162,7 @@ TEST_F(OAuthExchangeTest, TheLinkCarriesTheCallbackEnciphered) {
 }
 
 TEST_F(OAuthExchangeTest, ALongCallbackStaysOneLineOfBase64) {
-    settings(QmsyTest::relaySettings());
+    writeSettings(QmsyTest::relaySettings());
     const QmsyTest::ScopedCgiEnv env(
         {{"HTTP_HOST", "a-rather-long-host-name.console.example.test:8443"},
          {"SCRIPT_NAME", SCRIPT}});
@@ -186,22 +180,22 @@ TEST_F(OAuthExchangeTest, WithoutUsableRelaySettingsThereIsNoLink) {
     const std::string key = std::string("OAUTH_RELAY_KEY=") + RELAY_KEY + "\n";
     const std::string url = std::string("OAUTH_RELAY_URL=") + RELAY_URL + "\n";
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"no settings", "[SETTINGS]\n"},
-        {"no key", "[SETTINGS]\n" + url},
-        {"no URL", "[SETTINGS]\n" + key},
-        {"a key of 15 bytes", "[SETTINGS]\n" + url + "OAUTH_RELAY_KEY=0123456789abcde\n"},
-        {"a key of 17 bytes", "[SETTINGS]\n" + url + "OAUTH_RELAY_KEY=0123456789abcdefg\n"},
-        {"a trailing slash", "[SETTINGS]\nOAUTH_RELAY_URL=http://relay.test/\n" + key},
-        {"another scheme", "[SETTINGS]\nOAUTH_RELAY_URL=ftp://relay.test\n" + key},
-        {"no host", "[SETTINGS]\nOAUTH_RELAY_URL=https://\n" + key},
-        {"a query", "[SETTINGS]\nOAUTH_RELAY_URL=https://relay.test?a=b\n" + key},
+        {"no settings", ""},
+        {"no key", url},
+        {"no URL", key},
+        {"a key of 15 bytes", url + "OAUTH_RELAY_KEY=0123456789abcde\n"},
+        {"a key of 17 bytes", url + "OAUTH_RELAY_KEY=0123456789abcdefg\n"},
+        {"a trailing slash", "OAUTH_RELAY_URL=http://relay.test/\n" + key},
+        {"another scheme", "OAUTH_RELAY_URL=ftp://relay.test\n" + key},
+        {"no host", "OAUTH_RELAY_URL=https://\n" + key},
+        {"a query", "OAUTH_RELAY_URL=https://relay.test?a=b\n" + key},
     };
     const QmsyTest::ScopedCgiEnv env({{"HTTP_HOST", "console.test"}, {"SCRIPT_NAME", SCRIPT}});
     for (const auto& [label, text] : cases) {
-        settings(text);
-        const std::size_t logged = logText().size();
+        writeSettings(text);
+        const std::size_t mark = logMark();
         EXPECT_EQ("", OAuthExchange(user_).createOAuthUrl("page=cs")) << label;
-        const std::string log = logText().substr(logged);
+        const std::string log = logSince(mark);
         EXPECT_NE(std::string::npos, log.find("OAuth relay is not configured")) << label;
         EXPECT_EQ(std::string::npos, log.find(RELAY_KEY)) << label;
         OAuthToken token;
@@ -227,7 +221,7 @@ TEST_F(OAuthExchangeTest, PercentEncodingKeepsOnlyTheUnreservedCharacters) {
 }
 
 TEST_F(OAuthExchangeTest, AGoodTokenIsStored) {
-    settings(QmsyTest::relaySettings());
+    writeSettings(QmsyTest::relaySettings());
     ASSERT_TRUE(OAuthExchange(user_).updateOAuthToken(QmsyTest::tokenOf(QmsyTest::tokenJson(7))));
     const auto auth = userService().findAuth(usersId_);
     EXPECT_NE(0, auth->getId());
@@ -260,7 +254,7 @@ TEST_F(OAuthExchangeTest, AGoodTokenIsStored) {
 }
 
 TEST_F(OAuthExchangeTest, AnUnusableTokenStoresNothing) {
-    settings(QmsyTest::relaySettings());
+    writeSettings(QmsyTest::relaySettings());
     // A token whose Base64 holds "+", as a reader that takes "+" for a blank receives it.
     std::string plus;
     for (int n = 1; plus.empty(); ++n) {
@@ -342,7 +336,7 @@ TEST_F(OAuthExchangeTest, AnUnusableTokenStoresNothing) {
 }
 
 TEST_F(OAuthExchangeTest, ABusyUserStoresNothingAndKeepsTheLock) {
-    settings(QmsyTest::relaySettings());
+    writeSettings(QmsyTest::relaySettings());
     const std::string lock = Qmsy::Service::UserService::getLockPath(usersId_);
     std::filesystem::create_directories(lock + "/B");
     try {
@@ -358,7 +352,7 @@ TEST_F(OAuthExchangeTest, ABusyUserStoresNothingAndKeepsTheLock) {
 }
 
 TEST_F(OAuthExchangeTest, NoSecretReachesATraceLevelLog) {
-    settings(QmsyTest::relaySettings() + "CALLBACK_SCHEME=http\n");
+    writeSettings(QmsyTest::relaySettings() + "CALLBACK_SCHEME=http\n");
     const QmsyTest::ScopedCgiEnv env({{"HTTP_HOST", "console.test"}, {"SCRIPT_NAME", SCRIPT}});
     const std::string good = QmsyTest::tokenOf(QmsyTest::tokenJson(3));
     const std::string refused = QmsyTest::tokenOf(R"({"error":"secret-reason"})");

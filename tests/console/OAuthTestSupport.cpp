@@ -19,8 +19,7 @@ const char* const RELAY_KEY = "k3Y-0f_theRelay!";
 const char* const RELAY_URL = "http://relay.test:8081";
 
 std::string relaySettings() {
-    return std::string("[SETTINGS]\nOAUTH_RELAY_URL=") + RELAY_URL +
-           "\nOAUTH_RELAY_KEY=" + RELAY_KEY + "\n";
+    return std::string("OAUTH_RELAY_URL=") + RELAY_URL + "\nOAUTH_RELAY_KEY=" + RELAY_KEY + "\n";
 }
 
 std::string tokenOf(const std::string& json, const std::string& key) {

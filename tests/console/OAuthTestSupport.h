@@ -12,7 +12,8 @@ class User;
 
 namespace QmsyTest {
 
-// The relay key of the tests' INI files, and the settings lines that name the relay.
+// The relay key of the tests' INI files, and the settings lines that name the relay (for
+// ConsoleTest::writeSettings).
 extern const char* const RELAY_KEY;
 extern const char* const RELAY_URL;
 std::string relaySettings();

@@ -58,7 +58,7 @@ TEST_F(OAuthClientConfigTest, AMissingOrMalformedSettingIsNamedInTheException) {
          "GOOGLE_OAUTH_CLIENT_SECRET_4"},
     };
     for (const auto& c : cases) {
-        root_.write("qmsy/bin/qmsy.ini", std::string("[SETTINGS]\n") + c.settings);
+        writeSettings(c.settings);
         try {
             Qmsy::OAuth::buildAuthorizationUrl();
             OAuthClientConfig(4).getClientSecret();
@@ -80,10 +80,10 @@ TEST_F(OAuthClientConfigTest, TheAuthorizationUrlCarriesItsFourParametersInOrder
         Qmsy::OAuth::buildAuthorizationUrl());
 
     // Values that would end their parameter or add one are encoded and read back whole.
-    root_.write("qmsy/bin/qmsy.ini",
-                "[SETTINGS]\nGOOGLE_OAUTH_HOST=accounts.example.test:8443\n"
-                "GOOGLE_OAUTH_SCOPE=https://x.test/a b&response_type=token#f\n"
-                "GOOGLE_OAUTH_CLIENT_ID_4=id+4&scope=more%\n");
+    writeSettings(
+        "GOOGLE_OAUTH_HOST=accounts.example.test:8443\n"
+        "GOOGLE_OAUTH_SCOPE=https://x.test/a b&response_type=token#f\n"
+        "GOOGLE_OAUTH_CLIENT_ID_4=id+4&scope=more%\n");
     const Poco::URI url(Qmsy::OAuth::buildAuthorizationUrl());
     EXPECT_EQ("accounts.example.test", url.getHost());
     EXPECT_EQ(8443, url.getPort());

@@ -16,24 +16,13 @@ constexpr char BASE_URL[] = "zezoda.did?page=uhl";
 
 class PagerTest : public QmsyTest::ConsoleTest {
   protected:
-    // The INI file with HISTORY_PAGER_MARGIN set to `margin`, or without it for nullptr.
-    void setMargin(const char* margin) {
-        std::string ini = "LOG_LEVEL=TRACE\nFILE_PATH=./logger.log\n[SETTINGS]\n";
-        if (margin != nullptr) {
-            ini += std::string("HISTORY_PAGER_MARGIN=") + margin + "\n";
-        }
-        root_.write("qmsy/bin/qmsy.ini", ini);
-    }
+    // The debug line of a margin setting that is not a number.
+    static constexpr char MARGIN_LINE[] = "bad param(KEY_HISTORY_PAGER_MARGIN): ";
 
-    int marginLines() const {
-        const std::string log = logText();
-        int count = 0;
-        for (std::size_t at = log.find("bad param(KEY_HISTORY_PAGER_MARGIN): ");
-             at != std::string::npos;
-             at = log.find("bad param(KEY_HISTORY_PAGER_MARGIN)", at + 1)) {
-            ++count;
-        }
-        return count;
+    // HISTORY_PAGER_MARGIN set to `margin`, or no such key for nullptr.
+    void setMargin(const char* margin) {
+        writeSettings(margin == nullptr ? ""
+                                        : std::string("HISTORY_PAGER_MARGIN=") + margin + "\n");
     }
 };
 
@@ -135,10 +124,10 @@ TEST_F(PagerTest, MarginSetting) {
     };
     for (const Case& c : cases) {
         setMargin(c.setting);
-        const int before = marginLines();
+        const std::size_t mark = logMark();
         const Pager pager(BASE_URL);
         EXPECT_EQ(c.margin, pager.getMargin()) << (c.setting ? c.setting : "(none)");
-        EXPECT_EQ(c.debugLine ? 1 : 0, marginLines() - before)
+        EXPECT_EQ(c.debugLine ? 1 : 0, countLogLines(MARGIN_LINE, mark))
             << (c.setting ? c.setting : "(none)");
         EXPECT_EQ(c.expected, shortForm(pager.render(c.current, c.total)))
             << (c.setting ? c.setting : "(none)");
@@ -148,7 +137,7 @@ TEST_F(PagerTest, MarginSetting) {
 TEST_F(PagerTest, UserListPagerCallsShowUsersWithTheGroupIdEscaped) {
     setMargin("word");
     const UserListPager pager;
-    EXPECT_EQ(2, marginLines());  // read by the constructor and again by init
+    EXPECT_EQ(1, countLogLines(std::string(MARGIN_LINE) + "word not a number"));
     EXPECT_EQ(
         " | 1 | <a href=\"javascript:void(0)\" onclick=\"showUsers('all','2')\" "
         "class=\"pager_link\">2</a> | ",

@@ -76,7 +76,7 @@ void TokenEndpointTest::start(const TokenEndpoint::Options& options) {
 }
 
 void TokenEndpointTest::settings(const std::string& extra) {
-    std::string text = "LOG_LEVEL=TRACE\nFILE_PATH=./logger.log\n[SETTINGS]\n";
+    std::string text;
     if (endpoint_) {
         text += "GOOGLE_OAUTH_HOST=localhost:" + std::to_string(endpoint_->port()) + "\n";
     }
@@ -87,7 +87,7 @@ void TokenEndpointTest::settings(const std::string& extra) {
     }
     text += "GOOGLE_OAUTH_CLIENT_ID_FALLBACK=id-fallback\n";
     text += "GOOGLE_OAUTH_CLIENT_SECRET_FALLBACK=secret-fallback\n";
-    root_.write("qmsy/bin/qmsy.ini", text + extra);
+    writeSettings(text + extra);
 }
 
 void TokenEndpointTest::expectNoSecretLogged(const std::vector<std::string>& secrets) const {

@@ -76,8 +76,7 @@ class TokenEndpointTest : public ConsoleTest {
 
     // Starts the endpoint and trusts its authority.
     void start(const TokenEndpoint::Options& options = TokenEndpoint::Options());
-    // The INI file: logging at every level, the endpoint's host and the registrations, then
-    // `extra` (lines of section SETTINGS).
+    // The settings (writeSettings): the endpoint's host and the registrations, then `extra`.
     void settings(const std::string& extra = std::string());
     // The secrets a log must never carry: client secrets, codes, tokens, proxy passwords.
     void expectNoSecretLogged(const std::vector<std::string>& secrets) const;

@@ -91,14 +91,14 @@ TEST_F(UserStatusManagerTest, EnablingAndDisabling) {
         ++hvUserId;
         addUsersRow(hvUserId, c.status);
         auto row = userService().findUsersByHvUserId(hvUserId);
-        const std::string logBefore = logText();
+        const std::size_t mark = logMark();
         UserStatusManager manager;
         manager.setEnabled(*row, c.requested);
         EXPECT_EQ(c.expected, row->getStatus()) << c.status << " / " << c.requested;
         EXPECT_EQ(c.expected, userService().findUsersByHvUserId(hvUserId)->getStatus());
-        const bool logged = logText().find("HvUserId: " + std::to_string(hvUserId),
-                                           logBefore.size()) != std::string::npos;
-        EXPECT_EQ(c.written, logged) << c.status << " / " << c.requested;
+        EXPECT_EQ(c.written ? 1 : 0,
+                  countLogLines("HvUserId: " + std::to_string(hvUserId) + ",", mark))
+            << c.status << " / " << c.requested;
     }
 }
 

@@ -9,7 +9,9 @@
 #include "tests/support/TempDir.h"
 
 using Qmsy::formatIntText;
+using Qmsy::IniSnapshot;
 using Qmsy::readIniInt;
+using Qmsy::readIniText;
 using Qmsy::readIniValue;
 using Qmsy::readIniValueOrFail;
 
@@ -117,6 +119,74 @@ TEST_F(IniReaderTest, ChangesTakeEffectOnTheNextRead) {
     EXPECT_EQ("one", readIniValue(path, "S", "K"));
     dir_.write("c.ini", "[S]\nK=two\n");
     EXPECT_EQ("two", readIniValue(path, "S", "K"));
+}
+
+TEST_F(IniReaderTest, ASnapshotServesEveryReaderFromTheFileAsFirstRead) {
+    const std::string first = "LOG_LEVEL=TRACE\n[S]\nK=one\nN=3\n";
+    const std::string path = dir_.write("s.ini", first);
+    const std::string other = dir_.write("o.ini", "[S]\nK=other\n");
+    {
+        const IniSnapshot snapshot(path);
+        EXPECT_EQ("one", readIniValue(path, "S", "K"));
+        dir_.write("s.ini", "[S]\nK=two\nN=4\n");
+        dir_.write("o.ini", "[S]\nK=changed\n");
+        EXPECT_EQ("one", readIniValue(path, "S", "K"));
+        EXPECT_EQ("one", readIniValueOrFail(path, "S", "K", "dflt"));
+        EXPECT_EQ(3, readIniInt(path, "S", "N", 0));
+        std::string text;
+        EXPECT_TRUE(readIniText(path, text));
+        EXPECT_EQ(first, text);
+        // Another file is read anew.
+        EXPECT_EQ("changed", readIniValue(other, "S", "K"));
+        {
+            const IniSnapshot inner(other);
+            EXPECT_EQ("changed", readIniValue(other, "S", "K"));
+            dir_.write("o.ini", "[S]\nK=later\n");
+            EXPECT_EQ("changed", readIniValue(other, "S", "K"));
+        }
+        EXPECT_EQ("later", readIniValue(other, "S", "K"));
+        EXPECT_EQ("one", readIniValue(path, "S", "K"));
+    }
+    EXPECT_EQ("two", readIniValue(path, "S", "K"));
+}
+
+// Each reader gives within a snapshot what it gives without one, for every kind of file.
+TEST_F(IniReaderTest, ASnapshotChangesNoReadersAnswer) {
+    const std::string unreadable = dir_.write("locked.ini", "[S]\nK=abc\n");
+    std::filesystem::permissions(unreadable, std::filesystem::perms::none);
+    const struct {
+        const char* label;
+        std::string path;
+    } files[] = {
+        {"good", dir_.write("good.ini", "TOP=1\n[S]\nK = abc \nN=42\nE=\n")},
+        {"duplicated", dir_.write("dup.ini", "[S]\nK=abc\nK=abc\n")},
+        {"no equals sign", dir_.write("noeq.ini", "[S]\nK=abc\nno equals sign here\n")},
+        {"unmatched bracket", dir_.write("open.ini", "[S\nK=abc\n")},
+        {"missing", dir_.file("missing.ini")},
+        {"unreadable", unreadable},
+        {"a directory", dir_.file("")},
+    };
+    // What every reader gives, failures written as text.
+    const auto answers = [](const std::string& path) {
+        std::string all;
+        for (const char* key : {"K", "N", "E", "X"}) {
+            all += readIniValue(path, "S", key, "dflt") + "|";
+            all += std::to_string(readIniInt(path, "S", key, -1)) + "|";
+            try {
+                all += readIniValueOrFail(path, "S", key, "dflt") + "|";
+            } catch (const Qmsy::QmsyException& e) {
+                all += "refused|";
+            }
+        }
+        std::string text;
+        all += readIniText(path, text) ? text : "(no text)";
+        return all + readIniValue(path, "", "TOP", "dflt");
+    };
+    for (const auto& file : files) {
+        const std::string alone = answers(file.path);
+        const IniSnapshot snapshot(file.path);
+        EXPECT_EQ(alone, answers(file.path)) << file.label;
+    }
 }
 
 TEST(FormatIntTextTest, FillsNumberThenText) {

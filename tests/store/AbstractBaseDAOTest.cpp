@@ -99,6 +99,25 @@ TEST_F(AbstractBaseDAOTest, RepointingClosesTheFirstFileAndChecksTheNext) {
     EXPECT_EQ("in b", b.text("SELECT group_concat(body) FROM notes"));
 }
 
+TEST_F(AbstractBaseDAOTest, AFilesTableIsCheckedOnceInTheObjectsLife) {
+    NotesDAO dao;
+    dao.open(path("a.db"));
+    dao.open(path("b.db"));
+    {
+        OtherConnection a(path("a.db"));
+        a.exec("DROP TABLE notes");
+    }
+    // Back at a file it has checked, the object does not look again: a process serving one
+    // request checks each file's table once.
+    dao.open(path("a.db"));
+    EXPECT_TRUE(dao.isTableChecked());
+    EXPECT_FALSE(dao.tableExists("notes"));
+    // Another object checks for itself.
+    NotesDAO other;
+    other.open(path("a.db"));
+    EXPECT_TRUE(other.tableExists("notes"));
+}
+
 TEST_F(AbstractBaseDAOTest, FailedOpenForgetsThePathSoTheNextOpenTriesAgain) {
     const std::string inMissingDirectory = dir_.file("later/notes.db");
     NotesDAO dao;

@@ -166,11 +166,42 @@ TEST_F(HalvernsUserDAOTest, BrokenSettingsFileNeverGivesTheBuiltInKey) {
     writeIni(
         "[SETTINGS]\nHALVERNS_USER_PASSWORD_KEY=0123456789abcdefXYZ\n"
         "HALVERNS_USER_PASSWORD_KEY=0123456789abcdefXYZ\n");
-    EXPECT_THROW(dao_.findByUsersId(4), Qmsy::QmsyException);
+    dao_.open(path_);
+    const auto found = dao_.findByUsersId(4);
+    EXPECT_THROW(found->getPassword(), Qmsy::QmsyException);
     EXPECT_THROW(save(account(5, "other-pass")), Qmsy::QmsyException);
     EXPECT_EQ(stored, storedPassword(1));
     OtherConnection other(path_);
     EXPECT_EQ(1, other.integer("SELECT count(*) FROM halverns_user"));
+}
+
+TEST_F(HalvernsUserDAOTest, APasswordIsDecipheredOnlyWhenAskedFor) {
+    writeIni("[SETTINGS]\nHALVERNS_USER_PASSWORD_KEY=0123456789abcdefXYZ\n");
+    save(account(4, "secret-pass"));
+    const std::string stored = storedPassword(1);
+
+    // Without a usable key the row is still read, and saved again with its stored form as it
+    // was; only the password itself cannot be had.
+    writeIni("[SETTINGS]\nA=1\nA=2\n");
+    dao_.open(path_);
+    HalvernsUser row = *dao_.findByUsersId(4);
+    EXPECT_TRUE(row.hasStoredPassword());
+    EXPECT_EQ(stored, row.getStoredPassword());
+    EXPECT_EQ("rss-1", row.getRssId());
+    row.setRssId("rss-2");
+    save(row);
+    EXPECT_EQ(stored, storedPassword(1));
+    EXPECT_THROW(row.getPassword(), Qmsy::QmsyException);
+
+    // With the key back, the copy deciphers it; a password set replaces the stored form.
+    writeIni("[SETTINGS]\nHALVERNS_USER_PASSWORD_KEY=0123456789abcdefXYZ\n");
+    EXPECT_EQ("secret-pass", row.getPassword());
+    row.setPassword("new-pass");
+    EXPECT_FALSE(row.hasStoredPassword());
+    save(row);
+    EXPECT_EQ(Qmsy::encryptString("new-pass", "0123456789abcdef", true), storedPassword(1));
+    dao_.open(path_);
+    EXPECT_EQ("rss-2", dao_.findByUsersId(4)->getRssId());
 }
 
 TEST_F(HalvernsUserDAOTest, PasswordThatWouldNotReadBackIsRefusedAndNothingWritten) {

@@ -21,7 +21,7 @@ CybozuAPIUserInfoResponse::~CybozuAPIUserInfoResponse() = default;
 
 bool CybozuAPIUserInfoResponse::isAdministrator(const Poco::XML::Node* user) {
     const std::string administrators =
-        readIniValue(PathResolver::getPath(PathType::INI_FILE), Qmsy::Const::SETTINGS,
+        readIniValue(PathResolver::getPath(PathType::INI_FILE), Qmsy::SECTION_SETTINGS,
                      ADMINISTRATORS, std::string());
     if (administrators.empty()) {
         return false;

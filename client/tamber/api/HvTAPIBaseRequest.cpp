@@ -46,7 +46,7 @@ std::string HvTAPIBaseRequest::userAgent() {
 
 std::string HvTAPIBaseRequest::basePath(const std::string& defaultPath) {
     const std::string value = readIniValue(PathResolver::getPath(PathType::INI_FILE),
-                                           Qmsy::Const::SETTINGS, BASE_PATH_KEY, std::string());
+                                           Qmsy::SECTION_SETTINGS, BASE_PATH_KEY, std::string());
     return value.empty() ? defaultPath : value;
 }
 

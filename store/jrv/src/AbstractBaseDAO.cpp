@@ -111,6 +111,7 @@ void AbstractBaseDAO::abandonTransaction() noexcept {
     }
     // The rollback may undo the table's creation: the next open checks again.
     tableChecked_ = false;
+    checkedPaths_.erase(dbPath_);
     const int rc =
         sqlite3_exec(connection_.handle(), "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -121,15 +122,21 @@ void AbstractBaseDAO::abandonTransaction() noexcept {
 }
 
 void AbstractBaseDAO::ensureTable() {
-    if (!tableChecked_) {
-        createTableIfMissing();
-        markChecked();
+    if (tableChecked_) {
+        return;
     }
+    if (checkedPaths_.count(dbPath_) != 0) {
+        tableChecked_ = true;
+        return;
+    }
+    createTableIfMissing();
+    markChecked();
 }
 
 void AbstractBaseDAO::markChecked() {
     createIndexes("");
     tableChecked_ = true;
+    checkedPaths_.insert(dbPath_);
 }
 
 void AbstractBaseDAO::createIndexes(const std::string& schema) {
@@ -149,7 +156,11 @@ bool AbstractBaseDAO::tableExists(const std::string& name, const std::string& sc
 }
 
 void AbstractBaseDAO::createTableIfMissing() {
-    if (tableExists(tableName())) {
+    // The schema as the connection has read it, without a statement: the read every file's
+    // first statement makes. A table another program made after that read is missed here and
+    // found by the check under the write lock.
+    SqliteConnection& connection = getConnection();
+    if (RetryRule::run([&] { return connection.hasTable("main", tableName()); })) {
         return;
     }
     Logger::debug("AbstractBaseDAO::createTableIfMissing()", tableName());

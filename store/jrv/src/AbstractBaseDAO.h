@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "store/SqliteConnection.h"
@@ -77,7 +78,9 @@ class AbstractBaseDAO {
     void abandonTransaction() noexcept;
 
     // Creates the table when the file lacks it, then its indexes (createIndexes), once per
-    // opened file.
+    // file in the object's life: re-pointed at a file it has checked before, the object does
+    // not check again (unless a rollback may have undone the table's creation). A process that
+    // serves one request thus checks each file's table at most once.
     void ensureTable();
     // Runs createIndexSql(schema), each statement under the retry rule, so that a file whose
     // table another program made gets the indexes too. An index is only an aid to reading:
@@ -87,8 +90,10 @@ class AbstractBaseDAO {
     // True when the file has a table named `name`; with `schema` (an attached file's schema name
     // and a point), when that attached file has it.
     bool tableExists(const std::string& name, const std::string& schema = "");
-    // Creates the table when the file lacks it; the check is made again once the write
-    // lock is held, so that two programs creating the same table at once both succeed.
+    // Creates the table when the file lacks it. The first look takes the schema the
+    // connection reads (no statement of its own); when that shows no table, the check is made
+    // again by a query once the write lock is held, so that two programs creating the same
+    // table at once both succeed.
     void createTableIfMissing();
     // Creates the table when the file lacks it, then its indexes (createIndexes). REQUIRES: a
     // write transaction open on the file, so the check and the creation are one step for every
@@ -121,6 +126,8 @@ class AbstractBaseDAO {
 
     bool tableChecked_ = false;
     std::string dbPath_;
+    // The files whose table the object has checked (or made).
+    std::unordered_set<std::string> checkedPaths_;
     sqlitepp::SqliteConnection connection_;
 };
 

@@ -68,7 +68,7 @@ void HalvernsUserDAO::read(const sqlitepp::SqliteCursor& cursor, HalvernsUser& r
     row.setUsersId(cursor.getInt(1));
     row.setHvUserId(cursor.getInt(2));
     row.setLoginId(cursor.getString(3));
-    row.setPassword(decryptPassword(cursor.getString(4)));
+    row.setStoredPassword(cursor.getString(4));
     row.setName(cursor.getString(5));
     row.setMailAddress(cursor.getString(6));
     row.setRssId(cursor.getString(7));
@@ -80,7 +80,8 @@ int HalvernsUserDAO::bindRow(sqlitepp::SqliteStatement& statement, const Halvern
     statement.bindInt(0, row.getUsersId());
     statement.bindInt(1, row.getHvUserId());
     statement.bindText(2, row.getLoginId());
-    statement.bindText(3, encryptPassword(row.getPassword()));
+    statement.bindText(
+        3, row.hasStoredPassword() ? row.getStoredPassword() : encryptPassword(row.getPassword()));
     statement.bindText(4, row.getName());
     statement.bindText(5, row.getMailAddress());
     statement.bindText(6, row.getRssId());
@@ -131,7 +132,7 @@ std::string HalvernsUserDAO::decryptPassword(const std::string& stored) {
 }
 
 std::string HalvernsUserDAO::getPasswordKey() {
-    return readIniValueOrFail(PathResolver::getPath(PathType::INI_FILE), Qmsy::Const::SETTINGS,
+    return readIniValueOrFail(PathResolver::getPath(PathType::INI_FILE), Qmsy::SECTION_SETTINGS,
                               PASSWORD_KEY_SETTING, DEFAULT_PASSWORD_KEY);
 }
 

@@ -13,7 +13,9 @@ namespace Qmsy::DB {
 // Reads and writes the stored groupware accounts of the file the object was opened on. The
 // password column holds the escaped AES-128-CTR cipher of the password under the password
 // key, a setting of the INI file. Finders return a new row, id 0 when nothing matched; with
-// several matching rows the lowest id wins.
+// several matching rows the lowest id wins. A row found holds its password's stored form,
+// deciphered only when the password is asked for (HalvernsUser::getPassword), and is saved
+// with that form unchanged until a password is set.
 class HalvernsUserDAO : public AbstractBaseDAO {
   public:
     // The INI key (section "SETTINGS") of the password key, and its default. Only the first
