@@ -8,6 +8,7 @@
 #include <Poco/Net/StreamSocket.h>
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "net/SettingUri.h"
@@ -23,8 +24,8 @@ SessionOpener& opener() {
     return instance;
 }
 
-// The TLS side of a socket whose plain side `watch` follows; tells the watch when a read
-// finds the connection's end.
+// The TLS side of a socket whose plain side `watch` follows (its own, or a proxy's tunnel);
+// tells the watch when a read finds the connection's end.
 class WatchedSecureSocketImpl : public Poco::Net::SecureStreamSocketImpl {
   public:
     WatchedSecureSocketImpl(Poco::Net::StreamSocketImpl* plain, Poco::Net::Context::Ptr context,
@@ -37,6 +38,9 @@ class WatchedSecureSocketImpl : public Poco::Net::SecureStreamSocketImpl {
         return received;
     }
 
+    // The client's handshake over a plain side already connected.
+    void handshake() { connectSSL(); }
+
   private:
     std::shared_ptr<detail::SocketWatch> watch_;
 };
@@ -44,17 +48,71 @@ class WatchedSecureSocketImpl : public Poco::Net::SecureStreamSocketImpl {
 // A TLS socket over a plain socket that `watch` follows.
 class WatchedSecureSocket : public Poco::Net::SecureStreamSocket {
   public:
+    // Unconnected, over a plain socket of its own.
     WatchedSecureSocket(const std::shared_ptr<detail::SocketWatch>& watch,
                         Poco::Net::Context::Ptr context)
         : Poco::Net::SecureStreamSocket(makeImpl(watch, std::move(context))) {}
 
+    // Over `tunnel`, connected, after the handshake: the peer's certificate checked against
+    // `peerHost`, which is also the name sent to the peer; `tlsSession` (may be null) offered
+    // for reuse. Throws what the handshake throws (Poco::Net::SSLException,
+    // Poco::Net::CertificateValidationException, ...), keeping no reference to `tunnel`.
+    static WatchedSecureSocket overTunnel(const Poco::Net::StreamSocket& tunnel,
+                                          const std::string& peerHost,
+                                          Poco::Net::Context::Ptr context,
+                                          Poco::Net::Session::Ptr tlsSession,
+                                          const std::shared_ptr<detail::SocketWatch>& watch) {
+        // The TLS socket takes a reference of its own to the tunnel.
+        auto* impl = new WatchedSecureSocketImpl(
+            static_cast<Poco::Net::StreamSocketImpl*>(tunnel.impl()), std::move(context), watch);
+        WatchedSecureSocket socket(impl);
+        socket.setPeerHostName(peerHost);
+        socket.useSession(std::move(tlsSession));
+        impl->handshake();
+        return socket;
+    }
+
   private:
+    // Takes `impl` over.
+    explicit WatchedSecureSocket(Poco::Net::SocketImpl* impl)
+        : Poco::Net::SecureStreamSocket(impl) {}
+
     static Poco::Net::SocketImpl* makeImpl(const std::shared_ptr<detail::SocketWatch>& watch,
                                            Poco::Net::Context::Ptr context) {
         // The TLS socket takes a reference of its own to the plain one.
         Poco::AutoPtr<detail::WatchedSocketImpl> plain = new detail::WatchedSocketImpl(watch);
         return new WatchedSecureSocketImpl(plain.get(), std::move(context), watch);
     }
+};
+
+// An HTTPS session whose TLS socket the watch follows through a proxy too: there the library
+// would put a TLS socket of its own over the proxy's tunnel, whose end no read would tell.
+class WatchedHttpsSession : public detail::Watched<Poco::Net::HTTPSClientSession> {
+  public:
+    WatchedHttpsSession(const std::shared_ptr<detail::SocketWatch>& watch,
+                        Poco::Net::Context::Ptr context)
+        : Watched(watch, WatchedSecureSocket(watch, context)), context_(std::move(context)) {}
+
+  protected:
+    void connectSocket(const Poco::Net::SocketAddress& address) override {
+        if (getProxyHost().empty() || bypassProxy()) {
+            Watched::connectSocket(address);
+            return;
+        }
+        // As the library makes it: the tunnel (CONNECT, with the proxy's credentials), then TLS
+        // to the peer by its name, reusing the last connection's TLS session when the context
+        // keeps them.
+        WatchedSecureSocket secure = WatchedSecureSocket::overTunnel(
+            proxyConnect(), getHost(), context_, tlsSession_, sharedWatch());
+        attachSocket(secure);
+        if (context_->sessionCacheEnabled()) {
+            tlsSession_ = secure.currentSession();
+        }
+    }
+
+  private:
+    Poco::Net::Context::Ptr context_;
+    Poco::Net::Session::Ptr tlsSession_;
 };
 
 }  // namespace
@@ -81,8 +139,7 @@ Poco::SharedPtr<Poco::Net::HTTPClientSession> openSession(const Poco::URI& uri) 
         session = new detail::Watched<Poco::Net::HTTPClientSession>(
             watch, Poco::Net::StreamSocket(new detail::WatchedSocketImpl(watch)));
     } else if (uri.getScheme() == "https") {
-        session = new detail::Watched<Poco::Net::HTTPSClientSession>(
-            watch, WatchedSecureSocket(watch, clientTlsContext()));
+        session = new WatchedHttpsSession(watch, clientTlsContext());
     } else {
         return session;
     }

@@ -94,7 +94,8 @@ void throwIfCut(const SocketWatch& watch);
 // sending or receiving after the exchange was cut is reported as the time-out it is. A reply
 // head that the connection's end cuts before its empty line is reported as CutReplyException
 // (the library reads it as a whole head with an empty body); only the end of a connection
-// whose socket tells it is seen (not one of a proxy's tunnel to a TLS peer).
+// whose socket tells it is seen, so a session whose library makes a socket of its own (TLS
+// over a proxy's tunnel) makes it in connectSocket instead.
 template <class Session>
 class Watched : public Session, public WatchedSession {
   public:
@@ -129,10 +130,17 @@ class Watched : public Session, public WatchedSession {
 
   protected:
     void connect(const Poco::Net::SocketAddress& address) override {
-        reportingCut([&] { Session::connect(address); });
-        // A tunnel through a proxy is a socket the library made itself.
+        reportingCut([&] { connectSocket(address); });
+        // A tunnel through a proxy is a socket made apart from the session's first one.
         watch_->watch(this->socket().impl()->sockfd());
     }
+
+    // Connects the session to `address` (the peer's, or the proxy's), as the library does.
+    virtual void connectSocket(const Poco::Net::SocketAddress& address) {
+        Session::connect(address);
+    }
+
+    const std::shared_ptr<SocketWatch>& sharedWatch() const { return watch_; }
 
   private:
     // Throws CutReplyException, the connection dropped, when the head just read was cut.

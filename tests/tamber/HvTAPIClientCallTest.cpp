@@ -1,11 +1,11 @@
 #include <Poco/Exception.h>
 #include <Poco/Net/NetException.h>
+#include <Poco/Net/SSLException.h>
 
 #include <cerrno>
 #include <chrono>
 #include <memory>
 #include <regex>
-#include <sstream>
 
 #include "client/tamber/HvTAPIClient.h"
 #include "client/tamber/api/HvTAPIUserInfoRequest.h"
@@ -13,11 +13,11 @@
 #include "net/ReplyReader.h"
 #include "runtime/Exception.h"
 #include "runtime/Ms932.h"
-#include "tests/support/ChildProcess.h"
 #include "tests/support/DribblingServer.h"
-#include "tests/support/TrustedAuthority.h"
+#include "tests/support/TunnelProxy.h"
 #include "tests/tamber/ScriptedHttpServer.h"
 #include "tests/tamber/TamberFixture.h"
+#include "tests/tamber/TlsReplyPeer.h"
 
 using Qmsy::toMs932;
 
@@ -29,6 +29,7 @@ using Qmsy::API::HvTAPIUserInfoResponse;
 using Qmsy::Entity::HvTUser;
 using QmsyTest::occurrences;
 using QmsyTest::ScriptedHttpServer;
+using QmsyTest::TlsReplyPeer;
 
 const char* const ADMIN_PASSWORD = "Admin-Pass-1";
 const char* const INFO = "constructmsetcmduserinfo";
@@ -412,16 +413,10 @@ TEST_F(HvTAPIClientScriptedTest, ConnectionClosedWithoutAnAnswerIsSentOnceMore) 
 // Over TLS too a head cut before its end (here after a header line, then TLS's closing
 // alert) is no answer: the read is sent once more, with no new login.
 TEST_F(HvTAPIClientScriptedTest, AHeadCutOverTlsIsNoAnswerEither) {
-    QmsyTest::PipedChild peer({QMSY_PYTHON, QMSY_TLS_REPLY_PEER, QMSY_STANDIN_DIR, dir_.path(),
-                               "HTTP/1.1 200 OK\\r\\nContent-Type: a/b\\r\\n",
-                               "HTTP/1.1 200 OK\\r\\nContent-Length: 26\\r\\n\\r\\n"
-                               R"({"status":"ok","Name":"A"})"});
-    std::istringstream started(peer.readLine());
-    int port = 0;
-    std::string caFile;
-    ASSERT_TRUE(started >> port >> caFile);
-    const QmsyTest::TrustedAuthority trust(caFile, "");
-    writeIni("HOST_URI=https://localhost:" + std::to_string(port));
+    TlsReplyPeer peer(dir_.path(), {"HTTP/1.1 200 OK\r\nContent-Type: a/b\r\n",
+                                    "HTTP/1.1 200 OK\r\nContent-Length: 26\r\n\r\n"
+                                    R"({"status":"ok","Name":"A"})"});
+    writeIni("HOST_URI=https://localhost:" + std::to_string(peer.port()));
     {
         HvTAPIClient client;
         HvTUser user = sessionUser();
@@ -433,6 +428,33 @@ TEST_F(HvTAPIClientScriptedTest, AHeadCutOverTlsIsNoAnswerEither) {
               logText().find("[W][test] - USERSID[-1] Qmsy::API::HvTAPIUserInfoRequest : Reply cut "
                              "off: the connection ended before the reply's head did\n"));
     EXPECT_EQ(0, peer.finish()) << "both replies taken";
+}
+
+// Through a proxy's tunnel the reply comes from the peer that HOST_URI names: a whole reply
+// is read from a peer whose certificate names that host, while one whose certificate names
+// another host is refused before anything is sent.
+TEST_F(HvTAPIClientScriptedTest, AReplyThroughATunnelComesFromTheNamedPeer) {
+    const struct {
+        const char* certName;
+        bool read;
+    } cases[] = {{"gw.test", true}, {"other.test", false}};
+    for (const auto& c : cases) {
+        const QmsyTest::TunnelProxy proxy;
+        TlsReplyPeer peer(dir_.file(c.certName),
+                          {TlsReplyPeer::whole(R"({"status":"ok","Name":"A"})")}, c.certName);
+        const std::string target = "gw.test:" + std::to_string(peer.port());
+        writeIni("HOST_URI=https://" + target +
+                 "\nHV_PROXY_URI=http://127.0.0.1:" + std::to_string(proxy.port()));
+        HvTAPIClient client;
+        HvTUser user = sessionUser();
+        if (c.read) {
+            EXPECT_EQ("A", ask(client, user).getName());
+        } else {
+            EXPECT_THROW(ask(client, user), Poco::Net::SSLException) << c.certName;
+        }
+        EXPECT_EQ(std::vector<std::string>{target}, proxy.targets()) << c.certName;
+        EXPECT_EQ(c.read ? 0 : 1, peer.finish()) << c.certName;
+    }
 }
 
 TEST_F(HvTAPIClientScriptedTest, TwoConnectionsClosedWithoutAnAnswerGiveUp) {

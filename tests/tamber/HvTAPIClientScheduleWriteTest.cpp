@@ -10,8 +10,10 @@
 #include "store/LogService.h"
 #include "store/ServiceManager.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TunnelProxy.h"
 #include "tests/tamber/ScheduleTestSupport.h"
 #include "tests/tamber/ScriptedHttpServer.h"
+#include "tests/tamber/TlsReplyPeer.h"
 
 using Qmsy::toMs932;
 
@@ -1062,6 +1064,55 @@ TEST_F(HvTAPIClientScheduleWriteScriptedTest, AnEntryNotAnsweredIsNotSentAgain) 
                     << label;
             }
         }
+    }
+}
+
+// Behind a proxy too, an entry whose reply head the connection's end cut (after a header
+// line) is not sent again and fails as not answered: plain HTTP sent to the proxy, and TLS
+// through the proxy's tunnel. Read as a dropped session, the cut head would lead to a new
+// login and a second sending, for which the replies after it stand ready.
+TEST_F(HvTAPIClientScheduleWriteScriptedTest, AnEntryCutBehindAProxyIsNotSentAgain) {
+    clock_.setMillis(QmsyTest::APRIL_15_2024_NOON);
+    const std::string cut = "HTTP/1.1 200 OK\r\nContent-Type: a/b\r\n";
+    const std::string login = R"({"status":"ok","id":"2","rssid":"sid2","STOKEN":"tok2"})";
+    const std::string ok = R"({"status":"ok","sid":"77"})";
+    HvTUser user = sessionUser();
+    user.setLoginId("taro");
+    user.setPassword("pw");
+    const std::string notAnswered =
+        "[E][test] - USERSID[-1] schcmdentry was sent but not answered: the entry may or may not "
+        "have been stored; it is not sent again\n";
+    const auto addCut = [&](const std::string& label, const std::string& settings) {
+        writeIni(settings);
+        const size_t before = occurrences(logText(), notAnswered);
+        WritingClient client;
+        HvTSchUser schedule = own("", "20240410", "20240410");
+        EXPECT_TRUE(client.addSchedule(user, schedule)) << label << ": failed";
+        EXPECT_EQ("", schedule.getId()) << label;
+        EXPECT_EQ(before + 1, occurrences(logText(), notAnswered)) << label;
+        EXPECT_EQ(0u, occurrences(logText(), toMs932("認証情報の期限切れのため再認証処理を実行")))
+            << label << ": no new login";
+        EXPECT_EQ(0u, occurrences(logText(), "sent again: an entry may result twice")) << label;
+    };
+    {
+        ScriptedHttpServer proxy({ScriptedHttpServer::rawAndClose(cut),
+                                  ScriptedHttpServer::reply(200, login),
+                                  ScriptedHttpServer::reply(200, ok)});
+        addCut("http", "HOST_URI=http://gw.test/\nHV_PROXY_URI=http://127.0.0.1:" +
+                           std::to_string(proxy.port()));
+        EXPECT_EQ(1u, proxy.bodies().size()) << "http";
+    }
+    {
+        const QmsyTest::TunnelProxy proxy;
+        QmsyTest::TlsReplyPeer peer(
+            dir_.file("peer"),
+            {cut, QmsyTest::TlsReplyPeer::whole(login), QmsyTest::TlsReplyPeer::whole(ok)},
+            "gw.test");
+        const std::string target = "gw.test:" + std::to_string(peer.port());
+        addCut("https", "HOST_URI=https://" + target +
+                            "\nHV_PROXY_URI=http://127.0.0.1:" + std::to_string(proxy.port()));
+        EXPECT_EQ(std::vector<std::string>{target}, proxy.targets()) << "one tunnel";
+        EXPECT_EQ(1, peer.finish()) << "the replies after the cut head were not asked for";
     }
 }
 

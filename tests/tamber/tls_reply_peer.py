@@ -1,25 +1,42 @@
 """A TLS peer on 127.0.0.1 for replies the groupware stand-in cannot give over HTTPS (a
 reply head cut before its end).
 
-    tls_reply_peer.py STANDIN_DIR WORK_DIR REPLY...
+    tls_reply_peer.py [--cert-name NAME] STANDIN_DIR WORK_DIR REPLY...
 
-Makes a test authority and a server certificate for localhost in WORK_DIR (with the
-stand-in's tool), prints one line "PORT CA_FILE", then answers the n-th connection with the
-n-th REPLY as it is ("\\r" and "\\n" written as backslash escapes), after reading its
-request, and closes it with TLS's closing alert. Ends after the last reply.
+Makes a test authority and a server certificate for localhost and 127.0.0.1 (or for NAME
+alone) in WORK_DIR (with the stand-in's tool), prints one line "PORT CA_FILE", then answers
+the n-th request with the n-th REPLY as it is ("\\r" and "\\n" written as backslash
+escapes), one request a connection, and closes it with TLS's closing alert (a connection
+whose client refuses the certificate or sends no whole request takes no reply). Ends after
+the last reply, or when its standard input ends: with status 0 when every reply was asked
+for, else 1.
 """
 
+import argparse
+import os
 import socket
 import ssl
 import sys
+import threading
+
+TAKEN = [0]
 
 
 def read_request(connection):
+    """Whether a whole request came before the connection's end."""
+    try:
+        return read_whole_request(connection)
+    except OSError:
+        # The client broke the connection off (one that refused the certificate may).
+        return False
+
+
+def read_whole_request(connection):
     data = b""
     while b"\r\n\r\n" not in data:
         piece = connection.recv(4096)
         if not piece:
-            return
+            return False
         data += piece
     head, _, body = data.partition(b"\r\n\r\n")
     length = 0
@@ -30,26 +47,52 @@ def read_request(connection):
     while len(body) < length:
         piece = connection.recv(4096)
         if not piece:
-            return
+            return False
         body += piece
+    return True
 
 
-def main(standin_dir, work_dir, *replies):
-    sys.path.insert(0, standin_dir)
+def end_with_input(replies):
+    # Unbuffered, so that the interpreter's end does not wait on the reader's lock.
+    while os.read(0, 4096):
+        pass
+    os._exit(0 if TAKEN[0] == replies else 1)
+
+
+def main(argv):
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cert-name")
+    parser.add_argument("standin_dir")
+    parser.add_argument("work_dir")
+    parser.add_argument("replies", nargs="*")
+    args = parser.parse_args(argv)
+    sys.path.insert(0, args.standin_dir)
     from tamber_standin import server  # noqa: E402
 
-    ca_file = server.make_certificates(work_dir)
+    if args.cert_name:
+        ca_file = server.make_certificates(args.work_dir, args.cert_name)
+    else:
+        ca_file = server.make_certificates(args.work_dir)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(work_dir + "/server.pem", work_dir + "/server.key")
+    context.load_cert_chain(args.work_dir + "/server.pem", args.work_dir + "/server.key")
     listener = socket.socket()
     listener.bind(("127.0.0.1", 0))
     listener.listen(4)
+    threading.Thread(target=end_with_input, args=(len(args.replies),), daemon=True).start()
     print(listener.getsockname()[1], ca_file, flush=True)
-    for reply in replies:
+    while TAKEN[0] < len(args.replies):
         plain, _ = listener.accept()
         plain.settimeout(10)
-        with context.wrap_socket(plain, server_side=True) as connection:
-            read_request(connection)
+        try:
+            connection = context.wrap_socket(plain, server_side=True)
+        except (ssl.SSLError, OSError):
+            # The client refused the certificate.
+            continue
+        with connection:
+            if not read_request(connection):
+                continue
+            reply = args.replies[TAKEN[0]]
+            TAKEN[0] += 1
             connection.sendall(reply.replace("\\r", "\r").replace("\\n", "\n").encode("utf-8"))
             try:
                 connection.unwrap().close()
@@ -59,4 +102,4 @@ def main(standin_dir, work_dir, *replies):
 
 
 if __name__ == "__main__":
-    main(*sys.argv[1:])
+    main(sys.argv[1:])

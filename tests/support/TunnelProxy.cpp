@@ -1,0 +1,107 @@
+#include "tests/support/TunnelProxy.h"
+
+#include <Poco/Exception.h>
+#include <Poco/Net/SocketAddress.h>
+
+#include <utility>
+
+namespace QmsyTest {
+
+namespace {
+
+const Poco::Timespan POLL_STEP(0, 10000);
+
+// The request head from `client`, up to its empty line; empty when the client closed first.
+std::string readHead(Poco::Net::StreamSocket& client) {
+    std::string head;
+    char c = 0;
+    while (head.size() < 65536 && head.find("\r\n\r\n") == std::string::npos) {
+        if (client.receiveBytes(&c, 1) != 1) {
+            return std::string();
+        }
+        head += c;
+    }
+    return head;
+}
+
+}  // namespace
+
+TunnelProxy::TunnelProxy() : listener_(Poco::Net::SocketAddress("127.0.0.1", 0)) {
+    port_ = listener_.address().port();
+    thread_ = std::thread([this] { serve(); });
+}
+
+TunnelProxy::~TunnelProxy() {
+    stopped_ = true;
+    thread_.join();
+    for (std::thread& tunnel : tunnels_) {
+        tunnel.join();
+    }
+}
+
+std::vector<std::string> TunnelProxy::targets() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return targets_;
+}
+
+void TunnelProxy::serve() {
+    while (!stopped_) {
+        if (listener_.poll(POLL_STEP, Poco::Net::Socket::SELECT_READ)) {
+            tunnels_.emplace_back(
+                [this, client = listener_.acceptConnection()] { tunnel(client); });
+        }
+    }
+}
+
+void TunnelProxy::tunnel(Poco::Net::StreamSocket client) {
+    try {
+        client.setReceiveTimeout(Poco::Timespan(10, 0));
+        const std::string head = readHead(client);
+        const std::string connect = "CONNECT ";
+        const std::size_t end = head.find(' ', connect.size());
+        const std::size_t colon = head.rfind(':', end);
+        if (head.compare(0, connect.size(), connect) != 0 || end == std::string::npos ||
+            colon == std::string::npos || colon < connect.size()) {
+            const std::string refusal = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n";
+            client.sendBytes(refusal.data(), static_cast<int>(refusal.size()));
+            return;
+        }
+        const std::string target = head.substr(connect.size(), end - connect.size());
+        Poco::Net::StreamSocket peer(Poco::Net::SocketAddress(
+            "127.0.0.1", static_cast<Poco::UInt16>(std::stoi(head.substr(colon + 1)))));
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            targets_.push_back(target);
+        }
+        const std::string established = "HTTP/1.1 200 Connection established\r\n\r\n";
+        client.sendBytes(established.data(), static_cast<int>(established.size()));
+        relay(client, peer);
+    } catch (const Poco::Exception&) {
+        // An end went away: the tunnel ends.
+    } catch (const std::exception&) {
+        // A port that is not a number: the tunnel ends.
+    }
+}
+
+void TunnelProxy::relay(Poco::Net::StreamSocket& client, Poco::Net::StreamSocket& peer) const {
+    char buffer[16384];
+    while (!stopped_) {
+        Poco::Net::Socket::SocketList readable{client, peer};
+        Poco::Net::Socket::SocketList writable;
+        Poco::Net::Socket::SocketList failed;
+        if (Poco::Net::Socket::select(readable, writable, failed, POLL_STEP) == 0) {
+            continue;
+        }
+        for (Poco::Net::Socket& from : readable) {
+            Poco::Net::StreamSocket& source = from == client ? client : peer;
+            Poco::Net::StreamSocket& sink = from == client ? peer : client;
+            const int received = source.receiveBytes(buffer, sizeof buffer);
+            if (received <= 0) {
+                return;
+            }
+            sink.sendBytes(buffer, received);
+        }
+    }
+}
+
+}  // namespace QmsyTest

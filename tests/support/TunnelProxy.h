@@ -1,0 +1,45 @@
+// A proxy on 127.0.0.1 that tunnels CONNECT requests to the loopback.
+#pragma once
+
+#include <Poco/Net/ServerSocket.h>
+#include <Poco/Net/StreamSocket.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace QmsyTest {
+
+// Listens on a free port from construction until destruction. Each connection's CONNECT
+// request for "host:port" is tunnelled to that port of 127.0.0.1, whatever the host (so a
+// certificate may name a host no resolver knows), until either end closes its side; the
+// other end is then closed too. A request it cannot tunnel is answered 502 and closed.
+class TunnelProxy {
+  public:
+    TunnelProxy();
+    ~TunnelProxy();
+    TunnelProxy(const TunnelProxy&) = delete;
+    TunnelProxy& operator=(const TunnelProxy&) = delete;
+
+    int port() const { return port_; }
+    // The targets of the CONNECT requests tunnelled so far, oldest first.
+    std::vector<std::string> targets() const;
+
+  private:
+    void serve();
+    void tunnel(Poco::Net::StreamSocket client);
+    // Copies bytes both ways until an end closes or the proxy stops.
+    void relay(Poco::Net::StreamSocket& client, Poco::Net::StreamSocket& peer) const;
+
+    Poco::Net::ServerSocket listener_;
+    int port_ = 0;
+    std::atomic<bool> stopped_{false};
+    mutable std::mutex mutex_;
+    std::vector<std::string> targets_;
+    std::vector<std::thread> tunnels_;
+    std::thread thread_;
+};
+
+}  // namespace QmsyTest
