@@ -5,8 +5,10 @@
 # for a short while (QMSY_FUZZ_SECONDS, default 20, each). Exits non-zero on any failure or
 # sanitizer report. Ends by printing when each phase started, how long it took, and the total.
 #
-# QMSY_JOBS (default: the cores) bounds the compile jobs, the tests run at once and the fuzz
-# targets run at once. While the sanitizer tree is built and its tests run, the optimised
+# QMSY_JOBS (default: the cores) bounds the compile jobs and the fuzz targets run at once; the
+# tests run twice as many at once (QMSY_TEST_JOBS): most of them spend their time waiting on the
+# processes they start (the program, lighttpd, the stand-ins, a browser), one step after
+# another, so that as many tests as cores leave the cores idle for a third of the time. While the sanitizer tree is built and its tests run, the optimised
 # program and the fuzz targets are built beside them at the lowest priority, on the cores the
 # others leave idle (their output in <build>/background-build.log).
 set -euo pipefail
@@ -16,6 +18,7 @@ cd "$top"
 build=${QMSY_TEST_BUILD_DIR:-build-debug}
 release=$top/${QMSY_RELEASE_BUILD_DIR:-build-release}
 jobs=${QMSY_JOBS:-$(nproc)}
+test_jobs=${QMSY_TEST_JOBS:-$((jobs * 2))}
 times=$(mktemp)
 background=
 started=$SECONDS
@@ -77,7 +80,7 @@ timed build build_tree
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-(cd "$build" && timed ctest ctest --output-on-failure -j "$jobs" "$@")
+(cd "$build" && timed ctest ctest --output-on-failure -j "$test_jobs" "$@")
 
 if ! wait "$background"; then
   background=
@@ -91,6 +94,6 @@ background=
 # as a web server does: it carries the C++ runtime itself and loads the network module beside
 # it on first use. Their suites run side by side.
 (cd "$build" && QMSY_CONSOLE_BINARY="$release/console/zezoda.did" timed release-cgi \
-  ctest --output-on-failure -j "$jobs" -R '^console[.](CgiRunTest|CgiTimeOutTest|ConsoleServerTest)$')
+  ctest --output-on-failure -j "$test_jobs" -R '^console[.](CgiRunTest|CgiTimeOutTest|ConsoleServerTest)$')
 
 timed fuzz bash scripts/fuzz.sh --no-build "${QMSY_FUZZ_SECONDS:-20}"
