@@ -8,6 +8,7 @@
 
 #include "console/FormText.h"
 #include "runtime/Logger.h"
+#include "runtime/Secrets.h"
 
 namespace Qmsy::CGI {
 
@@ -16,19 +17,6 @@ namespace {
 // The space class of the C locale.
 bool isCSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 // The pieces of `text` between the separators, empty pieces included.
@@ -180,8 +168,8 @@ std::string CgiRequest::urlDecode(const std::string& text) {
         if (c == '+') {
             decoded += ' ';
         } else if (c == '%' && i + 2 < text.size()) {
-            const int high = hexValue(text[i + 1]);
-            const int low = hexValue(text[i + 2]);
+            const int high = hexDigitValue(text[i + 1]);
+            const int low = hexDigitValue(text[i + 2]);
             if (high >= 0 && low >= 0) {
                 decoded += static_cast<char>(high * 16 + low);
                 i += 2;

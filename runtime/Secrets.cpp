@@ -1,7 +1,5 @@
 #include "runtime/Secrets.h"
 
-#include <cstring>
-
 #include <cryptopp/hmac.h>
 #include <cryptopp/sha.h>
 #include <sys/random.h>
@@ -23,20 +21,28 @@ std::string lowerHex(const uint8_t* bytes, std::size_t size) {
     return hex;
 }
 
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
 bool bytesOfHex(const std::string& hex, std::string& bytes) {
     if (hex.size() % 2 != 0) {
         return false;
     }
-    const auto digit = [](char c) {
-        const char* const DIGITS = "0123456789abcdef0123456789ABCDEF";
-        const char* const found = c == '\0' ? nullptr : std::strchr(DIGITS, c);
-        return found == nullptr ? -1 : static_cast<int>((found - DIGITS) % 16);
-    };
     std::string decoded;
     decoded.reserve(hex.size() / 2);
     for (std::size_t i = 0; i < hex.size(); i += 2) {
-        const int high = digit(hex[i]);
-        const int low = digit(hex[i + 1]);
+        const int high = hexDigitValue(hex[i]);
+        const int low = hexDigitValue(hex[i + 1]);
         if (high < 0 || low < 0) {
             return false;
         }

@@ -14,6 +14,9 @@ void fillRandom(uint8_t* bytes, std::size_t size);
 // The `size` bytes at `bytes` as lower-case hexadecimal (2 * size characters).
 std::string lowerHex(const uint8_t* bytes, std::size_t size);
 
+// The value of the hexadecimal digit `c` (either case), or -1 for any other character.
+int hexDigitValue(char c);
+
 // The bytes that `hex` writes two hexadecimal digits (either case) each; false, leaving
 // `bytes` alone, when it holds anything else or an odd number of digits.
 bool bytesOfHex(const std::string& hex, std::string& bytes);
