@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the format of the sources, builds the Debug tree with
-# AddressSanitizer and UndefinedBehaviorSanitizer, runs every test, runs the tests of the
-# program as a web server starts it once more on the optimised build, then every fuzz target
-# for a short while (QMSY_FUZZ_SECONDS, default 20, each). Exits non-zero on any failure or
+# clang, AddressSanitizer and UndefinedBehaviorSanitizer (its tests and its fuzz targets over the
+# same libraries), runs every test, runs the tests of the program as a web server starts it
+# once more on the optimised build, then every fuzz target for a short while
+# (QMSY_FUZZ_SECONDS, default 20, each). Exits non-zero on any failure or
 # sanitizer report. Ends by printing when each phase started, how long it took, and the total.
 #
 # QMSY_JOBS (default: the cores) bounds the compile jobs and the fuzz targets run at once; the
 # tests run twice as many at once (QMSY_TEST_JOBS): most of them spend their time waiting on the
 # processes they start (the program, lighttpd, the stand-ins, a browser), one step after
-# another, so that as many tests as cores leave the cores idle for a third of the time. While the sanitizer tree is built and its tests run, the optimised
-# program and the fuzz targets are built beside them at the lowest priority, on the cores the
-# others leave idle (their output in <build>/background-build.log).
+# another, so that as many tests as cores leave the cores idle for a third of the time. While
+# the sanitizer tree is built and its tests run, the optimised program is built beside them at
+# the lowest priority, on the cores the others leave idle (its output in
+# <build>/background-build.log).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -60,11 +62,10 @@ format_check() {
 }
 timed format format_check
 
-# The optimised program and the fuzz targets, in a process group of their own, from the start:
-# at the lowest priority they take only what the sanitizer build and the tests leave idle.
+# The optimised program, in a process group of its own, from the start: at the lowest priority
+# it takes only what the sanitizer build and the tests leave idle.
 background_builds() {
-  timed release-build nice -n 19 env QMSY_JOBS="$jobs" bash scripts/build-release.sh zezoda.did &&
-    timed fuzz-build nice -n 19 env QMSY_JOBS="$jobs" bash scripts/fuzz.sh --build-only
+  timed release-build nice -n 19 env QMSY_JOBS="$jobs" bash scripts/build-release.sh zezoda.did
 }
 mkdir -p "$build"
 set -m
@@ -73,7 +74,8 @@ background=$!
 set +m
 
 build_tree() {
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQMSY_SANITIZE=ON -DQMSY_BUILD_TESTS=ON >/dev/null &&
+  cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=Debug -DQMSY_SANITIZE=ON -DQMSY_BUILD_TESTS=ON -DQMSY_BUILD_FUZZ=ON >/dev/null &&
     cmake --build "$build" -j "$jobs"
 }
 timed build build_tree
@@ -85,7 +87,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 if ! wait "$background"; then
   background=
   tail -n 60 "$build/background-build.log" >&2
-  echo "The optimised program or the fuzz targets did not build (see $build/background-build.log)" >&2
+  echo "The optimised program did not build (see $build/background-build.log)" >&2
   exit 1
 fi
 background=
@@ -96,4 +98,4 @@ background=
 (cd "$build" && QMSY_CONSOLE_BINARY="$release/console/zezoda.did" timed release-cgi \
   ctest --output-on-failure -j "$test_jobs" -R '^console[.](CgiRunTest|CgiTimeOutTest|ConsoleServerTest)$')
 
-timed fuzz bash scripts/fuzz.sh --no-build "${QMSY_FUZZ_SECONDS:-20}"
+QMSY_FUZZ_BUILD_DIR=$build timed fuzz bash scripts/fuzz.sh --no-build "${QMSY_FUZZ_SECONDS:-20}"

@@ -177,9 +177,7 @@ TEST_F(AdminCalendarSettingTest, ATokenComesBackToTheSameUserOnly) {
     QmsyTest::seedGoogleAccount(thirdUsersId_);
     const std::string callback = callbackOfForm(get("page=acs&uid=2"));
     const std::string nonce = callback.substr(callback.size() - 64);
-    const std::string ownNonce = QmsyTest::callbackOf(std::regex_replace(
-        get("page=cs", false).body,
-        std::regex("[\\s\\S]*id=\"auth-link\" href=\"([^\"]*)\"[\\s\\S]*"), "$1"));
+    const std::string ownNonce = callbackOfForm(get("page=cs", false));
     const std::string token =
         Qmsy::OAuth::OAuthExchange::percentEncode(QmsyTest::tokenOf(QmsyTest::tokenJson(7)));
     const std::string failed = sjis("Google認証に失敗しました。");
