@@ -15,17 +15,50 @@ if(NOT result EQUAL 0)
 endif()
 
 # A suite's line is its name and a full stop (a typed or parameterised suite's may end in a
-# comment); its tests follow, indented.
-string(REGEX MATCHALL "(^|\n)[^ \n#][^ \n]*\\." lines "${listed}")
+# comment); its tests follow, indented. A suite whose every test ends in one of two parameter
+# names (a client's suite over its two transports: Name/LocalChild, Name/Http) becomes one entry
+# per parameter, <PREFIX><Suite>/<parameter>: on many cores the halves of these long suites run
+# side by side. Suites of more parameters (tables) stay one process.
+string(REPLACE ";" "," listed "${listed}")
+string(REPLACE "\n" ";" lines "${listed}")
 set(entries "")
-foreach(line IN LISTS lines)
-  string(STRIP "${line}" line)
-  string(REGEX REPLACE "\\.$" "" suite "${line}")
+set(suite "")
+# Adds the entry of `suite` (with its parameters' entries when it splits).
+macro(add_suite)
+  if(NOT suite STREQUAL "")
+    list(REMOVE_DUPLICATES parameters)
+    list(LENGTH parameters count)
+    if(split AND count EQUAL 2)
+      foreach(parameter IN LISTS parameters)
+        add_entry("${suite}/${parameter}" "${suite}.*/${parameter}")
+      endforeach()
+    else()
+      add_entry("${suite}" "${suite}.*")
+    endif()
+  endif()
+endmacro()
+function(add_entry name filter)
   string(APPEND entries
-    "add_test([==[${PREFIX}${suite}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
-    "set_tests_properties([==[${PREFIX}${suite}]==] PROPERTIES "
+    "add_test([==[${PREFIX}${name}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
+    "set_tests_properties([==[${PREFIX}${name}]==] PROPERTIES "
     "WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==])\n")
+  set(entries "${entries}" PARENT_SCOPE)
+endfunction()
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([^ #][^ ]*)\\.")
+    add_suite()
+    set(suite "${CMAKE_MATCH_1}")
+    set(parameters "")
+    set(split TRUE)
+  elseif(line MATCHES "^  ([^ ]+)" AND NOT suite STREQUAL "")
+    if(CMAKE_MATCH_1 MATCHES "/([^/]+)$")
+      list(APPEND parameters "${CMAKE_MATCH_1}")
+    else()
+      set(split FALSE)
+    endif()
+  endif()
 endforeach()
+add_suite()
 if(entries STREQUAL "")
   message(FATAL_ERROR "${PROGRAM} listed no test suite:\n${listed}")
 endif()
