@@ -74,6 +74,12 @@ background=$!
 set +m
 
 build_tree() {
+  # A tree another compiler configured (GCC built the tests before) is configured afresh: on a
+  # change of compiler CMake empties its cache and drops the options given with the change.
+  if [ -f "$build/CMakeCache.txt" ] &&
+    ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' "$build/CMakeCache.txt"; then
+    rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+  fi
   cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=Debug -DQMSY_SANITIZE=ON -DQMSY_BUILD_TESTS=ON -DQMSY_BUILD_FUZZ=ON >/dev/null &&
     cmake --build "$build" -j "$jobs"
