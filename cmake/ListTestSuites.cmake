@@ -19,6 +19,7 @@ endif()
 # names (a client's suite over its two transports: Name/LocalChild, Name/Http) becomes one entry
 # per parameter, <PREFIX><Suite>/<parameter>: on many cores the halves of these long suites run
 # side by side. Suites of more parameters (tables) stay one process.
+# One list item a line (a semicolon in a parameter's printed value would split its line).
 string(REPLACE ";" "," listed "${listed}")
 string(REPLACE "\n" ";" lines "${listed}")
 set(entries "")
