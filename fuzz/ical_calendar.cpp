@@ -1,7 +1,8 @@
 // Fuzz target: reading iCalendar text into a calendar (CICalendar::parse and parseComponent),
 // then using what was read the way the model does: the whole calendar and each component
 // written, a month of event instances, to-dos, busy time and a FREEBUSY reply, the offsets of
-// every zone read, and an instance removed with all later ones. The reading and the use of
+// every zone read, the next trigger of every alarm of an event or a to-do (worked out, then
+// marked as gone off), and an instance removed with all later ones. The reading and the use of
 // each calendar spend from one expansion budget, as a program that answers one request with
 // them would, of a size for fuzzing: a thousand instances, so that an input costs
 // milliseconds under the sanitizers and the budget's cuts are reached often. Nothing may throw;
@@ -15,6 +16,7 @@
 #include "ical/CICalendar.h"
 #include "ical/CICalendarComponent.h"
 #include "ical/CICalendarComponentExpanded.h"
+#include "ical/CICalendarVAlarm.h"
 #include "ical/CICalendarVFreeBusy.h"
 #include "ical/CICalendarVTimezone.h"
 #include "ical/ExpansionBudget.h"
@@ -48,6 +50,18 @@ void use(iCal::CICalendar& calendar) {
             zone.getDescriptor(at(when));
         }
         zone.validFor2007();
+    }
+    for (const int store : {iCal::CICalendar::VEVENT_STORE, iCal::CICalendar::VTODO_STORE}) {
+        for (const auto& entry : calendar.getComponentDB(store).getComponents()) {
+            for (const auto& sub : entry.second->getSubComponents()) {
+                if (sub->getType() == iCal::CICalendarComponent::VALARM) {
+                    auto& alarm = static_cast<iCal::CICalendarVAlarm&>(*sub);
+                    alarm.computeNextTrigger();
+                    iCal::CICalendarDateTime trigger = alarm.getNextTrigger();
+                    alarm.markTriggered(trigger);
+                }
+            }
+        }
     }
     std::vector<std::string> tzids;
     calendar.timezonesUpToDate(tzids);

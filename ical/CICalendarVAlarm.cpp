@@ -1,9 +1,12 @@
 #include "ical/CICalendarVAlarm.h"
 
+#include <algorithm>
+
 #include "ical/CICalendarCalAddressValue.h"
 #include "ical/CICalendarClock.h"
 #include "ical/CICalendarComponentRecur.h"
 #include "ical/detail/PropertyNames.h"
+#include "runtime/CalendarTables.h"
 
 namespace iCal {
 
@@ -44,6 +47,103 @@ CICalendarDuration seconds(int64_t total) {
 CICalendarProperty textProperty(const char* name, const std::string& text) {
     return CICalendarProperty(name, text, CICalendarValue::TEXT);
 }
+
+// A span beyond which a repeat lies on the same side of now as the repeat it is counted from,
+// and more than a day from now, whatever the two zones' offsets (32-bit seconds each) and the
+// rounding of a date to its day: 200,000 days, about 550 years.
+constexpr int64_t CLEAR_OF_NOW = 200000 * 86400LL;
+// The most one addition moves a date-time, so that the day field holds the days it adds.
+constexpr int64_t LONGEST_MOVE = (int64_t{1} << 30) * 86400;
+
+// `from` moved by `span` seconds and normalized, in additions the day field holds (one addition
+// of the whole span would wrap it beyond 2^31 days). A date only moves by whole days when `span`
+// is whole days.
+CICalendarDateTime movedBy(CICalendarDateTime from, int64_t span) {
+    do {
+        const int64_t part = std::clamp(span, -LONGEST_MOVE, LONGEST_MOVE);
+        from = from + seconds(part);
+        span -= part;
+    } while (span != 0);
+    return from;
+}
+
+// The repeats of an alarm as adding the interval once per repeat gives them. The first
+// addition is made as it stands (a date only keeps no time there); every later one moves the
+// trigger by the same span (whole days for a date only: the interval's days, rounded down), so
+// the k-th repeat is one move of k - 1 spans from the first, and counting the repeats that are
+// due is a division.
+class AlarmRepeats {
+  public:
+    AlarmRepeats(const CICalendarDateTime& trigger, const CICalendarDuration& interval)
+        : trigger_(trigger),
+          first_(movedBy(trigger, interval.getTotalSeconds())),
+          span_(interval.getTotalSeconds()) {
+        if (first_.dateOnly) {
+            span_ = floorDiv(span_, 86400) * 86400;
+        }
+    }
+
+    // The trigger after `k` repeats (0: the trigger itself). A repeat further back than
+    // CLEAR_OF_NOW from the first repeat is taken at that distance: it is as surely more than a
+    // day past. REQUIRES: 0 <= k; with a forward span, k no more than count's bound on it.
+    CICalendarDateTime at(int64_t k) const {
+        if (k == 0) {
+            return trigger_;
+        }
+        if (span_ < 0 && k - 1 > CLEAR_OF_NOW / -span_) {
+            return movedBy(first_, -CLEAR_OF_NOW);
+        }
+        return movedBy(first_, (k - 1) * span_);
+    }
+
+    // The repeats due at `now`, at most `limit`: those before the first repeat that compares
+    // after now, as adding the interval once per repeat finds them. The time since the first
+    // repeat divided by the span gives the count, or nearly (a date compares by its day, a named
+    // zone's offset may differ between the first repeat and now); a search between bounds that no
+    // offset can cross mends it, so the cost does not grow with `limit`. Where a zone's offset
+    // rises by more than the span, a repeat just before the rise may compare after now while
+    // those just after it do not; adding one interval at a time stops at that one, while the
+    // count here is that of the repeats up to now after the rise.
+    int count(int limit, const CICalendarDateTime& now) const {
+        if (limit <= 0 || isAfter(1, now)) {
+            return 0;
+        }
+        // Each repeat at or before the one it follows: all are due.
+        if (span_ <= 0) {
+            return limit;
+        }
+        const int64_t since = std::max<int64_t>(0, (now - first_).getTotalSeconds());
+        // Past this one every repeat compares after now.
+        const int64_t last = std::min<int64_t>(limit, 1 + (since + CLEAR_OF_NOW) / span_);
+        const int64_t guess = std::min(last, 1 + since / span_);
+        // Invariant: repeat `due` is due; none after `notAfter` (or `limit`) is.
+        int64_t due = 1;
+        int64_t notAfter = last;
+        if (isAfter(guess, now)) {
+            notAfter = guess - 1;
+        } else if (guess == last || isAfter(guess + 1, now)) {
+            return static_cast<int>(guess);
+        } else {
+            due = guess + 1;
+        }
+        while (due < notAfter) {
+            const int64_t middle = due + (notAfter - due + 1) / 2;
+            if (isAfter(middle, now)) {
+                notAfter = middle - 1;
+            } else {
+                due = middle;
+            }
+        }
+        return static_cast<int>(due);
+    }
+
+  private:
+    bool isAfter(int64_t k, const CICalendarDateTime& now) const { return at(k).compare(now) > 0; }
+
+    CICalendarDateTime trigger_;
+    CICalendarDateTime first_;
+    int64_t span_;
+};
 
 }  // namespace
 
@@ -320,14 +420,9 @@ void CICalendarVAlarm::computeNextTrigger() {
 
     CICalendarDateTime trigger;
     getTriggerTime(trigger);
-    while (doneCount_ < repeatCount_) {
-        const CICalendarDateTime candidate = trigger + repeatInterval_;
-        if (candidate.compare(now) > 0) {
-            break;
-        }
-        ++doneCount_;
-        trigger = candidate;
-    }
+    const AlarmRepeats repeats(trigger, repeatInterval_);
+    doneCount_ = repeats.count(repeatCount_, now);
+    trigger = repeats.at(doneCount_);
 
     if (trigger.compare(lastTrigger_) != 0) {
         if ((now - trigger).getTotalSeconds() <= LATE_LIMIT) {
@@ -339,7 +434,7 @@ void CICalendarVAlarm::computeNextTrigger() {
         alarmStatus_ = COMPLETED;
         return;
     }
-    trigger = trigger + repeatInterval_;
+    trigger = movedBy(trigger, repeatInterval_.getTotalSeconds());
     ++doneCount_;
     nextTrigger_ = trigger;
 }
@@ -349,7 +444,7 @@ bool CICalendarVAlarm::markTriggered(CICalendarDateTime& trigger) {
     removeProperties(ALARM_STATUS);
     lastTrigger_ = trigger;
     if (doneCount_ < repeatCount_) {
-        nextTrigger_ = nextTrigger_ + repeatInterval_;
+        nextTrigger_ = movedBy(nextTrigger_, repeatInterval_.getTotalSeconds());
         trigger = nextTrigger_;
         ++doneCount_;
         alarmStatus_ = PENDING;

@@ -141,7 +141,8 @@ class CICalendarVAlarm : public CICalendarComponent {
     // Brings the repeats done, the next trigger and the status up to now: the last
     // repeat that is due counts; a trigger that has gone off or lies more than a
     // day past moves on to the next repeat or completes the alarm. Nothing once
-    // the alarm is COMPLETED; no property is written.
+    // the alarm is COMPLETED; no property is written. The repeats due are counted by
+    // arithmetic, at a cost that does not grow with REPEAT.
     void computeNextTrigger();
     // Records that `trigger` went off (X-QUENTARA-LAST-TRIGGER holds it). With a
     // repeat left, `trigger` receives the next trigger and the alarm stays

@@ -1,11 +1,14 @@
 #include "runtime/Logger.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <sstream>
 
 #include "runtime/IniReader.h"
@@ -80,10 +83,40 @@ std::string timestamp() {
     return std::string(buffer, n);
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+// A descriptor open for appending, closed with the object.
+class AppendFile {
+  public:
+    explicit AppendFile(const std::string& path)
+        : fd_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666)) {}
+    ~AppendFile() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+
+    // Appends `text` with one write, so that a line of any length lands whole at the end of the
+    // file even while other processes append to it; the rest of a short write follows.
+    void append(const std::string& text) const {
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                return;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+    }
+
+  private:
+    int fd_;
 };
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // The text with every control byte written as an escape, so that one call is one line
 // whatever the text holds. No byte of a two-byte MS932 or a multi-byte UTF-8 character is a
@@ -115,8 +148,8 @@ void write(int32_t level, const std::string& message, const std::string& detail,
     State& s = state();
     rotateIfNeeded(s);
 
-    const File file(std::fopen(s.logPath.c_str(), "a"));
-    if (!file) {
+    const AppendFile file(s.logPath);
+    if (!file.isOpen()) {
         return;
     }
     std::string line = timestamp();
@@ -134,7 +167,7 @@ void write(int32_t level, const std::string& message, const std::string& detail,
     }
     line += " - " + escapeControls(message) + "\n";
 
-    std::fwrite(line.data(), 1, line.size(), file.get());
+    file.append(line);
 
     if (s.echo && s.echoStream != nullptr) {
         std::fwrite(line.data(), 1, line.size(), s.echoStream);

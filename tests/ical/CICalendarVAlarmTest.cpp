@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "ical/CICalendarVEvent.h"
+#include "runtime/CICalendarTimezoneStore.h"
 #include "tests/ical/ComponentTestSupport.h"
 
 namespace {
@@ -195,6 +197,258 @@ TEST(CICalendarVAlarmTest, NextTriggerAgainstTheClock) {
     EXPECT_FALSE(orphan->isNextTriggerCurrent());
     EXPECT_EQ(0, orphan->getSequence());
     EXPECT_FALSE(orphan->isDirty());
+}
+
+// The status, done count and next trigger (text and zone) of an alarm.
+struct AlarmOutcome {
+    int status;
+    int done;
+    std::string next;
+};
+
+std::string describeTrigger(const CICalendarDateTime& t) {
+    return t.toText() + (t.timezone.tzid.empty() ? "" : ";TZID=" + t.timezone.tzid);
+}
+
+// What computeNextTrigger would give by walking the repeats one addition at a time.
+AlarmOutcome walkedOutcome(const CICalendarVAlarm& alarm) {
+    const int repeats = alarm.getRepeatCount();
+    const CICalendarDuration& interval = alarm.getRepeatInterval();
+    AlarmOutcome outcome{alarm.getStatus(), alarm.getDoneCount(),
+                         describeTrigger(alarm.getNextTrigger())};
+    if (outcome.status == CICalendarVAlarm::COMPLETED) {
+        return outcome;
+    }
+    const CICalendarDateTime now = iCal::CICalendarClock::nowUtc();
+    CICalendarDateTime trigger;
+    alarm.getTriggerTime(trigger);
+    int done = 0;
+    while (done < repeats && (trigger + interval).compare(now) <= 0) {
+        trigger = trigger + interval;
+        ++done;
+    }
+    outcome.done = done;
+    if (trigger.compare(alarm.getLastTrigger()) != 0 &&
+        (now - trigger).getTotalSeconds() <= 86400) {
+        outcome.next = describeTrigger(trigger);
+    } else if (done == repeats) {
+        outcome.status = CICalendarVAlarm::COMPLETED;
+    } else {
+        outcome.next = describeTrigger(trigger + interval);
+        outcome.done = done + 1;
+    }
+    return outcome;
+}
+
+// Offsets for the named zones of the next test: "Asia/Tokyo" +09:00 always; "Europe/Rising"
+// +01:00 before July (local month), +02:00 from July on; "Europe/Falling" the other way round.
+// The model's own store comes back at the end.
+class AlarmZones : public iCal::CICalendarTimezoneStore {
+  public:
+    AlarmZones() : modelStore_(iCal::getTimezoneStore()) { iCal::setTimezoneStore(this); }
+    ~AlarmZones() override { iCal::setTimezoneStore(&modelStore_); }
+    AlarmZones(const AlarmZones&) = delete;
+    AlarmZones& operator=(const AlarmZones&) = delete;
+
+    int32_t getTimezoneOffsetSeconds(const std::string& tzid,
+                                     const CICalendarDateTime& dateTime) const override {
+        if (tzid == "Asia/Tokyo") {
+            return 9 * 3600;
+        }
+        if (tzid == "Europe/Rising") {
+            return dateTime.month < 7 ? 3600 : 7200;
+        }
+        if (tzid == "Europe/Falling") {
+            return dateTime.month < 7 ? 7200 : 3600;
+        }
+        return 0;
+    }
+    std::string getTimezoneDescriptor(const std::string&,
+                                      const CICalendarDateTime&) const override {
+        return "";
+    }
+
+  private:
+    const iCal::CICalendarTimezoneStore& modelStore_;
+};
+
+// The repeats due are counted by arithmetic; for every small case the outcome is the one that
+// walking them one addition at a time gives, whatever form the trigger takes.
+TEST(CICalendarVAlarmTest, NextTriggerAsWalkingTheRepeatsGivesIt) {
+    const AlarmZones zones;
+    const auto inZone = [](const char* tzid) {
+        return [tzid](CICalendarDateTime t) {
+            iCal::CICalendarTimezone zone;
+            zone.utc = false;
+            zone.tzid = tzid;
+            t.adjustTimezone(zone);
+            return t;
+        };
+    };
+    const struct {
+        const char* form;
+        const char* now;
+        std::function<CICalendarDateTime(CICalendarDateTime)> trigger;  // from a UTC time
+        bool relativeToEnd;  // the trigger 15 minutes before the end of an event
+    } forms[] = {
+        {"UTC", "20240315T120000Z", [](CICalendarDateTime t) { return t; }, false},
+        {"floating", "20240315T120000Z",
+         [](CICalendarDateTime t) {
+             t.timezone.utc = false;
+             return t;
+         },
+         false},
+        {"date only", "20240315T120000Z",
+         [](CICalendarDateTime t) {
+             t.timezone.utc = false;
+             t.dateOnly = true;
+             t.normalize();
+             return t;
+         },
+         false},
+        {"fields out of range, as read", "20240315T120000Z",
+         [](CICalendarDateTime t) {
+             t.minutes -= 1;
+             t.seconds += 60;
+             t.posixValid = false;
+             return t;
+         },
+         false},
+        {"Tokyo", "20240315T120000Z", inZone("Asia/Tokyo"), false},
+        {"date only in Tokyo", "20240315T200000Z",
+         [&inZone](CICalendarDateTime t) {
+             t = inZone("Asia/Tokyo")(t);
+             t.dateOnly = true;
+             t.normalize();
+             return t;
+         },
+         false},
+        // Repeats counted across a change of offset (now not within the hour after a rise,
+        // where walking them may stop at a repeat before the rise that compares after now).
+        {"offset rising on July 1, now after", "20240701T013000Z", inZone("Europe/Rising"), false},
+        {"offset rising on July 1, now before", "20240630T120000Z", inZone("Europe/Rising"), false},
+        {"offset falling on July 1, now after", "20240701T013000Z", inZone("Europe/Falling"),
+         false},
+        {"relative to an event's end", "20240315T120000Z", [](CICalendarDateTime t) { return t; },
+         true},
+    };
+    const int64_t triggerMinutes[] = {-100000, -1441, -1440, -25, -1, 0, 1, 3000};
+    const int64_t intervals[] = {600, 1, 86400, 90000, 0, -600, -86400};
+    const int repeatCounts[] = {0, 1, 2, 7, 150, -2};
+    enum Last { NONE, THE_TRIGGER, THE_FIRST_REPEAT };
+
+    int cases = 0;
+    int mismatches = 0;
+    int completed = 0;
+    int manyDone = 0;
+    for (const auto& form : forms) {
+        FixedClock clock(form.now);
+        for (const int64_t minutes : triggerMinutes) {
+            const CICalendarDateTime trigger = form.trigger(fromNow(minutes));
+            for (const int64_t interval : intervals) {
+                for (const int repeats : repeatCounts) {
+                    for (const Last last : {NONE, THE_TRIGGER, THE_FIRST_REPEAT}) {
+                        auto event = std::make_unique<iCal::CICalendarVEvent>(0);
+                        std::unique_ptr<iCal::CICalendarComponent> owned = alarmFrom({"X-NONE:x"});
+                        auto* alarm = static_cast<CICalendarVAlarm*>(owned.get());
+                        if (form.relativeToEnd) {
+                            const std::string end = "DTEND:" + (trigger + seconds(900)).toText();
+                            QmsyTest::readInto(*event,
+                                               {"UID:e", "DTSTART:20000101T000000Z", end.c_str()});
+                            ASSERT_TRUE(event->addSubComponent(owned));
+                            alarm->setTriggerRelative(seconds(-900), false);
+                        } else {
+                            alarm->setTriggerAbsolute(trigger);
+                        }
+                        alarm->setRepeats(repeats, seconds(interval));
+                        if (last != NONE) {
+                            CICalendarDateTime wentOff =
+                                last == THE_TRIGGER ? trigger : trigger + seconds(interval);
+                            alarm->markTriggered(wentOff);
+                            alarm->setStatus(CICalendarVAlarm::PENDING);
+                        }
+                        const AlarmOutcome expected = walkedOutcome(*alarm);
+                        alarm->computeNextTrigger();
+                        ++cases;
+                        completed += expected.status == CICalendarVAlarm::COMPLETED ? 1 : 0;
+                        manyDone += expected.done > 2 ? 1 : 0;
+                        if (expected.status != alarm->getStatus() ||
+                            expected.done != alarm->getDoneCount() ||
+                            expected.next != describeTrigger(alarm->getNextTrigger())) {
+                            if (++mismatches <= 10) {
+                                ADD_FAILURE()
+                                    << form.form << ", trigger " << minutes << " min from "
+                                    << form.now << ", interval " << interval << " s, repeats "
+                                    << repeats << ", last " << last << ": walked "
+                                    << expected.status << "/" << expected.done << "/"
+                                    << expected.next << ", counted " << alarm->getStatus() << "/"
+                                    << alarm->getDoneCount() << "/"
+                                    << describeTrigger(alarm->getNextTrigger());
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(0, mismatches) << "of " << cases;
+    // The table reaches both ends: alarms completed, and many repeats counted.
+    EXPECT_GT(completed, cases / 10);
+    EXPECT_GT(manyDone, cases / 10);
+}
+
+// REPEAT is a number from the calendar text: counting up to 2^31 - 1 repeats costs no more
+// than counting two, and no product of a count and an interval overflows.
+TEST(CICalendarVAlarmTest, TheLargestRepeatCountIsCountedAtOnce) {
+    FixedClock clock("20240315T120000Z");
+    const struct {
+        const char* trigger;
+        const char* interval;
+        int status;
+        int done;
+        const char* next;  // "": unchanged
+    } cases[] = {
+        // 1710504000 seconds since the trigger: the repeat due is now.
+        {"19700101T000000Z", "PT1S", CICalendarVAlarm::PENDING, 1710504000, "20240315T120000Z"},
+        // 2828 weeks reach 2024-03-14, more than a day past: the next one.
+        {"19700101T000000Z", "P1W", CICalendarVAlarm::PENDING, 2829, "20240321T000000Z"},
+        {"20300101T000000Z", "PT1S", CICalendarVAlarm::PENDING, 0, "20300101T000000Z"},
+        // Every repeat at the trigger, or before it: all are due, long past.
+        {"19700101T000000Z", "PT0S", CICalendarVAlarm::COMPLETED, 2147483647, ""},
+        {"19700101T000000Z", "-PT1S", CICalendarVAlarm::COMPLETED, 2147483647, ""},
+        {"20240315T120000Z", "-P1000000W", CICalendarVAlarm::COMPLETED, 2147483647, ""},
+        // A date only keeps no time: every repeat on the day, which is today.
+        {"20240315", "PT1S", CICalendarVAlarm::PENDING, 2147483647, "20240315"},
+    };
+    for (const auto& c : cases) {
+        auto alarm = alarmFrom({"REPEAT:2147483647", "X-NONE:x"});
+        ASSERT_EQ(2147483647, alarm->getRepeatCount());
+        CICalendarDuration interval;
+        interval.parse(c.interval);
+        alarm->setRepeats(alarm->getRepeatCount(), interval);
+        alarm->setTriggerAbsolute(at(c.trigger));
+        const CICalendarDateTime before = alarm->getNextTrigger();
+        alarm->computeNextTrigger();
+        EXPECT_EQ(c.status, alarm->getStatus()) << c.trigger << " " << c.interval;
+        EXPECT_EQ(c.done, alarm->getDoneCount()) << c.trigger << " " << c.interval;
+        if (*c.next != '\0') {
+            EXPECT_EQ(c.next, alarm->getNextTrigger().toText()) << c.trigger << " " << c.interval;
+        } else {
+            EXPECT_EQ(before.toText(), alarm->getNextTrigger().toText()) << c.trigger;
+        }
+    }
+
+    // The longest interval the text holds, 2^32 - 1 weeks (82 million years), moves a trigger
+    // that far; the day field does not wrap.
+    auto far = alarmFrom(
+        {"TRIGGER;VALUE=DATE-TIME:00010101T000000Z", "REPEAT:2147483647", "DURATION:P4294967295W"});
+    far->computeNextTrigger();
+    EXPECT_EQ(CICalendarVAlarm::PENDING, far->getStatus());
+    EXPECT_EQ(1, far->getDoneCount());
+    EXPECT_GT(far->getNextTrigger().year, 82000000);
+    CICalendarDateTime next = far->getNextTrigger();
+    EXPECT_TRUE(far->markTriggered(next));
+    EXPECT_GT(next.year, 164000000);
 }
 
 TEST(CICalendarVAlarmTest, MarkTriggeredWalksTheRepeats) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -236,6 +240,86 @@ TEST_F(LoggerTest, ControlBytesAreEscapedSoThatNoValueForgesALine) {
     EXPECT_NE(std::string::npos,
               written[1].find(" - nul\\x00esc\\x1b del\\x7f end\x83\x5c\x95\x5c"))
         << written[1];
+}
+
+// The console runs one process per request beside the synchronisation program, all appending
+// to one log file. Processes released together each write lines of every length (some longer
+// than a stdio buffer) through the real logger, the rotation check included (its size far above
+// what they write): every line must come out whole, in its process's order, none lost.
+TEST_F(LoggerTest, ProcessesAppendingAtOnceKeepEveryLineWhole) {
+    const std::string ini = dir_.write(
+        "qmsy/bin/qmsy.ini",
+        "LOG_LEVEL=INFO\nFILE_PATH=log.txt\nLOTATE_SIZE=100000000\nLOTATE_GENERATION=2\n");
+    constexpr int PROCESSES = 8;
+    constexpr int LINES = 120;
+    const std::size_t LENGTHS[] = {10, 700, 4095, 4097, 9000, 30000};
+    const auto fill = [](int process, int n) {
+        return static_cast<char>('a' + (process * 7 + n) % 26);
+    };
+
+    int gate[2];
+    ASSERT_EQ(0, pipe(gate));
+    std::vector<pid_t> children;
+    for (int process = 0; process < PROCESSES; ++process) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // A process of its own: configured as the console configures itself at start-up,
+            // then held until every process stands ready.
+            close(gate[1]);
+            char byte;
+            while (read(gate[0], &byte, 1) > 0) {
+            }
+            Logger::resetForTesting();
+            Logger::configure(ini, "zezoda.did");
+            for (int n = 0; n < LINES; ++n) {
+                const std::size_t length = LENGTHS[n % std::size(LENGTHS)];
+                Logger::info("p=" + std::to_string(process) + " n=" + std::to_string(n) + " " +
+                             std::string(length, fill(process, n)) + " end");
+            }
+            _exit(0);
+        }
+        if (pid == -1) {
+            break;
+        }
+        children.push_back(pid);
+    }
+    // Closing the gate releases them all.
+    close(gate[0]);
+    close(gate[1]);
+    for (const pid_t pid : children) {
+        int status = 0;
+        EXPECT_EQ(pid, waitpid(pid, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    ASSERT_EQ(static_cast<std::size_t>(PROCESSES), children.size()) << "fork failed";
+
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("qmsy/bin/log.txt.1"))) << "rotated";
+    // The stamp and the numbers by a pattern; the long body (too long for std::regex) by hand.
+    const std::regex head(
+        R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}\[I\]\[zezoda\.did\] - p=(\d+) n=(\d+) )");
+    int next[PROCESSES] = {};
+    int whole = 0;
+    for (const std::string& line : lines(QmsyTest::TempDir::read(dir_.file("qmsy/bin/log.txt")))) {
+        std::smatch match;
+        const std::size_t headEnd = line.find(' ', line.find(" n=") + 1);
+        const std::string start = line.substr(0, headEnd == std::string::npos ? 0 : headEnd + 1);
+        if (!std::regex_match(start, match, head)) {
+            ADD_FAILURE() << "not one whole line: " << line.substr(0, 120) << "... (" << line.size()
+                          << " bytes)";
+            continue;
+        }
+        const int process = std::stoi(match[1].str());
+        const int n = std::stoi(match[2].str());
+        ASSERT_TRUE(process >= 0 && process < PROCESSES && n >= 0) << start;
+        EXPECT_TRUE(line ==
+                    start + std::string(LENGTHS[n % std::size(LENGTHS)], fill(process, n)) + " end")
+            << "process " << process << " line " << n << " is not whole (" << line.size()
+            << " bytes)";
+        EXPECT_EQ(next[process], n) << "process " << process << ": a line lost or out of order";
+        next[process] = n + 1;
+        ++whole;
+    }
+    EXPECT_EQ(PROCESSES * LINES, whole);
 }
 
 TEST(LoggerShortenTest, LongValuesAreCutAndMarkedWithTheirLength) {
