@@ -448,6 +448,41 @@ TEST_F(CalendarSettingTest, ASaveOfABusyOrDisabledUser) {
     EXPECT_FALSE(std::filesystem::exists(lockPath())) << "the lock is released";
 }
 
+// A save writes the users row as read again under the lock: what the synchronisation
+// program (or an administrator) wrote after the page read the row, while the page waited on
+// the groupware, stays.
+TEST_F(CalendarSettingTest, ASaveReadsTheUsersRowAgainUnderTheLock) {
+    storeAccount();
+    const struct {
+        const char* label;
+        int32_t statusMeanwhile;  // 0: the status is left alone
+        int32_t status;           // after the save
+    } cases[] = {
+        {"a run asked for", 0, 20},
+        {"the user disabled", 5, 5},
+    };
+    for (const auto& c : cases) {
+        setStatus(10);
+        groupware_.onUserInfo = [&] {
+            auto row = users();
+            row->setTrigger(10);
+            if (c.statusMeanwhile != 0) {
+                row->setStatus(c.statusMeanwhile);
+            }
+            userService().saveUsers(*row);
+        };
+        const PageAnswer saved = post({{"update", "1"},
+                                       {"status", "sync"},
+                                       {"target", "caldav"},
+                                       {"calendar_url", DAV_URL},
+                                       {"calendar_id", "dav-user"}});
+        groupware_.onUserInfo = nullptr;
+        EXPECT_TRUE(saved.holds(sjis("更新が完了しました。"))) << c.label << saved.body;
+        EXPECT_EQ(10, users()->getTrigger()) << c.label;
+        EXPECT_EQ(c.status, users()->getStatus()) << c.label;
+    }
+}
+
 TEST_F(CalendarSettingTest, ImmediateRunRequests) {
     const struct {
         const char* label;
