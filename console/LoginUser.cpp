@@ -243,9 +243,10 @@ bool LoginUser::renewStoredSecret(const char* key) {
     return getSessionService().replaceContent(*session_, key, randomHex(SESSION_SECRET_SIZE));
 }
 
-bool LoginUser::storeSessionValueUnless(const std::string& key, const std::string& value,
-                                        const std::string& kept) {
-    return getSessionService().storeContentUnless(*session_, key, value, kept);
+bool LoginUser::changeStoredValue(
+    const std::string& key,
+    const std::function<std::optional<std::string>(const std::string*)>& change) {
+    return getSessionService().changeContent(*session_, key, change);
 }
 
 void LoginUser::saveSession() {

@@ -10,6 +10,8 @@
 #include <regex>
 
 #include "store/ServiceManager.h"
+#include "store/UserService.h"
+#include "store/Users.h"
 #include "tests/console/CgiProcess.h"
 
 namespace QmsyTest {
@@ -113,6 +115,16 @@ Answer ConsoleServerTest::login(const std::string& loginId, const std::string& p
         ADD_FAILURE() << (answer.cookies.empty() ? "(no cookie)" : answer.cookies[0]);
     }
     return exchange("GET", "/cgi-bin/hvtm/" + answer.location, cookie);
+}
+
+int32_t ConsoleServerTest::loginTaro(std::string& cookie) {
+    std::string admin;
+    login("admin", "admin-pass", false, admin);
+    login("taro", "taro-pass", false, cookie);
+    return Qmsy::Service::ServiceManager::getInstance()
+        .getUserService()
+        .findUsersByHvUserId(taro_)
+        ->getId();
 }
 
 std::string ConsoleServerTest::log() const {

@@ -6,6 +6,7 @@
 
 #include <Poco/Types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ class ConsoleServerTest : public ::testing::Test {
     // loaded with it, as the browser does.
     Answer login(const std::string& loginId, const std::string& password, bool form,
                  std::string& cookie);
+    // The administrator's first login, which registers the groupware's users, then taro's by
+    // the option menu's link: `cookie` is set to taro's session id; returns taro's users id.
+    int32_t loginTaro(std::string& cookie);
     // The console's log written so far.
     std::string log() const;
     // The groupware stand-in's request log, one JSON object a line.
