@@ -66,13 +66,23 @@ void ConsoleServerTest::stop() {
 Answer ConsoleServerTest::exchange(const std::string& method, const std::string& uri,
                                    const std::string& cookie, const std::string& body,
                                    const std::string& host) {
+    return send(method, uri, cookie.empty() ? std::string() : "sync_session=" + cookie, body, host);
+}
+
+Answer ConsoleServerTest::getWithCookies(const std::string& query, const std::string& cookies) {
+    return send("GET", "/cgi-bin/hvtm/zezoda.did" + query, cookies, "", "");
+}
+
+Answer ConsoleServerTest::send(const std::string& method, const std::string& uri,
+                               const std::string& cookies, const std::string& body,
+                               const std::string& host) {
     Poco::Net::HTTPClientSession session("127.0.0.1", port_);
     Poco::Net::HTTPRequest request(method, uri, Poco::Net::HTTPMessage::HTTP_1_1);
     if (!host.empty()) {
         request.setHost(host);
     }
-    if (!cookie.empty()) {
-        request.set("Cookie", "sync_session=" + cookie);
+    if (!cookies.empty()) {
+        request.set("Cookie", cookies);
     }
     if (method == Poco::Net::HTTPRequest::HTTP_POST) {
         request.setContentType("application/x-www-form-urlencoded");

@@ -200,7 +200,9 @@ TEST_F(ConsoleServerTest, OptionMenuLinksLogIn) {
 // A refused login by the option menu's link is sent on, without a session, to an address that
 // holds neither its login id nor its password, which shows the refusal as the login's form
 // shows it on its own address: a wrong password, a user the administrator has not registered
-// yet, and a groupware that fails, where the password is the right one.
+// yet; a groupware that fails, where the password is the right one, is told there by the
+// console's general text in place of the groupware's own (the cookie names one of the
+// console's texts, no text of its own).
 TEST_F(ConsoleServerTest, ARefusedLoginByLinkIsShownOnAnAddressWithoutItsPassword) {
     const std::string seedTool = std::string(QMSY_STANDIN_DIR) + "/seed.py";
     const std::string standin = root_ + "/data/standin";
@@ -208,10 +210,11 @@ TEST_F(ConsoleServerTest, ARefusedLoginByLinkIsShownOnAnAddressWithoutItsPasswor
         const char* password;
         const char* fault;  // the groupware's answer to the user information, when it fails
         const char* message;
+        const char* key;  // of the refusal cookie
     } cases[] = {
-        {"taro-wrong", nullptr, "認証に失敗しました。"},
-        {"taro-pass", nullptr, "管理者の認証が完了していません。"},
-        {"taro-pass", "503", nullptr},
+        {"taro-wrong", nullptr, "認証に失敗しました。", "authentication-failed"},
+        {"taro-pass", nullptr, "管理者の認証が完了していません。", "not-registered"},
+        {"taro-pass", "503", nullptr, "system-error"},
     };
     for (const auto& c : cases) {
         if (c.fault != nullptr) {
@@ -231,14 +234,19 @@ TEST_F(ConsoleServerTest, ARefusedLoginByLinkIsShownOnAnAddressWithoutItsPasswor
         EXPECT_EQ("zezoda.did?page=lr", linked.location);
         EXPECT_EQ("\n", linked.body);
         ASSERT_EQ(1u, linked.cookies.size()) << c.password;
-        EXPECT_TRUE(std::regex_match(
-            linked.cookies[0], std::regex("sync_login_refusal=[0-9a-f]+; HttpOnly; SameSite=Lax")))
-            << linked.cookies[0];
-        EXPECT_EQ(std::string::npos, linked.cookies[0].find(c.password));
+        EXPECT_EQ(std::string("sync_login_refusal=") + c.key + "; HttpOnly; SameSite=Lax",
+                  linked.cookies[0]);
         const Answer shown = refusalShown(port_, linked);
         EXPECT_EQ(200, shown.status);
-        EXPECT_EQ(posted.body, shown.body) << c.password;
-        EXPECT_EQ(posted.body, refusalShown(port_, linked).body) << "a reload: " << c.password;
+        if (c.message != nullptr) {
+            EXPECT_EQ(posted.body, shown.body) << c.password;
+        } else {
+            EXPECT_NE(std::string::npos,
+                      shown.body.find(
+                          sjis("システムエラーが発生しました。時間を置いて再度お試しください。")))
+                << shown.body;
+        }
+        EXPECT_EQ(shown.body, refusalShown(port_, linked).body) << "a reload: " << c.password;
     }
     QmsyTest::runTool({QMSY_PYTHON, seedTool, "faults", "--clear", "--dir", standin});
     // Without the cookie the address sends the person back through the option menu.
