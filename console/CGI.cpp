@@ -1,6 +1,7 @@
 #include "console/CGI.h"
 
 #include <iostream>
+#include <vector>
 
 #include <boost/filesystem/path.hpp>
 
@@ -16,7 +17,6 @@
 #include "runtime/Logger.h"
 #include "runtime/OwnPath.h"
 #include "runtime/PercentEncoding.h"
-#include "runtime/Secrets.h"
 #include "runtime/Termination.h"
 #include "store/PathResolver.h"
 #include "store/ServiceManager.h"
@@ -73,6 +73,24 @@ std::string placeParams(const CgiRequest& request) {
         }
     }
     return params;
+}
+
+// The refusals of a login that the page "lr" shows, by the key the refusal cookie carries.
+struct LoginRefusal {
+    const char* key;
+    const std::string& text;
+};
+
+// The table of LoginRefusal; its last row is the general failure.
+const std::vector<LoginRefusal>& loginRefusals() {
+    static const std::vector<LoginRefusal> refusals = {
+        {"login-fields-missing", Message::LOGIN_PARAMS_MISSING},
+        {"login-id-missing", Message::LOGIN_ID_MISSING},
+        {"authentication-failed", Message::AUTHENTICATION_FAILED},
+        {"not-registered", Message::ADMINISTRATOR_NOT_AUTHENTICATED},
+        {"system-error", Message::UNEXPECTED_ERROR},
+    };
+    return refusals;
 }
 
 using LogLine = void (*)(const std::string&, const std::string&, int32_t) noexcept;
@@ -138,17 +156,11 @@ void CGI::run(std::ostream& out) {
             }
             std::string page = pickupPageParam();
             if (page == PageCode::LOGIN) {
-                // A refused login by the option menu's link is answered on another address
-                // as well: the link's holds the password.
-                if (request_.isGet() && !request_.asksForJson()) {
-                    try {
-                        login();
-                    } catch (...) {
-                        refuseLoginByLink(failureMessage());
-                        return;
-                    }
-                } else {
+                try {
                     login();
+                } catch (...) {
+                    refuseLogin();
+                    return;
                 }
                 // The browser loads the start page with the new cookie: neither the address
                 // with the option menu's password nor the login's POST stays in its history,
@@ -197,22 +209,55 @@ std::string CGI::failureMessage() {
     return Message::UNEXPECTED_ERROR;
 }
 
+void CGI::refuseLogin() {
+    const std::string message = failureMessage();
+    if (loginUser_.endPresentedSession(request_)) {
+        response_.addHeader(cookieHeader(LoginUser::SESSION_COOKIE, "", "; Max-Age=0"));
+    }
+    // A refusal of the option menu's link is answered on another address: the link's holds
+    // the password.
+    if (request_.isGet() && !request_.asksForJson()) {
+        refuseLoginByLink(message);
+    } else {
+        answerError(message);
+    }
+}
+
 void CGI::refuseLoginByLink(const std::string& message) {
-    // A refusal longer than a cookie holds is cut.
-    const std::string shown =
-        message.size() > MAX_REFUSAL_LENGTH ? Logger::shortenMs932(message) : message;
-    response_.addHeader(
-        cookieHeader(LOGIN_REFUSAL_COOKIE,
-                     lowerHex(reinterpret_cast<const uint8_t*>(shown.data()), shown.size())));
+    response_.addHeader(cookieHeader(LOGIN_REFUSAL_COOKIE, loginRefusalKey(message)));
     response_.addHeader(redirectHeader(getCgiName() + "?page=" + PageCode::LOGIN_REFUSED));
 }
 
 void CGI::showLoginRefusal() {
-    std::string refusal;
-    if (!bytesOfHex(request_.getCookie(LOGIN_REFUSAL_COOKIE), refusal) || refusal.empty()) {
-        refusal = Message::SESSION_INVALID;
+    const std::string key = request_.getCookie(LOGIN_REFUSAL_COOKIE);
+    const std::string* refusal = loginRefusalText(key);
+    if (refusal == nullptr) {
+        if (!key.empty()) {
+            Logger::warn("login refusal cookie names no refusal of the console: " +
+                         Logger::shorten(key));
+        }
+        refusal = &Message::SESSION_INVALID;
     }
-    throw Exception(refusal, 0);
+    throw Exception(*refusal, 0);
+}
+
+std::string CGI::loginRefusalKey(const std::string& message) {
+    const std::vector<LoginRefusal>& refusals = loginRefusals();
+    for (const LoginRefusal& refusal : refusals) {
+        if (refusal.text == message) {
+            return refusal.key;
+        }
+    }
+    return refusals.back().key;
+}
+
+const std::string* CGI::loginRefusalText(const std::string& key) {
+    for (const LoginRefusal& refusal : loginRefusals()) {
+        if (key == refusal.key) {
+            return &refusal.text;
+        }
+    }
+    return nullptr;
 }
 
 std::string CGI::cookieHeader(const std::string& name, const std::string& value,

@@ -1,7 +1,6 @@
 // The request controller: start-up, the request flow and the answer of one CGI request.
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <istream>
 #include <memory>
@@ -56,23 +55,33 @@ class CGI {
     static std::string parentDirectory(const std::string& path);
     void printResponse(std::ostream& out);
 
-    // The cookie that carries the refusal of a login by link to the page that shows it:
-    // the message (MS932) in hexadecimal, which no reading of cookies trims.
+    // The cookie that carries the refusal of a login by link to the page that shows it: the
+    // key of one of the console's refusal texts (loginRefusalKey), never a text itself.
     static constexpr char LOGIN_REFUSAL_COOKIE[] = "sync_login_refusal";
-    // The longest refusal the cookie carries whole, in bytes; a longer one is cut as log
-    // values are (Logger::shortenMs932).
-    static constexpr std::size_t MAX_REFUSAL_LENGTH = 1024;
 
     // The login of the request's "uid" and "pass" (form or query), then the cookie line (and
     // one that ends the refusal cookie the browser still holds). Throws Qmsy::Exception.
     void login();
-    // The answer to a refused login by the option menu's link (a GET not asking for JSON):
-    // "303 See Other" to the page "lr", whose address holds neither login id nor password,
-    // with `message` (MS932) in the refusal cookie. No session cookie is set.
+    // The answer to the login that failed with the exception being handled: the session the
+    // request presented ended (its row deleted, its cookie dropped), as the person at the
+    // browser may have changed; then refuseLoginByLink for the option menu's link (a GET not
+    // asking for JSON), else the error answer with the refusal's message.
+    // REQUIRES: called in a handler.
+    void refuseLogin();
+    // The answer to a refused login by the option menu's link: "303 See Other" to the page
+    // "lr", whose address holds neither login id nor password, with the key of `message`
+    // (MS932) in the refusal cookie. No session cookie is set.
     void refuseLoginByLink(const std::string& message);
-    // The page "lr": throws Qmsy::Exception with the refusal the cookie carries, or, without
-    // a readable one, the text that sends the person back through the option menu.
+    // The page "lr": throws Qmsy::Exception with the refusal text whose key the cookie
+    // carries, or, for any other cookie or none, the text that sends the person back through
+    // the option menu.
     [[noreturn]] void showLoginRefusal();
+    // The key of the refusal cookie for the refusal `message` (MS932): the key of that text
+    // in the table of the console's refusals of a login, the key of the general failure text
+    // ("システムエラーが発生しました。…") for a text outside it (a failure of the groupware).
+    static std::string loginRefusalKey(const std::string& message);
+    // The refusal text (MS932) of the cookie's `key`; nullptr for a key outside the table.
+    static const std::string* loginRefusalText(const std::string& key);
     // The message for the person of the exception being handled, after its error line: a
     // Qmsy::Exception's own, the general text for any other. REQUIRES: called in a handler.
     static std::string failureMessage();

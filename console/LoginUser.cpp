@@ -243,9 +243,10 @@ bool LoginUser::renewStoredSecret(const char* key) {
     return getSessionService().replaceContent(*session_, key, randomHex(SESSION_SECRET_SIZE));
 }
 
-bool LoginUser::storeSessionValueUnless(const std::string& key, const std::string& value,
-                                        const std::string& kept) {
-    return getSessionService().storeContentUnless(*session_, key, value, kept);
+bool LoginUser::changeStoredValue(
+    const std::string& key,
+    const std::function<std::optional<std::string>(const std::string*)>& change) {
+    return getSessionService().changeContent(*session_, key, change);
 }
 
 void LoginUser::saveSession() {
@@ -262,6 +263,27 @@ void LoginUser::logout() {
         getSessionService().removeSession(session_->getId());
         session_.reset();
     }
+}
+
+bool LoginUser::endPresentedSession(const CgiRequest& request) {
+    if (!request.hasCookie(SESSION_COOKIE)) {
+        return false;
+    }
+    const std::string presented = request.getCookie(SESSION_COOKIE);
+    if (presented.empty()) {
+        return true;
+    }
+    Service::SessionService& sessions = getSessionService();
+    const std::shared_ptr<DB::Session> row = sessions.findBySessionId(presented);
+    if (row->getId() != 0) {
+        sessions.removeSession(row->getId());
+        Logger::info("session of users id " + std::to_string(row->getUsersId()) +
+                     " ended by a refused login.");
+        if (session_ && session_->getId() == row->getId()) {
+            session_.reset();
+        }
+    }
+    return true;
 }
 
 bool LoginUser::checkSession(const CgiRequest& request) {

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Qmsy::DB {
@@ -81,16 +83,22 @@ class LoginUser {
     // the stored secret is still the one this request read: true when it did. Of the requests
     // that read the same secret, one renews it.
     bool renewStoredSecret(const char* key);
-    // Stores `value` under `key` in the stored session at once, unless it holds `kept` there
-    // (tested and written together): true when it stored.
-    bool storeSessionValueUnless(const std::string& key, const std::string& value,
-                                 const std::string& kept);
+    // Stores at once under `key` of the stored session what `change` makes of the value
+    // stored there (SessionService::changeContent: read and written together); true when it
+    // stored.
+    bool changeStoredValue(
+        const std::string& key,
+        const std::function<std::optional<std::string>(const std::string*)>& change);
     // Stores the session contents this request changed (and a new session id); what other
     // requests stored meanwhile under other keys stays.
     void saveSession();
     void saveHalvernsUser();
     // Removes the session row, when one is held.
     void logout();
+    // Removes the session row the request's cookie "sync_session" names, when there is one,
+    // whatever its age or user: a refused login ends the session the browser presented.
+    // True when the request carried the cookie. Throws what the store throws.
+    bool endPresentedSession(const CgiRequest& request);
     // loadSession, then a login at the groupware with the stored account; false on any
     // failure.
     bool checkSession(const CgiRequest& request);

@@ -49,36 +49,43 @@ void SessionService::saveSession(const DB::Session& row) {
 
 bool SessionService::replaceContent(DB::Session& row, const std::string& key,
                                     const std::string& replacement) {
-    return storeContentIf(row, key, replacement, [&](const DB::Session& stored) {
-        return row.hasContent(key) && stored.hasContent(key) &&
-               stored.getContent(key) == row.getContent(key);
+    return changeContent(row, key, [&](const std::string* stored) -> std::optional<std::string> {
+        if (stored == nullptr || !row.hasContent(key) || *stored != row.getContent(key)) {
+            return std::nullopt;
+        }
+        return replacement;
     });
 }
 
 bool SessionService::storeContentUnless(DB::Session& row, const std::string& key,
                                         const std::string& value, const std::string& kept) {
-    return storeContentIf(row, key, value, [&](const DB::Session& stored) {
-        return !(stored.hasContent(key) && stored.getContent(key) == kept);
+    return changeContent(row, key, [&](const std::string* stored) -> std::optional<std::string> {
+        if (stored != nullptr && *stored == kept) {
+            return std::nullopt;
+        }
+        return value;
     });
 }
 
-bool SessionService::storeContentIf(DB::Session& row, const std::string& key,
-                                    const std::string& value,
-                                    const std::function<bool(const DB::Session&)>& condition) {
+bool SessionService::changeContent(DB::Session& row, const std::string& key,
+                                   const ContentChange& change) {
     clx::unique_lock<clx::mutex> lock(mutex());
     DB::SessionDAO& dao = getSessionDao();
     DB::WriteTransaction transaction(dao);
     const std::shared_ptr<DB::Session> stored = dao.findById(row.getId());
-    const bool storing = stored->getId() != 0 && condition(*stored);
-    if (storing) {
-        stored->setContent(key, value);
+    std::optional<std::string> value;
+    if (stored->getId() != 0) {
+        value = change(stored->hasContent(key) ? &stored->getContent(key) : nullptr);
+    }
+    if (value) {
+        stored->setContent(key, *value);
         dao.update(*stored);
     }
     transaction.end();
-    if (storing) {
-        row.setStoredContent(key, value);
+    if (value) {
+        row.setStoredContent(key, *value);
     }
-    return storing;
+    return value.has_value();
 }
 
 void SessionService::removeSession(int32_t id) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "store/AbstractBaseService.h"
@@ -39,6 +40,15 @@ class SessionService : public AbstractBaseService {
     // holds `value` as stored. REQUIRES: the row is stored (id above 0).
     bool storeContentUnless(DB::Session& row, const std::string& key, const std::string& value,
                             const std::string& kept);
+    // What `change` makes of the value under `key` of the stored row of `row` (nullptr when
+    // the stored row lacks the key): std::nullopt stores nothing, a text is stored there. The
+    // read and the write are one write transaction, so `change` sees every value another
+    // request stored before, and none is stored between its read and its write. True when it
+    // stored; `row` then holds the new value as stored; false, without calling `change`, for
+    // a row no longer stored. What `change` throws passes, nothing written.
+    // REQUIRES: the row is stored (id above 0).
+    using ContentChange = std::function<std::optional<std::string>(const std::string* stored)>;
+    bool changeContent(DB::Session& row, const std::string& key, const ContentChange& change);
     // Deletes the row with that id. Throws DB::UpdateException for an id of 0 or less.
     void removeSession(int32_t id);
     // The user's row, or a fresh row (id 0) carrying `usersId`. Throws DB::SelectException
@@ -49,11 +59,6 @@ class SessionService : public AbstractBaseService {
     std::shared_ptr<DB::Session> findBySessionId(const std::string& sessionId);
 
   private:
-    // Stores `value` under `key` of the stored row of `row` when `condition` holds for the
-    // stored row, both in one write transaction; true when it stored, `row` then holding
-    // `value` as stored.
-    bool storeContentIf(DB::Session& row, const std::string& key, const std::string& value,
-                        const std::function<bool(const DB::Session&)>& condition);
     // The data-access object pointed at the session file. REQUIRES: mutex held.
     DB::SessionDAO& getSessionDao();
 

@@ -23,13 +23,19 @@ Service::UserService& userService() {
 
 AuthInfoUpdater::AuthInfoUpdater(std::shared_ptr<DB::User> user) : user_(std::move(user)) {}
 
-void AuthInfoUpdater::updateAuthInfo(const OAuthToken& token) {
+bool AuthInfoUpdater::updateAuthInfo(const OAuthToken& token, const Claim& claim) {
     Logger::trace("AuthInfoUpdater::updateAuthInfo()");
+    bool stored = false;
     CGI::changeUnderUserLock(user_->getUsersId(), [&] {
+        if (claim && !claim()) {
+            return;
+        }
         Logger::trace("update authentication information.");
         saveAuth(token);
         updateAuthType();
+        stored = true;
     });
+    return stored;
 }
 
 void AuthInfoUpdater::saveAuth(const OAuthToken& token) {

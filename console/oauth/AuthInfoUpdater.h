@@ -1,6 +1,7 @@
 // Storing the OAuth tokens of one calendar account.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,12 +19,17 @@ class AuthInfoUpdater {
   public:
     explicit AuthInfoUpdater(std::shared_ptr<DB::User> user);
 
-    // Under the user's lock directory (kind 10, never waited for): the tokens into the auth
-    // row (saveAuth) and the authentication type 5 into the account row, which is written
-    // only when it held another type. Throws Qmsy::Exception
-    // "ユーザがロックされているため更新できません。" (MS932, code 0), writing nothing, when the
-    // directory exists; the data layer's exceptions pass, the lock released.
-    void updateAuthInfo(const OAuthToken& token);
+    // A step run under the user's lock before the tokens are written; false refuses them.
+    using Claim = std::function<bool()>;
+
+    // Under the user's lock directory (kind 10, never waited for): `claim`, when given, then
+    // the tokens into the auth row (saveAuth) and the authentication type 5 into the account
+    // row, which is written only when it held another type. False, writing nothing, when
+    // `claim` refused; true when the tokens were stored. Throws Qmsy::Exception
+    // "ユーザがロックされているため更新できません。" (MS932, code 0), running and writing nothing,
+    // when the directory exists; what `claim` and the data layer throw passes, the lock
+    // released.
+    bool updateAuthInfo(const OAuthToken& token, const Claim& claim = Claim());
     // The four texts of `token` into the user's auth row, made when the user has none, in
     // its own transaction. Takes no lock.
     void saveAuth(const OAuthToken& token);

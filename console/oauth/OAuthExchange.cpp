@@ -97,7 +97,8 @@ bool OAuthExchange::decryptToken(const std::string& token, OAuthToken& out) {
     return true;
 }
 
-bool OAuthExchange::updateOAuthToken(const std::string& token) {
+bool OAuthExchange::updateOAuthToken(const std::string& token,
+                                     const AuthInfoUpdater::Claim& claim) {
     Logger::trace("OAuthExchange::updateOAuthToken()");
     OAuthToken read;
     try {
@@ -108,8 +109,7 @@ bool OAuthExchange::updateOAuthToken(const std::string& token) {
         Logger::error(std::string("decrypt token error : ") + e.what());
         return false;
     }
-    AuthInfoUpdater(user_).updateAuthInfo(read);
-    return true;
+    return AuthInfoUpdater(user_).updateAuthInfo(read, claim);
 }
 
 }  // namespace Qmsy::OAuth

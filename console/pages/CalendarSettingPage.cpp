@@ -1,5 +1,6 @@
 #include "console/pages/CalendarSettingPage.h"
 
+#include <optional>
 #include <utility>
 
 #include "console/AuthorisationNonce.h"
@@ -35,6 +36,47 @@ constexpr char CHECKED_ATTRIBUTE[] = "checked=\"checked\"";
 constexpr char DISABLED[] = "disabled";
 constexpr char OAUTH_ENABLED[] = "enabled";
 constexpr char OAUTH_ENABLED_OLD[] = "enabled-old";
+constexpr char TOKEN_STORED[] = "stored";
+
+// What a session keeps of the relay's returns to the page of one scope
+// (CalendarSettingPage::AUTH_OUTCOME_KEY).
+struct RelayReturns {
+    // A return of the scope stored its token in this session.
+    bool tokenStored = false;
+    // The SHA-256 of the nonce of the return whose outcome is not shown yet; empty for none.
+    std::string pendingLink;
+    // That return's refusal (MS932); empty for a stored token.
+    std::string pendingRefusal;
+
+    // The value as stored; a missing or unreadable one is an empty record.
+    static RelayReturns read(const std::string* text) {
+        RelayReturns returns;
+        if (text == nullptr) {
+            return returns;
+        }
+        const std::size_t first = text->find('\n');
+        const std::size_t second =
+            first == std::string::npos ? std::string::npos : text->find('\n', first + 1);
+        if (second == std::string::npos) {
+            return returns;
+        }
+        returns.tokenStored = text->compare(0, first, TOKEN_STORED) == 0;
+        returns.pendingLink = text->substr(first + 1, second - first - 1);
+        returns.pendingRefusal = text->substr(second + 1);
+        return returns;
+    }
+    std::string text() const {
+        return (tokenStored ? TOKEN_STORED : "") + std::string("\n") + pendingLink + "\n" +
+               pendingRefusal;
+    }
+    bool pendingSuccessOf(const std::string& link) const {
+        return pendingLink == link && pendingRefusal.empty();
+    }
+};
+
+std::string outcomeKey(const std::string& scope) {
+    return std::string(CalendarSettingPage::AUTH_OUTCOME_KEY) + ":" + scope;
+}
 
 }  // namespace
 
@@ -90,15 +132,24 @@ bool CalendarSettingPage::reflectPassword() {
 }
 
 void CalendarSettingPage::takeToken(const std::string& scope) {
-    if (!AuthorisationNonce::take(loginUser(), scope,
-                                  request_->getGetParam(AuthorisationNonce::PARAM))) {
+    LoginUser& login = loginUser();
+    const std::string presented = request_->getGetParam(AuthorisationNonce::PARAM);
+    nonceRefused_ = !AuthorisationNonce::matches(login, scope, presented);
+    bool stored = false;
+    if (!nonceRefused_) {
+        // The nonce is spent with the write it allows, under the lock.
+        stored =
+            OAuth::OAuthExchange(user_).updateOAuthToken(request_->getGetParam(PARAM_TOKEN), [&] {
+                nonceRefused_ = !AuthorisationNonce::take(login, scope, presented);
+                return !nonceRefused_;
+            });
+    }
+    if (nonceRefused_) {
         Logger::error(
             "token of a Google authorisation this session did not start, or took already, is "
             "refused.");
-        throw Exception(Message::GOOGLE_AUTHORISATION_FAILED, 0);
     }
-    OAuth::OAuthExchange exchange(user_);
-    if (!exchange.updateOAuthToken(request_->getGetParam(PARAM_TOKEN))) {
+    if (!stored) {
         throw Exception(Message::GOOGLE_AUTHORISATION_FAILED, 0);
     }
 }
@@ -111,37 +162,50 @@ void CalendarSettingPage::returnFromRelay(const std::string& scope) {
         Logger::error("error: " + e.message());
         refusal = e.message();
     }
-    LoginUser& login = loginUser();
     // The link is told by the digest of its nonce: one line, whatever the request holds.
-    const std::string link =
-        scope + "\n" + digestHex(request_->getGetParam(AuthorisationNonce::PARAM)) + "\n";
-    if (refusal.empty()) {
-        login.setSessionValue(AUTH_OUTCOME_KEY, link);
-    } else if (!login.storeSessionValueUnless(AUTH_OUTCOME_KEY, link + refusal, link)) {
-        Logger::debug("another return of the same link stored its token; that is shown.");
+    const std::string link = digestHex(request_->getGetParam(AuthorisationNonce::PARAM));
+    const bool kept = loginUser().changeStoredValue(
+        outcomeKey(scope), [&](const std::string* stored) -> std::optional<std::string> {
+            RelayReturns returns = RelayReturns::read(stored);
+            if (refusal.empty()) {
+                returns.tokenStored = true;
+            } else if (returns.pendingSuccessOf(link) || (nonceRefused_ && returns.tokenStored)) {
+                return std::nullopt;
+            }
+            returns.pendingLink = link;
+            returns.pendingRefusal = refusal;
+            return returns.text();
+        });
+    if (!kept) {
+        Logger::debug("a return of this page stored its token; its refusal is not shown.");
     }
-    login.saveSession();
     redirectTo(getCgiName() + "?" + scope);
 }
 
 void CalendarSettingPage::showAuthorisationOutcome(const std::string& scope) {
     LoginUser& login = loginUser();
-    if (answersJson() || !login.hasSessionValue(AUTH_OUTCOME_KEY)) {
+    const std::string key = outcomeKey(scope);
+    if (answersJson() || !login.hasSessionValue(key)) {
         return;
     }
-    const std::string outcome = login.getSessionValue(AUTH_OUTCOME_KEY);
-    const std::size_t end = outcome.find('\n');
-    if (end == std::string::npos || outcome.compare(0, end, scope) != 0) {
+    const std::string value = login.getSessionValue(key);
+    const RelayReturns shown = RelayReturns::read(&value);
+    if (shown.pendingLink.empty()) {
         return;
     }
-    login.setSessionValue(AUTH_OUTCOME_KEY, "");
-    login.saveSession();
-    // An outcome stored without the nonce's line holds the refusal right after the scope.
-    const std::size_t nonceEnd = outcome.find('\n', end + 1);
-    const std::string refusal =
-        outcome.substr(nonceEnd == std::string::npos ? end + 1 : nonceEnd + 1);
-    if (!refusal.empty()) {
-        throw Exception(refusal, 0);
+    // Told once; an outcome of a return that came meanwhile stays for the next visit.
+    login.changeStoredValue(key, [&](const std::string* stored) -> std::optional<std::string> {
+        RelayReturns returns = RelayReturns::read(stored);
+        if (returns.pendingLink != shown.pendingLink ||
+            returns.pendingRefusal != shown.pendingRefusal) {
+            return std::nullopt;
+        }
+        returns.pendingLink.clear();
+        returns.pendingRefusal.clear();
+        return returns.text();
+    });
+    if (!shown.pendingRefusal.empty()) {
+        throw Exception(shown.pendingRefusal, 0);
     }
     addNotice(Message::AUTHORISATION_COMPLETED);
 }

@@ -33,8 +33,9 @@ namespace Qmsy::CGI::Page {
 // a run (synchronizeImmediately); its form is filled by assignForm, then the page's own
 // markers.
 //
-// The relay's return is taken once: the nonce the link carried is spent with it, and the
-// browser is sent on to the page without nonce and token, which shows the outcome.
+// The relay's return is taken once: the nonce the link carried is spent together with the
+// storing of its token, under the user's lock, and the browser is sent on to the page without
+// nonce and token, which shows the outcome.
 //
 // Settings are saved while the console holds the user's lock directory, on the users row as
 // read again once the lock is held, so that a status or trigger the synchronisation program
@@ -57,9 +58,12 @@ class CalendarSettingPage : public FormPage {
     static constexpr char TARGET_CALDAV[] = "caldav";
     // The SETTINGS key of the Google domains a calendar id must begin or end with.
     static constexpr char DOMAINS_KEY[] = "GOOGLE_APPS_FOR_WORK_DOMAIN";
-    // The session contents' key of the relay's last return: its scope, a line feed, the
-    // SHA-256 of the nonce it came with, a line feed and the refusal's text (nothing after the
-    // second line feed for a stored token); empty once shown.
+    // The session contents' key of what the session keeps of the relay's returns to the page
+    // of a scope is this, ":" and the scope ("oauthOutcome:page=cs"). Its value: "stored" once
+    // a return of the scope stored its token in the session (else nothing), a line feed, the
+    // SHA-256 of the nonce of the return whose outcome the page has not shown yet (nothing
+    // when there is none), a line feed and that return's refusal (MS932; nothing for a stored
+    // token).
     static constexpr char AUTH_OUTCOME_KEY[] = "oauthOutcome";
 
     // The URL with its user-info (up to its last "@", also without "://") written "****",
@@ -81,17 +85,21 @@ class CalendarSettingPage : public FormPage {
     // password), without the lock; true when it did.
     bool reflectPassword();
     // The GET's "token", stored when the request's "n" is the nonce of `scope` for this
-    // session; throws Qmsy::Exception "Google認証に失敗しました。" when it is not, or the token
-    // cannot be read, and "ユーザがロックされているため更新できません。" for a busy user. A
-    // matching nonce is spent (AuthorisationNonce::take) before the token is read, so that
-    // no link shown so far brings a token back again, and of returns that come at once, one.
+    // session; throws Qmsy::Exception "Google認証に失敗しました。" when it is not (nonceRefused_
+    // then holds), or the token cannot be read, and "ユーザがロックされているため更新できません。"
+    // for a busy user. The nonce is spent (AuthorisationNonce::take) under the user's lock,
+    // right before the token is stored, and only then: a return refused for the lock or for
+    // its token leaves the link usable, no link shown so far brings a token back once one
+    // was stored, and of returns of one link that come at once, one stores its token.
     void takeToken(const std::string& scope);
     // The return of the relay to an HTML page: takeToken, its outcome kept in the session
-    // contents for `scope`, and the answer a redirect to the page of `scope` (the program's
-    // name, "?" and `scope`), which shows that outcome (showAuthorisationOutcome). A refusal
-    // does not replace the stored token of a return of the same link (the same nonce) that
-    // has not been shown yet: of returns of one link that come together, one takes the nonce
-    // and the others are refused, and the page tells what that one did.
+    // contents for `scope` (AUTH_OUTCOME_KEY), and the answer a redirect to the page of
+    // `scope` (the program's name, "?" and `scope`), which shows that outcome
+    // (showAuthorisationOutcome). A refused return keeps no outcome over a success: not over
+    // the stored token of a return of the same link that has not been shown yet (of returns
+    // of one link that come at once, one stores its token and the page tells that), and, when
+    // its nonce was spent or never given, not over any token a return of `scope` stored in
+    // this session, shown or not (a replayed or forged return leaves the form as it is).
     void returnFromRelay(const std::string& scope);
     // For an HTML answer, the outcome returnFromRelay kept for `scope`, once: a stored token
     // adds the notice "Google 認証が完了しました。", a refused one throws Qmsy::Exception with
@@ -143,6 +151,9 @@ class CalendarSettingPage : public FormPage {
     bool syncStopped_ = false;
     // Shown above the form; empty for none.
     std::string notice_;
+    // The last takeToken refused the nonce presented: not the session's for the scope (spent
+    // by a return that stored its token, or never given).
+    bool nonceRefused_ = false;
 
   private:
     // Checks the Google or the CalDAV part of the form and applies it to the account row;

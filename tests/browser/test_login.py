@@ -9,8 +9,10 @@ import unittest
 from browser_harness import PAGE_TIMEOUT, TOP, By, ConsoleBrowserTest, WebDriverWait
 
 SEED_TOOL = os.path.join(TOP, "standin", "groupware", "seed.py")
-# What a login answers when the groupware fails.
-OUTAGE = "USERSID[-1] 認証APIアクセス時にエラーレスポンスが返却されました。"
+# What the page of a refused login by link shows when the groupware fails: the console's
+# general text (the refusal cookie names one of the console's own texts, never the groupware's).
+OUTAGE = "システムエラーが発生しました。時間を置いて再度お試しください。"
+OPTION_MENU = "認証に失敗しました。オプションメニュー経由で再度遷移してください。"
 
 
 class LoginTest(ConsoleBrowserTest):
@@ -139,6 +141,30 @@ class LoginTest(ConsoleBrowserTest):
         self.login("taro", via="link")
         self.assert_no_login_in_the_history("taro")
         self.assertIsNone(self.browser.get_cookie("sync_login_refusal"))
+
+    def test_a_refused_login_ends_the_session_the_browser_held(self):
+        """In a shared browser taro is logged in; someone follows another account's link with a
+        wrong password, or types a login that is refused: taro's session ends, and the next page
+        asks for a login instead of opening taro's page."""
+        standin = os.path.join(self.console.root, "data", "standin")
+        for refuse in ("link", "typed"):
+            self.login("taro", via="link")
+            held = self.session_row()
+            self.assertIsNotNone(held)
+            if refuse == "link":
+                subprocess.run([sys.executable, SEED_TOOL, "fault", "refuse", "--login", "hanako",
+                                "--count", "1", "--dir", standin], check=True, capture_output=True)
+                self.assertEqual("認証に失敗しました。", self.refuse_by_link("hanako"))
+            else:
+                self.login("hanako", via="typed", password="wrong")
+                self.assertEqual("認証に失敗しました。", self.browser.find_element(By.ID, "message").text)
+            self.assertIsNone(self.session_cookie(), refuse)
+            with self.database(self.data_file("users", "session")) as db:
+                self.assertIsNone(db.execute("SELECT id FROM session WHERE id=?", (held["id"],)).fetchone(),
+                                  refuse)
+            self.open("cs")
+            self.assertEqual(OPTION_MENU, self.browser.find_element(By.ID, "message").text, refuse)
+            self.assertEqual([], self.browser.find_elements(By.ID, "settings"), refuse)
 
     def test_a_login_by_form_leaves_no_post_in_the_history(self):
         self.login("taro", via="form")

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "runtime/Exception.h"
 #include "store/Auth.h"
 #include "store/User.h"
 #include "store/UserService.h"
@@ -49,6 +52,36 @@ TEST_F(AuthInfoUpdaterTest, ASecondHandOverUpdatesTheRowInPlace) {
     EXPECT_EQ("", second->getExpiresIn());
     EXPECT_EQ("r2", second->getRefreshToken());
     EXPECT_EQ("https://dav.example.test/cal/", userService().findUser(usersId_)->getCalendarUrl());
+}
+
+// The claim runs under the user's lock, right before the writes: it is not run for a busy
+// user, and its refusal writes nothing.
+TEST_F(AuthInfoUpdaterTest, TheClaimIsMadeUnderTheLockAndCanRefuseTheTokens) {
+    const auto user = QmsyTest::seedCalendarAccount(usersId_, 0);
+    const std::string lock = Qmsy::Service::UserService::getLockPath(usersId_);
+    int claims = 0;
+    const auto claim = [&](bool answer) {
+        return [&, answer] {
+            ++claims;
+            EXPECT_TRUE(std::filesystem::is_directory(lock + "/A")) << "under the console's lock";
+            return answer;
+        };
+    };
+    EXPECT_FALSE(AuthInfoUpdater(user).updateAuthInfo(tokenOf("a1", "3600", "r1"), claim(false)));
+    EXPECT_EQ(0, userService().findAuth(usersId_)->getId());
+    EXPECT_EQ(0, userService().findUser(usersId_)->getCalendarAuthType());
+
+    std::filesystem::create_directories(lock + "/B");
+    EXPECT_THROW(AuthInfoUpdater(user).updateAuthInfo(tokenOf("a1", "3600", "r1"), claim(true)),
+                 Qmsy::Exception);
+    EXPECT_EQ(1, claims) << "not run for a busy user";
+    std::filesystem::remove_all(lock);
+
+    EXPECT_TRUE(AuthInfoUpdater(user).updateAuthInfo(tokenOf("a1", "3600", "r1"), claim(true)));
+    EXPECT_EQ(2, claims);
+    EXPECT_EQ("a1", userService().findAuth(usersId_)->getAccessToken());
+    EXPECT_EQ(5, userService().findUser(usersId_)->getCalendarAuthType());
+    EXPECT_FALSE(std::filesystem::exists(lock));
 }
 
 TEST_F(AuthInfoUpdaterTest, TheTypeIsWrittenWithoutTheLockOnlyWhenItDiffers) {

@@ -448,6 +448,41 @@ TEST_F(CalendarSettingTest, ASaveOfABusyOrDisabledUser) {
     EXPECT_FALSE(std::filesystem::exists(lockPath())) << "the lock is released";
 }
 
+// A save writes the users row as read again under the lock: what the synchronisation
+// program (or an administrator) wrote after the page read the row, while the page waited on
+// the groupware, stays.
+TEST_F(CalendarSettingTest, ASaveReadsTheUsersRowAgainUnderTheLock) {
+    storeAccount();
+    const struct {
+        const char* label;
+        int32_t statusMeanwhile;  // 0: the status is left alone
+        int32_t status;           // after the save
+    } cases[] = {
+        {"a run asked for", 0, 20},
+        {"the user disabled", 5, 5},
+    };
+    for (const auto& c : cases) {
+        setStatus(10);
+        groupware_.onUserInfo = [&] {
+            auto row = users();
+            row->setTrigger(10);
+            if (c.statusMeanwhile != 0) {
+                row->setStatus(c.statusMeanwhile);
+            }
+            userService().saveUsers(*row);
+        };
+        const PageAnswer saved = post({{"update", "1"},
+                                       {"status", "sync"},
+                                       {"target", "caldav"},
+                                       {"calendar_url", DAV_URL},
+                                       {"calendar_id", "dav-user"}});
+        groupware_.onUserInfo = nullptr;
+        EXPECT_TRUE(saved.holds(sjis("更新が完了しました。"))) << c.label << saved.body;
+        EXPECT_EQ(10, users()->getTrigger()) << c.label;
+        EXPECT_EQ(c.status, users()->getStatus()) << c.label;
+    }
+}
+
 TEST_F(CalendarSettingTest, ImmediateRunRequests) {
     const struct {
         const char* label;
@@ -596,19 +631,20 @@ TEST_F(CalendarSettingTest, TheAuthorisationLinkAndTheTokenItBringsBack) {
     EXPECT_EQ("{\"status\":\"error\",\"message\":\"" + failed + "\"}",
               get("page=cs&type=json" + tokenParam(QmsyTest::tokenJson(4))).body);
 
-    // A held lock stores nothing and keeps the directory.
+    // A held lock stores nothing, keeps the directory and leaves the link usable: the same
+    // return, once the lock is gone, stores its token.
+    const std::string good = "page=cs&n=" + nonceOfForm() + tokenParam(QmsyTest::tokenJson(4));
     std::filesystem::create_directories(lockPath() + "/B");
-    EXPECT_EQ(
-        "{\"status\":\"error\",\"message\":\"" +
-            sjis("ユーザがロックされているため更新できません。") + "\"}",
-        get("page=cs&type=json&n=" + nonceOfForm() + tokenParam(QmsyTest::tokenJson(4))).body);
-    EXPECT_TRUE(returnWith("page=cs&n=" + nonceOfForm() + tokenParam(QmsyTest::tokenJson(4)))
-                    .holds(sjis("ユーザがロックされているため更新できません。")));
+    EXPECT_EQ("{\"status\":\"error\",\"message\":\"" +
+                  sjis("ユーザがロックされているため更新できません。") + "\"}",
+              get(good + "&type=json").body);
+    EXPECT_TRUE(returnWith(good).holds(sjis("ユーザがロックされているため更新できません。")));
     EXPECT_FALSE(hasTokens());
     EXPECT_TRUE(std::filesystem::is_directory(lockPath() + "/B"));
     std::filesystem::remove_all(lockPath());
+    EXPECT_EQ(good, "page=cs&n=" + nonceOfForm() + good.substr(good.find("&token=")))
+        << "the link shown is still the same";
 
-    const std::string good = "page=cs&n=" + nonceOfForm() + tokenParam(QmsyTest::tokenJson(4));
     const PageAnswer stored = returnWith(good);
     EXPECT_TRUE(stored.holds("data-state=\"enabled\"")) << stored.body;
     EXPECT_TRUE(stored.holds("id=\"notice\">" + sjis("Google 認証が完了しました。")));
@@ -618,11 +654,23 @@ TEST_F(CalendarSettingTest, TheAuthorisationLinkAndTheTokenItBringsBack) {
     EXPECT_EQ("3600", auth->getExpiresIn());
     EXPECT_EQ(User::AUTH_TYPE_GOOGLE_OAUTH, account()->getCalendarAuthType());
 
-    // The same return, or an older one, brings no token back again.
-    EXPECT_TRUE(returnWith(good).holds(failed));
+    // The same return, or one of another nonce, brings no token back again, nor does it tell
+    // of a failure over the token stored: the form stays as it is.
     const std::size_t at = good.find("&token=");
-    EXPECT_TRUE(returnWith(good.substr(0, at) + tokenParam(QmsyTest::tokenJson(9))).holds(failed));
+    for (const std::string& again :
+         {good, good.substr(0, at) + tokenParam(QmsyTest::tokenJson(9)),
+          "page=cs&n=" + std::string(64, 'a') + tokenParam(QmsyTest::tokenJson(9))}) {
+        const PageAnswer landing = returnWith(again);
+        EXPECT_FALSE(landing.holds(failed)) << again;
+        EXPECT_FALSE(landing.holds("id=\"notice\"")) << again;
+        EXPECT_TRUE(landing.holds("data-state=\"enabled\"")) << again;
+    }
     EXPECT_EQ("ya29.access-4", userService().findAuth(userUsersId_)->getAccessToken());
+    // A return refused for the lock is told still.
+    std::filesystem::create_directories(lockPath() + "/B");
+    EXPECT_TRUE(returnWith("page=cs&n=" + nonceOfForm() + tokenParam(QmsyTest::tokenJson(6)))
+                    .holds(sjis("ユーザがロックされているため更新できません。")));
+    std::filesystem::remove_all(lockPath());
 
     EXPECT_EQ(
         "{\"status\":\"success\"}",

@@ -70,7 +70,7 @@ class CgiRunTest : public QmsyTest::ConsoleTest {
     static bool isRefusalRedirect(const std::string& output) {
         static const std::regex answer(
             "Referrer-Policy: no-referrer\nCache-Control: no-store\n"
-            "Set-Cookie: sync_login_refusal=[0-9a-f]+; HttpOnly; SameSite=Lax\n"
+            "Set-Cookie: sync_login_refusal=[a-z-]+; HttpOnly; SameSite=Lax\n"
             "Status: 303 See Other\nLocation: zezoda\\.did\\?page=lr\n"
             "Content-Type: text/html; charset=Shift_JIS\n\n\n");
         return std::regex_match(output, answer);

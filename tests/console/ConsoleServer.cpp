@@ -10,6 +10,8 @@
 #include <regex>
 
 #include "store/ServiceManager.h"
+#include "store/UserService.h"
+#include "store/Users.h"
 #include "tests/console/CgiProcess.h"
 
 namespace QmsyTest {
@@ -64,13 +66,23 @@ void ConsoleServerTest::stop() {
 Answer ConsoleServerTest::exchange(const std::string& method, const std::string& uri,
                                    const std::string& cookie, const std::string& body,
                                    const std::string& host) {
+    return send(method, uri, cookie.empty() ? std::string() : "sync_session=" + cookie, body, host);
+}
+
+Answer ConsoleServerTest::getWithCookies(const std::string& query, const std::string& cookies) {
+    return send("GET", "/cgi-bin/hvtm/zezoda.did" + query, cookies, "", "");
+}
+
+Answer ConsoleServerTest::send(const std::string& method, const std::string& uri,
+                               const std::string& cookies, const std::string& body,
+                               const std::string& host) {
     Poco::Net::HTTPClientSession session("127.0.0.1", port_);
     Poco::Net::HTTPRequest request(method, uri, Poco::Net::HTTPMessage::HTTP_1_1);
     if (!host.empty()) {
         request.setHost(host);
     }
-    if (!cookie.empty()) {
-        request.set("Cookie", "sync_session=" + cookie);
+    if (!cookies.empty()) {
+        request.set("Cookie", cookies);
     }
     if (method == Poco::Net::HTTPRequest::HTTP_POST) {
         request.setContentType("application/x-www-form-urlencoded");
@@ -113,6 +125,16 @@ Answer ConsoleServerTest::login(const std::string& loginId, const std::string& p
         ADD_FAILURE() << (answer.cookies.empty() ? "(no cookie)" : answer.cookies[0]);
     }
     return exchange("GET", "/cgi-bin/hvtm/" + answer.location, cookie);
+}
+
+int32_t ConsoleServerTest::loginTaro(std::string& cookie) {
+    std::string admin;
+    login("admin", "admin-pass", false, admin);
+    login("taro", "taro-pass", false, cookie);
+    return Qmsy::Service::ServiceManager::getInstance()
+        .getUserService()
+        .findUsersByHvUserId(taro_)
+        ->getId();
 }
 
 std::string ConsoleServerTest::log() const {

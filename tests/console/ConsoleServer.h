@@ -6,6 +6,7 @@
 
 #include <Poco/Types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ class ConsoleServerTest : public ::testing::Test {
     // `host`, when not empty, is sent as the Host header in place of the server's address.
     Answer exchange(const std::string& method, const std::string& uri, const std::string& cookie,
                     const std::string& body = "", const std::string& host = "");
+    // A GET of the console with `query` ("?..." or empty) and the Cookie header `cookies` as
+    // given ("name=value; ..."; none when empty).
+    Answer getWithCookies(const std::string& query, const std::string& cookies);
     // A GET of the console with `query` ("?..." or empty).
     Answer get(const std::string& query, const std::string& cookie = "");
     // Logs in through the option menu's link (GET) or its form (POST): checks that the login
@@ -48,6 +52,9 @@ class ConsoleServerTest : public ::testing::Test {
     // loaded with it, as the browser does.
     Answer login(const std::string& loginId, const std::string& password, bool form,
                  std::string& cookie);
+    // The administrator's first login, which registers the groupware's users, then taro's by
+    // the option menu's link: `cookie` is set to taro's session id; returns taro's users id.
+    int32_t loginTaro(std::string& cookie);
     // The console's log written so far.
     std::string log() const;
     // The groupware stand-in's request log, one JSON object a line.
@@ -55,6 +62,11 @@ class ConsoleServerTest : public ::testing::Test {
     // lighttpd's error log written so far.
     std::string serverLog() const;
 
+  private:
+    Answer send(const std::string& method, const std::string& uri, const std::string& cookies,
+                const std::string& body, const std::string& host);
+
+  protected:
     TempDir work_;
     Poco::UInt16 port_ = 0;
     std::string root_;

@@ -2,6 +2,7 @@
 // session or account, a lost groupware session, and failures asked for in JSON on every page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -205,6 +206,104 @@ TEST_F(ConsoleServerRefusalsTest, ALostGroupwareSessionOffersNoWayBackIntoTheCon
         EXPECT_NE(std::string::npos, answer.body.find(option)) << answer.body;
         EXPECT_EQ(std::string::npos, answer.body.find("id=\"back\"")) << answer.body;
         EXPECT_EQ(std::string::npos, answer.body.find(sjis("戻る"))) << answer.body;
+    }
+}
+
+// A refused login says that the person at the browser may have changed. In a shared
+// browser where taro is logged in, a login by the option menu's link or by its form, of
+// another account with a wrong password or of one the administrator has not registered yet,
+// ends taro's session: its row is deleted and its cookie dropped, and the next page asks for
+// a login instead of opening taro's page.
+TEST_F(ConsoleServerRefusalsTest, ARefusedLoginEndsTheSessionTheBrowserHeld) {
+    std::string admin;
+    login("admin", "admin-pass", false, admin);
+    QmsyTest::runTool({QMSY_PYTHON, std::string(QMSY_STANDIN_DIR) + "/seed.py", "user", "--login",
+                       "jiro", "--password", "jiro-pass", "--dir", root_ + "/data/standin"});
+    const std::string option =
+        sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。");
+    const struct {
+        const char* fields;
+        bool form;
+        std::string message;
+    } cases[] = {
+        {"page=login&uid=hanako&pass=wrong", false, sjis("認証に失敗しました。")},
+        {"page=login&uid=jiro&pass=jiro-pass", false, sjis("管理者の認証が完了していません。")},
+        {"page=login&uid=hanako&pass=wrong", true, sjis("認証に失敗しました。")},
+        {"page=login&uid=jiro&pass=jiro-pass", true, sjis("管理者の認証が完了していません。")},
+    };
+    auto& sessions = Qmsy::Service::ServiceManager::getInstance().getSessionService();
+    for (const auto& c : cases) {
+        const std::string label = std::string(c.form ? "form: " : "link: ") + c.fields;
+        std::string taro;
+        ASSERT_NE(std::string::npos,
+                  login("taro", "taro-pass", c.form, taro).body.find("name=\"account\""));
+        const Answer refused = c.form
+                                   ? post(taro, c.fields)
+                                   : exchange("GET", std::string(CONSOLE) + "?" + c.fields, taro);
+        EXPECT_NE(refused.cookies.end(),
+                  std::find(refused.cookies.begin(), refused.cookies.end(),
+                            "sync_session=; Max-Age=0; HttpOnly; SameSite=Lax"))
+            << label;
+        if (c.form) {
+            EXPECT_NE(std::string::npos, refused.body.find(c.message)) << label;
+        } else {
+            EXPECT_EQ(303, refused.status) << label;
+            EXPECT_EQ("zezoda.did?page=lr", refused.location) << label;
+        }
+        EXPECT_EQ(0, sessions.findBySessionId(taro)->getId()) << label;
+        // A browser that kept the cookie all the same gets no page of taro's either.
+        const Answer next = get("?page=cs", taro);
+        EXPECT_NE(std::string::npos, next.body.find(option)) << label;
+        EXPECT_EQ(std::string::npos, next.body.find("name=\"account\"")) << label;
+    }
+    EXPECT_NE(std::string::npos, get("?page=am", admin).body.find("zezoda.did?page=aul"))
+        << "the sessions of other browsers stay";
+}
+
+// The page of a refused login by link shows only the console's own refusal texts: the cookie
+// names one of them, and a cookie with a text of its own, or of 4,000 bytes, shows the text
+// that sends the person back through the option menu; what the log keeps of it is cut as
+// request values are.
+TEST_F(ConsoleServerRefusalsTest, TheLoginRefusalPageShowsOnlyTheConsolesTexts) {
+    const std::string option =
+        sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。");
+    const std::string planted = sjis("至急 0120-000-000 へ電話してください");
+    std::string hex;
+    for (const unsigned char c : planted) {
+        static const char DIGITS[] = "0123456789abcdef";
+        hex += DIGITS[c >> 4];
+        hex += DIGITS[c & 15];
+    }
+    std::string long4000;
+    while (long4000.size() < 4000) {
+        long4000 += hex;
+    }
+    long4000.resize(4000);
+    const struct {
+        std::string cookie;
+        std::string shown;
+    } cases[] = {
+        {"not-registered", sjis("管理者の認証が完了していません。")},
+        {hex, option},
+        {long4000, option},
+        {"Not-Registered", option},
+    };
+    for (const auto& c : cases) {
+        const std::size_t before = log().size();
+        const Answer shown = getWithCookies("?page=lr", "sync_login_refusal=" + c.cookie);
+        EXPECT_EQ(200, shown.status) << c.cookie.size();
+        EXPECT_NE(std::string::npos, shown.body.find("id=\"message\">" + c.shown + "</p>"))
+            << c.cookie.size() << shown.body;
+        EXPECT_EQ(std::string::npos, shown.body.find(planted));
+        const std::string written = log().substr(before);
+        EXPECT_FALSE(written.empty());
+        std::size_t longest = 0;
+        for (std::size_t start = 0, end = 0; start < written.size(); start = end + 1) {
+            end = std::min(written.find('\n', start), written.size());
+            longest = std::max(longest, end - start);
+        }
+        EXPECT_GT(400u, longest) << c.cookie.size() << written;
+        EXPECT_EQ(std::string::npos, written.find(planted)) << c.cookie.size();
     }
 }
 

@@ -83,6 +83,14 @@ std::string backFromRelay(const std::string& authUrl, Poco::UInt16 port) {
     return back.getPathAndQuery();
 }
 
+// The access token stored for users row `usersId`.
+std::string accessTokenOf(int32_t usersId) {
+    return Qmsy::Service::ServiceManager::getInstance()
+        .getUserService()
+        .findAuth(usersId)
+        ->getAccessToken();
+}
+
 // The page a browser shows after a login answered with `refused`: the address of its Location
 // loaded with the cookie it set (name and value, without the attributes).
 Answer refusalShown(Poco::UInt16 port, const Answer& refused) {
@@ -192,7 +200,9 @@ TEST_F(ConsoleServerTest, OptionMenuLinksLogIn) {
 // A refused login by the option menu's link is sent on, without a session, to an address that
 // holds neither its login id nor its password, which shows the refusal as the login's form
 // shows it on its own address: a wrong password, a user the administrator has not registered
-// yet, and a groupware that fails, where the password is the right one.
+// yet; a groupware that fails, where the password is the right one, is told there by the
+// console's general text in place of the groupware's own (the cookie names one of the
+// console's texts, no text of its own).
 TEST_F(ConsoleServerTest, ARefusedLoginByLinkIsShownOnAnAddressWithoutItsPassword) {
     const std::string seedTool = std::string(QMSY_STANDIN_DIR) + "/seed.py";
     const std::string standin = root_ + "/data/standin";
@@ -200,10 +210,11 @@ TEST_F(ConsoleServerTest, ARefusedLoginByLinkIsShownOnAnAddressWithoutItsPasswor
         const char* password;
         const char* fault;  // the groupware's answer to the user information, when it fails
         const char* message;
+        const char* key;  // of the refusal cookie
     } cases[] = {
-        {"taro-wrong", nullptr, "認証に失敗しました。"},
-        {"taro-pass", nullptr, "管理者の認証が完了していません。"},
-        {"taro-pass", "503", nullptr},
+        {"taro-wrong", nullptr, "認証に失敗しました。", "authentication-failed"},
+        {"taro-pass", nullptr, "管理者の認証が完了していません。", "not-registered"},
+        {"taro-pass", "503", nullptr, "system-error"},
     };
     for (const auto& c : cases) {
         if (c.fault != nullptr) {
@@ -223,14 +234,19 @@ TEST_F(ConsoleServerTest, ARefusedLoginByLinkIsShownOnAnAddressWithoutItsPasswor
         EXPECT_EQ("zezoda.did?page=lr", linked.location);
         EXPECT_EQ("\n", linked.body);
         ASSERT_EQ(1u, linked.cookies.size()) << c.password;
-        EXPECT_TRUE(std::regex_match(
-            linked.cookies[0], std::regex("sync_login_refusal=[0-9a-f]+; HttpOnly; SameSite=Lax")))
-            << linked.cookies[0];
-        EXPECT_EQ(std::string::npos, linked.cookies[0].find(c.password));
+        EXPECT_EQ(std::string("sync_login_refusal=") + c.key + "; HttpOnly; SameSite=Lax",
+                  linked.cookies[0]);
         const Answer shown = refusalShown(port_, linked);
         EXPECT_EQ(200, shown.status);
-        EXPECT_EQ(posted.body, shown.body) << c.password;
-        EXPECT_EQ(posted.body, refusalShown(port_, linked).body) << "a reload: " << c.password;
+        if (c.message != nullptr) {
+            EXPECT_EQ(posted.body, shown.body) << c.password;
+        } else {
+            EXPECT_NE(std::string::npos,
+                      shown.body.find(
+                          sjis("システムエラーが発生しました。時間を置いて再度お試しください。")))
+                << shown.body;
+        }
+        EXPECT_EQ(shown.body, refusalShown(port_, linked).body) << "a reload: " << c.password;
     }
     QmsyTest::runTool({QMSY_PYTHON, seedTool, "faults", "--clear", "--dir", standin});
     // Without the cookie the address sends the person back through the option menu.
@@ -386,7 +402,8 @@ TEST_F(ConsoleServerTest, TheCalendarSettingsPageAndTheRelayRoundTrip) {
     EXPECT_EQ("3600", auth->getExpiresIn());
     EXPECT_EQ(5, service.findUser(taro->getId())->getCalendarAuthType());
 
-    // A later authorisation replaces it; replaying the older return stores nothing.
+    // A later authorisation replaces it; replaying the older return stores nothing, and
+    // tells no failure over the token stored.
     const std::string second = backFromRelay(authUrlOf(landing), port_);
     EXPECT_EQ(303, exchange("GET", second, cookie).status);
     EXPECT_EQ("ya29.standin-access-2", service.findAuth(taro->getId())->getAccessToken());
@@ -394,7 +411,7 @@ TEST_F(ConsoleServerTest, TheCalendarSettingsPageAndTheRelayRoundTrip) {
         const Answer again = exchange("GET", replayed, cookie);
         EXPECT_EQ(303, again.status);
         EXPECT_EQ("zezoda.did?page=cs", again.location);
-        EXPECT_NE(std::string::npos,
+        EXPECT_EQ(std::string::npos,
                   get("?page=cs", cookie).body.find(sjis("Google認証に失敗しました。")));
     }
     EXPECT_EQ("ya29.standin-access-2", service.findAuth(taro->getId())->getAccessToken());
@@ -478,14 +495,8 @@ class AuthWrites {
 
 // Returns of one link that come at once are taken once: the nonce is spent by one of them.
 TEST_F(ConsoleServerTest, OfConcurrentReturnsOfOneLinkOneStoresItsToken) {
-    std::string admin;
-    login("admin", "admin-pass", false, admin);
-    const int32_t taro = Qmsy::Service::ServiceManager::getInstance()
-                             .getUserService()
-                             .findUsersByHvUserId(taro_)
-                             ->getId();
     std::string cookie;
-    login("taro", "taro-pass", false, cookie);
+    const int32_t taro = loginTaro(cookie);
     const std::string callback = backFromRelay(authUrlOf(get("?page=cs", cookie)), port_);
     AuthWrites writes(taro);
 
@@ -506,15 +517,17 @@ TEST_F(ConsoleServerTest, OfConcurrentReturnsOfOneLinkOneStoresItsToken) {
         EXPECT_EQ("zezoda.did?page=cs", taken.location);
     }
     EXPECT_EQ(1, writes.count());
-    EXPECT_EQ("ya29.standin-access-1", Qmsy::Service::ServiceManager::getInstance()
-                                           .getUserService()
-                                           .findAuth(taro)
-                                           ->getAccessToken());
+    EXPECT_EQ("ya29.standin-access-1", accessTokenOf(taro));
+    // The others were refused: for the spent nonce, or for the lock the one held.
     const std::string text = log();
     std::size_t refused = 0;
-    for (std::size_t at = text.find("did not start, or took already"); at != std::string::npos;
-         at = text.find("did not start, or took already", at + 1)) {
-        ++refused;
+    for (const std::string& refusal :
+         {std::string("did not start, or took already"),
+          "error: " + sjis("ユーザがロックされているため更新できません。")}) {
+        for (std::size_t at = text.find(refusal); at != std::string::npos;
+             at = text.find(refusal, at + 1)) {
+            ++refused;
+        }
     }
     EXPECT_EQ(static_cast<std::size_t>(RETURNS - 1), refused);
     EXPECT_EQ(303, exchange("GET", callback, cookie).status);
@@ -528,6 +541,77 @@ TEST_F(ConsoleServerTest, OfConcurrentReturnsOfOneLinkOneStoresItsToken) {
     const Answer again = get("?page=cs", cookie);
     EXPECT_EQ(std::string::npos, again.body.find(sjis("Google 認証が完了しました。")));
     EXPECT_EQ(std::string::npos, again.body.find(sjis("Google認証に失敗しました。")));
+}
+
+// A return that comes while the user's lock is held (a synchronisation run) stores nothing and
+// leaves its link usable: the same return, once the lock is gone, stores its token.
+TEST_F(ConsoleServerTest, AReturnUnderTheLockLeavesItsLinkUsable) {
+    std::string cookie;
+    const int32_t taro = loginTaro(cookie);
+    const std::string callback = backFromRelay(authUrlOf(get("?page=cs", cookie)), port_);
+    AuthWrites writes(taro);
+
+    const std::string lock = Qmsy::Service::UserService::getLockPath(taro);
+    std::filesystem::create_directories(lock + "/B");
+    EXPECT_EQ(303, exchange("GET", callback, cookie).status);
+    EXPECT_NE(
+        std::string::npos,
+        get("?page=cs", cookie).body.find(sjis("ユーザがロックされているため更新できません。")));
+    EXPECT_EQ(0, writes.count());
+    EXPECT_TRUE(std::filesystem::is_directory(lock + "/B"));
+    std::filesystem::remove_all(lock);
+
+    EXPECT_EQ(303, exchange("GET", callback, cookie).status);
+    const Answer landing = get("?page=cs", cookie);
+    EXPECT_NE(std::string::npos, landing.body.find(sjis("Google 認証が完了しました。")))
+        << landing.body;
+    EXPECT_NE(std::string::npos, landing.body.find("data-state=\"enabled\""));
+    EXPECT_EQ(1, writes.count());
+    EXPECT_EQ("ya29.standin-access-1", accessTokenOf(taro));
+}
+
+// A refused return never replaces a success: after a return stored its token, the same return
+// once more (a double submit through a slow relay) and a forged one (a nonce of no link) store
+// nothing and leave the page telling what it told, whether the success was shown yet or not.
+TEST_F(ConsoleServerTest, ARefusedReturnNeverReplacesASuccess) {
+    std::string cookie;
+    const int32_t taro = loginTaro(cookie);
+    const std::string key =
+        readIniValue(PathResolver::getPath(PathType::INI_FILE), "SETTINGS", "OAUTH_RELAY_KEY", "");
+    const std::string forged =
+        "/cgi-bin/hvtm/zezoda.did?page=cs&n=" + std::string(64, 'a') + "&token=" +
+        Qmsy::OAuth::OAuthExchange::percentEncode(QmsyTest::tokenOf(QmsyTest::tokenJson(9), key));
+    AuthWrites writes(taro);
+    int stored = 0;
+    for (const bool shownFirst : {false, true}) {
+        const std::string callback = backFromRelay(authUrlOf(get("?page=cs", cookie)), port_);
+        EXPECT_EQ(303, exchange("GET", callback, cookie).status);
+        ++stored;
+        if (shownFirst) {
+            EXPECT_NE(std::string::npos,
+                      get("?page=cs", cookie).body.find(sjis("Google 認証が完了しました。")));
+        }
+        for (const std::string& refused : {callback, forged}) {
+            const Answer answer = exchange("GET", refused, cookie);
+            EXPECT_EQ(303, answer.status) << shownFirst;
+            EXPECT_EQ("zezoda.did?page=cs", answer.location) << shownFirst;
+        }
+        const Answer landing = get("?page=cs", cookie);
+        EXPECT_EQ(std::string::npos, landing.body.find(sjis("Google認証に失敗しました。")))
+            << shownFirst << landing.body;
+        EXPECT_EQ(!shownFirst,
+                  landing.body.find(sjis("Google 認証が完了しました。")) != std::string::npos)
+            << shownFirst;
+        EXPECT_NE(std::string::npos, landing.body.find("data-state=\"enabled\"")) << shownFirst;
+        EXPECT_EQ(stored, writes.count()) << shownFirst;
+    }
+    EXPECT_EQ("ya29.standin-access-2", accessTokenOf(taro));
+    // In a session that stored no token, the forged return is told refused.
+    std::string admin;
+    login("admin", "admin-pass", false, admin);
+    EXPECT_EQ(303, exchange("GET", forged, admin).status);
+    EXPECT_NE(std::string::npos,
+              get("?page=cs", admin).body.find(sjis("Google認証に失敗しました。")));
 }
 
 // A request that read the session before a return of the relay and saves it afterwards (the
@@ -561,11 +645,13 @@ TEST_F(ConsoleServerTest, ASessionSavedAfterAReturnKeepsItsNonceSpent) {
     EXPECT_NE(std::string::npos, shown.body.find(sjis("山田 太郎"))) << shown.body;
 
     // The same link again: refused, and the page tells what the return that took it did;
-    // once that is shown, the link is told refused.
+    // once that is shown, the link is refused without a word over the token stored.
     EXPECT_EQ(303, exchange("GET", callback, admin).status);
     EXPECT_NE(std::string::npos, get(page, admin).body.find(sjis("Google 認証が完了しました。")));
     EXPECT_EQ(303, exchange("GET", callback, admin).status);
-    EXPECT_NE(std::string::npos, get(page, admin).body.find(sjis("Google認証に失敗しました。")));
+    const Answer again = get(page, admin);
+    EXPECT_EQ(std::string::npos, again.body.find(sjis("Google認証に失敗しました。")));
+    EXPECT_EQ(std::string::npos, again.body.find(sjis("Google 認証が完了しました。")));
     EXPECT_EQ(1, writes.count());
     // The group tree the list read is kept beside the spent nonce.
     EXPECT_NE(std::string::npos, Qmsy::Service::ServiceManager::getInstance()

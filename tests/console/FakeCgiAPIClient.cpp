@@ -78,6 +78,9 @@ std::vector<Qmsy::Entity::HvTUser> FakeCgiAPIClient::getUsers(const std::string&
 }
 
 Qmsy::Entity::HvTUser FakeCgiAPIClient::getUserInfo(int hvUserId) {
+    if (groupware_.onUserInfo) {
+        groupware_.onUserInfo();
+    }
     if (groupware_.userInfoFailure) {
         throw Qmsy::Exception(*groupware_.userInfoFailure, 0);
     }

@@ -1,6 +1,7 @@
 // A groupware of the test's own behind the pages' client interface.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,6 +29,9 @@ struct FakeGroupware {
     // The text of a Qmsy::Exception thrown by getAllUsers / getUserInfo when set.
     std::optional<std::string> allUsersFailure;
     std::optional<std::string> userInfoFailure;
+    // Runs at each getUserInfo before it answers, when set: what another process does while a
+    // page waits on the groupware.
+    std::function<void()> onUserInfo;
 
     int clientsBuilt = 0;
     int logins = 0;

@@ -382,11 +382,8 @@ TEST_F(LoginUserTest, LoginRequestsAreSentOnToTheStartPages) {
     EXPECT_EQ(std::string::npos, posted.find("Location"));
     EXPECT_NE(std::string::npos, posted.find(sjis("認証に失敗しました。"))) << posted;
     // By link it is sent on, without a session, to an address without login id and password
-    // that shows it, carried by a cookie of its own.
-    const std::string message = sjis("認証に失敗しました。");
-    const std::string refusal =
-        "sync_login_refusal=" +
-        Qmsy::lowerHex(reinterpret_cast<const uint8_t*>(message.data()), message.size());
+    // that shows it, carried by a cookie of its own, which names the refusal's text.
+    const std::string refusal = "sync_login_refusal=authentication-failed";
     EXPECT_EQ("Referrer-Policy: no-referrer\nCache-Control: no-store\nSet-Cookie: " + refusal +
                   "; HttpOnly; SameSite=Lax\n"
                   "Status: 303 See Other\nLocation: zezoda.did?page=lr\n"
@@ -395,14 +392,23 @@ TEST_F(LoginUserTest, LoginRequestsAreSentOnToTheStartPages) {
     const std::string shown =
         request({{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=lr"}, {"HTTP_COOKIE", refusal}});
     EXPECT_EQ(posted, shown);
-    // A cookie that holds no refusal sends the person back through the option menu.
-    for (const char* cookie : {"", "sync_login_refusal=", "sync_login_refusal=zz"}) {
+    // A cookie that names none of the console's refusals sends the person back through the
+    // option menu: a text of its own (as the console once wrote it, in hexadecimal), a key in
+    // other letters, a key with more after it.
+    const std::string planted = sjis("至急 0120-000-000 へ電話してください");
+    for (const std::string& cookie :
+         {std::string(), std::string("sync_login_refusal="), std::string("sync_login_refusal=zz"),
+          "sync_login_refusal=" +
+              Qmsy::lowerHex(reinterpret_cast<const uint8_t*>(planted.data()), planted.size()),
+          std::string("sync_login_refusal=Authentication-Failed"),
+          std::string("sync_login_refusal=authentication-failed.")}) {
+        const std::string answer = request(
+            {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=lr"}, {"HTTP_COOKIE", cookie}});
         EXPECT_NE(
             std::string::npos,
-            request(
-                {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "page=lr"}, {"HTTP_COOKIE", cookie}})
-                .find(sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。")))
+            answer.find(sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。")))
             << cookie;
+        EXPECT_EQ(std::string::npos, answer.find(planted)) << cookie;
     }
     // A login that succeeds ends the refusal cookie the browser sends.
     const std::string again = request({{"REQUEST_METHOD", "GET"},
@@ -413,6 +419,82 @@ TEST_F(LoginUserTest, LoginRequestsAreSentOnToTheStartPages) {
               again.find("\nSet-Cookie: sync_login_refusal=; Max-Age=0; HttpOnly; SameSite=Lax\n"))
         << again;
     EXPECT_EQ(std::string::npos, menu.find("sync_login_refusal")) << "nor without one";
+}
+
+// A refused login says that the person at the browser may have changed: whatever way it
+// came, it ends the session the request presented, whoever's it is (its row deleted, its
+// cookie dropped), so that the next page asks for a login. The page "lr" then shows the
+// refusal the cookie names; a refusal of the groupware's own text shows the general one.
+TEST_F(LoginUserTest, ARefusedLoginEndsTheSessionItPresented) {
+    LoginUser admin;
+    admin.login("admin", "admin-pass");
+    const std::string failed = sjis("認証に失敗しました。");
+    const std::string option =
+        sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。");
+    const struct {
+        const char* label;
+        const char* method;
+        std::string fields;
+        std::string shown;  // by link: the text of "lr" (as HTML); else: a part of the answer
+        bool infoFails = false;
+    } cases[] = {
+        {"link, another account's wrong password", "GET", loginQuery("hanako", "wrong"), failed},
+        {"link, the same account's wrong password", "GET", loginQuery("taro", "wrong"), failed},
+        {"link, no login id", "GET", "page=login&pass=x",
+         sjis("Halvern&#39;s Tamber でログインIDを指定してください")},
+        {"link, a failing groupware", "GET", loginQuery("hanako", ""),
+         sjis("システムエラーが発生しました。時間を置いて再度お試しください。"), true},
+        {"form", "POST", loginQuery("hanako", "wrong"), failed},
+        {"form, a failing groupware", "POST", loginQuery("hanako", ""), "info failed", true},
+        {"link asking for JSON", "GET", loginQuery("hanako", "wrong") + "&type=json",
+         "{\"status\":\"error\",\"message\":\"" + failed + "\"}"},
+    };
+    for (const auto& c : cases) {
+        LoginUser taro;
+        taro.login("taro", "taro-pass");
+        const std::string cookie = "sync_session=" + taro.getSessionId();
+        if (c.infoFails) {
+            groupware_.userInfoFailure = "info failed";
+        }
+        Env env = {{"REQUEST_METHOD", c.method}, {"HTTP_COOKIE", "x=1; " + cookie}};
+        if (std::string(c.method) == "GET") {
+            env["QUERY_STRING"] = c.fields;
+        } else {
+            env["CONTENT_LENGTH"] = std::to_string(c.fields.size());
+        }
+        const std::string answer = request(env, c.method == std::string("POST") ? c.fields : "");
+        groupware_.userInfoFailure.reset();
+        EXPECT_NE(std::string::npos,
+                  answer.find("\nSet-Cookie: sync_session=; Max-Age=0; HttpOnly; SameSite=Lax\n"))
+            << c.label << "\n"
+            << answer;
+        EXPECT_EQ(0, sessionService().findBySessionId(taro.getSessionId())->getId()) << c.label;
+        std::smatch refusal;
+        if (std::regex_search(answer, refusal,
+                              std::regex("Set-Cookie: (sync_login_refusal=[^;]*)"))) {
+            const std::string shown = request({{"REQUEST_METHOD", "GET"},
+                                               {"QUERY_STRING", "page=lr"},
+                                               {"HTTP_COOKIE", refusal[1]}});
+            EXPECT_NE(std::string::npos, shown.find("id=\"message\">" + c.shown + "</p>"))
+                << c.label << "\n"
+                << shown;
+        } else {
+            EXPECT_NE(std::string::npos, answer.find(c.shown)) << c.label << "\n" << answer;
+        }
+        // The next page asks for a login.
+        EXPECT_NE(std::string::npos, request({{"REQUEST_METHOD", "GET"},
+                                              {"QUERY_STRING", "page=cs"},
+                                              {"HTTP_COOKIE", cookie}})
+                                         .find(option))
+            << c.label;
+    }
+    EXPECT_NE(0, sessionService().findBySessionId(admin.getSessionId())->getId())
+        << "the sessions of other browsers stay";
+    EXPECT_NE(std::string::npos, logText().find("ended by a refused login."));
+    // A refused login without a session drops no cookie.
+    EXPECT_EQ(std::string::npos,
+              request({{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", loginQuery("taro", "wrong")}})
+                  .find("sync_session"));
 }
 
 TEST_F(LoginUserTest, EmptyPasswordGoesToTheGroupware) {

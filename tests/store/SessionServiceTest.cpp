@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "store/PathResolver.h"
 #include "store/ServiceManager.h"
@@ -171,6 +175,41 @@ TEST_F(SessionServiceTest, StoreContentUnlessKeepsOnlyTheValueToKeep) {
     EXPECT_EQ("refused", service().findBySessionId(cookie)->getContent("outcome"));
     service().removeSession(reader->getId());
     EXPECT_FALSE(service().storeContentUnless(*reader, "outcome", "x", "taken"));
+    EXPECT_EQ(0, rowCount());
+}
+
+// A change is made of the value the table holds, not of the one the row read, and stores
+// nothing when it says so.
+TEST_F(SessionServiceTest, ChangeContentWorksOnTheStoredValue) {
+    const std::string cookie = login(7);
+    const auto reader = service().findBySessionId(cookie);
+    std::vector<std::string> seen;
+    const auto append = [&](const std::string* stored) -> std::optional<std::string> {
+        seen.push_back(stored == nullptr ? "(none)" : *stored);
+        return (stored == nullptr ? std::string() : *stored) + "+";
+    };
+    EXPECT_TRUE(service().changeContent(*reader, "outcome", append)) << "a missing key";
+    EXPECT_TRUE(reader->getChangedKeys().empty()) << "held as stored";
+    EXPECT_EQ("+", reader->getContent("outcome"));
+    const auto other = service().findBySessionId(cookie);
+    other->setContent("outcome", "other's");
+    service().saveSession(*other);
+    EXPECT_TRUE(service().changeContent(*reader, "outcome", append));
+    EXPECT_EQ("other's+", reader->getContent("outcome"));
+    EXPECT_FALSE(service().changeContent(
+        *reader, "outcome", [](const std::string*) { return std::optional<std::string>(); }));
+    EXPECT_EQ("other's+", service().findBySessionId(cookie)->getContent("outcome"));
+    EXPECT_EQ((std::vector<std::string>{"(none)", "other's"}), seen);
+    // What the change throws writes nothing.
+    EXPECT_THROW(service().changeContent(*reader, "outcome",
+                                         [](const std::string*) -> std::optional<std::string> {
+                                             throw std::runtime_error("no");
+                                         }),
+                 std::runtime_error);
+    EXPECT_EQ("other's+", service().findBySessionId(cookie)->getContent("outcome"));
+    service().removeSession(reader->getId());
+    EXPECT_FALSE(service().changeContent(*reader, "outcome", append));
+    EXPECT_EQ(2u, seen.size()) << "not asked for a row no longer stored";
     EXPECT_EQ(0, rowCount());
 }
 
