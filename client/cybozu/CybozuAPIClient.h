@@ -151,10 +151,13 @@ class CybozuAPIClient : protected Outbound::ClientConnection {
   protected:
     // Sends `request` and reads its reply into `response`, pausing API_WAIT milliseconds
     // between the two when `wait`. Forgets first which group the cached user list was
-    // counted for. A 200 reply is read (up to CybozuAPIBaseResponse::MAX_REPLY_BYTES) and
-    // parsed; a fault "19108" then sets off the refused-login handling. Throws Qmsy::Exception
-    // (MS932 message, code 0) for any other HTTP status, without reading the reply; lets the
-    // network and XML libraries' exceptions pass.
+    // counted for. A request that enters something new (CybozuAPIBaseRequest::entersNew) goes
+    // on a new connection and is sent once; any other is sent once more when it failed on a
+    // kept-alive connection before any byte of its reply came. A 200 reply is read (up to
+    // CybozuAPIBaseResponse::MAX_REPLY_BYTES) and parsed; a fault "19108" then sets off the
+    // refused-login handling. Throws Qmsy::Exception (MS932 message, code 0) for any other
+    // HTTP status, without reading the reply; lets the network and XML libraries' exceptions
+    // pass.
     void callAPI(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response, bool wait);
 
     // The alert mail (a failed delivery is logged) and a message to `user` sent as the best
@@ -204,7 +207,12 @@ class CybozuAPIClient : protected Outbound::ClientConnection {
     static constexpr bool WAIT = true;
     static constexpr bool NO_WAIT = false;
 
-    // The exchange of callAPI, from sending to the parsed reply; throws as callAPI.
+    // The sendings of callAPI. A request that enters something new goes on a new connection,
+    // once. Any other is sent once more, on a new connection, when it failed on a connection
+    // kept alive from an earlier request before any byte of its reply came (the server had
+    // closed the connection while it was idle); throws as callAPI.
+    Exchange send(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response, bool wait);
+    // One sending of callAPI, from sending to the parsed reply; throws as callAPI.
     Exchange exchange(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response, bool wait);
     // One request of the operation framed by `logger` (OperationLogger::call): callAPI, the
     // failure line quoting the reply's message. True when the reply's status is "ok".

@@ -12,6 +12,7 @@
 #include "net/ClientSession.h"
 #include "net/Exchange.h"
 #include "net/LogLine.h"
+#include "net/ReplyBegun.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
@@ -38,6 +39,11 @@ const char* const REPLY_BODY = "USERSID[%d] responseBody : %s";
 const std::string NOT_ACCESSIBLE = toMs932("USERSID[%d] アクセスできません status: %s, reason: %s");
 const std::string ERROR_RESPONSE =
     toMs932("USERSID[%d] APIアクセス時にエラーレスポンスが返却されました。");
+// A request that may come twice failed on a kept-alive connection before any byte of its
+// reply came (the action, the failure).
+const char* const SENT_AGAIN =
+    "USERSID[%d] %s failed on a kept-alive connection before any reply came (%s): it is sent "
+    "once more on a new connection";
 
 // The refused-login handling.
 const std::string NO_USERS_ROW =
@@ -69,9 +75,31 @@ std::string withLineFeeds(const std::string& reply) {
 void CybozuAPIClient::callAPI(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response,
                               bool wait) {
     cachedGroupId_.reset();
-    if (exchange(request, response, wait) == Exchange::LOGIN_REFUSED) {
+    if (send(request, response, wait) == Exchange::LOGIN_REFUSED) {
         handleAuthFault(request);
     }
+}
+
+CybozuAPIClient::Exchange CybozuAPIClient::send(CybozuAPIBaseRequest& request,
+                                                CybozuAPIBaseResponse& response, bool wait) {
+    if (request.entersNew()) {
+        // A kept-alive connection that the server closed while it was idle would fail as a
+        // lost answer does, after which the request could not be sent again.
+        session_->reset();
+        return exchange(request, response, wait);
+    }
+    const bool reused = session_->connected();
+    try {
+        return exchange(request, response, wait);
+    } catch (const Poco::IOException& e) {
+        if (!reused || Outbound::replyBegun(*session_)) {
+            throw;
+        }
+        Logger::warn(formatLine(SENT_AGAIN, request.getUser().getSyncUsersId(),
+                                request.actionName(), Logger::shorten(e.displayText())));
+        session_->reset();
+    }
+    return exchange(request, response, wait);
 }
 
 CybozuAPIClient::Exchange CybozuAPIClient::exchange(CybozuAPIBaseRequest& request,

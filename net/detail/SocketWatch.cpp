@@ -17,6 +17,7 @@ void SocketWatch::begin(int64_t seconds) noexcept {
     const std::lock_guard<std::mutex> lock(mutex_);
     cut_ = false;
     endSeen_ = false;
+    bytesSeen_ = false;
     seconds_ = seconds;
 }
 
@@ -56,11 +57,15 @@ int64_t SocketWatch::seconds() const noexcept {
 }
 
 void SocketWatch::noteRead(int asked, int received) noexcept {
-    if (received != 0 || asked <= 0) {
+    if (asked <= 0 || received < 0) {
         return;
     }
     const std::lock_guard<std::mutex> lock(mutex_);
-    endSeen_ = true;
+    if (received == 0) {
+        endSeen_ = true;
+    } else {
+        bytesSeen_ = true;
+    }
 }
 
 bool SocketWatch::endSeen() const noexcept {
@@ -68,9 +73,15 @@ bool SocketWatch::endSeen() const noexcept {
     return endSeen_;
 }
 
+bool SocketWatch::bytesSeen() const noexcept {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return bytesSeen_;
+}
+
 void SocketWatch::forgetEnd() noexcept {
     const std::lock_guard<std::mutex> lock(mutex_);
     endSeen_ = false;
+    bytesSeen_ = false;
 }
 
 void SocketWatch::closeDuplicate() noexcept {

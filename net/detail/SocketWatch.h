@@ -45,10 +45,14 @@ class SocketWatch {
     // The limit of the exchange begun last.
     int64_t seconds() const noexcept;
     // Notes what a read of `asked` bytes of the connection gave: `received` 0 is its end (the
-    // peer closed it, or a cut shut it down), and a reply being read then ends there.
+    // peer closed it, or a cut shut it down), and a reply being read then ends there; more
+    // than 0 is a part of the reply.
     void noteRead(int asked, int received) noexcept;
     // Whether a read found the connection's end since the last forgetEnd (or begin).
     bool endSeen() const noexcept;
+    // Whether a read gave any byte since the last forgetEnd (or begin).
+    bool bytesSeen() const noexcept;
+    // Forgets the end and the bytes seen: a reply is awaited.
     void forgetEnd() noexcept;
 
   private:
@@ -59,6 +63,7 @@ class SocketWatch {
     int duplicate_ = -1;
     bool cut_ = false;
     bool endSeen_ = false;
+    bool bytesSeen_ = false;
     int64_t seconds_ = 0;
 };
 

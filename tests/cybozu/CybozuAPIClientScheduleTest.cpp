@@ -108,39 +108,47 @@ TEST_F(CybozuScheduleWriteRequestTest, ActionAndParametersByKindAndDate) {
     const struct {
         std::shared_ptr<Qmsy::API::CybozuAPIBaseRequest> request;
         const char* action;
+        // Whether it enters something new: an addition, or a change of some occurrences,
+        // which Cybozu Office stores as an event of its own.
+        bool entersNew;
         // The whole content, or its beginning for a schedule_event. The XML writer puts
         // attributes in the order of their names.
         const char* parameters;
     } cases[] = {
         {std::make_shared<CybozuAPIScheduleDeleteRequest>(user, repeat, "2", "20140305"),
-         "ScheduleRemoveEventsFromRepeatEvent",
+         "ScheduleRemoveEventsFromRepeatEvent", false,
          R"(<operation date="2014-03-05" event_id="11" type="after"/>)"},
         {std::make_shared<CybozuAPIScheduleDeleteRequest>(user, repeat, "1", ""),
-         "ScheduleRemoveEventsFromRepeatEvent",
+         "ScheduleRemoveEventsFromRepeatEvent", false,
          R"(<operation date="" event_id="11" type="this"/>)"},
         {std::make_shared<CybozuAPIScheduleDeleteRequest>(user, repeat, "9", "2014030599"),
-         "ScheduleRemoveEventsFromRepeatEvent",
+         "ScheduleRemoveEventsFromRepeatEvent", false,
          R"(<operation date="2014-03-05" event_id="11" type=""/>)"},
         {std::make_shared<CybozuAPIScheduleDeleteRequest>(user, repeat, "3", "201403"),
-         "ScheduleRemoveEventsFromRepeatEvent",
+         "ScheduleRemoveEventsFromRepeatEvent", false,
          R"(<operation date="2014-03-" event_id="11" type="all"/>)"},
         {std::make_shared<CybozuAPIScheduleDeleteRequest>(user, plain, "2", "20140305"),
-         "ScheduleRemoveEvents", "<event_id>10</event_id>"},
+         "ScheduleRemoveEvents", false, "<event_id>10</event_id>"},
         {std::make_shared<CybozuAPIScheduleLeaveRequest>(user, repeat, "3", "20140305"),
-         "ScheduleLeaveEventsFromRepeatEvent",
+         "ScheduleLeaveEventsFromRepeatEvent", false,
          R"(<operation date="2014-03-05" event_id="11" type="all"/>)"},
         {std::make_shared<CybozuAPIScheduleLeaveRequest>(user, plain, "1", "20140305"),
-         "ScheduleLeaveEvents", "<event_id>10</event_id>"},
+         "ScheduleLeaveEvents", false, "<event_id>10</event_id>"},
         {std::make_shared<CybozuAPIScheduleEntryRequest>(user, fresh, "3", ""), "ScheduleAddEvents",
-         R"(<schedule_event allday="false" event_type="repeat" id="-1")"},
+         true, R"(<schedule_event allday="false" event_type="repeat" id="-1")"},
         {std::make_shared<CybozuAPIScheduleEntryRequest>(user, plain, "2", "20140305"),
-         "ScheduleModifyEvents", R"(<schedule_event allday="false" event_type="normal" id="10")"},
+         "ScheduleModifyEvents", false,
+         R"(<schedule_event allday="false" event_type="normal" id="10")"},
         {std::make_shared<CybozuAPIScheduleEntryRequest>(user, repeat, "2", "20140305"),
-         "ScheduleModifyRepeatEvents",
+         "ScheduleModifyRepeatEvents", true,
          R"(<operation date="2014-03-05" type="after"><schedule_event allday="false" event_type="repeat" id="11")"},
+        {std::make_shared<CybozuAPIScheduleEntryRequest>(user, repeat, "3", ""),
+         "ScheduleModifyRepeatEvents", false,
+         R"(<operation date="" type="all"><schedule_event allday="false" event_type="repeat" id="11")"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.action, c.request->actionName()) << c.parameters;
+        EXPECT_EQ(c.entersNew, c.request->entersNew()) << c.parameters;
         EXPECT_EQ(1, c.request->apiType()) << c.parameters;
         const std::string parameters = parametersOf(*c.request);
         if (std::string(c.parameters).find("schedule_event") == std::string::npos) {

@@ -19,6 +19,7 @@
 #include "runtime/Ms932.h"
 #include "store/ServiceManager.h"
 #include "tests/cybozu/CybozuFixture.h"
+#include "tests/cybozu/KeptAlivePeer.h"
 #include "tests/support/DribblingServer.h"
 #include "tests/support/OddUriSettings.h"
 #include "tests/support/TextCount.h"
@@ -567,6 +568,37 @@ TEST_F(CybozuAPIClientHttpsTest, VerifiedChainAndName) {
         << "a name the certificate does not hold";
     EXPECT_NE(std::string::npos, logText().find("application verification failure"));
     EXPECT_TRUE(elsewhere.requestLog().empty());
+}
+
+// A server closes a connection that stayed idle with TLS's closing alert, or without it (the
+// connection's end alone, which the TLS layer reports as a failure of its own): either way no
+// byte of the reply came, and the next lookup is sent once more on a new connection.
+TEST_F(CybozuAPIClientHttpsTest, LookupOnAConnectionClosedWhileIdleIsSentOnceMore) {
+    using Ending = QmsyTest::KeptAlivePeer::Ending;
+    const QmsyTest::TrustedAuthority trusted(https_->caFile(), dir_.file("no-authorities"));
+    for (const Ending ending : {Ending::CLOSE, Ending::CLOSE_WITHOUT_ALERT}) {
+        const char* const what = ending == Ending::CLOSE ? "closing alert" : "no closing alert";
+        QmsyTest::KeptAlivePeer peer(
+            {{"BaseGetUsersByLoginName",
+              R"(<base:BaseGetUsersByLoginNameResponse xmlns:base="urn:base"><returns>)"
+              R"(<user key="2"/></returns></base:BaseGetUsersByLoginNameResponse>)"}},
+            true, work_->file("tls/server.pem"), work_->file("tls/server.key"));
+        writeIni("HOST_URI=https://127.0.0.1:" + std::to_string(peer.port()));
+        InspectedCybozuClient client;
+        auto taro = cybozuUser("taro", "pw");
+        ASSERT_TRUE(client.authenticate(taro)) << what;
+        const size_t before = logText().size();
+        peer.closeIdle(ending);
+
+        EXPECT_TRUE(client.authenticate(taro)) << what;
+        const auto requests = peer.requests();
+        ASSERT_EQ(2u, requests.size()) << what;
+        EXPECT_EQ(2, requests[1].connection) << what;
+        EXPECT_EQ(1u, occurrences(logText().substr(before),
+                                  "[W][test] - USERSID[-1] BaseGetUsersByLoginName failed on a "
+                                  "kept-alive connection before any reply came"))
+            << what << logText().substr(before);
+    }
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ class ThreadRequest : public Qmsy::API::CybozuAPIBaseRequest {
         : CybozuAPIBaseRequest(user), message_(std::move(message)) {}
     int apiType() const override { return 5; }
     std::string actionName() const override { return "MessageCreateThreads"; }
+    bool entersNew() const override { return true; }
 
   protected:
     void writeParameters(Poco::AutoPtr<Poco::XML::Document>& document,

@@ -100,6 +100,7 @@ class ProfilesRequest : public Qmsy::API::CybozuAPIBaseRequest {
     using CybozuAPIBaseRequest::CybozuAPIBaseRequest;
     int apiType() const override { return 1; }
     std::string actionName() const override { return "ScheduleGetProfiles"; }
+    bool entersNew() const override { return false; }
 
   protected:
     void writeParameters(Poco::AutoPtr<Poco::XML::Document>&,

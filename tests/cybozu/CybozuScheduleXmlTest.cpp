@@ -147,6 +147,7 @@ class EventsRequest : public Qmsy::API::CybozuAPIBaseRequest {
     using CybozuAPIBaseRequest::CybozuAPIBaseRequest;
     int apiType() const override { return 1; }
     std::string actionName() const override { return "ScheduleGetEvents"; }
+    bool entersNew() const override { return false; }
 
   protected:
     void writeParameters(Poco::AutoPtr<Poco::XML::Document>&,

@@ -15,6 +15,7 @@ class CybozuAPIAuthRequest : public CybozuAPIBaseRequest {
     // 0, the base service.
     int apiType() const override;
     std::string actionName() const override;
+    bool entersNew() const override { return false; }
 
   protected:
     // One "login_name" element holding the user's login id in UTF-8.

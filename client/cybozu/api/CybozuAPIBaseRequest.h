@@ -14,8 +14,9 @@ namespace Qmsy::API {
 
 // One POST to "ag.cgi" carrying a SOAP 1.2 envelope signed with the user's login id and
 // password (a WS-Security user token), a timestamp and a WS-Addressing action. A subclass
-// names its service (`apiType`), its action (`actionName`) and writes its parameters
-// (`writeParameters`); everything else is written here. A request serves one exchange.
+// names its service (`apiType`), its action (`actionName`), whether it enters something new
+// (`entersNew`) and writes its parameters (`writeParameters`); everything else is written
+// here. A request serves one exchange.
 class CybozuAPIBaseRequest : public Poco::Net::HTTPRequest {
   public:
     // Host part of every service namespace URI ("<host>/base/2008" and so on).
@@ -52,6 +53,12 @@ class CybozuAPIBaseRequest : public Poco::Net::HTTPRequest {
     // The SOAP action: the "action" header field, the WS-Addressing Action and the tag of the
     // body's action element.
     virtual std::string actionName() const = 0;
+    // Whether the request enters something new (an event, a message thread), which a second
+    // sending that Cybozu Office carries out would enter twice: such a request goes on a new
+    // connection and is never sent again. A read, a change, a removal or a leave comes to the
+    // same when it comes twice, and is sent once more when it failed on a kept-alive
+    // connection before any byte of its reply came.
+    virtual bool entersNew() const = 0;
 
     // MS932 to UTF-8; empty gives empty.
     static std::string fromMs932(const std::string& text);

@@ -18,6 +18,7 @@ class CybozuAPIGroupsInfoRequest : public CybozuAPIBaseRequest {
     // 0, the base service.
     int apiType() const override;
     std::string actionName() const override;
+    bool entersNew() const override { return false; }
 
   protected:
     // One "organization_id" element per id, in list order.

@@ -20,6 +20,8 @@ class CybozuAPIMessageEntryRequest : public CybozuAPIBaseRequest {
     // 5, the message service.
     int apiType() const override;
     std::string actionName() const override;
+    // A new thread.
+    bool entersNew() const override { return true; }
 
   protected:
     // One "create_thread" element holding the message's "thread" element.

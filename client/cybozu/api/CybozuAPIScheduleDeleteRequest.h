@@ -12,6 +12,7 @@ class CybozuAPIScheduleDeleteRequest : public CybozuAPIScheduleWriteRequest {
     ~CybozuAPIScheduleDeleteRequest() override;
 
     std::string actionName() const override;
+    bool entersNew() const override { return false; }
 };
 
 }  // namespace Qmsy::API

@@ -15,6 +15,10 @@ std::string CybozuAPIScheduleEntryRequest::actionName() const {
     return getSchedule()->isRepeat() ? "ScheduleModifyRepeatEvents" : "ScheduleModifyEvents";
 }
 
+bool CybozuAPIScheduleEntryRequest::entersNew() const {
+    return isAddition() || (getSchedule()->isRepeat() && !isWholeEvent());
+}
+
 void CybozuAPIScheduleEntryRequest::writeParameters(Poco::AutoPtr<Poco::XML::Document>& document,
                                                     Poco::AutoPtr<Poco::XML::Element>& parameters) {
     Poco::AutoPtr<Poco::XML::Element> event = getSchedule()->toElement(*document, false);

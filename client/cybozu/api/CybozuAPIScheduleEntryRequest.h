@@ -13,6 +13,9 @@ class CybozuAPIScheduleEntryRequest : public CybozuAPIScheduleWriteRequest {
     ~CybozuAPIScheduleEntryRequest() override;
 
     std::string actionName() const override;
+    // An addition, and a change of some occurrences of a repeating event, which Cybozu Office
+    // stores as an event of its own; not a change of a whole event.
+    bool entersNew() const override;
 
   protected:
     // The event's "schedule_event" element without its follows; for a repeating event's

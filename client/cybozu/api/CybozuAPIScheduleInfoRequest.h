@@ -26,6 +26,7 @@ class CybozuAPIScheduleInfoRequest : public CybozuAPIBaseRequest {
     // 1, the schedule service.
     int apiType() const override;
     std::string actionName() const override;
+    bool entersNew() const override { return false; }
 
     // "%4d-%02d-%02dT%02d:%02d:%02dZ" of the value's fields as they are held: its zone is
     // not applied.

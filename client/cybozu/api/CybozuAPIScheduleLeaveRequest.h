@@ -12,6 +12,7 @@ class CybozuAPIScheduleLeaveRequest : public CybozuAPIScheduleWriteRequest {
     ~CybozuAPIScheduleLeaveRequest() override;
 
     std::string actionName() const override;
+    bool entersNew() const override { return false; }
 };
 
 }  // namespace Qmsy::API

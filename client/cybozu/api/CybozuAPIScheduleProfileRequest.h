@@ -14,6 +14,7 @@ class CybozuAPIScheduleProfileRequest : public CybozuAPIBaseRequest {
     // 1, the schedule service.
     int apiType() const override;
     std::string actionName() const override;
+    bool entersNew() const override { return false; }
 
   protected:
     // The attribute "include_system_profile" ("true" or "false") on the parameters element.

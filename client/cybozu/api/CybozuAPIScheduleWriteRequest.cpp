@@ -9,9 +9,11 @@ namespace Qmsy::API {
 
 namespace {
 
+const char* const WHOLE_EVENT_TYPE = "all";
+
 std::string occurrenceType(const std::string& kind) {
     if (kind == HvTAPIConstants::MODIFY_KIND_ALL) {
-        return "all";
+        return WHOLE_EVENT_TYPE;
     }
     if (kind == HvTAPIConstants::MODIFY_KIND_AFTER) {
         return "after";
@@ -40,6 +42,10 @@ CybozuAPIScheduleWriteRequest::CybozuAPIScheduleWriteRequest(
       date_(occurrenceDate(date)) {}
 
 CybozuAPIScheduleWriteRequest::~CybozuAPIScheduleWriteRequest() = default;
+
+bool CybozuAPIScheduleWriteRequest::isWholeEvent() const {
+    return type_ == WHOLE_EVENT_TYPE;
+}
 
 int CybozuAPIScheduleWriteRequest::apiType() const {
     return 1;

@@ -30,6 +30,8 @@ class CybozuAPIScheduleWriteRequest : public CybozuAPIBaseRequest {
     const std::shared_ptr<Qmsy::Entity::CybozuSchedule>& getSchedule() const { return schedule_; }
     const std::string& getType() const { return type_; }
     const std::string& getDate() const { return date_; }
+    // Whether the request is about every occurrence of the event (the type "all").
+    bool isWholeEvent() const;
 
   protected:
     // For a repeating event one empty "operation" element with "event_id", "type" and

@@ -16,6 +16,7 @@ class CybozuAPIUserInfoRequest : public CybozuAPIBaseRequest {
     // 0, the base service.
     int apiType() const override;
     std::string actionName() const override;
+    bool entersNew() const override { return false; }
 
   protected:
     // One "user_id" element holding the id.

@@ -19,6 +19,7 @@ class CybozuAPIUsersCountRequest : public CybozuAPIBaseRequest {
     // 0, the base service.
     int apiType() const override;
     std::string actionName() const override;
+    bool entersNew() const override { return false; }
 
   protected:
     // Nothing for every user; one "organization_id" element for an organisation.

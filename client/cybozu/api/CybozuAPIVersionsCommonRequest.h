@@ -17,6 +17,7 @@ class CybozuAPIVersionsCommonRequest : public CybozuAPIBaseRequest {
 
     int apiType() const override;
     std::string actionName() const override;
+    bool entersNew() const override { return false; }
 
   protected:
     void writeParameters(Poco::AutoPtr<Poco::XML::Document>& document,
