@@ -57,16 +57,6 @@ bool SessionService::replaceContent(DB::Session& row, const std::string& key,
     });
 }
 
-bool SessionService::storeContentUnless(DB::Session& row, const std::string& key,
-                                        const std::string& value, const std::string& kept) {
-    return changeContent(row, key, [&](const std::string* stored) -> std::optional<std::string> {
-        if (stored != nullptr && *stored == kept) {
-            return std::nullopt;
-        }
-        return value;
-    });
-}
-
 bool SessionService::changeContent(DB::Session& row, const std::string& key,
                                    const ContentChange& change) {
     clx::unique_lock<clx::mutex> lock(mutex());

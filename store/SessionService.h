@@ -34,12 +34,6 @@ class SessionService : public AbstractBaseService {
     // one replaces it. True when it did; `row` then holds `replacement` as stored.
     // REQUIRES: the row is stored (id above 0).
     bool replaceContent(DB::Session& row, const std::string& key, const std::string& replacement);
-    // Stores `value` under `key` of the stored row of `row` unless the table holds `kept`
-    // there: the test and the write are one write transaction, so a value stored meanwhile by
-    // another request is either kept or replaced, never both. True when it stored; `row` then
-    // holds `value` as stored. REQUIRES: the row is stored (id above 0).
-    bool storeContentUnless(DB::Session& row, const std::string& key, const std::string& value,
-                            const std::string& kept);
     // What `change` makes of the value under `key` of the stored row of `row` (nullptr when
     // the stored row lacks the key): std::nullopt stores nothing, a text is stored there. The
     // read and the write are one write transaction, so `change` sees every value another

@@ -158,26 +158,6 @@ TEST_F(SessionServiceTest, ReplaceContentReplacesTheValueItsRowReadOnce) {
     EXPECT_EQ(0, rowCount());
 }
 
-// A value is stored unless the table holds the one to keep, whatever the row read.
-TEST_F(SessionServiceTest, StoreContentUnlessKeepsOnlyTheValueToKeep) {
-    const std::string cookie = login(7);
-    const auto reader = service().findBySessionId(cookie);
-    EXPECT_TRUE(service().storeContentUnless(*reader, "outcome", "refused", "taken"))
-        << "a missing key";
-    EXPECT_TRUE(reader->getChangedKeys().empty()) << "held as stored";
-    const auto other = service().findBySessionId(cookie);
-    other->setContent("outcome", "taken");
-    service().saveSession(*other);
-    EXPECT_FALSE(service().storeContentUnless(*reader, "outcome", "refused", "taken"));
-    EXPECT_EQ("refused", reader->getContent("outcome")) << "the row as it read it";
-    EXPECT_EQ("taken", service().findBySessionId(cookie)->getContent("outcome"));
-    EXPECT_TRUE(service().storeContentUnless(*reader, "outcome", "refused", "taken again"));
-    EXPECT_EQ("refused", service().findBySessionId(cookie)->getContent("outcome"));
-    service().removeSession(reader->getId());
-    EXPECT_FALSE(service().storeContentUnless(*reader, "outcome", "x", "taken"));
-    EXPECT_EQ(0, rowCount());
-}
-
 // A change is made of the value the table holds, not of the one the row read, and stores
 // nothing when it says so.
 TEST_F(SessionServiceTest, ChangeContentWorksOnTheStoredValue) {
