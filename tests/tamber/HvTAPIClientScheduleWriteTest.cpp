@@ -512,9 +512,9 @@ TEST_P(HvTAPIClientScheduleWriteTest, AnEntryAnsweredEmptyIsSentAgainWithAWarnin
 // program ends without writing anything or inside its header lines, a gateway in front gives
 // up with an empty error) may have been carried out: it is not sent again, the write fails on
 // both transports alike, and the log says so. Under a web server the program's silence
-// becomes the server's own error answer, no answer of the groupware's either; output without
-// the empty line after its header lines becomes the body of an HTTP 200, a reply that cannot
-// be read (failed, not sent again, without the line).
+// becomes the server's own error answer, and its output without the empty line after its
+// header lines the body of an HTTP 200 that is no reply of the groupware's: no answer of the
+// groupware's either.
 TEST_P(HvTAPIClientScheduleWriteTest, AnEntryWhoseAnswerIsLostIsNotSentAgain) {
     useStandin(QmsyTest::standardSeed(SCHEDULES), "API_TIMEOUT=3");
     const std::string notAnswered =
@@ -527,7 +527,7 @@ TEST_P(HvTAPIClientScheduleWriteTest, AnEntryWhoseAnswerIsLostIsNotSentAgain) {
     } cases[] = {
         {"past the deadline", {"slow", "--cmd", "schcmdentry", "--seconds", "6"}, true},
         {"no output", {"hangup", "--cmd", "schcmdentry"}, true},
-        {"head without its end", {"no_blank_line", "--cmd", "schcmdentry"}, !overHttp()},
+        {"head without its end", {"no_blank_line", "--cmd", "schcmdentry"}, true},
         {"gateway's 502", {"lost", "--cmd", "schcmdentry", "--status", "502"}, true},
         {"gateway's 504", {"lost", "--cmd", "schcmdentry", "--status", "504"}, true},
     };
@@ -992,30 +992,34 @@ TEST_F(HvTAPIClientScheduleWriteScriptedTest, NetworkFailures) {
 }
 
 // No whole answer of the groupware's (the connection closed without one, a reply cut off, a
-// gateway's empty error): an entry (schedule or memo) is not sent again and the log says it
-// may or may not have been stored; a deletion, which may come twice, is.
+// gateway's empty error), or an HTTP 200 whose body is no reply of the groupware's (a proxy's
+// page, header lines a web server passed on as the body): an entry (schedule or memo) is not
+// sent again and the log says it may or may not have been stored. A deletion, which may come
+// twice, is sent again when no answer came, and fails at the first sending on a reply it
+// cannot read.
 TEST_F(HvTAPIClientScheduleWriteScriptedTest, AnEntryNotAnsweredIsNotSentAgain) {
     clock_.setMillis(QmsyTest::APRIL_15_2024_NOON);
     HvTUser user = sessionUser();
     const std::string ok = R"({"status":"ok","sid":"77"})";
     const struct {
         const char* name;
+        // Whether it failed.
         std::function<bool(MemoClient& client)> operation;
-        size_t sendings;
-        const char* line;  // nullptr: none
+        const char* command;
+        bool entry;
     } cases[] = {
         {"add",
          [&user](MemoClient& client) {
              HvTSchUser schedule = own("", "20240410", "20240410");
              return client.addSchedule(user, schedule);
          },
-         1, "schcmdentry"},
+         "schcmdentry", true},
         {"update",
          [&user](MemoClient& client) {
              HvTSchUser series = weekly("103");
              return client.updateSchedule(user, series, "1", "20240415");
          },
-         1, "schcmdentry"},
+         "schcmdentry", true},
         {"memo",
          [&user](MemoClient& client) {
              Qmsy::Entity::HvTMemo memo;
@@ -1023,24 +1027,33 @@ TEST_F(HvTAPIClientScheduleWriteScriptedTest, AnEntryNotAnsweredIsNotSentAgain) 
              memo.otherTo.insert("1");
              return client.entryMemo(user, memo);
          },
-         1, "memocmdentry"},
+         "memocmdentry", true},
         {"delete",
          [&user](MemoClient& client) {
              HvTSchUser meeting = own("101", "20240410", "20240410");
-             return !client.deleteSchedule(user, meeting, "3", "");
+             return client.deleteSchedule(user, meeting, "3", "");
          },
-         2, nullptr},
+         "schdel", false},
     };
     const struct {
         const char* name;
         ScriptedHttpServer::Step step;
+        bool answered;  // a whole reply, which is no groupware's
     } firsts[] = {
-        {"closed", ScriptedHttpServer::close()},
-        {"head cut", ScriptedHttpServer::rawAndClose("HTTP/1.1 200 OK\r\nContent-Type: a/b\r\n")},
-        {"body cut", ScriptedHttpServer::rawAndClose(
-                         "HTTP/1.1 200 OK\r\nContent-Length: 26\r\n\r\n" + ok.substr(0, 10))},
-        {"gateway's 502", ScriptedHttpServer::reply(502, "")},
-        {"gateway's 504", ScriptedHttpServer::reply(504, "")},
+        {"closed", ScriptedHttpServer::close(), false},
+        {"head cut", ScriptedHttpServer::rawAndClose("HTTP/1.1 200 OK\r\nContent-Type: a/b\r\n"),
+         false},
+        {"body cut",
+         ScriptedHttpServer::rawAndClose("HTTP/1.1 200 OK\r\nContent-Length: 26\r\n\r\n" +
+                                         ok.substr(0, 10)),
+         false},
+        {"gateway's 502", ScriptedHttpServer::reply(502, ""), false},
+        {"gateway's 504", ScriptedHttpServer::reply(504, ""), false},
+        {"a proxy's page",
+         ScriptedHttpServer::reply(200, "<html><body><h1>Proxy Error</h1></body></html>"), true},
+        {"header lines as the body",
+         ScriptedHttpServer::reply(200, "Content-Type: application/json; charset=UTF-8\r\n" + ok),
+         true},
     };
     for (const auto& first : firsts) {
         for (const auto& c : cases) {
@@ -1050,19 +1063,16 @@ TEST_F(HvTAPIClientScheduleWriteScriptedTest, AnEntryNotAnsweredIsNotSentAgain) 
                                        ScriptedHttpServer::reply(200, ok)});
             writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
             MemoClient client;
-            const size_t before = c.line == nullptr ? 0 : occurrences(logText(), c.line);
-            EXPECT_TRUE(c.operation(client)) << label << ": failed";
+            const std::string uncertain = "[E][test] - USERSID[-1] " + std::string(c.command) +
+                                          " was sent but not answered: the entry may or may not "
+                                          "have been stored; it is not sent again\n";
+            const size_t before = occurrences(logText(), uncertain);
+            const bool sentAgain = !c.entry && !first.answered;
+            EXPECT_EQ(!sentAgain, c.operation(client)) << label << ": failed";
             const std::vector<std::string> bodies = server.bodies();
-            ASSERT_EQ(c.sendings, bodies.size()) << label;
+            ASSERT_EQ(sentAgain ? 2u : 1u, bodies.size()) << label;
             EXPECT_EQ(bodies.front(), bodies.back()) << label;
-            if (c.line != nullptr) {
-                EXPECT_EQ(before + 1,
-                          occurrences(logText(), "[E][test] - USERSID[-1] " + std::string(c.line) +
-                                                     " was sent but not answered: the entry may "
-                                                     "or may not have been stored; it is not "
-                                                     "sent again\n"))
-                    << label;
-            }
+            EXPECT_EQ(before + (c.entry ? 1 : 0), occurrences(logText(), uncertain)) << label;
         }
     }
 }
