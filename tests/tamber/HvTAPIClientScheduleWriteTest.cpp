@@ -508,36 +508,42 @@ TEST_P(HvTAPIClientScheduleWriteTest, AnEntryAnsweredEmptyIsSentAgainWithAWarnin
                               "entry may result twice\n"));
 }
 
-// An entry sent whole that the groupware does not answer (the deadline passes, the local
-// program ends without writing anything or inside its header lines, a gateway in front gives
-// up with an empty error) may have been carried out: it is not sent again, the write fails on
-// both transports alike, and the log says so. Under a web server the program's silence
-// becomes the server's own error answer, and its output without the empty line after its
-// header lines the body of an HTTP 200 that is no reply of the groupware's: no answer of the
-// groupware's either.
+// An entry sent whole that the groupware does not answer (the local program ends without
+// writing anything or inside its header lines, a gateway in front gives up with an empty
+// error, the deadline passes) may have been carried out: it is not sent again, the write
+// fails on both transports alike, and the log says so. Under a web server the program's
+// silence becomes the server's own error answer, and its output without the empty line after
+// its header lines the body of an HTTP 200 that is no reply of the groupware's: no answer of
+// the groupware's either. The deadline is one that a start of the program on a loaded machine
+// meets, and only the entry waits past it: the user is logged in before, by a client under
+// the default deadline.
 TEST_P(HvTAPIClientScheduleWriteTest, AnEntryWhoseAnswerIsLostIsNotSentAgain) {
-    useStandin(QmsyTest::standardSeed(SCHEDULES), "API_TIMEOUT=3");
+    useStandin(QmsyTest::standardSeed(SCHEDULES));
     const std::string notAnswered =
         "[E][test] - USERSID[7] schcmdentry was sent but not answered: the entry may or may not "
         "have been stored; it is not sent again\n";
     const struct {
         const char* name;
         std::vector<std::string> fault;
-        bool uncertain;  // the line that the entry may or may not have been stored
+        const char* settings;  // of the client that sends the entry
     } cases[] = {
-        {"past the deadline", {"slow", "--cmd", "schcmdentry", "--seconds", "6"}, true},
-        {"no output", {"hangup", "--cmd", "schcmdentry"}, true},
-        {"head without its end", {"no_blank_line", "--cmd", "schcmdentry"}, true},
-        {"gateway's 502", {"lost", "--cmd", "schcmdentry", "--status", "502"}, true},
-        {"gateway's 504", {"lost", "--cmd", "schcmdentry", "--status", "504"}, true},
+        {"no output", {"hangup", "--cmd", "schcmdentry"}, ""},
+        {"head without its end", {"no_blank_line", "--cmd", "schcmdentry"}, ""},
+        {"gateway's 502", {"lost", "--cmd", "schcmdentry", "--status", "502"}, ""},
+        {"gateway's 504", {"lost", "--cmd", "schcmdentry", "--status", "504"}, ""},
+        {"past the deadline",
+         {"slow", "--cmd", "schcmdentry", "--seconds", "25"},
+         "API_TIMEOUT=10"},
     };
     for (const auto& c : cases) {
         for (const bool update : {false, true}) {
             const std::string label = std::string(c.name) + (update ? ", update" : ", add");
-            HvTAPIClient client;
             HvTUser user = taro();
             user.setAccessAdd("1");
-            ASSERT_FALSE(client.authenticate(user)) << label;
+            pointAtStandin("");
+            ASSERT_FALSE(HvTAPIClient().authenticate(user)) << label;
+            pointAtStandin(c.settings);
+            HvTAPIClient client;
             clearRequestLog();
             std::vector<std::string> fault = c.fault;
             fault.insert(fault.end(), {"--count", "1"});
@@ -556,8 +562,7 @@ TEST_P(HvTAPIClientScheduleWriteTest, AnEntryWhoseAnswerIsLostIsNotSentAgain) {
                 EXPECT_EQ(label, stored("101").at("fields").get("detail").to_str())
                     << label << ": carried out";
             }
-            EXPECT_EQ(linesBefore + (c.uncertain ? 1 : 0), occurrences(logText(), notAnswered))
-                << label;
+            EXPECT_EQ(linesBefore + 1, occurrences(logText(), notAnswered)) << label;
         }
     }
 }
