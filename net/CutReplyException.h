@@ -5,11 +5,13 @@
 
 namespace Qmsy::Outbound {
 
-// A reply cut off before its end: its head ended without the empty line that closes it, its
-// body held fewer bytes than its Content-Length, or a chunked body ended before its last
-// chunk, because the connection ended (or, for a local program, its output did). Like a
-// connection closed without any answer (the base class), it is no answer from the peer,
-// which may or may not have carried out the request.
+// A reply that did not come whole: its head ended without the empty line that closes it,
+// its body held fewer bytes than its Content-Length, or a chunked body ended before its last
+// chunk, because the connection ended (or, for a local program, its output did); the
+// connection failed (reset, or a TLS connection closed without TLS's closing alert) before
+// the reply's end; or its framing tells no end (a Content-Length or a chunk size that is no
+// number). Like a connection closed without any answer (the base class), it is no answer from
+// the peer, which may or may not have carried out the request.
 POCO_DECLARE_EXCEPTION(, CutReplyException, Poco::Net::NoMessageException)
 
 }  // namespace Qmsy::Outbound

@@ -9,16 +9,14 @@
 
 #include "net/CutReplyException.h"
 #include "net/ExchangeDeadline.h"
-#include "net/detail/SocketWatch.h"
 
 namespace Qmsy::Outbound {
 
 namespace {
 
-// Throws CutReplyException when `body`, read to its end, is not the whole body the head of
-// `response` announced: fewer bytes than its Content-Length, or a chunked body the
-// connection's end cut before its last chunk (seen only on a session that watches its
-// connection). The session is reset first, so that its connection is not used again.
+// Throws CutReplyException when `body`, read to its end, is shorter than the Content-Length
+// the head of `response` announced (the connection ended first). The session is reset first,
+// so that its connection is not used again.
 void requireWholeBody(Poco::Net::HTTPClientSession& session,
                       const Poco::Net::HTTPResponse& response, const std::string& body) {
     const Poco::Net::HTTPResponse::HTTPStatus status = response.getStatus();
@@ -28,21 +26,12 @@ void requireWholeBody(Poco::Net::HTTPClientSession& session,
         status == Poco::Net::HTTPResponse::HTTP_NOT_MODIFIED) {
         return;
     }
-    std::string cut;
-    if (response.getChunkedTransferEncoding()) {
-        auto* watched = dynamic_cast<detail::WatchedSession*>(&session);
-        if (watched != nullptr && watched->socketWatch().endSeen()) {
-            cut = "the connection ended inside the reply's chunked body, after " +
-                  std::to_string(body.size()) + " bytes";
-        }
-    } else if (response.hasContentLength() &&
-               static_cast<Poco::Int64>(body.size()) < response.getContentLength64()) {
-        cut = "the connection ended after " + std::to_string(body.size()) + " of the " +
-              std::to_string(response.getContentLength64()) + " bytes of the reply's body";
-    }
-    if (!cut.empty()) {
+    if (!response.getChunkedTransferEncoding() && response.hasContentLength() &&
+        static_cast<Poco::Int64>(body.size()) < response.getContentLength64()) {
         session.reset();
-        throw CutReplyException(cut);
+        throw CutReplyException("the connection ended after " + std::to_string(body.size()) +
+                                " of the " + std::to_string(response.getContentLength64()) +
+                                " bytes of the reply's body");
     }
 }
 

@@ -47,14 +47,18 @@ struct ExchangeSteps {
 // flushed, `steps.sent`, the pause, the reply's status line and header, `steps.received`, then
 // the whole body (readReply with `steps.maxReplyBytes`), or, for a status other than 200 under
 // FailedReply::RESET, a reset of the session. Returns the body, only when the reply came whole;
-// empty when it was not read. A reply cut off by the end of the connection (or of a local
-// program's output) throws CutReplyException, a Poco::Net::NoMessageException as a connection
-// closed without an answer throws: its head without the empty line that ends it (as a session
-// of openSession, or the local transport, tells it), a body shorter than its Content-Length,
-// a chunked body without its last chunk (as a session of openSession tells it); the session
-// is then reset. Throws what the session and readReply throw (Poco::TimeoutException at the
-// deadline, Poco::DataFormatException above the cap, the network library's exceptions), and
-// what a step throws.
+// empty when it was not read. A reply that is none throws CutReplyException, a
+// Poco::Net::NoMessageException as a connection closed without an answer throws, the session
+// reset: a head without the empty line that ends it (as a session of openSession, or the
+// local transport, tells it); a connection that failed (a reset; over TLS a close without
+// TLS's closing alert) before the reply's end, whatever its framing (Content-Length, chunked
+// or the connection's close), even after bytes of it came; a body shorter than its
+// Content-Length; a chunked body without its last chunk, or with a chunk size that is no
+// hexadecimal number of 1 to 8 digits; a Content-Length that is not decimal digits (the last
+// three as a session of openSession tells them). A chunked body is read through its trailer
+// section, so that the kept-alive connection starts clean. Throws what the session and
+// readReply throw (Poco::TimeoutException at the deadline, Poco::DataFormatException above
+// the cap, the network library's exceptions), and what a step throws.
 std::string exchange(Poco::Net::HTTPClientSession& session, Poco::Net::HTTPRequest& request,
                      const std::string& body, Poco::Net::HTTPResponse& response,
                      const ExchangeSteps& steps);

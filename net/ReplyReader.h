@@ -18,7 +18,11 @@ inline constexpr std::size_t MAX_REPLY_BYTES = 16 * 1024 * 1024;
 // The whole body from `in`, read in pieces of 8192 bytes. Throws Poco::DataFormatException
 // when it holds more than `maxBytes`; `session` is then reset, so that its connection is not
 // used again with the rest of that reply unread. Throws Poco::TimeoutException when the
-// deadline of the exchange (ExchangeDeadline) cut the reply.
+// deadline of the exchange (ExchangeDeadline) cut the reply, or when a read of the connection
+// timed out. A stream that fails (its connection reset, a TLS connection closed without TLS's
+// closing alert, a chunked body that cannot be read) gives no body, whatever came before:
+// `session` is reset and CutReplyException is thrown. Sets badbit in the exceptions mask of
+// `in`.
 std::string readReply(std::istream& in, Poco::Net::HTTPClientSession& session,
                       std::size_t maxBytes = MAX_REPLY_BYTES);
 

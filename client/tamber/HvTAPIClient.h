@@ -92,14 +92,12 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     // marked, marks it 21 and, unless the request is a memo entry, sends the login-failure
     // notice; a login that is not answered (network failure, a reply that cannot be read)
     // gives "ng" with the communication error texts and records nothing. Only a whole reply is
-    // an answer (Outbound::exchange). A connection closed without an answer, a reply cut off,
-    // an HTTP error status with an empty body (a gateway's), and a failed write or read on a
-    // kept-alive connection the server may have closed, count as no answer and the request is
-    // sent once more; another HTTP error status is not parsed and ends the call. An entry of a
-    // schedule or a memo, which the groupware may have carried out, is the exception: it goes
-    // on a new connection (unless the call's own login has just used the one it has) and,
-    // sent whole without the groupware's answer (no answer, an HTTP status other than 200 and
-    // 403, a time-out, any other failure of the exchange), is not sent again, with an error
+    // an answer (Outbound::exchange). Whether the request is sent again after each sending is
+    // the rule of detail::afterSending, set out as a table in docs/clients.md: a read or a
+    // deletion is sent once more after no answer, and another HTTP error status ends the call
+    // unparsed; an entry (HvTAPIBaseRequest::isEntry), which the groupware may have carried
+    // out, goes on a new connection (unless the call's own login has just used the one it
+    // has) and, sent whole without the groupware's answer, is not sent again, with an error
     // line saying that the entry may or may not have been stored. Replies are read up to
     // Outbound::MAX_REPLY_BYTES. Other failures of the exchange are logged and rethrown, as
     // are the data store's.
@@ -318,14 +316,10 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     // which a user on a stored session lacks, is built again after a login that sets it (for
     // a user with a login id); while it stays unknown nothing is sent (an error line) and the
     // response keeps its status. After each sending the call asks detail::afterSending
-    // (client/tamber/detail/Resend.h) what follows: a new login and a second sending after the
-    // groupware's sign of a dropped session, a second sending of a read or deletion after no
-    // answer, at most two sendings in all. An entry (a schedule or a memo), which a second
-    // sending could enter twice, goes on a new connection unless this call has just used the
-    // one it has, and once sent whole without the groupware's answer (no whole reply, or an
-    // HTTP status other than 200 and 403) is not sent again: the call then ends (status
-    // empty, or the failure rethrown) with an error line saying that the entry may or may not
-    // have been stored. Logs and rethrows whatever else passes.
+    // (client/tamber/detail/Resend.h; the table of docs/clients.md) what follows, at most two
+    // sendings in all; an entry it does not send again ends the call (status empty, or the
+    // failure rethrown) with an error line saying that the entry may or may not have been
+    // stored. Logs and rethrows whatever else passes.
     void callBuilt(Qmsy::Entity::HvTUser& user, HvTAPIBaseRequest& request,
                    HvTAPIBaseResponse& response, const BodyBuilder& buildBody, int32_t wait);
     // One sending of `sent` and the reading of its reply into `response` (parsed when it is
@@ -333,11 +327,10 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     // what it came to. A failed write or read on a connection kept alive from before is no
     // answer at the `first` sending (the connection is then reset); otherwise it passes, as do
     // the other failures of the exchange but a connection closed without an answer or a reply
-    // cut off, after an error line for the `entry` command (null for other requests) when it
-    // went out whole.
-    detail::Sending send(int32_t usersId, const char* entry, HvTAPIBaseRequest& request,
-                         HvTAPIBaseResponse& response, const std::string& sent, int32_t wait,
-                         bool first);
+    // cut off, after an error line for an entry (HvTAPIBaseRequest::isEntry) when it went out
+    // whole.
+    detail::Sending send(int32_t usersId, HvTAPIBaseRequest& request, HvTAPIBaseResponse& response,
+                         const std::string& sent, int32_t wait, bool first);
     // A login inside callAPI (`again` after a lost session): true when it succeeded and the
     // session is stored (the caller rewrites its body for it); false when the call ends
     // here, with `response` set to "ng". Only a refusal is recorded for the user and

@@ -12,7 +12,6 @@
 #include "client/tamber/api/HvTAPIAuthResponse.h"
 #include "client/tamber/api/HvTAPIConstants.h"
 #include "client/tamber/api/HvTAPIMemoEntryRequest.h"
-#include "client/tamber/api/HvTAPISchUserEntryRequest.h"
 #include "client/tamber/detail/GroupwareTexts.h"
 #include "client/tamber/detail/Resend.h"
 #include "net/ClientSession.h"
@@ -85,8 +84,9 @@ const char* const EXCHANGE_FAILURE = "USERSID[%d] %s : %s";
 // dropped, which the groupware may have carried out all the same: the command's name.
 const char* const ENTRY_RESENT = "USERSID[%d] %s is sent again: an entry may result twice";
 // A command that enters something was sent whole and the groupware's answer never came (the
-// connection closed, the reply was cut off, the deadline passed, the local program wrote
-// nothing or not a whole reply, a gateway or the web server answered an error instead): the
+// connection closed or failed, the reply was cut off or its framing could not be read, the
+// deadline passed, the local program wrote nothing or not a whole reply, a gateway or the web
+// server answered an error, or a page that is no reply of the groupware's, instead): the
 // command's name.
 const char* const ENTRY_NOT_ANSWERED =
     "USERSID[%d] %s was sent but not answered: the entry may or may not have been stored; it "
@@ -119,16 +119,15 @@ void storeSession(const HvTUser& user) {
     }
 }
 
-// The command of `request` when it enters a schedule or a memo, which a second sending may
-// enter twice; null for every other request.
-const char* entryCommandOf(const HvTAPIBaseRequest& request) {
-    if (dynamic_cast<const HvTAPISchUserEntryRequest*>(&request) != nullptr) {
-        return "schcmdentry";
+// The command that a form body sends, which the lines of an entry name: the value of its
+// first field "cmd", or "multicmd" for several commands in one request.
+std::string commandOf(const std::string& body) {
+    const std::string::size_type equals = body.find('=');
+    const std::string field = body.substr(0, equals);
+    if (field != "cmd" || equals == std::string::npos) {
+        return field;
     }
-    if (dynamic_cast<const HvTAPIMemoEntryRequest*>(&request) != nullptr) {
-        return "memocmdentry";
-    }
-    return nullptr;
+    return body.substr(equals + 1, body.find('&', equals) - equals - 1);
 }
 
 }  // namespace
@@ -203,7 +202,7 @@ void HvTAPIClient::callBuilt(HvTUser& user, HvTAPIBaseRequest& request,
                              HvTAPIBaseResponse& response, const BodyBuilder& buildBody,
                              int32_t wait) {
     const int32_t usersId = user.getSyncUsersId();
-    const char* const entry = entryCommandOf(request);
+    const bool entry = request.isEntry();
     // Built after every login inside the call, the body carries what that login set (the
     // user's groupware id and session); a body built before it gets the new session here.
     const auto build = [&](bool afterLogin) {
@@ -243,17 +242,16 @@ void HvTAPIClient::callBuilt(HvTUser& user, HvTAPIBaseRequest& request,
         try {
             // A connection kept alive from before may have been closed by the server in the
             // meantime, which an entry could not tell from a lost answer: it goes on a new one.
-            if (entry != nullptr && !connectionUsed) {
+            if (entry && !connectionUsed) {
                 session_->reset();
             }
             connectionUsed = true;
-            const Sending sending =
-                send(usersId, entry, request, response, *sent, wait, sends == 1);
-            switch (detail::afterSending(entry != nullptr, sending)) {
+            const Sending sending = send(usersId, request, response, *sent, wait, sends == 1);
+            switch (detail::afterSending(entry, sending)) {
                 case AfterSending::END:
                     return;
                 case AfterSending::END_UNCERTAIN:
-                    Logger::error(formatLine(ENTRY_NOT_ANSWERED, usersId, entry));
+                    Logger::error(formatLine(ENTRY_NOT_ANSWERED, usersId, commandOf(*sent)));
                     return;
                 case AfterSending::SEND_AGAIN:
                     break;
@@ -267,8 +265,8 @@ void HvTAPIClient::callBuilt(HvTUser& user, HvTAPIBaseRequest& request,
                         Logger::error(formatInt(NO_USER_ID, usersId));
                         return;
                     }
-                    if (entry != nullptr) {
-                        Logger::warn(formatLine(ENTRY_RESENT, usersId, entry));
+                    if (entry) {
+                        Logger::warn(formatLine(ENTRY_RESENT, usersId, commandOf(*sent)));
                     }
                     break;
             }
@@ -279,7 +277,7 @@ void HvTAPIClient::callBuilt(HvTUser& user, HvTAPIBaseRequest& request,
     }
 }
 
-detail::Sending HvTAPIClient::send(int32_t usersId, const char* entry, HvTAPIBaseRequest& request,
+detail::Sending HvTAPIClient::send(int32_t usersId, HvTAPIBaseRequest& request,
                                    HvTAPIBaseResponse& response, const std::string& sent,
                                    int32_t wait, bool first) {
     // The server may have closed a kept-alive connection since its last reply; writing to it
@@ -318,7 +316,9 @@ detail::Sending HvTAPIClient::send(int32_t usersId, const char* entry, HvTAPIBas
                 }
                 Logger::trace(formatInt(REPLY_PARSE, usersId));
                 response.parse(reply);
-                return Sending::ANSWERED;
+                // A reply without the groupware's status is some other program's (a proxy's
+                // page, a web server's text).
+                return response.getStatus().empty() ? Sending::UNREADABLE : Sending::ANSWERED;
             default:
                 // Only the groupware answers 200 and 403; an empty error is a gateway's.
                 return reply.empty() ? Sending::NOT_ANSWERED : Sending::FAILED;
@@ -335,13 +335,13 @@ detail::Sending HvTAPIClient::send(int32_t usersId, const char* entry, HvTAPIBas
             session_->reset();
             return sentWhole ? Sending::NOT_ANSWERED : Sending::NOT_SENT;
         }
-        if (entry != nullptr && sentWhole) {
-            Logger::error(formatLine(ENTRY_NOT_ANSWERED, usersId, entry));
+        if (request.isEntry() && sentWhole) {
+            Logger::error(formatLine(ENTRY_NOT_ANSWERED, usersId, commandOf(sent)));
         }
         throw;
     } catch (const std::exception&) {
-        if (entry != nullptr && sentWhole) {
-            Logger::error(formatLine(ENTRY_NOT_ANSWERED, usersId, entry));
+        if (request.isEntry() && sentWhole) {
+            Logger::error(formatLine(ENTRY_NOT_ANSWERED, usersId, commandOf(sent)));
         }
         throw;
     }

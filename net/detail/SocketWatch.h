@@ -1,7 +1,9 @@
 // The connection of a session made by openSession as the timer of an exchange can cut it.
 #pragma once
 
+#include <Poco/Exception.h>
 #include <Poco/Net/HTTPClientSession.h>
+#include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/Net/NetException.h>
 #include <Poco/Net/SocketAddress.h>
@@ -14,6 +16,7 @@
 #include <utility>
 
 #include "net/CutReplyException.h"
+#include "net/detail/ReplyFraming.h"
 
 namespace Qmsy::Outbound::detail {
 
@@ -96,13 +99,17 @@ void throwIfCut(const SocketWatch& watch);
 
 // A session of the HTTP library (plain or TLS) whose connection `watch` follows: the
 // descriptor of every connection it makes, also one through a proxy's tunnel. A failure of
-// sending or receiving after the exchange was cut is reported as the time-out it is. A reply
-// head that the connection's end cuts before its empty line is reported as CutReplyException
-// (the library reads it as a whole head with an empty body); only the end of a connection
-// whose socket tells it is seen, so a session whose library makes a socket of its own (TLS
-// over a proxy's tunnel) makes it in connectSocket instead.
+// sending or receiving after the exchange was cut is reported as the time-out it is. Once the
+// request went out whole, a reply that is none is reported as CutReplyException, the
+// connection dropped: a head that the connection's end cut before its empty line (which the
+// library reads as a whole head with an empty body), a connection that failed (reset, or a
+// TLS connection closed without TLS's closing alert) while the head was awaited or read, and
+// a head whose Content-Length tells no length. Only the end of a connection whose socket
+// tells it is seen, so a session whose library makes a socket of its own (TLS over a proxy's
+// tunnel) makes it in connectSocket instead. A chunked body is read by ChunkedBody, to the end
+// of its trailer section.
 template <class Session>
-class Watched : public Session, public WatchedSession {
+class Watched : public Session, public WatchedSession, private ReplyBytes {
   public:
     template <class... Arguments>
     explicit Watched(std::shared_ptr<SocketWatch> watch, Arguments&&... arguments)
@@ -111,25 +118,45 @@ class Watched : public Session, public WatchedSession {
     SocketWatch& socketWatch() override { return *watch_; }
 
     std::ostream& sendRequest(Poco::Net::HTTPRequest& request) override {
+        bodyExpected_ = request.getMethod() != Poco::Net::HTTPRequest::HTTP_HEAD;
         return reportingCut([&]() -> std::ostream& { return Session::sendRequest(request); });
     }
 
     std::istream& receiveResponse(Poco::Net::HTTPResponse& response) override {
         watch_->forgetEnd();
+        chunked_.reset();
+        // A failure of sending, which the session keeps and throws first, is no failure of
+        // the reply.
+        const bool sentWhole = this->networkException() == nullptr;
         std::istream& body = reportingCut([&]() -> std::istream& {
             try {
                 return Session::receiveResponse(response);
             } catch (const Poco::Net::NoMessageException&) {
                 throw;
-            } catch (const Poco::Exception&) {
+            } catch (const Poco::TimeoutException&) {
+                throw;
+            } catch (const Poco::Exception& e) {
                 // A status line cut short fails the library's reading of it.
                 throwIfCut(*watch_);
                 throwIfHeadCut();
+                if (sentWhole && this->networkException() != nullptr) {
+                    dropAndThrow(CutReplyException(
+                        "the connection failed before the reply's head ended: " + e.displayText()));
+                }
+                // The library fails on a Content-Length that is no number.
+                if (sentWhole) {
+                    requireFraming(response);
+                }
                 throw;
             }
         });
         throwIfCut(*watch_);
         throwIfHeadCut();
+        requireFraming(response);
+        if (hasBody(response, bodyExpected_) && response.getChunkedTransferEncoding()) {
+            chunked_ = std::make_unique<ChunkedBody>(static_cast<ReplyBytes&>(*this));
+            return *chunked_;
+        }
         return body;
     }
 
@@ -148,12 +175,34 @@ class Watched : public Session, public WatchedSession {
     const std::shared_ptr<SocketWatch>& sharedWatch() const { return watch_; }
 
   private:
+    int nextByte() override { return Session::get(); }
+    int readBytes(char* buffer, std::streamsize length) override {
+        return this->read(buffer, length);
+    }
+
     // Throws CutReplyException, the connection dropped, when the head just read was cut.
     void throwIfHeadCut() {
         if (watch_->endSeen()) {
-            Session::reset();
-            throw CutReplyException("the connection ended before the reply's head did");
+            dropAndThrow(CutReplyException("the connection ended before the reply's head did"));
         }
+    }
+
+    // Throws CutReplyException, the connection dropped, when the body of `response` has a
+    // framing that tells no end.
+    void requireFraming(const Poco::Net::HTTPResponse& response) {
+        if (!hasBody(response, bodyExpected_)) {
+            return;
+        }
+        try {
+            requireReadableLength(response);
+        } catch (const CutReplyException& e) {
+            dropAndThrow(e);
+        }
+    }
+
+    [[noreturn]] void dropAndThrow(const CutReplyException& failure) {
+        Session::reset();
+        throw failure;
     }
 
     // `call`'s result; a failure of the library in it, once the exchange was cut, is thrown
@@ -169,6 +218,8 @@ class Watched : public Session, public WatchedSession {
     }
 
     std::shared_ptr<SocketWatch> watch_;
+    bool bodyExpected_ = true;
+    std::unique_ptr<ChunkedBody> chunked_;
 };
 
 }  // namespace Qmsy::Outbound::detail

@@ -24,19 +24,25 @@ namespace {
 using Poco::Net::HTTPClientSession;
 
 // Answers one connection on 127.0.0.1: reads the request's first piece, writes `reply` as it
-// is and closes the connection.
+// is and closes the connection, or with `reset` resets it.
 class OneReplyPeer {
   public:
-    explicit OneReplyPeer(std::string reply)
+    explicit OneReplyPeer(std::string reply, bool reset = false)
         : listener_(Poco::Net::SocketAddress("127.0.0.1", 0)),
-          thread_([this, reply = std::move(reply)] {
+          thread_([this, reply = std::move(reply), reset] {
               Poco::Net::StreamSocket connection = listener_.acceptConnection();
               char request[4096];
               connection.receiveBytes(request, sizeof request);
               if (!reply.empty()) {
                   connection.sendBytes(reply.data(), static_cast<int>(reply.size()));
               }
-              connection.shutdownSend();
+              if (reset) {
+                  // The reply has already reached the client's side, which reads it before it
+                  // sees the reset.
+                  connection.setLinger(true, 0);
+              } else {
+                  connection.shutdownSend();
+              }
               connection.close();
           }) {}
     ~OneReplyPeer() { thread_.join(); }
@@ -171,28 +177,50 @@ TEST_F(ExchangeTest, ReplyIsReadWholeOrItsConnectionReset) {
 
 // Only a reply that came whole is returned: one whose head was cut before its empty line, or
 // whose body the connection's end cut short of its length or before its last chunk, is a cut
-// reply, which, like a connection closed without any answer, is no answer.
+// reply, which, like a connection closed without any answer, is no answer. So is a reply the
+// connection's failure ended (a reset), whatever its framing and whatever came before, and
+// one whose framing tells no end.
 TEST_F(ExchangeTest, OnlyAWholeReplyIsAnAnswer) {
     const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::string closing = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
     const struct {
         const char* label;
         std::string reply;
+        bool reset;
         const char* body;  // nullptr: cut
     } cases[] = {
-        {"length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nwhole", "whole"},
-        {"up to the end", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nwhole", "whole"},
-        {"chunks", chunked + "5\r\nwhole\r\n0\r\n\r\n", "whole"},
-        {"gateway's empty error", "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n", ""},
-        {"head after a header line", "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n",
+        {"length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nwhole", false, "whole"},
+        {"up to the end", closing + "whole", false, "whole"},
+        {"chunks", chunked + "5\r\nwhole\r\n0\r\n\r\n", false, "whole"},
+        {"chunks with extensions and trailers",
+         chunked + "2;a=b\r\nwh\r\n3 \r\nole\r\n0\r\nX-A: 1\r\nX-B: 2\r\n\r\n", false, "whole"},
+        {"gateway's empty error", "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n", false,
+         ""},
+        {"head after a header line", "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n", false,
          nullptr},
-        {"head after the status line", "HTTP/1.1 200 OK\r\n", nullptr},
-        {"status line", "HTTP/1.1 200 O", nullptr},
-        {"body short of its length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nwhole", nullptr},
-        {"inside a chunk", chunked + "5\r\nwh", nullptr},
-        {"before the last chunk", chunked + "5\r\nwhole\r\n", nullptr},
+        {"head after the status line", "HTTP/1.1 200 OK\r\n", false, nullptr},
+        {"status line", "HTTP/1.1 200 O", false, nullptr},
+        {"body short of its length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nwhole", false,
+         nullptr},
+        {"inside a chunk", chunked + "5\r\nwh", false, nullptr},
+        {"before the last chunk", chunked + "5\r\nwhole\r\n", false, nullptr},
+        {"inside the trailers", chunked + "5\r\nwhole\r\n0\r\nX-A: 1\r\n", false, nullptr},
+        {"reset up to the end", closing + "whole", true, nullptr},
+        {"reset inside a chunk", chunked + "5\r\nwh", true, nullptr},
+        {"reset short of the length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nwhole", true,
+         nullptr},
+        {"reset inside the head", "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n", true,
+         nullptr},
+        {"length no number", "HTTP/1.1 200 OK\r\nContent-Length: abc\r\n\r\nwhole", false, nullptr},
+        {"length negative", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nwhole", false, nullptr},
+        {"chunk size no number", chunked + "zz\r\nwhole\r\n0\r\n\r\n", false, nullptr},
+        {"chunk size negative", chunked + "2\r\nwh\r\n-5\r\nhole\r\n0\r\n\r\n", false, nullptr},
+        {"chunk size of 2^64", chunked + "10000000000000000\r\nwhole\r\n0\r\n\r\n", false, nullptr},
+        {"chunk size of nine digits", chunked + "000000005\r\nwhole\r\n0\r\n\r\n", false, nullptr},
+        {"chunk longer than its size", chunked + "3\r\nwhole\r\n0\r\n\r\n", false, nullptr},
     };
     for (const auto& c : cases) {
-        OneReplyPeer peer(c.reply);
+        OneReplyPeer peer(c.reply, c.reset);
         Poco::SharedPtr<HTTPClientSession> session = oneSecondSession(peer.port());
         Poco::Net::HTTPRequest request = post("x");
         Poco::Net::HTTPResponse response;

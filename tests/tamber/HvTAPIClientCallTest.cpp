@@ -371,8 +371,9 @@ class HvTAPIClientScriptedTest : public QmsyTest::TamberTest {
     }
 };
 
-// No whole answer of the groupware's: a read is sent once more as it is, without a new login
-// (the user, on a stored session without a login id, could not log in again).
+// No whole answer of the groupware's, whether the connection ended or failed: a read is sent
+// once more as it is, without a new login (the user, on a stored session without a login id,
+// could not log in again).
 TEST_F(HvTAPIClientScriptedTest, ConnectionClosedWithoutAnAnswerIsSentOnceMore) {
     const struct {
         const char* label;
@@ -386,6 +387,12 @@ TEST_F(HvTAPIClientScriptedTest, ConnectionClosedWithoutAnAnswerIsSentOnceMore) 
          ScriptedHttpServer::rawAndClose("HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n"
                                          R"({"status":"ok","Name":"cu)"),
          "Reply cut off: the connection ended after 25 of the 40 bytes of the reply's body"},
+        {"reset", ScriptedHttpServer::rawAndReset(""),
+         "Reply cut off: the connection failed before the reply's head ended: Connection reset "
+         "by peer"},
+        {"head reset", ScriptedHttpServer::rawAndReset("HTTP/1.1 200 OK\r\nContent-Type: a/b\r\n"),
+         "Reply cut off: the connection failed before the reply's head ended: Connection reset "
+         "by peer"},
         {"gateway's 502", ScriptedHttpServer::reply(502, ""), nullptr},
         {"gateway's 504", ScriptedHttpServer::reply(504, ""), nullptr},
     };
@@ -413,9 +420,10 @@ TEST_F(HvTAPIClientScriptedTest, ConnectionClosedWithoutAnAnswerIsSentOnceMore) 
 // Over TLS too a head cut before its end (here after a header line, then TLS's closing
 // alert) is no answer: the read is sent once more, with no new login.
 TEST_F(HvTAPIClientScriptedTest, AHeadCutOverTlsIsNoAnswerEither) {
-    TlsReplyPeer peer(dir_.path(), {"HTTP/1.1 200 OK\r\nContent-Type: a/b\r\n",
-                                    "HTTP/1.1 200 OK\r\nContent-Length: 26\r\n\r\n"
-                                    R"({"status":"ok","Name":"A"})"});
+    TlsReplyPeer peer(dir_.path(),
+                      std::vector<std::string>{"HTTP/1.1 200 OK\r\nContent-Type: a/b\r\n",
+                                               "HTTP/1.1 200 OK\r\nContent-Length: 26\r\n\r\n"
+                                               R"({"status":"ok","Name":"A"})"});
     writeIni("HOST_URI=https://localhost:" + std::to_string(peer.port()));
     {
         HvTAPIClient client;

@@ -508,36 +508,42 @@ TEST_P(HvTAPIClientScheduleWriteTest, AnEntryAnsweredEmptyIsSentAgainWithAWarnin
                               "entry may result twice\n"));
 }
 
-// An entry sent whole that the groupware does not answer (the deadline passes, the local
-// program ends without writing anything or inside its header lines, a gateway in front gives
-// up with an empty error) may have been carried out: it is not sent again, the write fails on
-// both transports alike, and the log says so. Under a web server the program's silence
-// becomes the server's own error answer, no answer of the groupware's either; output without
-// the empty line after its header lines becomes the body of an HTTP 200, a reply that cannot
-// be read (failed, not sent again, without the line).
+// An entry sent whole that the groupware does not answer (the local program ends without
+// writing anything or inside its header lines, a gateway in front gives up with an empty
+// error, the deadline passes) may have been carried out: it is not sent again, the write
+// fails on both transports alike, and the log says so. Under a web server the program's
+// silence becomes the server's own error answer, and its output without the empty line after
+// its header lines the body of an HTTP 200 that is no reply of the groupware's: no answer of
+// the groupware's either. The deadline is one that a start of the program on a loaded machine
+// meets, and only the entry waits past it: the user is logged in before, by a client under
+// the default deadline.
 TEST_P(HvTAPIClientScheduleWriteTest, AnEntryWhoseAnswerIsLostIsNotSentAgain) {
-    useStandin(QmsyTest::standardSeed(SCHEDULES), "API_TIMEOUT=3");
+    useStandin(QmsyTest::standardSeed(SCHEDULES));
     const std::string notAnswered =
         "[E][test] - USERSID[7] schcmdentry was sent but not answered: the entry may or may not "
         "have been stored; it is not sent again\n";
     const struct {
         const char* name;
         std::vector<std::string> fault;
-        bool uncertain;  // the line that the entry may or may not have been stored
+        const char* settings;  // of the client that sends the entry
     } cases[] = {
-        {"past the deadline", {"slow", "--cmd", "schcmdentry", "--seconds", "6"}, true},
-        {"no output", {"hangup", "--cmd", "schcmdentry"}, true},
-        {"head without its end", {"no_blank_line", "--cmd", "schcmdentry"}, !overHttp()},
-        {"gateway's 502", {"lost", "--cmd", "schcmdentry", "--status", "502"}, true},
-        {"gateway's 504", {"lost", "--cmd", "schcmdentry", "--status", "504"}, true},
+        {"no output", {"hangup", "--cmd", "schcmdentry"}, ""},
+        {"head without its end", {"no_blank_line", "--cmd", "schcmdentry"}, ""},
+        {"gateway's 502", {"lost", "--cmd", "schcmdentry", "--status", "502"}, ""},
+        {"gateway's 504", {"lost", "--cmd", "schcmdentry", "--status", "504"}, ""},
+        {"past the deadline",
+         {"slow", "--cmd", "schcmdentry", "--seconds", "25"},
+         "API_TIMEOUT=10"},
     };
     for (const auto& c : cases) {
         for (const bool update : {false, true}) {
             const std::string label = std::string(c.name) + (update ? ", update" : ", add");
-            HvTAPIClient client;
             HvTUser user = taro();
             user.setAccessAdd("1");
-            ASSERT_FALSE(client.authenticate(user)) << label;
+            pointAtStandin("");
+            ASSERT_FALSE(HvTAPIClient().authenticate(user)) << label;
+            pointAtStandin(c.settings);
+            HvTAPIClient client;
             clearRequestLog();
             std::vector<std::string> fault = c.fault;
             fault.insert(fault.end(), {"--count", "1"});
@@ -556,8 +562,7 @@ TEST_P(HvTAPIClientScheduleWriteTest, AnEntryWhoseAnswerIsLostIsNotSentAgain) {
                 EXPECT_EQ(label, stored("101").at("fields").get("detail").to_str())
                     << label << ": carried out";
             }
-            EXPECT_EQ(linesBefore + (c.uncertain ? 1 : 0), occurrences(logText(), notAnswered))
-                << label;
+            EXPECT_EQ(linesBefore + 1, occurrences(logText(), notAnswered)) << label;
         }
     }
 }
@@ -992,30 +997,34 @@ TEST_F(HvTAPIClientScheduleWriteScriptedTest, NetworkFailures) {
 }
 
 // No whole answer of the groupware's (the connection closed without one, a reply cut off, a
-// gateway's empty error): an entry (schedule or memo) is not sent again and the log says it
-// may or may not have been stored; a deletion, which may come twice, is.
+// gateway's empty error), or an HTTP 200 whose body is no reply of the groupware's (a proxy's
+// page, header lines a web server passed on as the body): an entry (schedule or memo) is not
+// sent again and the log says it may or may not have been stored. A deletion, which may come
+// twice, is sent again when no answer came, and fails at the first sending on a reply it
+// cannot read.
 TEST_F(HvTAPIClientScheduleWriteScriptedTest, AnEntryNotAnsweredIsNotSentAgain) {
     clock_.setMillis(QmsyTest::APRIL_15_2024_NOON);
     HvTUser user = sessionUser();
     const std::string ok = R"({"status":"ok","sid":"77"})";
     const struct {
         const char* name;
+        // Whether it failed.
         std::function<bool(MemoClient& client)> operation;
-        size_t sendings;
-        const char* line;  // nullptr: none
+        const char* command;
+        bool entry;
     } cases[] = {
         {"add",
          [&user](MemoClient& client) {
              HvTSchUser schedule = own("", "20240410", "20240410");
              return client.addSchedule(user, schedule);
          },
-         1, "schcmdentry"},
+         "schcmdentry", true},
         {"update",
          [&user](MemoClient& client) {
              HvTSchUser series = weekly("103");
              return client.updateSchedule(user, series, "1", "20240415");
          },
-         1, "schcmdentry"},
+         "schcmdentry", true},
         {"memo",
          [&user](MemoClient& client) {
              Qmsy::Entity::HvTMemo memo;
@@ -1023,24 +1032,33 @@ TEST_F(HvTAPIClientScheduleWriteScriptedTest, AnEntryNotAnsweredIsNotSentAgain) 
              memo.otherTo.insert("1");
              return client.entryMemo(user, memo);
          },
-         1, "memocmdentry"},
+         "memocmdentry", true},
         {"delete",
          [&user](MemoClient& client) {
              HvTSchUser meeting = own("101", "20240410", "20240410");
-             return !client.deleteSchedule(user, meeting, "3", "");
+             return client.deleteSchedule(user, meeting, "3", "");
          },
-         2, nullptr},
+         "schdel", false},
     };
     const struct {
         const char* name;
         ScriptedHttpServer::Step step;
+        bool answered;  // a whole reply, which is no groupware's
     } firsts[] = {
-        {"closed", ScriptedHttpServer::close()},
-        {"head cut", ScriptedHttpServer::rawAndClose("HTTP/1.1 200 OK\r\nContent-Type: a/b\r\n")},
-        {"body cut", ScriptedHttpServer::rawAndClose(
-                         "HTTP/1.1 200 OK\r\nContent-Length: 26\r\n\r\n" + ok.substr(0, 10))},
-        {"gateway's 502", ScriptedHttpServer::reply(502, "")},
-        {"gateway's 504", ScriptedHttpServer::reply(504, "")},
+        {"closed", ScriptedHttpServer::close(), false},
+        {"head cut", ScriptedHttpServer::rawAndClose("HTTP/1.1 200 OK\r\nContent-Type: a/b\r\n"),
+         false},
+        {"body cut",
+         ScriptedHttpServer::rawAndClose("HTTP/1.1 200 OK\r\nContent-Length: 26\r\n\r\n" +
+                                         ok.substr(0, 10)),
+         false},
+        {"gateway's 502", ScriptedHttpServer::reply(502, ""), false},
+        {"gateway's 504", ScriptedHttpServer::reply(504, ""), false},
+        {"a proxy's page",
+         ScriptedHttpServer::reply(200, "<html><body><h1>Proxy Error</h1></body></html>"), true},
+        {"header lines as the body",
+         ScriptedHttpServer::reply(200, "Content-Type: application/json; charset=UTF-8\r\n" + ok),
+         true},
     };
     for (const auto& first : firsts) {
         for (const auto& c : cases) {
@@ -1050,19 +1068,16 @@ TEST_F(HvTAPIClientScheduleWriteScriptedTest, AnEntryNotAnsweredIsNotSentAgain) 
                                        ScriptedHttpServer::reply(200, ok)});
             writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
             MemoClient client;
-            const size_t before = c.line == nullptr ? 0 : occurrences(logText(), c.line);
-            EXPECT_TRUE(c.operation(client)) << label << ": failed";
+            const std::string uncertain = "[E][test] - USERSID[-1] " + std::string(c.command) +
+                                          " was sent but not answered: the entry may or may not "
+                                          "have been stored; it is not sent again\n";
+            const size_t before = occurrences(logText(), uncertain);
+            const bool sentAgain = !c.entry && !first.answered;
+            EXPECT_EQ(!sentAgain, c.operation(client)) << label << ": failed";
             const std::vector<std::string> bodies = server.bodies();
-            ASSERT_EQ(c.sendings, bodies.size()) << label;
+            ASSERT_EQ(sentAgain ? 2u : 1u, bodies.size()) << label;
             EXPECT_EQ(bodies.front(), bodies.back()) << label;
-            if (c.line != nullptr) {
-                EXPECT_EQ(before + 1,
-                          occurrences(logText(), "[E][test] - USERSID[-1] " + std::string(c.line) +
-                                                     " was sent but not answered: the entry may "
-                                                     "or may not have been stored; it is not "
-                                                     "sent again\n"))
-                    << label;
-            }
+            EXPECT_EQ(before + (c.entry ? 1 : 0), occurrences(logText(), uncertain)) << label;
         }
     }
 }

@@ -20,6 +20,7 @@ TEST(ResendTest, OnlyTheGroupwaresOwnAnswerSendsAnEntryAgain) {
         {"session dropped", Sending::SESSION_DROPPED, AfterSending::LOG_IN_AND_SEND_AGAIN,
          AfterSending::LOG_IN_AND_SEND_AGAIN},
         {"failed", Sending::FAILED, AfterSending::END_UNCERTAIN, AfterSending::END},
+        {"unreadable", Sending::UNREADABLE, AfterSending::END_UNCERTAIN, AfterSending::END},
         {"not answered", Sending::NOT_ANSWERED, AfterSending::END_UNCERTAIN,
          AfterSending::SEND_AGAIN},
         {"not sent", Sending::NOT_SENT, AfterSending::SEND_AGAIN, AfterSending::SEND_AGAIN},

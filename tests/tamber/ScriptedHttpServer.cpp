@@ -89,12 +89,21 @@ void ScriptedHttpServer::waitForClosedConnections(int count) const {
     closed_.wait(lock, [&] { return closedConnections_ >= count; });
 }
 
+int ScriptedHttpServer::connections() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return connections_;
+}
+
 void ScriptedHttpServer::run() {
     while (!stopping_) {
         if (!listener_.poll(POLL_INTERVAL, Poco::Net::Socket::SELECT_READ)) {
             continue;
         }
         Poco::Net::StreamSocket socket = listener_.acceptConnection();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++connections_;
+        }
         const bool goOn = serve(socket);
         if (!goOn) {
             // Stop listening before the client sees the close, so that a reconnect is refused
@@ -129,15 +138,22 @@ bool ScriptedHttpServer::serve(Poco::Net::StreamSocket& socket) {
             return false;
         }
         try {
-            if (step.kind == Step::Kind::RAW_AND_CLOSE) {
+            if (step.kind == Step::Kind::RAW || step.kind == Step::Kind::RAW_AND_CLOSE ||
+                step.kind == Step::Kind::RAW_AND_RESET) {
                 socket.sendBytes(step.body.data(), static_cast<int>(step.body.size()));
-                return true;
+            } else {
+                writeReply(socket, step.status, step.body);
             }
-            writeReply(socket, step.status, step.body);
+            if (step.kind == Step::Kind::RAW_AND_RESET) {
+                // Closed with a reset rather than the end of the stream; the reply has already
+                // reached the client's side, which reads it before it sees the reset.
+                socket.setLinger(true, 0);
+            }
         } catch (const Poco::Exception&) {
             return true;
         }
-        if (step.kind == Step::Kind::REPLY_AND_CLOSE) {
+        if (step.kind == Step::Kind::REPLY_AND_CLOSE || step.kind == Step::Kind::RAW_AND_CLOSE ||
+            step.kind == Step::Kind::RAW_AND_RESET) {
             return true;
         }
     }

@@ -18,7 +18,15 @@ namespace QmsyTest {
 class ScriptedHttpServer {
   public:
     struct Step {
-        enum class Kind { REPLY, REPLY_AND_CLOSE, RAW_AND_CLOSE, CLOSE, CLOSE_AND_STOP } kind;
+        enum class Kind {
+            REPLY,
+            REPLY_AND_CLOSE,
+            RAW,
+            RAW_AND_CLOSE,
+            RAW_AND_RESET,
+            CLOSE,
+            CLOSE_AND_STOP
+        } kind;
         int status;
         std::string body;
     };
@@ -31,10 +39,17 @@ class ScriptedHttpServer {
     static Step replyAndClose(int status, const std::string& body) {
         return {Step::Kind::REPLY_AND_CLOSE, status, body};
     }
+    // `text` as it is, the connection kept for the next request.
+    static Step raw(const std::string& text) { return {Step::Kind::RAW, 0, text}; }
     // `text` as it is, then the connection is closed (a reply cut off by the connection's
     // end).
     static Step rawAndClose(const std::string& text) {
         return {Step::Kind::RAW_AND_CLOSE, 0, text};
+    }
+    // `text` as it is, then the connection is reset (as a server that was killed, or a
+    // balancer that gave up, ends it).
+    static Step rawAndReset(const std::string& text) {
+        return {Step::Kind::RAW_AND_RESET, 0, text};
     }
     // The connection is closed without an answer.
     static Step close() { return {Step::Kind::CLOSE, 0, std::string()}; }
@@ -51,6 +66,8 @@ class ScriptedHttpServer {
     std::vector<std::string> bodies() const;
     // Waits until the server has closed `count` connections in all.
     void waitForClosedConnections(int count) const;
+    // The connections accepted so far.
+    int connections() const;
 
   private:
     void run();
@@ -65,6 +82,7 @@ class ScriptedHttpServer {
     mutable std::mutex mutex_;
     mutable std::condition_variable closed_;
     int closedConnections_ = 0;
+    int connections_ = 0;
     std::vector<std::string> bodies_;
     std::thread thread_;
 };

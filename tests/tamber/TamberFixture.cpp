@@ -111,6 +111,12 @@ void StandinClientTest::useStandin(const std::string& seed, const std::string& s
     installStandin(seed);
     if (overHttp()) {
         server_ = std::make_unique<StandinServer>(stateDir(), dir_.file("srv"), false);
+    }
+    pointAtStandin(settingsLines);
+}
+
+void StandinClientTest::pointAtStandin(const std::string& settingsLines) {
+    if (overHttp()) {
         writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server_->port()) + "\n" +
                  settingsLines);
     } else {

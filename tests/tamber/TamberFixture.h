@@ -99,6 +99,9 @@ class StandinClientTest : public TamberTest, public ::testing::WithParamInterfac
     // with `settingsLines` added.
     void useStandin(const std::string& seed = standardSeed(),
                     const std::string& settingsLines = std::string());
+    // Writes the INI file pointing at the stand-in useStandin made ready, with
+    // `settingsLines` added; clients built from then on read it.
+    void pointAtStandin(const std::string& settingsLines);
     // The pauses the client asked for since the last call, in milliseconds.
     std::vector<int32_t> takePauses() { return pauses_.take(); }
     // The port of the stand-in served over HTTP.

@@ -1,21 +1,24 @@
 """A TLS peer on 127.0.0.1 for replies the groupware stand-in cannot give over HTTPS (a
-reply head cut before its end).
+reply head cut before its end, a connection ended without TLS's closing alert).
 
-    tls_reply_peer.py [--cert-name NAME] STANDIN_DIR WORK_DIR REPLY...
+    tls_reply_peer.py [--cert-name NAME] STANDIN_DIR WORK_DIR ENDING:REPLY...
 
 Makes a test authority and a server certificate for localhost and 127.0.0.1 (or for NAME
 alone) in WORK_DIR (with the stand-in's tool), prints one line "PORT CA_FILE", then answers
 the n-th request with the n-th REPLY as it is ("\\r" and "\\n" written as backslash
-escapes), one request a connection, and closes it with TLS's closing alert (a connection
-whose client refuses the certificate or sends no whole request takes no reply). Ends after
-the last reply, or when its standard input ends: with status 0 when every reply was asked
-for, else 1.
+escapes), one request a connection, and ends that connection as its ENDING says: "alert"
+with TLS's closing alert, "noalert" with a TCP close without it (a killed server), "reset"
+with a TCP reset. A connection whose client refuses the certificate or sends no whole
+request takes no reply. The body of every whole request is appended to WORK_DIR/requests.log,
+one a line, before its reply. Ends after the last reply, or when its standard input ends:
+with status 0 when every reply was asked for, else 1.
 """
 
 import argparse
 import os
 import socket
 import ssl
+import struct
 import sys
 import threading
 
@@ -23,12 +26,12 @@ TAKEN = [0]
 
 
 def read_request(connection):
-    """Whether a whole request came before the connection's end."""
+    """The body of a whole request, or None when the connection ended first."""
     try:
         return read_whole_request(connection)
     except OSError:
         # The client broke the connection off (one that refused the certificate may).
-        return False
+        return None
 
 
 def read_whole_request(connection):
@@ -36,7 +39,7 @@ def read_whole_request(connection):
     while b"\r\n\r\n" not in data:
         piece = connection.recv(4096)
         if not piece:
-            return False
+            return None
         data += piece
     head, _, body = data.partition(b"\r\n\r\n")
     length = 0
@@ -47,9 +50,26 @@ def read_whole_request(connection):
     while len(body) < length:
         piece = connection.recv(4096)
         if not piece:
-            return False
+            return None
         body += piece
-    return True
+    return body
+
+
+def end_connection(connection, ending):
+    """Ends the connection after its reply, as `ending` says."""
+    if ending == "reset":
+        connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        connection.close()
+    elif ending == "noalert":
+        # Shuts the TCP connection down beneath TLS, which sends nothing.
+        connection.shutdown(socket.SHUT_RDWR)
+        connection.close()
+    else:
+        try:
+            connection.unwrap().close()
+        except OSError:
+            # The client closed the connection without its own closing alert.
+            connection.close()
 
 
 def end_with_input(replies):
@@ -89,16 +109,15 @@ def main(argv):
             # The client refused the certificate.
             continue
         with connection:
-            if not read_request(connection):
+            body = read_request(connection)
+            if body is None:
                 continue
-            reply = args.replies[TAKEN[0]]
+            with open(os.path.join(args.work_dir, "requests.log"), "ab") as log:
+                log.write(body + b"\n")
+            ending, _, reply = args.replies[TAKEN[0]].partition(":")
             TAKEN[0] += 1
             connection.sendall(reply.replace("\\r", "\r").replace("\\n", "\n").encode("utf-8"))
-            try:
-                connection.unwrap().close()
-            except OSError:
-                # The client closed the connection without its own closing alert.
-                pass
+            end_connection(connection, ending)
 
 
 if __name__ == "__main__":

@@ -4,7 +4,8 @@
 
 namespace Qmsy::API {
 
-HvTAPIAuthRequest::HvTAPIAuthRequest() : HvTAPIBaseRequest(HvTAPIConstants::CGI_API) {}
+HvTAPIAuthRequest::HvTAPIAuthRequest()
+    : HvTAPIBaseRequest(HvTAPIConstants::CGI_API, Kind::REPEATABLE) {}
 
 HvTAPIAuthRequest::~HvTAPIAuthRequest() = default;
 

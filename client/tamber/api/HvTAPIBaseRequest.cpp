@@ -52,10 +52,11 @@ std::string HvTAPIBaseRequest::basePath(const std::string& defaultPath) {
 
 const std::string HvTAPIBaseRequest::SESSION_COOKIE = "hvqSid";
 
-HvTAPIBaseRequest::HvTAPIBaseRequest(const std::string& cgiName)
+HvTAPIBaseRequest::HvTAPIBaseRequest(const std::string& cgiName, Kind kind)
     : Poco::Net::HTTPRequest(Poco::Net::HTTPRequest::HTTP_POST,
                              basePath(DEFAULT_BASE_PATH) + cgiName,
-                             Poco::Net::HTTPMessage::HTTP_1_1) {
+                             Poco::Net::HTTPMessage::HTTP_1_1),
+      kind_(kind) {
     set("User-Agent", userAgent());
     set("Pragma", "no-cache");
     set("Cache-Control", "no-cache");

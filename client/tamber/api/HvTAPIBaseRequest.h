@@ -9,21 +9,34 @@
 namespace Qmsy::API {
 
 // A POST of a URL-encoded form (no Content-Type) to one of the groupware's CGI programs under
-// the base path. Subclasses add a constructor passing their program name and one body
-// builder, which sets the session cookie (every request but the login), starts the body with
-// the command and the session suffix, appends each field through encodeParam and finishes
-// with Content-Length. A request serves one call.
+// the base path. Subclasses add a constructor passing their program name and their Kind, and
+// one body builder, which sets the session cookie (every request but the login), starts the
+// body with the command and the session suffix, appends each field through encodeParam and
+// finishes with Content-Length. A request serves one call.
 class HvTAPIBaseRequest : public Poco::Net::HTTPRequest {
   public:
+    // What the groupware does when it carries a request out a second time, which decides
+    // whether a request whose answer was lost is sent again (detail::afterSending).
+    enum class Kind {
+        // The same again: a read, a login, a deletion (what is gone stays gone).
+        REPEATABLE,
+        // Enters something anew (a schedule added or changed, a memo): the groupware would
+        // hold it twice.
+        ENTRY,
+    };
+
     // The session cookie's name.
     static const std::string SESSION_COOKIE;
 
     // POST, HTTP/1.1, URI the base path followed by `cgiName` ("/hvtmr.cgi"), User-Agent,
-    // Pragma and Cache-Control "no-cache", keep-alive. The base path is the INI file's
-    // SETTINGS BASE_PATH, read afresh here, "/cgi-bin/hvtm" when empty or unreadable.
+    // Pragma and Cache-Control "no-cache", keep-alive; of `kind`. The base path is the INI
+    // file's SETTINGS BASE_PATH, read afresh here, "/cgi-bin/hvtm" when empty or unreadable.
     // Throws boost::filesystem::filesystem_error when the install tree cannot be made.
-    explicit HvTAPIBaseRequest(const std::string& cgiName);
+    HvTAPIBaseRequest(const std::string& cgiName, Kind kind);
     ~HvTAPIBaseRequest() override;
+
+    // Whether the request enters something (Kind::ENTRY).
+    bool isEntry() const { return kind_ == Kind::ENTRY; }
 
     // The User-Agent of the requests of both groupware clients: USER_AGENT_FORMAT filled with
     // the program version.
@@ -56,6 +69,9 @@ class HvTAPIBaseRequest : public Poco::Net::HTTPRequest {
     static void appendParam(std::string& body, const std::string& name, const std::string& value);
     // Sets Content-Length to the body's length in bytes and returns the body.
     std::string finishBody(std::string body);
+
+  private:
+    Kind kind_;
 };
 
 }  // namespace Qmsy::API

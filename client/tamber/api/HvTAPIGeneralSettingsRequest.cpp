@@ -5,7 +5,7 @@
 namespace Qmsy::API {
 
 HvTAPIGeneralSettingsRequest::HvTAPIGeneralSettingsRequest()
-    : HvTAPIBaseRequest(HvTAPIConstants::CGI_API) {}
+    : HvTAPIBaseRequest(HvTAPIConstants::CGI_API, Kind::REPEATABLE) {}
 
 HvTAPIGeneralSettingsRequest::~HvTAPIGeneralSettingsRequest() = default;
 

@@ -4,7 +4,8 @@
 
 namespace Qmsy::API {
 
-HvTAPIGroupsInfoRequest::HvTAPIGroupsInfoRequest() : HvTAPIBaseRequest(HvTAPIConstants::CGI_API) {}
+HvTAPIGroupsInfoRequest::HvTAPIGroupsInfoRequest()
+    : HvTAPIBaseRequest(HvTAPIConstants::CGI_API, Kind::REPEATABLE) {}
 
 HvTAPIGroupsInfoRequest::~HvTAPIGroupsInfoRequest() = default;
 

@@ -4,7 +4,8 @@
 
 namespace Qmsy::API {
 
-HvTAPIMemoEntryRequest::HvTAPIMemoEntryRequest() : HvTAPIBaseRequest(HvTAPIConstants::CGI_API) {}
+HvTAPIMemoEntryRequest::HvTAPIMemoEntryRequest()
+    : HvTAPIBaseRequest(HvTAPIConstants::CGI_API, Kind::ENTRY) {}
 
 HvTAPIMemoEntryRequest::~HvTAPIMemoEntryRequest() = default;
 

@@ -8,7 +8,7 @@
 namespace Qmsy::API {
 
 HvTAPISchUserAdditionalInfoRequest::HvTAPISchUserAdditionalInfoRequest()
-    : HvTAPIBaseRequest(HvTAPIConstants::CGI_API) {}
+    : HvTAPIBaseRequest(HvTAPIConstants::CGI_API, Kind::REPEATABLE) {}
 
 HvTAPISchUserAdditionalInfoRequest::~HvTAPISchUserAdditionalInfoRequest() = default;
 

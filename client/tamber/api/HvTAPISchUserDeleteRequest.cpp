@@ -5,7 +5,7 @@
 namespace Qmsy::API {
 
 HvTAPISchUserDeleteRequest::HvTAPISchUserDeleteRequest()
-    : HvTAPIBaseRequest(HvTAPIConstants::CGI_API) {}
+    : HvTAPIBaseRequest(HvTAPIConstants::CGI_API, Kind::REPEATABLE) {}
 
 HvTAPISchUserDeleteRequest::~HvTAPISchUserDeleteRequest() = default;
 

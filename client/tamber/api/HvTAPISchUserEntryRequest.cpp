@@ -18,7 +18,7 @@ std::string formFlag(const std::string& flag, const std::string& on) {
 }  // namespace
 
 HvTAPISchUserEntryRequest::HvTAPISchUserEntryRequest()
-    : HvTAPIBaseRequest(HvTAPIConstants::CGI_API) {}
+    : HvTAPIBaseRequest(HvTAPIConstants::CGI_API, Kind::ENTRY) {}
 
 HvTAPISchUserEntryRequest::~HvTAPISchUserEntryRequest() = default;
 

@@ -14,7 +14,7 @@ const char* const COMMAND = "schref";
 }  // namespace
 
 HvTAPISchUserInfoRequest::HvTAPISchUserInfoRequest()
-    : HvTAPIBaseRequest(HvTAPIConstants::CGI_API) {}
+    : HvTAPIBaseRequest(HvTAPIConstants::CGI_API, Kind::REPEATABLE) {}
 
 HvTAPISchUserInfoRequest::~HvTAPISchUserInfoRequest() = default;
 

@@ -15,7 +15,7 @@ const char* const SETTINGS_COMMAND = "schpsetgen";
 }  // namespace
 
 HvTAPISchedulesInfoRequest::HvTAPISchedulesInfoRequest()
-    : HvTAPIBaseRequest(HvTAPIConstants::CGI_API) {}
+    : HvTAPIBaseRequest(HvTAPIConstants::CGI_API, Kind::REPEATABLE) {}
 
 HvTAPISchedulesInfoRequest::~HvTAPISchedulesInfoRequest() = default;
 

@@ -5,7 +5,7 @@
 namespace Qmsy::API {
 
 HvTAPIUserInfoRequest::HvTAPIUserInfoRequest()
-    : HvTAPIBaseRequest(HvTAPIConstants::CGI_USER_INFO) {}
+    : HvTAPIBaseRequest(HvTAPIConstants::CGI_USER_INFO, Kind::REPEATABLE) {}
 
 HvTAPIUserInfoRequest::~HvTAPIUserInfoRequest() = default;
 

@@ -4,7 +4,8 @@
 
 namespace Qmsy::API {
 
-HvTAPIUsersCountRequest::HvTAPIUsersCountRequest() : HvTAPIBaseRequest(HvTAPIConstants::CGI_API) {}
+HvTAPIUsersCountRequest::HvTAPIUsersCountRequest()
+    : HvTAPIBaseRequest(HvTAPIConstants::CGI_API, Kind::REPEATABLE) {}
 
 HvTAPIUsersCountRequest::~HvTAPIUsersCountRequest() = default;
 

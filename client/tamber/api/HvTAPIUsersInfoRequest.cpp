@@ -4,7 +4,8 @@
 
 namespace Qmsy::API {
 
-HvTAPIUsersInfoRequest::HvTAPIUsersInfoRequest() : HvTAPIBaseRequest(HvTAPIConstants::CGI_API) {}
+HvTAPIUsersInfoRequest::HvTAPIUsersInfoRequest()
+    : HvTAPIBaseRequest(HvTAPIConstants::CGI_API, Kind::REPEATABLE) {}
 
 HvTAPIUsersInfoRequest::~HvTAPIUsersInfoRequest() = default;
 

@@ -9,6 +9,7 @@ AfterSending afterSending(bool entry, Sending sending) {
         case Sending::SESSION_DROPPED:
             return AfterSending::LOG_IN_AND_SEND_AGAIN;
         case Sending::FAILED:
+        case Sending::UNREADABLE:
             return entry ? AfterSending::END_UNCERTAIN : AfterSending::END;
         case Sending::NOT_ANSWERED:
             return entry ? AfterSending::END_UNCERTAIN : AfterSending::SEND_AGAIN;

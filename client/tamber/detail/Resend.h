@@ -13,6 +13,10 @@ enum class Sending {
     // A whole reply of another HTTP status with a body (a web server's or a gateway's error
     // page): no reply of the groupware's that could be read.
     FAILED,
+    // HTTP 200 with a body that is no reply of the groupware's (not JSON, not an object, or
+    // without a status: a proxy's page, a web server's text). The groupware may have carried
+    // the request out behind it.
+    UNREADABLE,
     // Sent whole and no whole reply came: the connection closed without one, the reply was
     // cut off, or a status other than 200 and 403 came with an empty body (a gateway in front
     // of the groupware that gave up waiting). The groupware may have carried the request out.
@@ -35,12 +39,13 @@ enum class AfterSending {
 };
 
 // The step after `sending` of a request that enters something (`entry`: a schedule or a
-// memo, which a second sending the groupware carries out enters twice) or of any other
-// request (reads and deletions, which may come twice). Only the groupware's sign of a dropped
-// session sends an entry again (after a new login; the groupware may have carried out the
-// first, which the call warns of); an entry that went out whole without the groupware's
-// answer is never sent again. Reads and deletions are also sent again when no answer came.
-// The call sends at most twice, whatever this says after the second sending.
+// memo, which a second sending the groupware carries out enters twice;
+// HvTAPIBaseRequest::Kind) or of any other request (reads and deletions, which may come
+// twice). Only the groupware's sign of a dropped session sends an entry again (after a new
+// login; the groupware may have carried out the first, which the call warns of); an entry
+// that went out whole without the groupware's answer is never sent again. Reads and deletions
+// are also sent again when no answer came. The call sends at most twice, whatever this says
+// after the second sending. docs/clients.md holds the same rule as a table.
 AfterSending afterSending(bool entry, Sending sending);
 
 }  // namespace Qmsy::API::detail
