@@ -6,11 +6,12 @@
 #include <Poco/Timespan.h>
 
 #include <signal.h>
-#include <strings.h>
 #include <sys/socket.h>
 
 #include <cstdlib>
 #include <utility>
+
+#include "tests/support/HttpHead.h"
 
 namespace QmsyTest {
 
@@ -25,18 +26,9 @@ bool takeRequest(std::string& pending, std::string& action) {
     if (end == std::string::npos) {
         return false;
     }
-    std::size_t length = 0;
-    action.clear();
     const std::string head = pending.substr(0, end);
-    for (std::string::size_type at = head.find("\r\n"); at != std::string::npos;
-         at = head.find("\r\n", at + 2)) {
-        const std::string line = head.substr(at + 2, head.find("\r\n", at + 2) - at - 2);
-        if (strncasecmp(line.c_str(), "Content-Length:", 15) == 0) {
-            length = std::strtoul(line.c_str() + 15, nullptr, 10);
-        } else if (strncasecmp(line.c_str(), "action:", 7) == 0) {
-            action = line.substr(line.find_first_not_of(' ', 7));
-        }
-    }
+    const std::size_t length = std::strtoul(headField(head, "Content-Length").c_str(), nullptr, 10);
+    action = headField(head, "action");
     if (pending.size() < end + 4 + length) {
         return false;
     }

@@ -5,8 +5,9 @@
 #include <Poco/Net/StreamSocket.h>
 #include <Poco/Timespan.h>
 
-#include <strings.h>
 #include <cstdlib>
+
+#include "tests/support/HttpHead.h"
 
 namespace QmsyTest {
 
@@ -38,15 +39,8 @@ bool readRequest(Poco::Net::StreamSocket& socket, std::string& pending, std::str
             return false;
         }
     }
-    size_t length = 0;
-    const std::string headers = pending.substr(0, end);
-    for (std::string::size_type at = headers.find("\r\n"); at != std::string::npos;
-         at = headers.find("\r\n", at + 2)) {
-        const std::string line = headers.substr(at + 2, headers.find("\r\n", at + 2) - at - 2);
-        if (strncasecmp(line.c_str(), "Content-Length:", 15) == 0) {
-            length = std::strtoul(line.c_str() + 15, nullptr, 10);
-        }
-    }
+    const size_t length =
+        std::strtoul(headField(pending.substr(0, end), "Content-Length").c_str(), nullptr, 10);
     pending.erase(0, end + 4);
     while (pending.size() < length) {
         if (!fill()) {
