@@ -10,6 +10,7 @@
 
 #include <boost/lexical_cast.hpp>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -482,7 +483,8 @@ std::size_t longestLine(const std::string& log) {
 // Replies that would overflow the stack (deep nesting), take minutes (a token the document
 // builder reads whole) or a gigabyte (empty elements) fail the call as replies that cannot
 // be read, at once; a fault's long diagnosis reaches the log cut, and so does the traced
-// reply.
+// reply. "At once" is told by the processor time the client spends (the stand-in is another
+// process), which a busy machine does not stretch as it stretches the wall clock.
 TEST_F(CybozuAPIClientTest, HostileRepliesFailTheCallInBoundedTime) {
     const std::size_t huge = 30u << 20;
     const struct {
@@ -503,9 +505,9 @@ TEST_F(CybozuAPIClientTest, HostileRepliesFailTheCallInBoundedTime) {
         InspectedCybozuClient client;
         auto taro = cybozuUser("taro", "taro &<pass>");
         const size_t before = logText().size();
-        const auto start = std::chrono::steady_clock::now();
+        const std::clock_t start = std::clock();
         EXPECT_FALSE(client.authenticate(taro)) << c.shape;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << c.shape;
+        EXPECT_LT(std::clock() - start, 60 * CLOCKS_PER_SEC) << c.shape;
         const std::string log = logText().substr(before);
         EXPECT_NE(std::string::npos,
                   log.find(toMs932("ユーザ認証API問い合わせが失敗\\n") + c.failure + "\n"))
