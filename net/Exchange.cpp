@@ -9,6 +9,7 @@
 
 #include "net/CutReplyException.h"
 #include "net/ExchangeDeadline.h"
+#include "net/detail/ReplyFraming.h"
 
 namespace Qmsy::Outbound {
 
@@ -19,11 +20,8 @@ namespace {
 // so that its connection is not used again.
 void requireWholeBody(Poco::Net::HTTPClientSession& session,
                       const Poco::Net::HTTPResponse& response, const std::string& body) {
-    const Poco::Net::HTTPResponse::HTTPStatus status = response.getStatus();
     // Replies the library reads no body of.
-    if (status < Poco::Net::HTTPResponse::HTTP_OK ||
-        status == Poco::Net::HTTPResponse::HTTP_NO_CONTENT ||
-        status == Poco::Net::HTTPResponse::HTTP_NOT_MODIFIED) {
+    if (!detail::hasBody(response, true)) {
         return;
     }
     if (!response.getChunkedTransferEncoding() && response.hasContentLength() &&

@@ -9,6 +9,7 @@
 
 #include "console/PageOutput.h"
 #include "console/PageTable.h"
+#include "runtime/Secrets.h"
 #include "store/PathResolver.h"
 #include "store/ServiceManager.h"
 #include "store/User.h"
@@ -17,6 +18,7 @@
 #include "tests/console/CgiProcess.h"
 #include "tests/console/ConsoleFixture.h"
 #include "tests/console/ConsoleServer.h"
+#include "tests/support/TextCount.h"
 
 namespace {
 
@@ -268,12 +270,8 @@ TEST_F(ConsoleServerRefusalsTest, TheLoginRefusalPageShowsOnlyTheConsolesTexts) 
     const std::string option =
         sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。");
     const std::string planted = sjis("至急 0120-000-000 へ電話してください");
-    std::string hex;
-    for (const unsigned char c : planted) {
-        static const char DIGITS[] = "0123456789abcdef";
-        hex += DIGITS[c >> 4];
-        hex += DIGITS[c & 15];
-    }
+    const std::string hex =
+        Qmsy::lowerHex(reinterpret_cast<const uint8_t*>(planted.data()), planted.size());
     std::string long4000;
     while (long4000.size() < 4000) {
         long4000 += hex;
@@ -297,12 +295,7 @@ TEST_F(ConsoleServerRefusalsTest, TheLoginRefusalPageShowsOnlyTheConsolesTexts) 
         EXPECT_EQ(std::string::npos, shown.body.find(planted));
         const std::string written = log().substr(before);
         EXPECT_FALSE(written.empty());
-        std::size_t longest = 0;
-        for (std::size_t start = 0, end = 0; start < written.size(); start = end + 1) {
-            end = std::min(written.find('\n', start), written.size());
-            longest = std::max(longest, end - start);
-        }
-        EXPECT_GT(400u, longest) << c.cookie.size() << written;
+        EXPECT_GT(400u, QmsyTest::longestLine(written)) << c.cookie.size() << written;
         EXPECT_EQ(std::string::npos, written.find(planted)) << c.cookie.size();
     }
 }

@@ -37,6 +37,7 @@
 #include "tests/console/ConsoleServer.h"
 #include "tests/console/OAuthTestSupport.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TextCount.h"
 
 using Qmsy::readIniValue;
 
@@ -524,10 +525,7 @@ TEST_F(ConsoleServerTest, OfConcurrentReturnsOfOneLinkOneStoresItsToken) {
     for (const std::string& refusal :
          {std::string("did not start, or took already"),
           "error: " + sjis("ユーザがロックされているため更新できません。")}) {
-        for (std::size_t at = text.find(refusal); at != std::string::npos;
-             at = text.find(refusal, at + 1)) {
-            ++refused;
-        }
+        refused += QmsyTest::occurrences(text, refusal);
     }
     EXPECT_EQ(static_cast<std::size_t>(RETURNS - 1), refused);
     EXPECT_EQ(303, exchange("GET", callback, cookie).status);

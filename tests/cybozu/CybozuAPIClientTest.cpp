@@ -33,6 +33,7 @@ namespace {
 using Qmsy::Entity::CybozuSchedule;
 using QmsyTest::cybozuUser;
 using QmsyTest::InspectedCybozuClient;
+using QmsyTest::longestLine;
 using QmsyTest::occurrences;
 
 using QmsyTest::PARSE_FAILED;
@@ -466,18 +467,6 @@ TEST_F(CybozuAPIClientTest, DribblingPeerIsCutAtApiTimeout) {
     EXPECT_NE(std::string::npos,
               logText().find(toMs932("ユーザ認証API問い合わせが失敗\\nTimeout: no whole exchange "
                                      "within the time-out of 1 seconds")));
-}
-
-// The longest line of `log`, in bytes.
-std::size_t longestLine(const std::string& log) {
-    std::size_t longest = 0;
-    std::size_t start = 0;
-    while (start < log.size()) {
-        const std::size_t end = std::min(log.find('\n', start), log.size());
-        longest = std::max(longest, end - start);
-        start = end + 1;
-    }
-    return longest;
 }
 
 // Replies that would overflow the stack (deep nesting), take minutes (a token the document
