@@ -25,7 +25,8 @@ SessionOpener& opener() {
 }
 
 // The TLS side of a socket whose plain side `watch` follows (its own, or a proxy's tunnel);
-// tells the watch when a read finds the connection's end.
+// tells the watch what every read gives, and throws as WatchedSocketImpl past the reply's
+// limit.
 class WatchedSecureSocketImpl : public Poco::Net::SecureStreamSocketImpl {
   public:
     WatchedSecureSocketImpl(Poco::Net::StreamSocketImpl* plain, Poco::Net::Context::Ptr context,
@@ -35,6 +36,7 @@ class WatchedSecureSocketImpl : public Poco::Net::SecureStreamSocketImpl {
     int receiveBytes(void* buffer, int length, int flags = 0) override {
         const int received = Poco::Net::SecureStreamSocketImpl::receiveBytes(buffer, length, flags);
         watch_->noteRead(length, received);
+        detail::throwIfOverLimit(*watch_);
         return received;
     }
 

@@ -10,21 +10,22 @@
 #include "net/CutReplyException.h"
 #include "net/ExchangeDeadline.h"
 #include "net/detail/ReplyFraming.h"
+#include "net/detail/SocketWatch.h"
 
 namespace Qmsy::Outbound {
 
 namespace {
 
 // Throws CutReplyException when `body`, read to its end, is shorter than the Content-Length
-// the head of `response` announced (the connection ended first). The session is reset first,
-// so that its connection is not used again.
-void requireWholeBody(Poco::Net::HTTPClientSession& session,
+// the head of `response` to `request` announced (the connection ended first). The session is
+// reset first, so that its connection is not used again.
+void requireWholeBody(Poco::Net::HTTPClientSession& session, const Poco::Net::HTTPRequest& request,
                       const Poco::Net::HTTPResponse& response, const std::string& body) {
     // Replies the library reads no body of.
-    if (!detail::hasBody(response, true)) {
+    if (!detail::hasBody(response, request.getMethod() != Poco::Net::HTTPRequest::HTTP_HEAD)) {
         return;
     }
-    if (!response.getChunkedTransferEncoding() && response.hasContentLength() &&
+    if (!response.has(Poco::Net::HTTPMessage::TRANSFER_ENCODING) && response.hasContentLength() &&
         static_cast<Poco::Int64>(body.size()) < response.getContentLength64()) {
         session.reset();
         throw CutReplyException("the connection ended after " + std::to_string(body.size()) +
@@ -39,6 +40,9 @@ std::string exchange(Poco::Net::HTTPClientSession& session, Poco::Net::HTTPReque
                      const std::string& body, Poco::Net::HTTPResponse& response,
                      const ExchangeSteps& steps) {
     ExchangeDeadline deadline(session);
+    if (auto* watched = dynamic_cast<detail::WatchedSession*>(&session)) {
+        watched->socketWatch().limitReply(steps.maxReplyBytes + MAX_FRAMING_BYTES);
+    }
     std::ostream& out = session.sendRequest(request);
     out << body;
     // A failed write leaves the stream bad; the session throws its failure on receiving.
@@ -57,7 +61,7 @@ std::string exchange(Poco::Net::HTTPClientSession& session, Poco::Net::HTTPReque
         return std::string();
     }
     std::string reply = readReply(in, session, steps.maxReplyBytes);
-    requireWholeBody(session, response, reply);
+    requireWholeBody(session, request, response, reply);
     return reply;
 }
 

@@ -22,12 +22,12 @@ std::string readReply(std::istream& in, Poco::Net::HTTPClientSession& session,
         while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
             reply.append(buffer, static_cast<std::size_t>(in.gcount()));
             if (reply.size() > maxBytes) {
-                session.reset();
                 throw Poco::DataFormatException("reply larger than " + std::to_string(maxBytes) +
                                                 " bytes");
             }
         }
     } catch (const Poco::DataFormatException&) {
+        session.reset();
         throw;
     } catch (const Poco::Exception& e) {
         failure.reset(e.clone());

@@ -1,11 +1,13 @@
 #include "net/detail/ReplyFraming.h"
 
+#include <Poco/Exception.h>
 #include <Poco/Net/HTTPResponse.h>
+#include <Poco/String.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "net/CutReplyException.h"
 
@@ -13,15 +15,66 @@ namespace Qmsy::Outbound::detail {
 
 namespace {
 
-// The most hexadecimal digits of a chunk size: a chunk under 4 GiB.
-constexpr std::size_t MAX_SIZE_DIGITS = 8;
 // The most decimal digits of a Content-Length a 64-bit count holds whatever they are.
 constexpr std::size_t MAX_LENGTH_DIGITS = 18;
-// The most characters of a refused Content-Length the failure quotes.
-constexpr std::size_t QUOTED_LENGTH = 24;
+// The most characters of a refused field value the failure quotes.
+constexpr std::size_t QUOTED_VALUE = 24;
 
 bool isBlank(int c) {
     return c == ' ' || c == '\t';
+}
+
+bool isHexDigit(int c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = std::find_if_not(text.begin(), text.end(), isBlank);
+    const auto last = std::find_if_not(text.rbegin(), text.rend(), isBlank).base();
+    return first < last ? std::string(first, last) : std::string();
+}
+
+// `value` quoted for a failure, shortened.
+std::string quoted(const std::string& value) {
+    return "\"" + value.substr(0, QUOTED_VALUE) + (value.size() > QUOTED_VALUE ? "..." : "") + "\"";
+}
+
+// The values of every field `name` of `response`, in the order the reply gave them.
+std::vector<std::string> valuesOf(const Poco::Net::HTTPResponse& response,
+                                  const std::string& name) {
+    std::vector<std::string> values;
+    for (auto field = response.find(name);
+         field != response.end() && Poco::icompare(field->first, name) == 0; ++field) {
+        values.push_back(field->second);
+    }
+    return values;
+}
+
+// The transfer codings of every Transfer-Encoding field, one list as the fields make it
+// together, its empty elements left out.
+std::vector<std::string> transferCodings(const Poco::Net::HTTPResponse& response) {
+    std::vector<std::string> codings;
+    for (const std::string& value : valuesOf(response, Poco::Net::HTTPMessage::TRANSFER_ENCODING)) {
+        std::string::size_type start = 0;
+        for (;;) {
+            const std::string::size_type comma = value.find(',', start);
+            const std::string coding = trimmed(value.substr(start, comma - start));
+            if (!coding.empty()) {
+                codings.push_back(coding);
+            }
+            if (comma == std::string::npos) {
+                break;
+            }
+            start = comma + 1;
+        }
+    }
+    return codings;
+}
+
+bool isLength(const std::string& value) {
+    const std::string digits = trimmed(value);
+    return !digits.empty() && digits.size() <= MAX_LENGTH_DIGITS &&
+           std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -33,19 +86,37 @@ bool hasBody(const Poco::Net::HTTPResponse& response, bool bodyExpected) {
            status != Poco::Net::HTTPResponse::HTTP_NOT_MODIFIED;
 }
 
-void requireReadableLength(const Poco::Net::HTTPResponse& response) {
-    if (response.getChunkedTransferEncoding() || !response.hasContentLength()) {
+bool isInterim(int status) {
+    return status >= 100 && status < 200 && status != 101;
+}
+
+void requireReadableFraming(const Poco::Net::HTTPResponse& response) {
+    if (response.has(Poco::Net::HTTPMessage::TRANSFER_ENCODING)) {
+        const std::vector<std::string> codings = transferCodings(response);
+        if (codings.size() != 1 ||
+            Poco::icompare(codings.front(), Poco::Net::HTTPMessage::CHUNKED_TRANSFER_ENCODING) !=
+                0) {
+            std::string all;
+            for (const std::string& coding : codings) {
+                all += (all.empty() ? "" : ", ") + coding;
+            }
+            throw CutReplyException("the reply's Transfer-Encoding " + quoted(all) +
+                                    " is not chunked alone");
+        }
+        // The chunks tell the end, whatever a Content-Length says.
         return;
     }
-    const std::string& value = response.get(Poco::Net::HTTPMessage::CONTENT_LENGTH);
-    const auto first = std::find_if_not(value.begin(), value.end(), isBlank);
-    const auto last = std::find_if_not(value.rbegin(), value.rend(), isBlank).base();
-    const bool digits = first < last &&
-                        last - first <= static_cast<std::ptrdiff_t>(MAX_LENGTH_DIGITS) &&
-                        std::all_of(first, last, [](char c) { return c >= '0' && c <= '9'; });
-    if (!digits) {
-        throw CutReplyException("the reply's Content-Length \"" + value.substr(0, QUOTED_LENGTH) +
-                                (value.size() > QUOTED_LENGTH ? "..." : "") + "\" is no length");
+    const std::vector<std::string> lengths =
+        valuesOf(response, Poco::Net::HTTPMessage::CONTENT_LENGTH);
+    for (const std::string& value : lengths) {
+        if (!isLength(value)) {
+            throw CutReplyException("the reply's Content-Length " + quoted(value) +
+                                    " is no length");
+        }
+        if (trimmed(value) != trimmed(lengths.front())) {
+            throw CutReplyException("the reply's Content-Length fields " + quoted(lengths.front()) +
+                                    " and " + quoted(value) + " differ");
+        }
     }
 }
 
@@ -85,7 +156,11 @@ ChunkedBody::Buffer::int_type ChunkedBody::Buffer::underflow() {
     return traits_type::to_int_type(buffer_[0]);
 }
 
-int ChunkedBody::Buffer::next() {
+int ChunkedBody::Buffer::next(std::size_t& used, std::size_t limit, const char* what) {
+    if (++used > limit) {
+        throw Poco::DataFormatException(std::string(what) + " of the reply is longer than " +
+                                        std::to_string(limit) + " bytes");
+    }
     const int c = bytes_.nextByte();
     if (c < 0) {
         fail("the connection ended inside the reply's chunked body");
@@ -94,36 +169,48 @@ int ChunkedBody::Buffer::next() {
 }
 
 std::streamsize ChunkedBody::Buffer::readSize() {
-    std::string digits;
-    int c = next();
-    while (std::isxdigit(c) != 0) {
-        if (digits.size() == MAX_SIZE_DIGITS) {
+    const char* const line = "a chunk's size line";
+    std::size_t used = 0;
+    int c = next(used, MAX_CHUNK_SIZE_LINE_BYTES, line);
+    bool digits = false;
+    while (c == '0') {
+        digits = true;
+        c = next(used, MAX_CHUNK_SIZE_LINE_BYTES, line);
+    }
+    std::string significant;
+    while (isHexDigit(c)) {
+        if (significant.size() == MAX_CHUNK_SIZE_DIGITS) {
             fail("a chunk size of the reply is more than 8 hexadecimal digits");
         }
-        digits += static_cast<char>(c);
-        c = next();
+        significant += static_cast<char>(c);
+        digits = true;
+        c = next(used, MAX_CHUNK_SIZE_LINE_BYTES, line);
     }
     while (isBlank(c)) {
-        c = next();
+        c = next(used, MAX_CHUNK_SIZE_LINE_BYTES, line);
     }
     if (c == ';') {
         // Extensions, which say nothing the client uses.
         while (c != '\n') {
-            c = next();
+            c = next(used, MAX_CHUNK_SIZE_LINE_BYTES, line);
         }
     } else if (c == '\r') {
-        c = next();
+        c = next(used, MAX_CHUNK_SIZE_LINE_BYTES, line);
     }
-    if (digits.empty() || c != '\n') {
+    if (!digits || c != '\n') {
         fail("a chunk size of the reply is no hexadecimal number");
     }
-    return static_cast<std::streamsize>(std::strtoull(digits.c_str(), nullptr, 16));
+    return significant.empty()
+               ? 0
+               : static_cast<std::streamsize>(std::strtoull(significant.c_str(), nullptr, 16));
 }
 
 void ChunkedBody::Buffer::readDataEnd() {
-    int c = next();
+    const char* const end = "the line break after a chunk";
+    std::size_t used = 0;
+    int c = next(used, 2, end);
     if (c == '\r') {
-        c = next();
+        c = next(used, 2, end);
     }
     if (c != '\n') {
         fail("a chunk of the reply runs on past its size");
@@ -131,16 +218,18 @@ void ChunkedBody::Buffer::readDataEnd() {
 }
 
 void ChunkedBody::Buffer::readTrailers() {
+    const char* const trailers = "the trailer section";
+    std::size_t used = 0;
     for (;;) {
-        int c = next();
+        int c = next(used, MAX_TRAILER_BYTES, trailers);
         if (c == '\r') {
-            c = next();
+            c = next(used, MAX_TRAILER_BYTES, trailers);
         }
         if (c == '\n') {
             return;
         }
         while (c != '\n') {
-            c = next();
+            c = next(used, MAX_TRAILER_BYTES, trailers);
         }
     }
 }

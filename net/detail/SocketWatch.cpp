@@ -18,6 +18,7 @@ void SocketWatch::begin(int64_t seconds) noexcept {
     cut_ = false;
     endSeen_ = false;
     bytesSeen_ = false;
+    received_ = 0;
     seconds_ = seconds;
 }
 
@@ -65,7 +66,23 @@ void SocketWatch::noteRead(int asked, int received) noexcept {
         endSeen_ = true;
     } else {
         bytesSeen_ = true;
+        received_ += static_cast<std::uint64_t>(received);
     }
+}
+
+void SocketWatch::limitReply(std::uint64_t bytes) noexcept {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    limit_ = bytes;
+}
+
+bool SocketWatch::overLimit() const noexcept {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return limit_ > 0 && received_ > limit_;
+}
+
+std::uint64_t SocketWatch::replyLimit() const noexcept {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return limit_;
 }
 
 bool SocketWatch::endSeen() const noexcept {
@@ -82,6 +99,7 @@ void SocketWatch::forgetEnd() noexcept {
     const std::lock_guard<std::mutex> lock(mutex_);
     endSeen_ = false;
     bytesSeen_ = false;
+    received_ = 0;
 }
 
 void SocketWatch::closeDuplicate() noexcept {
@@ -107,6 +125,7 @@ void WatchedSocketImpl::close() {
 int WatchedSocketImpl::receiveBytes(void* buffer, int length, int flags) {
     const int received = Poco::Net::StreamSocketImpl::receiveBytes(buffer, length, flags);
     watch_->noteRead(length, received);
+    throwIfOverLimit(*watch_);
     return received;
 }
 
@@ -119,6 +138,13 @@ void throwIfCut(const SocketWatch& watch) {
     if (watch.isCut()) {
         throw Poco::TimeoutException("no whole exchange within the time-out of " +
                                      std::to_string(watch.seconds()) + " seconds");
+    }
+}
+
+void throwIfOverLimit(const SocketWatch& watch) {
+    if (watch.overLimit()) {
+        throw Poco::DataFormatException("reply larger than " + std::to_string(watch.replyLimit()) +
+                                        " bytes");
     }
 }
 

@@ -1,6 +1,7 @@
 // The connection of a session made by openSession as the timer of an exchange can cut it.
 #pragma once
 
+#include <Poco/Buffer.h>
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPRequest.h>
@@ -9,6 +10,7 @@
 #include <Poco/Net/SocketAddress.h>
 #include <Poco/Net/StreamSocketImpl.h>
 
+#include <cstdint>
 #include <istream>
 #include <memory>
 #include <mutex>
@@ -49,13 +51,19 @@ class SocketWatch {
     int64_t seconds() const noexcept;
     // Notes what a read of `asked` bytes of the connection gave: `received` 0 is its end (the
     // peer closed it, or a cut shut it down), and a reply being read then ends there; more
-    // than 0 is a part of the reply.
+    // than 0 is a part of the reply, counted against the reply's limit.
     void noteRead(int asked, int received) noexcept;
+    // The most bytes a reply may take from the connection, its heads and framing included; 0
+    // for no limit.
+    void limitReply(std::uint64_t bytes) noexcept;
+    // Whether the bytes read since the last forgetEnd (or begin) passed the limit.
+    bool overLimit() const noexcept;
+    std::uint64_t replyLimit() const noexcept;
     // Whether a read found the connection's end since the last forgetEnd (or begin).
     bool endSeen() const noexcept;
     // Whether a read gave any byte since the last forgetEnd (or begin).
     bool bytesSeen() const noexcept;
-    // Forgets the end and the bytes seen: a reply is awaited.
+    // Forgets the end and the bytes seen and counted: a reply is awaited.
     void forgetEnd() noexcept;
 
   private:
@@ -68,11 +76,13 @@ class SocketWatch {
     bool endSeen_ = false;
     bool bytesSeen_ = false;
     int64_t seconds_ = 0;
+    std::uint64_t received_ = 0;
+    std::uint64_t limit_ = 0;
 };
 
 // A plain stream socket that has its watch follow every descriptor it opens (at each connect)
-// and forget it before the descriptor is closed, and tells it when a read finds the
-// connection's end.
+// and forget it before the descriptor is closed, and tells it what every read gives. A read
+// that passes the reply's limit throws Poco::DataFormatException (throwIfOverLimit).
 class WatchedSocketImpl : public Poco::Net::StreamSocketImpl {
   public:
     explicit WatchedSocketImpl(std::shared_ptr<SocketWatch> watch);
@@ -96,18 +106,24 @@ class WatchedSession {
 
 // Throws Poco::TimeoutException naming the limit when the exchange of `watch` was cut.
 void throwIfCut(const SocketWatch& watch);
+// Throws Poco::DataFormatException naming the limit when the reply read passed it.
+void throwIfOverLimit(const SocketWatch& watch);
 
 // A session of the HTTP library (plain or TLS) whose connection `watch` follows: the
 // descriptor of every connection it makes, also one through a proxy's tunnel. A failure of
-// sending or receiving after the exchange was cut is reported as the time-out it is. Once the
-// request went out whole, a reply that is none is reported as CutReplyException, the
-// connection dropped: a head that the connection's end cut before its empty line (which the
-// library reads as a whole head with an empty body), a connection that failed (reset, or a
-// TLS connection closed without TLS's closing alert) while the head was awaited or read, and
-// a head whose Content-Length tells no length. Only the end of a connection whose socket
-// tells it is seen, so a session whose library makes a socket of its own (TLS over a proxy's
-// tunnel) makes it in connectSocket instead. A chunked body is read by ChunkedBody, to the end
-// of its trailer section.
+// sending or receiving after the exchange was cut is reported as the time-out it is. Every
+// request gets its own reply: a connection is made with nothing left from an earlier one, a
+// request is never sent on a connection that still holds bytes of an earlier reply (the
+// connection is made anew instead), and interim replies (1xx but 101) before the final one are
+// passed over. Once the request went out whole, a reply that is none is reported as
+// CutReplyException, the connection dropped: a head that the connection's end cut before its
+// empty line (which the library reads as a whole head with an empty body), a connection that
+// failed (reset, or a TLS connection closed without TLS's closing alert) while the head was
+// awaited or read, and a head whose framing tells no end (requireReadableFraming). Bytes past
+// the watch's reply limit throw Poco::DataFormatException, the connection dropped. Only the end
+// of a connection whose socket tells it is seen, so a session whose library makes a socket of
+// its own (TLS over a proxy's tunnel) makes it in connectSocket instead. A chunked body is read
+// by ChunkedBody, to the end of its trailer section.
 template <class Session>
 class Watched : public Session, public WatchedSession, private ReplyBytes {
   public:
@@ -119,6 +135,9 @@ class Watched : public Session, public WatchedSession, private ReplyBytes {
 
     std::ostream& sendRequest(Poco::Net::HTTPRequest& request) override {
         bodyExpected_ = request.getMethod() != Poco::Net::HTTPRequest::HTTP_HEAD;
+        if (this->connected() && holdsUnreadBytes()) {
+            Session::reset();
+        }
         return reportingCut([&]() -> std::ostream& { return Session::sendRequest(request); });
     }
 
@@ -128,6 +147,61 @@ class Watched : public Session, public WatchedSession, private ReplyBytes {
         // A failure of sending, which the session keeps and throws first, is no failure of
         // the reply.
         const bool sentWhole = this->networkException() == nullptr;
+        std::istream* body = nullptr;
+        do {
+            body = &receiveHead(response, sentWhole);
+        } while (isInterim(response.getStatus()));
+        requireFraming(response);
+        if (hasBody(response, bodyExpected_) &&
+            response.has(Poco::Net::HTTPMessage::TRANSFER_ENCODING)) {
+            chunked_ = std::make_unique<ChunkedBody>(static_cast<ReplyBytes&>(*this));
+            return *chunked_;
+        }
+        return *body;
+    }
+
+  protected:
+    void connect(const Poco::Net::SocketAddress& address) override {
+        reportingCut([&] { connectSocket(address); });
+        // Whatever was left of a reply on the connection before is not this connection's.
+        Poco::Buffer<char> stale(0);
+        this->drainBuffer(stale);
+        // A tunnel through a proxy is a socket made apart from the session's first one.
+        watch_->watch(this->socket().impl()->sockfd());
+    }
+
+    // Connects the session to `address` (the peer's, or the proxy's), as the library does.
+    virtual void connectSocket(const Poco::Net::SocketAddress& address) {
+        Session::connect(address);
+    }
+
+    const std::shared_ptr<SocketWatch>& sharedWatch() const { return watch_; }
+
+  private:
+    int nextByte() override {
+        if (this->buffered() == 0) {
+            this->refill();
+        }
+        // The library's byte is a char, which may be signed.
+        return this->buffered() == 0 ? -1 : static_cast<unsigned char>(Session::get());
+    }
+    int readBytes(char* buffer, std::streamsize length) override {
+        return this->read(buffer, length);
+    }
+
+    // Whether bytes that came after the last reply wait on the connection, in the session's
+    // buffer or the socket's (decrypted, over TLS).
+    bool holdsUnreadBytes() {
+        try {
+            return this->buffered() > 0 || this->socket().available() > 0;
+        } catch (const Poco::Exception&) {
+            return true;
+        }
+    }
+
+    // The next head of the reply, as the library reads it (passing over 100 Continue), with
+    // the stream of its body.
+    std::istream& receiveHead(Poco::Net::HTTPResponse& response, bool sentWhole) {
         std::istream& body = reportingCut([&]() -> std::istream& {
             try {
                 return Session::receiveResponse(response);
@@ -138,6 +212,10 @@ class Watched : public Session, public WatchedSession, private ReplyBytes {
             } catch (const Poco::Exception& e) {
                 // A status line cut short fails the library's reading of it.
                 throwIfCut(*watch_);
+                if (watch_->overLimit()) {
+                    Session::reset();
+                    throw;
+                }
                 throwIfHeadCut();
                 if (sentWhole && this->networkException() != nullptr) {
                     dropAndThrow(CutReplyException(
@@ -151,33 +229,13 @@ class Watched : public Session, public WatchedSession, private ReplyBytes {
             }
         });
         throwIfCut(*watch_);
-        throwIfHeadCut();
-        requireFraming(response);
-        if (hasBody(response, bodyExpected_) && response.getChunkedTransferEncoding()) {
-            chunked_ = std::make_unique<ChunkedBody>(static_cast<ReplyBytes&>(*this));
-            return *chunked_;
+        // The library's reading of a head takes a failure of the connection for its end.
+        if (watch_->overLimit()) {
+            Session::reset();
+            throwIfOverLimit(*watch_);
         }
+        throwIfHeadCut();
         return body;
-    }
-
-  protected:
-    void connect(const Poco::Net::SocketAddress& address) override {
-        reportingCut([&] { connectSocket(address); });
-        // A tunnel through a proxy is a socket made apart from the session's first one.
-        watch_->watch(this->socket().impl()->sockfd());
-    }
-
-    // Connects the session to `address` (the peer's, or the proxy's), as the library does.
-    virtual void connectSocket(const Poco::Net::SocketAddress& address) {
-        Session::connect(address);
-    }
-
-    const std::shared_ptr<SocketWatch>& sharedWatch() const { return watch_; }
-
-  private:
-    int nextByte() override { return Session::get(); }
-    int readBytes(char* buffer, std::streamsize length) override {
-        return this->read(buffer, length);
     }
 
     // Throws CutReplyException, the connection dropped, when the head just read was cut.
@@ -194,7 +252,7 @@ class Watched : public Session, public WatchedSession, private ReplyBytes {
             return;
         }
         try {
-            requireReadableLength(response);
+            requireReadableFraming(response);
         } catch (const CutReplyException& e) {
             dropAndThrow(e);
         }

@@ -216,8 +216,31 @@ TEST_F(ExchangeTest, OnlyAWholeReplyIsAnAnswer) {
         {"chunk size no number", chunked + "zz\r\nwhole\r\n0\r\n\r\n", false, nullptr},
         {"chunk size negative", chunked + "2\r\nwh\r\n-5\r\nhole\r\n0\r\n\r\n", false, nullptr},
         {"chunk size of 2^64", chunked + "10000000000000000\r\nwhole\r\n0\r\n\r\n", false, nullptr},
-        {"chunk size of nine digits", chunked + "000000005\r\nwhole\r\n0\r\n\r\n", false, nullptr},
+        {"chunk size of nine digits", chunked + "100000005\r\nwhole\r\n0\r\n\r\n", false, nullptr},
+        {"chunk sizes with leading zeros", chunked + "000000005\r\nwhole\r\n0000000000\r\n\r\n",
+         false, "whole"},
         {"chunk longer than its size", chunked + "3\r\nwhole\r\n0\r\n\r\n", false, nullptr},
+        {"bytes 0x80 to 0xFF in an extension and a trailer",
+         chunked + "5;name=\"\xE6\x97\xA5\xFF\"\r\nwhole\r\n0\r\nX-Name: \xE6\x97\xA5\xFF\r\n\r\n",
+         false, "whole"},
+        {"lengths that differ",
+         "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 10\r\n\r\nabc", false, nullptr},
+        {"lengths that agree",
+         "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 5\r\n\r\nwhole", false, "whole"},
+        {"another coding before chunked",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n5\r\nwhole\r\n0\r\n\r\n",
+         false, nullptr},
+        {"identity before chunked",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: identity\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "5\r\nwhole\r\n0\r\n\r\n",
+         false, nullptr},
+        {"chunked in capitals",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n5\r\nwhole\r\n0\r\n\r\n", false,
+         "whole"},
+        {"interim heads first",
+         "HTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\nHTTP/1.1 102 Processing\r\n\r\n"
+         "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nwhole",
+         false, "whole"},
     };
     for (const auto& c : cases) {
         OneReplyPeer peer(c.reply, c.reset);
@@ -244,6 +267,108 @@ TEST_F(ExchangeTest, OnlyAWholeReplyIsAnAnswer) {
         ADD_FAILURE() << "answered";
     } catch (const Poco::Net::NoMessageException& e) {
         EXPECT_EQ(nullptr, dynamic_cast<const Qmsy::Outbound::CutReplyException*>(&e));
+    }
+}
+
+// Each of several exchanges on one kept-alive session gets its own reply: interim replies
+// before the final one are passed over, and bytes that came after a reply (more than its
+// framing holds) are never read as the next one: the next request goes on a new connection.
+// A reply to HEAD announces a body it does not carry.
+TEST_F(ExchangeTest, EveryRequestReadsItsOwnReply) {
+    const std::string whole = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n";
+    const struct {
+        const char* label;
+        std::string method;
+        std::string reply;  // to every request
+        const char* body;
+        int connections;
+    } cases[] = {
+        {"interim heads first", Poco::Net::HTTPRequest::HTTP_POST,
+         "HTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\nHTTP/1.1 102 Processing\r\n\r\n"
+         "HTTP/1.1 103 Early Hints\r\n\r\n" +
+             whole + "reply",
+         "reply", 1},
+        {"bytes after the reply", Poco::Net::HTTPRequest::HTTP_POST,
+         whole + "reply" + whole + "stale", "reply", 3},
+        {"head of a reply to HEAD", Poco::Net::HTTPRequest::HTTP_HEAD, whole, "", 1},
+    };
+    for (const auto& c : cases) {
+        DribblingServer peer(c.reply, "", BYTE_INTERVAL);
+        Poco::SharedPtr<HTTPClientSession> session = oneSecondSession(peer.port());
+        for (int round = 1; round <= 3; ++round) {
+            Poco::Net::HTTPRequest request = post("x");
+            request.setMethod(c.method);
+            Poco::Net::HTTPResponse response;
+            try {
+                EXPECT_EQ(c.body, Qmsy::Outbound::exchange(*session, request, "x", response,
+                                                           ExchangeSteps{}))
+                    << c.label << " " << round;
+            } catch (const Poco::Exception& e) {
+                ADD_FAILURE() << c.label << " " << round << ": " << e.displayText();
+            }
+            EXPECT_EQ(200, static_cast<int>(response.getStatus())) << c.label << " " << round;
+        }
+        EXPECT_EQ(c.connections, peer.connections()) << c.label;
+    }
+}
+
+// A peer that streams a reply without end in one of its parts (a chunk's size line or
+// extension, the trailer section, small chunks, interim heads) is cut off within a bound of
+// bytes, whatever the deadline: the exchange fails as a reply over its cap.
+TEST_F(ExchangeTest, EveryByteOfAReplyIsBounded) {
+    const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const struct {
+        const char* label;
+        std::string start;
+        std::string repeated;
+    } cases[] = {
+        {"a size line of zeros", chunked, "0000000000000000"},
+        {"an extension", chunked + "5;name=", "aaaaaaaaaaaaaaaa"},
+        {"the trailer section", chunked + "5\r\nwhole\r\n0\r\n", "X-Checksum: 1\r\n"},
+        {"a trailer field", chunked + "5\r\nwhole\r\n0\r\nX-Checksum: ", "1111111111111111"},
+        {"chunks of a byte with extensions", chunked, "1;" + std::string(4000, 'e') + "\r\nx\r\n"},
+        {"interim heads", "", "HTTP/1.1 103 Early Hints\r\n\r\n"},
+    };
+    // What the peer may write before the client drops the connection: the client's bound and
+    // what the sockets of both ends hold.
+    const std::size_t most = 64u << 20;
+    for (const auto& c : cases) {
+        Poco::Net::ServerSocket listener(Poco::Net::SocketAddress("127.0.0.1", 0));
+        std::size_t written = 0;
+        std::thread peer([&] {
+            Poco::Net::StreamSocket connection = listener.acceptConnection();
+            char request[4096];
+            connection.receiveBytes(request, sizeof request);
+            std::string block = c.start;
+            while (block.size() < 65536) {
+                block += c.repeated;
+            }
+            try {
+                while (written < 2 * most) {
+                    written += static_cast<std::size_t>(
+                        connection.sendBytes(block.data(), static_cast<int>(block.size())));
+                    block = c.repeated;
+                    while (block.size() < 65536) {
+                        block += c.repeated;
+                    }
+                }
+            } catch (const Poco::Exception&) {
+                // The client dropped the connection.
+            }
+        });
+        // A deadline far beyond the bound, which only a fault reaches.
+        Poco::SharedPtr<HTTPClientSession> session = Qmsy::Outbound::openSession(
+            Poco::URI("http://127.0.0.1:" + std::to_string(listener.address().port()) + "/"),
+            Qmsy::Outbound::Proxy{}, Poco::Timespan(120, 0));
+        Poco::Net::HTTPRequest request = post("x");
+        Poco::Net::HTTPResponse response;
+        EXPECT_THROW(Qmsy::Outbound::exchange(*session, request, "x", response, ExchangeSteps{}),
+                     Poco::DataFormatException)
+            << c.label;
+        EXPECT_FALSE(session->connected()) << c.label;
+        session = nullptr;
+        peer.join();
+        EXPECT_LT(written, most) << c.label;
     }
 }
 
