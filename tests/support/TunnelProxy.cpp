@@ -24,6 +24,34 @@ std::string readHead(Poco::Net::StreamSocket& client) {
     return head;
 }
 
+// Where a request's head asks to be joined to: "host:port" of a CONNECT request, or of an
+// absolute "http://" target; empty for neither.
+struct Target {
+    std::string hostAndPort;
+    bool tunnelled = false;
+};
+Target targetOf(const std::string& head) {
+    const std::string connect = "CONNECT ";
+    const std::string plain = " http://";
+    Target target;
+    std::size_t start = std::string::npos;
+    if (head.compare(0, connect.size(), connect) == 0) {
+        target.tunnelled = true;
+        start = connect.size();
+    } else if (head.find(' ') != std::string::npos && head.find(plain) == head.find(' ')) {
+        start = head.find(plain) + plain.size();
+    }
+    if (start == std::string::npos) {
+        return target;
+    }
+    const std::size_t end = head.find_first_of(target.tunnelled ? " " : "/ ", start);
+    const std::size_t colon = head.rfind(':', end);
+    if (end != std::string::npos && colon != std::string::npos && colon > start) {
+        target.hostAndPort = head.substr(start, end - start);
+    }
+    return target;
+}
+
 }  // namespace
 
 TunnelProxy::TunnelProxy() : listener_(Poco::Net::SocketAddress("127.0.0.1", 0)) {
@@ -57,24 +85,25 @@ void TunnelProxy::tunnel(Poco::Net::StreamSocket client) {
     try {
         client.setReceiveTimeout(Poco::Timespan(10, 0));
         const std::string head = readHead(client);
-        const std::string connect = "CONNECT ";
-        const std::size_t end = head.find(' ', connect.size());
-        const std::size_t colon = head.rfind(':', end);
-        if (head.compare(0, connect.size(), connect) != 0 || end == std::string::npos ||
-            colon == std::string::npos || colon < connect.size()) {
+        const Target target = targetOf(head);
+        if (target.hostAndPort.empty()) {
             const std::string refusal = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n";
             client.sendBytes(refusal.data(), static_cast<int>(refusal.size()));
             return;
         }
-        const std::string target = head.substr(connect.size(), end - connect.size());
         Poco::Net::StreamSocket peer(Poco::Net::SocketAddress(
-            "127.0.0.1", static_cast<Poco::UInt16>(std::stoi(head.substr(colon + 1)))));
+            "127.0.0.1", static_cast<Poco::UInt16>(std::stoi(
+                             target.hostAndPort.substr(target.hostAndPort.rfind(':') + 1)))));
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            targets_.push_back(target);
+            targets_.push_back(target.hostAndPort);
         }
-        const std::string established = "HTTP/1.1 200 Connection established\r\n\r\n";
-        client.sendBytes(established.data(), static_cast<int>(established.size()));
+        if (target.tunnelled) {
+            const std::string established = "HTTP/1.1 200 Connection established\r\n\r\n";
+            client.sendBytes(established.data(), static_cast<int>(established.size()));
+        } else {
+            peer.sendBytes(head.data(), static_cast<int>(head.size()));
+        }
         relay(client, peer);
     } catch (const Poco::Exception&) {
         // An end went away: the tunnel ends.

@@ -1,4 +1,5 @@
-// A proxy on 127.0.0.1 that tunnels CONNECT requests to the loopback.
+// A proxy on 127.0.0.1 that tunnels CONNECT requests, and relays plain HTTP requests, to the
+// loopback.
 #pragma once
 
 #include <Poco/Net/ServerSocket.h>
@@ -15,7 +16,10 @@ namespace QmsyTest {
 // Listens on a free port from construction until destruction. Each connection's CONNECT
 // request for "host:port" is tunnelled to that port of 127.0.0.1, whatever the host (so a
 // certificate may name a host no resolver knows), until either end closes its side; the
-// other end is then closed too. A request it cannot tunnel is answered 502 and closed.
+// other end is then closed too. A connection whose first request names an absolute
+// "http://host:port/..." target is joined the same way to that port, its requests and replies
+// relayed as they are, the first included. A request it can do neither with is answered 502
+// and closed.
 class TunnelProxy {
   public:
     TunnelProxy();
@@ -24,7 +28,7 @@ class TunnelProxy {
     TunnelProxy& operator=(const TunnelProxy&) = delete;
 
     int port() const { return port_; }
-    // The targets of the CONNECT requests tunnelled so far, oldest first.
+    // The targets ("host:port") of the connections tunnelled or relayed so far, oldest first.
     std::vector<std::string> targets() const;
 
   private:

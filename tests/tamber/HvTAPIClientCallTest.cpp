@@ -15,7 +15,7 @@
 #include "runtime/Ms932.h"
 #include "tests/support/DribblingServer.h"
 #include "tests/support/TunnelProxy.h"
-#include "tests/tamber/ScriptedHttpServer.h"
+#include "tests/support/ScriptedHttpServer.h"
 #include "tests/tamber/TamberFixture.h"
 #include "tests/tamber/TlsReplyPeer.h"
 

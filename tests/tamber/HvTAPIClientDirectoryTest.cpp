@@ -4,7 +4,7 @@
 #include "client/tamber/HvTAPIClient.h"
 #include "runtime/Exception.h"
 #include "runtime/Ms932.h"
-#include "tests/tamber/ScriptedHttpServer.h"
+#include "tests/support/ScriptedHttpServer.h"
 #include "tests/tamber/TamberFixture.h"
 
 using Qmsy::toMs932;

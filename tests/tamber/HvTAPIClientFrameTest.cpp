@@ -10,7 +10,7 @@
 #include "client/tamber/entity/HvTMemo.h"
 #include "runtime/Ms932.h"
 #include "tests/tamber/ScheduleTestSupport.h"
-#include "tests/tamber/ScriptedHttpServer.h"
+#include "tests/support/ScriptedHttpServer.h"
 
 using Qmsy::toMs932;
 

@@ -11,7 +11,7 @@
 #include "store/User.h"
 #include "store/Users.h"
 #include "tests/support/AlertMailSetup.h"
-#include "tests/tamber/ScriptedHttpServer.h"
+#include "tests/support/ScriptedHttpServer.h"
 #include "tests/tamber/TamberFixture.h"
 
 using Qmsy::toMs932;

@@ -10,9 +10,12 @@
 #include "client/tamber/HvTAPIClient.h"
 #include "client/tamber/api/HvTAPIUserInfoRequest.h"
 #include "client/tamber/api/HvTAPIUserInfoResponse.h"
+#include "net/ReplyReader.h"
+#include "tests/support/ScriptedHttpServer.h"
+#include "tests/support/TestCertificates.h"
+#include "tests/support/TrustedAuthority.h"
 #include "tests/support/TunnelProxy.h"
 #include "tests/tamber/ScheduleTestSupport.h"
-#include "tests/tamber/ScriptedHttpServer.h"
 #include "tests/tamber/TlsReplyPeer.h"
 
 namespace {
@@ -333,6 +336,92 @@ TEST_F(HvTAPIClientReplyEndTest, WholeRepliesOfEveryFormAreReadInOneSending) {
         }
         EXPECT_EQ(2u, server.bodies().size()) << c.name << ": read in one sending each";
         EXPECT_EQ(c.keptAlive ? 1 : 2, server.connections()) << c.name;
+    }
+}
+
+// A reply the client drops with bytes of it unread (its framing cannot be read, or it passes
+// the cap) or that the connection's end cut leaves nothing behind for the next request, over
+// every transport: plain, TLS, plain through a proxy and TLS through a proxy's tunnel. The read
+// that got it is sent once more (a cap is no answer to send again: the read fails), then an
+// add and a read on the same client are each answered by their own reply, the add sent once.
+TEST_F(HvTAPIClientReplyEndTest, ADroppedReplyLeavesNothingForTheNextRequest) {
+    const std::string oversized(Qmsy::Outbound::MAX_REPLY_BYTES + 100000, ' ');
+    const struct {
+        const char* name;
+        ScriptedHttpServer::Step step;
+        bool resent;
+    } drops[] = {
+        {"Content-Length not a number",
+         ScriptedHttpServer::raw(withLength(READ_REPLY + std::string(2000, ' '), "abc")), true},
+        {"chunk longer than its size",
+         ScriptedHttpServer::raw(chunked("3\r\n" + READ_REPLY + "\r\n0\r\n\r\n")), true},
+        {"over the cap",
+         ScriptedHttpServer::raw(withLength(oversized, std::to_string(oversized.size()))), false},
+        {"cut by the connection's end",
+         ScriptedHttpServer::rawAndClose(
+             withLength(READ_REPLY.substr(0, 10), std::to_string(READ_REPLY.size()))),
+         true},
+    };
+    const QmsyTest::TestCertificates certificates =
+        QmsyTest::makeTestCertificates(dir_.file("certificates"));
+    const QmsyTest::TrustedAuthority trusted(certificates.caFile, "");
+    const QmsyTest::TunnelProxy proxy;
+    const std::string proxied = "\nHV_PROXY_URI=http://127.0.0.1:" + std::to_string(proxy.port());
+    const struct {
+        const char* name;
+        bool tls;
+        bool proxied;
+    } transports[] = {
+        {"plain", false, false},
+        {"TLS", true, false},
+        {"plain through a proxy", false, true},
+        {"TLS through a proxy's tunnel", true, true},
+    };
+    for (const auto& transport : transports) {
+        for (const auto& drop : drops) {
+            const std::string label = std::string(drop.name) + ", " + transport.name;
+            std::vector<ScriptedHttpServer::Step> steps{drop.step};
+            if (drop.resent) {
+                steps.push_back(ScriptedHttpServer::reply(200, SECOND_READ_REPLY));
+            }
+            steps.push_back(ScriptedHttpServer::reply(200, ENTRY_REPLY));
+            // What the client reads of a schedule it added.
+            steps.push_back(ScriptedHttpServer::reply(200, R"({"status":"ok"})"));
+            steps.push_back(ScriptedHttpServer::reply(200, R"({"status":"ok","Name":"C"})"));
+            std::unique_ptr<ScriptedHttpServer> server =
+                transport.tls ? std::make_unique<ScriptedHttpServer>(
+                                    steps, certificates.certificateFile, certificates.keyFile)
+                              : std::make_unique<ScriptedHttpServer>(steps);
+            writeIni(std::string("HOST_URI=") + (transport.tls ? "https" : "http") +
+                     "://localhost:" + std::to_string(server->port()) +
+                     (transport.proxied ? proxied : ""));
+            try {
+                HvTAPIClient client;
+                HvTUser user = sessionUser();
+                const auto read = [&] {
+                    HvTAPIUserInfoRequest request;
+                    HvTAPIUserInfoResponse response;
+                    client.callAPI(user, request, response,
+                                   request.buildBody(user.getRssId(), user.getSToken(), "1"), 0);
+                    return response.getStatus() + " " + response.getName();
+                };
+                if (drop.resent) {
+                    EXPECT_EQ("ok B", read()) << label;
+                } else {
+                    EXPECT_THROW(read(), Poco::DataFormatException) << label;
+                }
+                HvTSchUser schedule;
+                schedule.setStartDate("20240410");
+                schedule.setEndDate("20240410");
+                EXPECT_FALSE(client.addSchedule(user, schedule)) << label << ": the add failed";
+                EXPECT_EQ("77", schedule.getId()) << label;
+                EXPECT_EQ("ok C", read()) << label;
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << label << ": " << e.what();
+            }
+            EXPECT_EQ(1u, countStarting(server->bodies(), "cmd=schcmdentry")) << label;
+            EXPECT_EQ(steps.size(), server->bodies().size()) << label;
+        }
     }
 }
 

@@ -6,7 +6,7 @@
 #include "runtime/Exception.h"
 #include "runtime/Ms932.h"
 #include "tests/tamber/ScheduleTestSupport.h"
-#include "tests/tamber/ScriptedHttpServer.h"
+#include "tests/support/ScriptedHttpServer.h"
 
 using Qmsy::toMs932;
 

@@ -12,7 +12,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TunnelProxy.h"
 #include "tests/tamber/ScheduleTestSupport.h"
-#include "tests/tamber/ScriptedHttpServer.h"
+#include "tests/support/ScriptedHttpServer.h"
 #include "tests/tamber/TlsReplyPeer.h"
 
 using Qmsy::toMs932;

@@ -1,6 +1,8 @@
-#include "tests/tamber/ScriptedHttpServer.h"
+#include "tests/support/ScriptedHttpServer.h"
 
 #include <Poco/Exception.h>
+#include <Poco/Net/Context.h>
+#include <Poco/Net/SecureServerSocket.h>
 #include <Poco/Net/SocketAddress.h>
 #include <Poco/Net/StreamSocket.h>
 #include <Poco/Timespan.h>
@@ -15,7 +17,8 @@ namespace {
 
 const Poco::Timespan POLL_INTERVAL(0, 50 * 1000);
 
-// Reads one request from `socket` into `body`; false when the peer closed first.
+// Reads one request from `socket` into `body`; false when the peer closed first, or broke the
+// connection off (over TLS, a client that refused the handshake).
 bool readRequest(Poco::Net::StreamSocket& socket, std::string& pending, std::string& body,
                  const std::atomic<bool>& stopping) {
     char buffer[4096];
@@ -24,7 +27,12 @@ bool readRequest(Poco::Net::StreamSocket& socket, std::string& pending, std::str
             if (!socket.poll(POLL_INTERVAL, Poco::Net::Socket::SELECT_READ)) {
                 continue;
             }
-            const int n = socket.receiveBytes(buffer, sizeof buffer);
+            int n = 0;
+            try {
+                n = socket.receiveBytes(buffer, sizeof buffer);
+            } catch (const Poco::Exception&) {
+                return false;
+            }
             if (n <= 0) {
                 return false;
             }
@@ -52,6 +60,15 @@ bool readRequest(Poco::Net::StreamSocket& socket, std::string& pending, std::str
     return true;
 }
 
+// Closes `socket`; over TLS the closing alert may find the client gone.
+void closeQuietly(Poco::Net::StreamSocket& socket) {
+    try {
+        socket.close();
+    } catch (const Poco::Exception&) {
+        // Already gone.
+    }
+}
+
 void writeReply(Poco::Net::StreamSocket& socket, int status, const std::string& body) {
     const std::string reply = "HTTP/1.1 " + std::to_string(status) +
                               " Scripted\r\nContent-Type: application/json\r\nContent-Length: " +
@@ -64,6 +81,17 @@ void writeReply(Poco::Net::StreamSocket& socket, int status, const std::string& 
 
 ScriptedHttpServer::ScriptedHttpServer(std::vector<Step> steps)
     : steps_(std::move(steps)), listener_(Poco::Net::SocketAddress("127.0.0.1", 0)) {
+    port_ = listener_.address().port();
+    thread_ = std::thread([this] { run(); });
+}
+
+ScriptedHttpServer::ScriptedHttpServer(std::vector<Step> steps, const std::string& certificateFile,
+                                       const std::string& keyFile)
+    : steps_(std::move(steps)),
+      listener_(Poco::Net::SecureServerSocket(
+          Poco::Net::SocketAddress("127.0.0.1", 0), 64,
+          new Poco::Net::Context(Poco::Net::Context::SERVER_USE, keyFile, certificateFile, "",
+                                 Poco::Net::Context::VERIFY_NONE))) {
     port_ = listener_.address().port();
     thread_ = std::thread([this] { run(); });
 }
@@ -103,10 +131,10 @@ void ScriptedHttpServer::run() {
             // Stop listening before the client sees the close, so that a reconnect is refused
             // rather than accepted into the backlog and reset.
             listener_.close();
-            socket.close();
+            closeQuietly(socket);
             return;
         }
-        socket.close();
+        closeQuietly(socket);
         std::lock_guard<std::mutex> lock(mutex_);
         ++closedConnections_;
         closed_.notify_all();

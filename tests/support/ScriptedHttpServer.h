@@ -1,5 +1,6 @@
 // An HTTP server on 127.0.0.1 that answers requests from a script, for exchanges the
-// groupware stand-in cannot produce (a connection closed without an answer, a reply cut off).
+// stand-ins cannot produce (a connection closed without an answer, a reply cut off), over
+// plain HTTP or TLS.
 #pragma once
 
 #include <Poco/Net/ServerSocket.h>
@@ -14,7 +15,8 @@
 namespace QmsyTest {
 
 // Each request it reads takes the next step of the script, on whatever connection it came;
-// requests beyond the script get HTTP 500. Replies keep the connection alive.
+// requests beyond the script get HTTP 500. Replies keep the connection alive. Over TLS a close
+// sends TLS's closing alert first.
 class ScriptedHttpServer {
   public:
     struct Step {
@@ -57,6 +59,10 @@ class ScriptedHttpServer {
     static Step closeAndStop() { return {Step::Kind::CLOSE_AND_STOP, 0, std::string()}; }
 
     explicit ScriptedHttpServer(std::vector<Step> steps);
+    // Over TLS with the certificate `certificateFile` and its key `keyFile`
+    // (makeTestCertificates).
+    ScriptedHttpServer(std::vector<Step> steps, const std::string& certificateFile,
+                       const std::string& keyFile);
     ~ScriptedHttpServer();
     ScriptedHttpServer(const ScriptedHttpServer&) = delete;
     ScriptedHttpServer& operator=(const ScriptedHttpServer&) = delete;

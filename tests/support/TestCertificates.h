@@ -1,0 +1,20 @@
+// A test authority and a server certificate it signed, made in files for a test's TLS peer.
+#pragma once
+
+#include <string>
+
+namespace QmsyTest {
+
+struct TestCertificates {
+    // The authority's certificate, which a client trusts (TrustedAuthority).
+    std::string caFile;
+    // The server's certificate for localhost and 127.0.0.1, and its private key.
+    std::string certificateFile;
+    std::string keyFile;
+};
+
+// Makes the files in `workDir` (created when missing) with the groupware stand-in's tool.
+// Throws std::runtime_error when they cannot be made.
+TestCertificates makeTestCertificates(const std::string& workDir);
+
+}  // namespace QmsyTest
