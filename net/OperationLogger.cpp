@@ -35,6 +35,8 @@ std::string quoted(const Poco::Exception& e, ExceptionText text) {
             return e.displayText();
         case ExceptionText::SHORT_MESSAGE:
             return Logger::shorten(e.message());
+        case ExceptionText::SHORT_MESSAGE_OR_NAME:
+            return Logger::shorten(e.message().empty() ? e.displayText() : e.message());
         case ExceptionText::SHORT_DISPLAY_TEXT:
             break;
     }

@@ -34,8 +34,16 @@ enum class Elapsed {
 };
 
 // What a library-failure line quotes of the exception: its message or its display text (its
-// class name, ": " and the message), whole or shortened as the logger shortens a value.
-enum class ExceptionText { MESSAGE, DISPLAY_TEXT, SHORT_MESSAGE, SHORT_DISPLAY_TEXT };
+// class name, ": " and the message), whole or shortened as the logger shortens a value; or,
+// shortened, its message, and its name when it has none (the network library's "No message
+// received").
+enum class ExceptionText {
+    MESSAGE,
+    DISPLAY_TEXT,
+    SHORT_MESSAGE,
+    SHORT_DISPLAY_TEXT,
+    SHORT_MESSAGE_OR_NAME
+};
 
 // The texts of one operation's log frame, MS932 and without the line prefix: start, end,
 // success, failure ("%s": what the reply said) and library failure ("%s(%d)": the exception's

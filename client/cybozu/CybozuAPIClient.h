@@ -208,12 +208,18 @@ class CybozuAPIClient : protected Outbound::ClientConnection {
     static constexpr bool NO_WAIT = false;
 
     // The sendings of callAPI. A request that enters something new goes on a new connection,
-    // once. Any other is sent once more, on a new connection, when it failed on a connection
-    // kept alive from an earlier request before any byte of its reply came (the server had
-    // closed the connection while it was idle); throws as callAPI.
+    // once; when it went out whole and its answer was lost, an error line says that the entry
+    // may or may not have been stored. Any other is sent once more, on a new connection, when
+    // it failed on a connection kept alive from an earlier request before any byte of its
+    // reply came (the server had closed the connection while it was idle;
+    // Outbound::sendOnceMoreOnAClosedConnection), which sentAgain_ then tells; throws as
+    // callAPI.
     Exchange send(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response, bool wait);
-    // One sending of callAPI, from sending to the parsed reply; throws as callAPI.
-    Exchange exchange(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response, bool wait);
+    // One sending of callAPI, from sending to the parsed reply; throws as callAPI. Sets
+    // `*sentWhole`, when given, to whether the request went out whole, before any failure of
+    // the reply.
+    Exchange exchange(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response, bool wait,
+                      bool* sentWhole);
     // One request of the operation framed by `logger` (OperationLogger::call): callAPI, the
     // failure line quoting the reply's message. True when the reply's status is "ok".
     bool call(CybozuAPILogger& logger, CybozuAPIBaseRequest& request,
@@ -250,6 +256,8 @@ class CybozuAPIClient : protected Outbound::ClientConnection {
     // asked for as ""), while the count was the client's last request; none after any other
     // request.
     std::optional<std::string> cachedGroupId_;
+    // Whether the last request was sent a second time (send).
+    bool sentAgain_ = false;
     std::vector<std::string> cachedUserIds_;
     std::map<std::string, std::shared_ptr<Qmsy::Entity::CybozuSchedule>> scheduleCache_;
     std::set<std::string> removedScheduleIds_;

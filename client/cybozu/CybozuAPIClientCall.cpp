@@ -39,12 +39,6 @@ const char* const REPLY_BODY = "USERSID[%d] responseBody : %s";
 const std::string NOT_ACCESSIBLE = toMs932("USERSID[%d] アクセスできません status: %s, reason: %s");
 const std::string ERROR_RESPONSE =
     toMs932("USERSID[%d] APIアクセス時にエラーレスポンスが返却されました。");
-// A request that may come twice failed on a kept-alive connection before any byte of its
-// reply came (the action, the failure).
-const char* const SENT_AGAIN =
-    "USERSID[%d] %s failed on a kept-alive connection before any reply came (%s): it is sent "
-    "once more on a new connection";
-
 // The refused-login handling.
 const std::string NO_USERS_ROW =
     toMs932("USERSID[%d] ユーザ情報初期化前のため通知を送信できません");
@@ -82,28 +76,36 @@ void CybozuAPIClient::callAPI(CybozuAPIBaseRequest& request, CybozuAPIBaseRespon
 
 CybozuAPIClient::Exchange CybozuAPIClient::send(CybozuAPIBaseRequest& request,
                                                 CybozuAPIBaseResponse& response, bool wait) {
+    sentAgain_ = false;
+    const int32_t usersId = request.getUser().getSyncUsersId();
     if (request.entersNew()) {
         // A kept-alive connection that the server closed while it was idle would fail as a
         // lost answer does, after which the request could not be sent again.
         session_->reset();
-        return exchange(request, response, wait);
-    }
-    const bool reused = session_->connected();
-    try {
-        return exchange(request, response, wait);
-    } catch (const Poco::IOException& e) {
-        if (!reused || Outbound::replyBegun(*session_)) {
+        bool sentWhole = false;
+        try {
+            return exchange(request, response, wait, &sentWhole);
+        } catch (const Poco::Exception&) {
+            if (sentWhole) {
+                Logger::error(
+                    formatLine(Outbound::ENTRY_NOT_ANSWERED, usersId, request.actionName()));
+            }
             throw;
         }
-        Logger::warn(formatLine(SENT_AGAIN, request.getUser().getSyncUsersId(),
-                                request.actionName(), Logger::shorten(e.displayText())));
-        session_->reset();
     }
-    return exchange(request, response, wait);
+    Exchange outcome = Exchange::ANSWERED;
+    bool first = true;
+    Outbound::sendOnceMoreOnAClosedConnection(*session_, usersId, request.actionName(), [&] {
+        sentAgain_ = !first;
+        first = false;
+        outcome = exchange(request, response, wait, nullptr);
+    });
+    return outcome;
 }
 
 CybozuAPIClient::Exchange CybozuAPIClient::exchange(CybozuAPIBaseRequest& request,
-                                                    CybozuAPIBaseResponse& response, bool wait) {
+                                                    CybozuAPIBaseResponse& response, bool wait,
+                                                    bool* sentWhole) {
     Outbound::setBasicAuthorization(request, basicAuthUser_, basicAuthPassword_);
     request.build();
     const int32_t usersId = request.getUser().getSyncUsersId();
@@ -116,6 +118,11 @@ CybozuAPIClient::Exchange CybozuAPIClient::exchange(CybozuAPIBaseRequest& reques
     std::string reason;
     Outbound::ExchangeSteps steps;
     steps.wait = wait ? apiWait_ : 0;
+    steps.sent = [sentWhole](bool whole) {
+        if (sentWhole != nullptr) {
+            *sentWhole = whole;
+        }
+    };
     steps.received = [&](const Poco::Net::HTTPResponse& http) {
         status = std::to_string(static_cast<int>(http.getStatus()));
         reason = Logger::shorten(http.getReason());

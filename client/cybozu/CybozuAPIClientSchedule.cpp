@@ -52,6 +52,14 @@ const char* const ANSWERED_WITHOUT_ID =
     "Cybozu Office answered \"ok\" with an event without an id (%s): taken as not written";
 const char* const UPDATE_WITHOUT_ID = "the event has no id Cybozu Office gave (%s): not sent";
 
+// The fault with which Cybozu Office answers a request about an event it does not hold.
+const char* const UNKNOWN_EVENT_FAULT_CODE = "20003";
+// A whole removal sent a second time that finds the event gone (its id): the first sending,
+// whose answer was lost, removed it.
+const char* const REMOVED_BEFORE =
+    "USERSID[%d] Cybozu Office does not know the event %s when the removal is sent a second "
+    "time: the first sending removed it";
+
 bool wholeEvent(const std::string& kind) {
     return kind == HvTAPIConstants::MODIFY_KIND_ALL;
 }
@@ -223,9 +231,26 @@ bool CybozuAPIClient::deleteSchedule(const HvTUser& user,
     }
     CybozuAPIScheduleDeleteRequest request(user, schedule, kind, date);
     CybozuAPIScheduleDeleteResponse response;
-    if (!callReported(logger, request, response, WAIT, LOG_ONLY)) {
+    // A removal of the whole event, which a first sending may have carried out.
+    const bool whole = wholeEvent(kind) || !schedule->isRepeat();
+    const Outbound::CallOutcome outcome = logger.call(
+        [&] {
+            callAPI(request, response, WAIT);
+            const bool removedBefore =
+                whole && sentAgain_ && response.getFaultCode() == UNKNOWN_EVENT_FAULT_CODE;
+            if (removedBefore) {
+                Logger::warn(
+                    formatLine(REMOVED_BEFORE, user.getSyncUsersId(), quotedId(*schedule)));
+            }
+            return Outbound::ReplyStatus{
+                response.getStatus() == HvTAPIConstants::STATUS_OK || removedBefore,
+                response.getMessage()};
+        },
+        LOG_ONLY);
+    if (outcome != Outbound::CallOutcome::SUCCEEDED) {
         return false;
     }
+    logger.success(TEXTS.success);
     uncacheSchedule(schedule->getId(), kind);
     return true;
 }

@@ -17,6 +17,7 @@
 #include "net/ClientSession.h"
 #include "net/Exchange.h"
 #include "net/LogLine.h"
+#include "net/ReplyBegun.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
@@ -36,7 +37,7 @@ const Outbound::OperationTexts& authTexts() {
     static const Outbound::OperationTexts TEXTS =
         detail::groupwareTexts("▼ユーザ認証API問い合わせ開始 - %s", "▲ユーザ認証API問い合わせ終了",
                                "ユーザ認証API問い合わせ", Outbound::Elapsed::WHOLE_MILLISECONDS,
-                               Outbound::ExceptionText::SHORT_MESSAGE);
+                               Outbound::ExceptionText::SHORT_MESSAGE_OR_NAME);
     return TEXTS;
 }
 const char* const AUTH_SLEEP = "sleep %d msec";
@@ -88,9 +89,7 @@ const char* const ENTRY_RESENT = "USERSID[%d] %s is sent again: an entry may res
 // deadline passed, the local program wrote nothing or not a whole reply, a gateway or the web
 // server answered an error, or a page that is no reply of the groupware's, instead): the
 // command's name.
-const char* const ENTRY_NOT_ANSWERED =
-    "USERSID[%d] %s was sent but not answered: the entry may or may not have been stored; it "
-    "is not sent again";
+const char* const ENTRY_NOT_ANSWERED = Outbound::ENTRY_NOT_ANSWERED;
 
 // Error texts the call cycle gives a response: the login was refused; the first login, or
 // a later one, was answered with an HTTP error.
@@ -167,8 +166,13 @@ HvTAPIClient::LoginOutcome HvTAPIClient::logIn(HvTUser& user) {
             Logger::debug(
                 formatLine(AUTH_CONTENT_TYPE, usersId, Logger::shorten(http.getContentType())));
         };
-        // The whole reply is read whatever its status (FailedReply::READ).
-        const std::string reply = Outbound::exchange(*session_, request, body, response, steps);
+        // The whole reply is read whatever its status (FailedReply::READ). A login comes to
+        // the same when it comes twice: a connection the server closed while it was idle
+        // takes it once more.
+        std::string reply;
+        Outbound::sendOnceMoreOnAClosedConnection(*session_, usersId, commandOf(body), [&] {
+            reply = Outbound::exchange(*session_, request, body, response, steps);
+        });
         if (http.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
             Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, reason));
             throw Qmsy::Exception(formatInt(AUTH_ERROR_RESPONSE, usersId), 0);
@@ -212,24 +216,23 @@ void HvTAPIClient::callBuilt(HvTUser& user, HvTAPIBaseRequest& request,
         }
         return body;
     };
-    // Whether this call has used the connection already (its login, a sending).
-    bool connectionUsed = false;
+    // Whether this call has logged the user in.
+    bool loggedIn = false;
     if (user.getRssId().empty() || user.getSToken().empty()) {
         Logger::debug(formatInt(NOT_LOGGED_IN, usersId));
         if (!logInForCall(user, request, response, false)) {
             return;
         }
-        connectionUsed = true;
+        loggedIn = true;
     }
-    std::optional<std::string> sent = build(connectionUsed);
+    std::optional<std::string> sent = build(loggedIn);
     // A request that names the user needs the groupware id that a login sets: a user on a
     // stored session without it learns it from a login first.
-    if (!sent && !connectionUsed && !user.getLoginId().empty()) {
+    if (!sent && !loggedIn && !user.getLoginId().empty()) {
         Logger::debug(formatInt(LOGIN_FOR_ID, usersId));
         if (!logInForCall(user, request, response, false)) {
             return;
         }
-        connectionUsed = true;
         sent = build(true);
     }
     if (!sent) {
@@ -240,12 +243,12 @@ void HvTAPIClient::callBuilt(HvTUser& user, HvTAPIBaseRequest& request,
 
     for (int sends = 1; sends <= 2; ++sends) {
         try {
-            // A connection kept alive from before may have been closed by the server in the
-            // meantime, which an entry could not tell from a lost answer: it goes on a new one.
-            if (entry && !connectionUsed) {
+            // A connection kept alive from an earlier request (this call's login too) may have
+            // been closed by the server in the meantime, or right after that request's reply,
+            // which an entry could not tell from a lost answer: it goes on a new one.
+            if (entry) {
                 session_->reset();
             }
-            connectionUsed = true;
             const Sending sending = send(usersId, request, response, *sent, wait, sends == 1);
             switch (detail::afterSending(entry, sending)) {
                 case AfterSending::END:

@@ -14,8 +14,10 @@
 #include "runtime/Exception.h"
 #include "runtime/Ms932.h"
 #include "tests/support/DribblingServer.h"
-#include "tests/support/TunnelProxy.h"
 #include "tests/support/ScriptedHttpServer.h"
+#include "tests/support/TestCertificates.h"
+#include "tests/support/TrustedAuthority.h"
+#include "tests/support/TunnelProxy.h"
 #include "tests/tamber/TamberFixture.h"
 #include "tests/tamber/TlsReplyPeer.h"
 
@@ -465,6 +467,64 @@ TEST_F(HvTAPIClientScriptedTest, AReplyThroughATunnelComesFromTheNamedPeer) {
     }
 }
 
+// A login inside a call on a connection kept alive from an earlier reply, which the server
+// closed while it was idle (over TLS with its closing alert), never reached the server: it is
+// sent once more on a new connection, with a warning line, and the call goes on. So for a
+// user without a stored session and for the new login after a dropped session.
+TEST_F(HvTAPIClientScriptedTest, ALoginOnAConnectionClosedWhileIdleIsSentOnceMore) {
+    const QmsyTest::TestCertificates certificates =
+        QmsyTest::makeTestCertificates(dir_.file("certificates"));
+    const QmsyTest::TrustedAuthority trusted(certificates.caFile, "");
+    const std::string login = R"({"status":"ok","id":"2","rssid":"sid2","STOKEN":"tok2"})";
+    const struct {
+        const char* label;
+        bool withSession;
+        // The reply that ends the first read.
+        ScriptedHttpServer::Step first;
+    } cases[] = {
+        {"no stored session", false,
+         ScriptedHttpServer::replyAndClose(200, R"({"status":"ok","Name":"A"})")},
+        {"a session the groupware dropped", true, ScriptedHttpServer::replyAndClose(403, "{}")},
+    };
+    for (const bool tls : {false, true}) {
+        for (const auto& c : cases) {
+            const std::string label = std::string(c.label) + (tls ? ", TLS" : ", plain");
+            const std::vector<ScriptedHttpServer::Step> steps{
+                c.first, ScriptedHttpServer::reply(200, login),
+                ScriptedHttpServer::reply(200, R"({"status":"ok","Name":"B"})")};
+            std::unique_ptr<ScriptedHttpServer> server =
+                tls ? std::make_unique<ScriptedHttpServer>(steps, certificates.certificateFile,
+                                                           certificates.keyFile)
+                    : std::make_unique<ScriptedHttpServer>(steps);
+            writeIni(std::string("HOST_URI=") + (tls ? "https" : "http") +
+                     "://localhost:" + std::to_string(server->port()));
+            const size_t before = logText().size();
+            HvTAPIClient client;
+            HvTUser user = sessionUser();
+            user.setLoginId("taro");
+            user.setPassword("pw");
+            if (!c.withSession) {
+                EXPECT_EQ("A", ask(client, user).getName()) << label;
+                server->waitForClosedConnections(1);
+                user.setRssId("");
+                user.setSToken("");
+            }
+            const HvTAPIUserInfoResponse response = ask(client, user);
+            EXPECT_EQ("ok", response.getStatus()) << label << ": " << response.getErrorMessage();
+            EXPECT_EQ("B", response.getName()) << label;
+            const std::vector<std::string> bodies = server->bodies();
+            EXPECT_EQ(3u, bodies.size()) << label;
+            EXPECT_TRUE(bodies.size() > 1 && bodies[1].rfind("cmd=certify", 0) == 0) << label;
+            const std::string log = logText().substr(before);
+            EXPECT_EQ(1u, occurrences(log,
+                                      "[W][test] - USERSID[-1] certify failed on a "
+                                      "kept-alive connection before any reply came"))
+                << label << log;
+            EXPECT_EQ(std::string::npos, log.find(toMs932("認証通信エラー"))) << label;
+        }
+    }
+}
+
 TEST_F(HvTAPIClientScriptedTest, TwoConnectionsClosedWithoutAnAnswerGiveUp) {
     ScriptedHttpServer server({ScriptedHttpServer::close(), ScriptedHttpServer::close(),
                                ScriptedHttpServer::reply(200, R"({"status":"ok"})")});
@@ -490,10 +550,11 @@ TEST_F(HvTAPIClientScriptedTest, OtherFailuresOfTheExchangeAreLoggedAndRethrown)
 
     HvTUser login = account("admin", ADMIN_PASSWORD);
     EXPECT_TRUE(client.authenticate(login)) << "a library failure of the login is a failed login";
-    EXPECT_NE(std::string::npos, logText().find("[E][test] - USERSID[-1] " +
-                                                toMs932("ユーザ認証API問い合わせが失敗\\n(") +
-                                                std::to_string(ECONNREFUSED) + ")\n"))
-        << "the message, empty here, and the code";
+    EXPECT_NE(std::string::npos,
+              logText().find("[E][test] - USERSID[-1] " +
+                             toMs932("ユーザ認証API問い合わせが失敗\\nConnection refused(") +
+                             std::to_string(ECONNREFUSED) + ")\n"))
+        << "the message, else the exception's name, and the code";
 }
 
 // The server closed the kept-alive connection after its last reply: a request that fits

@@ -9,8 +9,8 @@
 #include "client/tamber/HvTAPIClient.h"
 #include "client/tamber/entity/HvTMemo.h"
 #include "runtime/Ms932.h"
-#include "tests/tamber/ScheduleTestSupport.h"
 #include "tests/support/ScriptedHttpServer.h"
+#include "tests/tamber/ScheduleTestSupport.h"
 
 using Qmsy::toMs932;
 

@@ -5,8 +5,8 @@
 #include "client/tamber/api/HvTAPIException.h"
 #include "runtime/Exception.h"
 #include "runtime/Ms932.h"
-#include "tests/tamber/ScheduleTestSupport.h"
 #include "tests/support/ScriptedHttpServer.h"
+#include "tests/tamber/ScheduleTestSupport.h"
 
 using Qmsy::toMs932;
 

@@ -7,8 +7,8 @@
 #include "client/tamber/api/HvTAPISchUserInfoRequest.h"
 #include "client/tamber/api/HvTAPISchUserInfoResponse.h"
 #include "runtime/Ms932.h"
-#include "tests/tamber/ScheduleTestSupport.h"
 #include "tests/support/ScriptedHttpServer.h"
+#include "tests/tamber/ScheduleTestSupport.h"
 #include "tests/tamber/TamberFixture.h"
 
 using Qmsy::toMs932;

@@ -9,10 +9,10 @@
 #include "store/Log.h"
 #include "store/LogService.h"
 #include "store/ServiceManager.h"
+#include "tests/support/ScriptedHttpServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TunnelProxy.h"
 #include "tests/tamber/ScheduleTestSupport.h"
-#include "tests/support/ScriptedHttpServer.h"
 #include "tests/tamber/TlsReplyPeer.h"
 
 using Qmsy::toMs932;
@@ -1131,23 +1131,43 @@ TEST_F(HvTAPIClientScheduleWriteScriptedTest, AnEntryCutBehindAProxyIsNotSentAga
     }
 }
 
-// An entry goes on a new connection: a kept-alive one that the server has closed since the
-// last reply is not taken for a lost answer.
+// An entry goes on a new connection: a kept-alive one that the server has closed since an
+// earlier reply, an earlier call's or the login of the entry's own call (a server may close a
+// connection right after a reply without saying so), is not taken for a lost answer.
 TEST_F(HvTAPIClientScheduleWriteScriptedTest, AnEntryGoesOnANewConnection) {
     clock_.setMillis(QmsyTest::APRIL_15_2024_NOON);
-    ScriptedHttpServer server({ScriptedHttpServer::replyAndClose(200, R"({"status":"ok"})"),
-                               ScriptedHttpServer::reply(200, R"({"status":"ok","sid":"78"})"),
-                               ScriptedHttpServer::reply(200, R"({"status":"ok"})")});
-    writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
-    WritingClient client;
-    HvTUser user = sessionUser();
-    client.getGeneralSettings(user);
-    server.waitForClosedConnections(1);
-    HvTSchUser schedule = own("", "20240410", "20240410");
-    EXPECT_FALSE(client.addSchedule(user, schedule));
-    EXPECT_EQ("78", schedule.getId());
-    EXPECT_EQ(3u, server.bodies().size()) << "settings, entry, times";
-    EXPECT_EQ(0u, occurrences(logText(), "not answered"));
+    const std::string ok = R"({"status":"ok"})";
+    const std::string login = R"({"status":"ok","id":"2","rssid":"sid2","STOKEN":"tok2"})";
+    const struct {
+        const char* label;
+        bool withSession;
+    } cases[] = {{"after an earlier call", true}, {"after the call's own login", false}};
+    for (const auto& c : cases) {
+        ScriptedHttpServer server(
+            {ScriptedHttpServer::replyAndClose(200, c.withSession ? ok : login),
+             ScriptedHttpServer::replyAndClose(200, R"({"status":"ok","sid":"78"})"),
+             ScriptedHttpServer::replyAndClose(200, ok)});
+        writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
+        WritingClient client;
+        HvTUser user = sessionUser();
+        if (c.withSession) {
+            client.getGeneralSettings(user);
+            server.waitForClosedConnections(1);
+        } else {
+            user.setRssId("");
+            user.setSToken("");
+            user.setLoginId("taro");
+            user.setPassword("pw");
+        }
+        const size_t before = occurrences(logText(), "not answered");
+        HvTSchUser schedule = own("", "20240410", "20240410");
+        EXPECT_FALSE(client.addSchedule(user, schedule)) << c.label;
+        EXPECT_EQ("78", schedule.getId()) << c.label;
+        const std::vector<std::string> bodies = server.bodies();
+        EXPECT_EQ(3u, bodies.size()) << c.label << ": the first request, entry, times";
+        EXPECT_TRUE(bodies.size() > 1 && bodies[1].rfind("cmd=schcmdentry", 0) == 0) << c.label;
+        EXPECT_EQ(before, occurrences(logText(), "not answered")) << c.label;
+    }
 }
 
 }  // namespace
