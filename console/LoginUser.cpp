@@ -265,27 +265,6 @@ void LoginUser::logout() {
     }
 }
 
-bool LoginUser::endPresentedSession(const CgiRequest& request) {
-    if (!request.hasCookie(SESSION_COOKIE)) {
-        return false;
-    }
-    const std::string presented = request.getCookie(SESSION_COOKIE);
-    if (presented.empty()) {
-        return true;
-    }
-    Service::SessionService& sessions = getSessionService();
-    const std::shared_ptr<DB::Session> row = sessions.findBySessionId(presented);
-    if (row->getId() != 0) {
-        sessions.removeSession(row->getId());
-        Logger::info("session of users id " + std::to_string(row->getUsersId()) +
-                     " ended by a refused login.");
-        if (session_ && session_->getId() == row->getId()) {
-            session_.reset();
-        }
-    }
-    return true;
-}
-
 bool LoginUser::checkSession(const CgiRequest& request) {
     try {
         loadSession(request);

@@ -95,10 +95,6 @@ class LoginUser {
     void saveHalvernsUser();
     // Removes the session row, when one is held.
     void logout();
-    // Removes the session row the request's cookie "sync_session" names, when there is one,
-    // whatever its age or user: a refused login ends the session the browser presented.
-    // True when the request carried the cookie. Throws what the store throws.
-    bool endPresentedSession(const CgiRequest& request);
     // loadSession, then a login at the groupware with the stored account; false on any
     // failure.
     bool checkSession(const CgiRequest& request);
