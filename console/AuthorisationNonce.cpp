@@ -5,8 +5,13 @@
 
 namespace Qmsy::CGI {
 
+std::string AuthorisationNonce::outcomeKey(const std::string& scope) {
+    return std::string(OUTCOME_KEY) + ":" + scope;
+}
+
 void AuthorisationNonce::renew(LoginUser& user) {
     user.renewSessionSecret(SESSION_KEY);
+    user.removeSessionValues(outcomeKey(""));
 }
 
 std::string AuthorisationNonce::callbackQuery(LoginUser& user, const std::string& scope) {

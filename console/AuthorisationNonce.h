@@ -15,13 +15,23 @@ class LoginUser;
 // or user. The nonce of a scope is the HMAC-SHA-256 of the scope under a random secret of the
 // session (the session contents' "oauthNonceKey"), so one secret serves every scope; the
 // secret is made at the login and, for sessions that lack it, at its first use.
+//
+// What the session keeps of the returns to the page of a scope (their outcome, told by the
+// page) is kept under outcomeKey of the scope; it belongs to one login.
 class AuthorisationNonce {
   public:
     // The callback query's parameter of the nonce, and the session contents' key of the secret.
     static constexpr char PARAM[] = "n";
     static constexpr char SESSION_KEY[] = "oauthNonceKey";
+    // The session contents' key of the returns to the page of a scope is this, ":" and the
+    // scope ("oauthOutcome:page=cs").
+    static constexpr char OUTCOME_KEY[] = "oauthOutcome";
 
-    // A new secret into the session contents, kept in memory until the session is saved.
+    // The session contents' key of the returns to the page of `scope`.
+    static std::string outcomeKey(const std::string& scope);
+    // A new secret into the session contents, and the returns kept for every scope dropped:
+    // a login starts the session's authorisations afresh. Kept in memory until the session is
+    // saved.
     static void renew(LoginUser& user);
     // `scope`, "&n=" and the scope's nonce; makes and saves the secret when the session has
     // none. Throws what saving the session throws. REQUIRES: a session is loaded.

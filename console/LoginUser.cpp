@@ -227,6 +227,18 @@ bool LoginUser::hasSessionValue(const std::string& key) const {
     return session_->hasContent(key);
 }
 
+void LoginUser::removeSessionValues(const std::string& prefix) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : session_->getContents()) {
+        if (key.compare(0, prefix.size(), prefix) == 0) {
+            keys.push_back(key);
+        }
+    }
+    for (const std::string& key : keys) {
+        session_->removeContent(key);
+    }
+}
+
 void LoginUser::renewSessionSecret(const char* key) {
     setSessionValue(key, randomHex(SESSION_SECRET_SIZE));
 }

@@ -93,6 +93,9 @@ class LoginUser {
     // requests stored meanwhile under other keys stays.
     void saveSession();
     void saveHalvernsUser();
+    // Removes every key of the session contents that begins with `prefix`, kept in memory
+    // until saveSession, which removes them from the stored session.
+    void removeSessionValues(const std::string& prefix);
     // Removes the session row, when one is held.
     void logout();
     // loadSession, then a login at the groupware with the stored account; false on any

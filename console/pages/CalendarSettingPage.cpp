@@ -39,7 +39,7 @@ constexpr char OAUTH_ENABLED_OLD[] = "enabled-old";
 constexpr char TOKEN_STORED[] = "stored";
 
 // What a session keeps of the relay's returns to the page of one scope
-// (CalendarSettingPage::AUTH_OUTCOME_KEY).
+// (AuthorisationNonce::outcomeKey).
 struct RelayReturns {
     // A return of the scope stored its token in this session.
     bool tokenStored = false;
@@ -73,10 +73,6 @@ struct RelayReturns {
         return pendingLink == link && pendingRefusal.empty();
     }
 };
-
-std::string outcomeKey(const std::string& scope) {
-    return std::string(CalendarSettingPage::AUTH_OUTCOME_KEY) + ":" + scope;
-}
 
 }  // namespace
 
@@ -165,7 +161,8 @@ void CalendarSettingPage::returnFromRelay(const std::string& scope) {
     // The link is told by the digest of its nonce: one line, whatever the request holds.
     const std::string link = digestHex(request_->getGetParam(AuthorisationNonce::PARAM));
     const bool kept = loginUser().changeStoredValue(
-        outcomeKey(scope), [&](const std::string* stored) -> std::optional<std::string> {
+        AuthorisationNonce::outcomeKey(scope),
+        [&](const std::string* stored) -> std::optional<std::string> {
             RelayReturns returns = RelayReturns::read(stored);
             if (refusal.empty()) {
                 returns.tokenStored = true;
@@ -184,7 +181,7 @@ void CalendarSettingPage::returnFromRelay(const std::string& scope) {
 
 void CalendarSettingPage::showAuthorisationOutcome(const std::string& scope) {
     LoginUser& login = loginUser();
-    const std::string key = outcomeKey(scope);
+    const std::string key = AuthorisationNonce::outcomeKey(scope);
     if (answersJson() || !login.hasSessionValue(key)) {
         return;
     }

@@ -92,6 +92,16 @@ std::string accessTokenOf(int32_t usersId) {
         ->getAccessToken();
 }
 
+// A return of the relay to the page of `query` ("page=cs") that no link of the console asked
+// for: a nonce of no link, with a token enciphered under the console's relay key.
+std::string forgedReturnTo(const std::string& query) {
+    const std::string key =
+        readIniValue(PathResolver::getPath(PathType::INI_FILE), "SETTINGS", "OAUTH_RELAY_KEY", "");
+    return "/cgi-bin/hvtm/zezoda.did?" + query + "&n=" + std::string(64, 'a') + "&token=" +
+           Qmsy::OAuth::OAuthExchange::percentEncode(
+               QmsyTest::tokenOf(QmsyTest::tokenJson(9), key));
+}
+
 // The page a browser shows after a login answered with `refused`: the address of its Location
 // loaded with the cookie it set (name and value, without the attributes).
 Answer refusalShown(Poco::UInt16 port, const Answer& refused) {
@@ -574,11 +584,7 @@ TEST_F(ConsoleServerTest, AReturnUnderTheLockLeavesItsLinkUsable) {
 TEST_F(ConsoleServerTest, ARefusedReturnNeverReplacesASuccess) {
     std::string cookie;
     const int32_t taro = loginTaro(cookie);
-    const std::string key =
-        readIniValue(PathResolver::getPath(PathType::INI_FILE), "SETTINGS", "OAUTH_RELAY_KEY", "");
-    const std::string forged =
-        "/cgi-bin/hvtm/zezoda.did?page=cs&n=" + std::string(64, 'a') + "&token=" +
-        Qmsy::OAuth::OAuthExchange::percentEncode(QmsyTest::tokenOf(QmsyTest::tokenJson(9), key));
+    const std::string forged = forgedReturnTo("page=cs");
     AuthWrites writes(taro);
     int stored = 0;
     for (const bool shownFirst : {false, true}) {
@@ -610,6 +616,30 @@ TEST_F(ConsoleServerTest, ARefusedReturnNeverReplacesASuccess) {
     EXPECT_EQ(303, exchange("GET", forged, admin).status);
     EXPECT_NE(std::string::npos,
               get("?page=cs", admin).body.find(sjis("Google認証に失敗しました。")));
+}
+
+// What the page tells of the relay's returns belongs to one login: a stored token that the
+// page has not told yet is not told after a new login (in another browser), and after a new
+// login a forged return is told refused, whatever returns of the earlier login stored.
+TEST_F(ConsoleServerTest, AReturnsOutcomeBelongsToTheLoginThatSawIt) {
+    std::string first;
+    const int32_t taro = loginTaro(first);
+    const std::string callback = backFromRelay(authUrlOf(get("?page=cs", first)), port_);
+    EXPECT_EQ(303, exchange("GET", callback, first).status);
+    EXPECT_EQ("ya29.standin-access-1", accessTokenOf(taro));
+
+    std::string second;
+    const Answer landing = login("taro", "taro-pass", false, second);
+    EXPECT_NE(std::string::npos, landing.body.find("data-state=\"enabled\"")) << landing.body;
+    EXPECT_EQ(std::string::npos, landing.body.find(sjis("Google 認証が完了しました。")));
+
+    const std::size_t before = log().size();
+    EXPECT_EQ(303, exchange("GET", forgedReturnTo("page=cs"), second).status);
+    EXPECT_NE(std::string::npos,
+              get("?page=cs", second).body.find(sjis("Google認証に失敗しました。")));
+    EXPECT_EQ(std::string::npos,
+              log().substr(before).find("a return of this page stored its token"));
+    EXPECT_EQ("ya29.standin-access-1", accessTokenOf(taro));
 }
 
 // A request that read the session before a return of the relay and saves it afterwards (the

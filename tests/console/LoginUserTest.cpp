@@ -133,10 +133,14 @@ TEST_F(LoginUserTest, UsersLogInOnlyWithAUsersRow) {
     EXPECT_EQ(2, taro.getHvUserId());
 }
 
+// A login keeps the row and its contents, but not what the earlier login kept of the Google
+// authorisation's returns to each page: those belong to that login.
 TEST_F(LoginUserTest, SecondLoginEndsTheFirstCookieAndKeepsTheRow) {
     LoginUser first;
     first.login("admin", "admin-pass");
     first.setSessionValue("groupInfo", "[]");
+    first.setSessionValue("oauthOutcome:page=cs", "stored\n\n");
+    first.setSessionValue("oauthOutcome:page=acs&uid=2", "\nab12\nrefused");
     first.saveSession();
     const int32_t rowId = sessionService().findBySessionId(first.getSessionId())->getId();
 
@@ -147,6 +151,9 @@ TEST_F(LoginUserTest, SecondLoginEndsTheFirstCookieAndKeepsTheRow) {
     const auto row = sessionService().findBySessionId(second.getSessionId());
     EXPECT_EQ(rowId, row->getId());
     EXPECT_EQ("[]", row->getContent("groupInfo"));
+    EXPECT_FALSE(row->hasContent("oauthOutcome:page=cs"));
+    EXPECT_FALSE(row->hasContent("oauthOutcome:page=acs&uid=2"));
+    EXPECT_TRUE(row->hasContent("oauthNonceKey"));
 }
 
 TEST_F(LoginUserTest, AdministratorsLoginDisablesEnabledRowsOfVanishedUsers) {
