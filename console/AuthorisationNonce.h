@@ -43,8 +43,14 @@ class AuthorisationNonce {
     // Spends the nonce: true when `presented` matches and this request renewed the session's
     // secret in the stored session while it was still the one the request read, so that of
     // the returns of one link that come at once, one is taken and no link shown so far brings
-    // a token again. Throws what the store throws. REQUIRES: a session is loaded.
-    static bool take(LoginUser& user, const std::string& scope, const std::string& presented);
+    // a token again; `spent` then receives the secret it replaced. Throws what the store
+    // throws. REQUIRES: a session is loaded.
+    static bool take(LoginUser& user, const std::string& scope, const std::string& presented,
+                     std::string& spent);
+    // Undoes a take whose token could not be stored: puts `spent` back in the stored session
+    // while it still holds the secret that take stored, so the links shown before it (that
+    // return among them) are usable again. True when it did. Throws what the store throws.
+    static bool giveBack(LoginUser& user, const std::string& spent);
 };
 
 }  // namespace Qmsy::CGI

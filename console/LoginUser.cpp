@@ -252,7 +252,11 @@ std::string LoginUser::sessionSecret(const char* key) {
 }
 
 bool LoginUser::renewStoredSecret(const char* key) {
-    return getSessionService().replaceContent(*session_, key, randomHex(SESSION_SECRET_SIZE));
+    return replaceStoredValue(key, randomHex(SESSION_SECRET_SIZE));
+}
+
+bool LoginUser::replaceStoredValue(const char* key, const std::string& value) {
+    return getSessionService().replaceContent(*session_, key, value);
 }
 
 bool LoginUser::changeStoredValue(

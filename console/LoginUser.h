@@ -83,6 +83,10 @@ class LoginUser {
     // the stored secret is still the one this request read: true when it did. Of the requests
     // that read the same secret, one renews it.
     bool renewStoredSecret(const char* key);
+    // Stores `value` under `key` in the stored session at once, only while the stored value
+    // is still the one this request holds (as read, or as it last stored it): true when it
+    // did. Throws what the store throws.
+    bool replaceStoredValue(const char* key, const std::string& value);
     // Stores at once under `key` of the stored session what `change` makes of the value
     // stored there (SessionService::changeContent: read and written together); true when it
     // stored.

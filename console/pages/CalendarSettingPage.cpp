@@ -13,6 +13,7 @@
 #include "console/PageOutput.h"
 #include "console/Templates.h"
 #include "console/UserLockChange.h"
+#include "console/oauth/AuthInfoUpdater.h"
 #include "console/oauth/OAuthExchange.h"
 #include "console/pages/CalendarSettingChecks.h"
 #include "runtime/Exception.h"
@@ -133,12 +134,35 @@ void CalendarSettingPage::takeToken(const std::string& scope) {
     nonceRefused_ = !AuthorisationNonce::matches(login, scope, presented);
     bool stored = false;
     if (!nonceRefused_) {
-        // The nonce is spent with the write it allows, under the lock.
-        stored =
-            OAuth::OAuthExchange(user_).updateOAuthToken(request_->getGetParam(PARAM_TOKEN), [&] {
-                nonceRefused_ = !AuthorisationNonce::take(login, scope, presented);
-                return !nonceRefused_;
-            });
+        // The nonce is spent with the write it allows, under the lock, and given back when
+        // that write fails.
+        std::string spent;
+        OAuth::AuthInfoUpdater::Claim claim;
+        claim.take = [&] {
+            nonceRefused_ = !AuthorisationNonce::take(login, scope, presented, spent);
+            return !nonceRefused_;
+        };
+        claim.giveBack = [&] {
+            try {
+                if (!AuthorisationNonce::giveBack(login, spent)) {
+                    Logger::error("nonce of a Google authorisation not given back: renewed since.");
+                }
+            } catch (const std::exception& e) {
+                Logger::error(std::string("nonce of a Google authorisation not given back: ") +
+                              e.what());
+            }
+        };
+        try {
+            stored = OAuth::OAuthExchange(user_).updateOAuthToken(
+                request_->getGetParam(PARAM_TOKEN), claim);
+        } catch (const Exception&) {
+            throw;
+        } catch (const std::exception& e) {
+            // The write failed (a full disk, a file that cannot be written): the link stays
+            // usable, and the person is asked to try again.
+            Logger::error(std::string("tokens of a Google authorisation not stored: ") + e.what());
+            throw Exception(Message::UNEXPECTED_ERROR, 0);
+        }
     }
     if (nonceRefused_) {
         Logger::error(

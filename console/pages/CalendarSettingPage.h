@@ -79,10 +79,12 @@ class CalendarSettingPage : public FormPage {
     bool reflectPassword();
     // The GET's "token", stored when the request's "n" is the nonce of `scope` for this
     // session; throws Qmsy::Exception "Google認証に失敗しました。" when it is not (nonceRefused_
-    // then holds), or the token cannot be read, and "ユーザがロックされているため更新できません。"
-    // for a busy user. The nonce is spent (AuthorisationNonce::take) under the user's lock,
-    // right before the token is stored, and only then: a return refused for the lock or for
-    // its token leaves the link usable, no link shown so far brings a token back once one
+    // then holds), or the token cannot be read, "ユーザがロックされているため更新できません。"
+    // for a busy user, and "システムエラーが発生しました。時間を置いて再度お試しください。" when
+    // the tokens cannot be written (the store's failure, logged). The nonce is spent
+    // (AuthorisationNonce::take) under the user's lock, right before the token is stored, and
+    // given back when that write fails: a return refused for the lock, for its token or for a
+    // failed write leaves the link usable, no link shown so far brings a token back once one
     // was stored, and of returns of one link that come at once, one stores its token.
     void takeToken(const std::string& scope);
     // The return of the relay to an HTML page: takeToken, its outcome kept in the session
