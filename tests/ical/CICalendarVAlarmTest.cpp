@@ -295,6 +295,13 @@ TEST(CICalendarVAlarmTest, NextTriggerAsWalkingTheRepeatsGivesIt) {
             return t;
         };
     };
+    // The floating date of the day of a date-time.
+    const auto floatingDate = [](CICalendarDateTime t) {
+        t.timezone.utc = false;
+        t.dateOnly = true;
+        t.normalize();
+        return t;
+    };
     // Where the trigger comes from: itself, or relative to the parent: 15 minutes before the end
     // of an event, or 15 minutes before the start of an all-day event (a date: the day before
     // its start).
@@ -312,14 +319,7 @@ TEST(CICalendarVAlarmTest, NextTriggerAsWalkingTheRepeatsGivesIt) {
              return t;
          },
          ABSOLUTE},
-        {"date only", "20240315T120000Z",
-         [](CICalendarDateTime t) {
-             t.timezone.utc = false;
-             t.dateOnly = true;
-             t.normalize();
-             return t;
-         },
-         ABSOLUTE},
+        {"date only", "20240315T120000Z", floatingDate, ABSOLUTE},
         {"fields out of range, as read", "20240315T120000Z",
          [](CICalendarDateTime t) {
              t.minutes -= 1;
@@ -347,13 +347,7 @@ TEST(CICalendarVAlarmTest, NextTriggerAsWalkingTheRepeatsGivesIt) {
          ABSOLUTE},
         {"relative to an event's end", "20240315T120000Z", [](CICalendarDateTime t) { return t; },
          BEFORE_END},
-        {"relative to an all-day event's start", "20240315T120000Z",
-         [](CICalendarDateTime t) {
-             t.timezone.utc = false;
-             t.dateOnly = true;
-             t.normalize();
-             return t;
-         },
+        {"relative to an all-day event's start", "20240315T120000Z", floatingDate,
          BEFORE_ALL_DAY_START},
     };
     const int64_t triggerMinutes[] = {-100000, -1441, -1440, -25, -1, 0, 1, 3000};
