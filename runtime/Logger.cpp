@@ -59,11 +59,13 @@ void rotate(const State& s) {
 }
 
 // The lock file beside the log, held exclusively (flock) while a process rotates, released
-// with the object. Not held when the file cannot be opened or locked.
+// with the object. Opened for reading only, so that another account that may read it (a
+// program appending to the same log) can hold it too. Not held when the file cannot be opened
+// or locked.
 class RotationLock {
   public:
     explicit RotationLock(const std::string& logPath)
-        : fd_(::open((logPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+        : fd_(::open((logPath + ".lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666)) {
         if (fd_ < 0) {
             return;
         }
