@@ -5,8 +5,13 @@
 
 namespace Qmsy::CGI {
 
+std::string AuthorisationNonce::outcomeKey(const std::string& scope) {
+    return std::string(OUTCOME_KEY) + ":" + scope;
+}
+
 void AuthorisationNonce::renew(LoginUser& user) {
     user.renewSessionSecret(SESSION_KEY);
+    user.removeSessionValues(outcomeKey(""));
 }
 
 std::string AuthorisationNonce::callbackQuery(LoginUser& user, const std::string& scope) {
@@ -22,8 +27,20 @@ bool AuthorisationNonce::matches(const LoginUser& user, const std::string& scope
 }
 
 bool AuthorisationNonce::take(LoginUser& user, const std::string& scope,
-                              const std::string& presented) {
-    return matches(user, scope, presented) && user.renewStoredSecret(SESSION_KEY);
+                              const std::string& presented, std::string& spent) {
+    if (!matches(user, scope, presented)) {
+        return false;
+    }
+    const std::string secret = user.getSessionValue(SESSION_KEY);
+    if (!user.renewStoredSecret(SESSION_KEY)) {
+        return false;
+    }
+    spent = secret;
+    return true;
+}
+
+bool AuthorisationNonce::giveBack(LoginUser& user, const std::string& spent) {
+    return user.replaceStoredValue(SESSION_KEY, spent);
 }
 
 }  // namespace Qmsy::CGI

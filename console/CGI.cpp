@@ -211,7 +211,9 @@ std::string CGI::failureMessage() {
 
 void CGI::refuseLogin() {
     const std::string message = failureMessage();
-    if (loginUser_.endPresentedSession(request_)) {
+    if (request_.hasCookie(LoginUser::SESSION_COOKIE)) {
+        // The session stays stored, with its contents, for its user's next login.
+        Logger::info("session cookie of the browser dropped by a refused login.");
         response_.addHeader(cookieHeader(LoginUser::SESSION_COOKIE, "", "; Max-Age=0"));
     }
     // A refusal of the option menu's link is answered on another address: the link's holds

@@ -62,10 +62,11 @@ class CGI {
     // The login of the request's "uid" and "pass" (form or query), then the cookie line (and
     // one that ends the refusal cookie the browser still holds). Throws Qmsy::Exception.
     void login();
-    // The answer to the login that failed with the exception being handled: the session the
-    // request presented ended (its row deleted, its cookie dropped), as the person at the
-    // browser may have changed; then refuseLoginByLink for the option menu's link (a GET not
-    // asking for JSON), else the error answer with the refusal's message.
+    // The answer to the login that failed with the exception being handled: the session
+    // cookie the request presented dropped, as the person at the browser may have changed (the
+    // session row stays, with its contents, until its user logs in again); then
+    // refuseLoginByLink for the option menu's link (a GET not asking for JSON), else the error
+    // answer with the refusal's message.
     // REQUIRES: called in a handler.
     void refuseLogin();
     // The answer to a refused login by the option menu's link: "303 See Other" to the page

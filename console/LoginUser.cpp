@@ -227,6 +227,18 @@ bool LoginUser::hasSessionValue(const std::string& key) const {
     return session_->hasContent(key);
 }
 
+void LoginUser::removeSessionValues(const std::string& prefix) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : session_->getContents()) {
+        if (key.compare(0, prefix.size(), prefix) == 0) {
+            keys.push_back(key);
+        }
+    }
+    for (const std::string& key : keys) {
+        session_->removeContent(key);
+    }
+}
+
 void LoginUser::renewSessionSecret(const char* key) {
     setSessionValue(key, randomHex(SESSION_SECRET_SIZE));
 }
@@ -240,7 +252,11 @@ std::string LoginUser::sessionSecret(const char* key) {
 }
 
 bool LoginUser::renewStoredSecret(const char* key) {
-    return getSessionService().replaceContent(*session_, key, randomHex(SESSION_SECRET_SIZE));
+    return replaceStoredValue(key, randomHex(SESSION_SECRET_SIZE));
+}
+
+bool LoginUser::replaceStoredValue(const char* key, const std::string& value) {
+    return getSessionService().replaceContent(*session_, key, value);
 }
 
 bool LoginUser::changeStoredValue(
@@ -263,27 +279,6 @@ void LoginUser::logout() {
         getSessionService().removeSession(session_->getId());
         session_.reset();
     }
-}
-
-bool LoginUser::endPresentedSession(const CgiRequest& request) {
-    if (!request.hasCookie(SESSION_COOKIE)) {
-        return false;
-    }
-    const std::string presented = request.getCookie(SESSION_COOKIE);
-    if (presented.empty()) {
-        return true;
-    }
-    Service::SessionService& sessions = getSessionService();
-    const std::shared_ptr<DB::Session> row = sessions.findBySessionId(presented);
-    if (row->getId() != 0) {
-        sessions.removeSession(row->getId());
-        Logger::info("session of users id " + std::to_string(row->getUsersId()) +
-                     " ended by a refused login.");
-        if (session_ && session_->getId() == row->getId()) {
-            session_.reset();
-        }
-    }
-    return true;
 }
 
 bool LoginUser::checkSession(const CgiRequest& request) {

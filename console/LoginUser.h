@@ -83,6 +83,10 @@ class LoginUser {
     // the stored secret is still the one this request read: true when it did. Of the requests
     // that read the same secret, one renews it.
     bool renewStoredSecret(const char* key);
+    // Stores `value` under `key` in the stored session at once, only while the stored value
+    // is still the one this request holds (as read, or as it last stored it): true when it
+    // did. Throws what the store throws.
+    bool replaceStoredValue(const char* key, const std::string& value);
     // Stores at once under `key` of the stored session what `change` makes of the value
     // stored there (SessionService::changeContent: read and written together); true when it
     // stored.
@@ -93,12 +97,11 @@ class LoginUser {
     // requests stored meanwhile under other keys stays.
     void saveSession();
     void saveHalvernsUser();
+    // Removes every key of the session contents that begins with `prefix`, kept in memory
+    // until saveSession, which removes them from the stored session.
+    void removeSessionValues(const std::string& prefix);
     // Removes the session row, when one is held.
     void logout();
-    // Removes the session row the request's cookie "sync_session" names, when there is one,
-    // whatever its age or user: a refused login ends the session the browser presented.
-    // True when the request carried the cookie. Throws what the store throws.
-    bool endPresentedSession(const CgiRequest& request);
     // loadSession, then a login at the groupware with the stored account; false on any
     // failure.
     bool checkSession(const CgiRequest& request);

@@ -67,6 +67,23 @@ CICalendarDateTime movedBy(CICalendarDateTime from, int64_t span) {
     return from;
 }
 
+// Where the repeats of an alarm are walked from. Adding an interval shorter than a day to a date
+// keeps the date, so such repeats would never move: a date with repeats and an interval from 0
+// to a day (both ends left out) is taken as the start of its day, from which the interval moves
+// the repeats. Any other trigger stands as it is.
+CICalendarDateTime walkStart(CICalendarDateTime trigger, int repeats,
+                             const CICalendarDuration& interval) {
+    const int64_t span = interval.getTotalSeconds();
+    if (trigger.dateOnly && repeats > 0 && span > 0 && span < 86400) {
+        trigger.dateOnly = false;
+        trigger.hours = 0;
+        trigger.minutes = 0;
+        trigger.seconds = 0;
+        trigger.normalize();
+    }
+    return trigger;
+}
+
 // The repeats of an alarm as adding the interval once per repeat gives them. The first
 // addition is made as it stands (a date only keeps no time there); every later one moves the
 // trigger by the same span (whole days for a date only: the interval's days, rounded down), so
@@ -420,6 +437,7 @@ void CICalendarVAlarm::computeNextTrigger() {
 
     CICalendarDateTime trigger;
     getTriggerTime(trigger);
+    trigger = walkStart(trigger, repeatCount_, repeatInterval_);
     const AlarmRepeats repeats(trigger, repeatInterval_);
     doneCount_ = repeats.count(repeatCount_, now);
     trigger = repeats.at(doneCount_);
@@ -443,12 +461,16 @@ bool CICalendarVAlarm::markTriggered(CICalendarDateTime& trigger) {
     removeProperties(LAST_TRIGGER);
     removeProperties(ALARM_STATUS);
     lastTrigger_ = trigger;
-    if (doneCount_ < repeatCount_) {
-        nextTrigger_ = movedBy(nextTrigger_, repeatInterval_.getTotalSeconds());
+    if (doneCount_ < repeatCount_ && repeatInterval_.getTotalSeconds() > 0) {
+        nextTrigger_ = movedBy(walkStart(nextTrigger_, repeatCount_, repeatInterval_),
+                               repeatInterval_.getTotalSeconds());
         trigger = nextTrigger_;
         ++doneCount_;
         alarmStatus_ = PENDING;
     } else {
+        // Repeats at the trigger or before it are all due with it, as computeNextTrigger counts
+        // them: they go off together.
+        doneCount_ = std::max(doneCount_, repeatCount_);
         alarmStatus_ = COMPLETED;
     }
     // The trigger that went off, which computeNextTrigger compares with later.

@@ -142,12 +142,18 @@ class CICalendarVAlarm : public CICalendarComponent {
     // repeat that is due counts; a trigger that has gone off or lies more than a
     // day past moves on to the next repeat or completes the alarm. Nothing once
     // the alarm is COMPLETED; no property is written. The repeats due are counted by
-    // arithmetic, at a cost that does not grow with REPEAT.
+    // arithmetic, at a cost that does not grow with REPEAT. A date trigger with
+    // repeats whose interval is shorter than a day is taken as the start of its day
+    // (such an interval added to a date keeps the date); an interval of 0 or less
+    // has every repeat due once the first is.
     void computeNextTrigger();
     // Records that `trigger` went off (X-QUENTARA-LAST-TRIGGER holds it). With a
-    // repeat left, `trigger` receives the next trigger and the alarm stays
-    // pending (true); otherwise it becomes COMPLETED (false). The status is
-    // written too.
+    // repeat left and an interval above 0, `trigger` receives the next trigger (the
+    // next trigger before, moved on by the interval, a date as computeNextTrigger
+    // takes it) and the alarm stays pending (true); otherwise (no repeat left, or an
+    // interval of 0 or less, whose repeats all go off with the trigger) it becomes
+    // COMPLETED with every repeat done (false), as computeNextTrigger counts them.
+    // The status is written too.
     bool markTriggered(CICalendarDateTime& trigger);
 
     int getActionKind() const { return actionKind_; }

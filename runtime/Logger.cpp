@@ -1,6 +1,7 @@
 #include "runtime/Logger.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -57,6 +58,42 @@ void rotate(const State& s) {
     std::rename(p.c_str(), (p + ".1").c_str());
 }
 
+// The lock file beside the log, held exclusively (flock) while a process rotates, released
+// with the object. Opened for reading only, so that another account that may read it (a
+// program appending to the same log) can hold it too. Not held when the file cannot be opened
+// or locked.
+class RotationLock {
+  public:
+    explicit RotationLock(const std::string& logPath)
+        : fd_(::open((logPath + ".lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666)) {
+        if (fd_ < 0) {
+            return;
+        }
+        int result = 0;
+        do {
+            result = ::flock(fd_, LOCK_EX);
+        } while (result != 0 && errno == EINTR);
+        if (result != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~RotationLock() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    RotationLock(const RotationLock&) = delete;
+    RotationLock& operator=(const RotationLock&) = delete;
+
+  private:
+    int fd_;
+};
+
+// Rotates a file found over the size. Processes that find it so at once rotate one after
+// another under the lock file, each measuring the file again once it holds the lock: the first
+// rotates, the others find the new file and append to it, so no generation is overwritten and
+// no line lost. Where the lock file cannot be used, the rotation goes on without it.
 void rotateIfNeeded(const State& s) {
     if (rotationOff(s)) {
         return;
@@ -68,8 +105,11 @@ void rotateIfNeeded(const State& s) {
         }
     }
     // A file that cannot be measured is not rotated.
-    const int32_t size = fileSize(s.logPath);
-    if (size > s.rotationSize) {
+    if (fileSize(s.logPath) <= s.rotationSize) {
+        return;
+    }
+    const RotationLock lock(s.logPath);
+    if (fileSize(s.logPath) > s.rotationSize) {
         rotate(s);
     }
 }

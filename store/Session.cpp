@@ -45,6 +45,11 @@ void Session::setContent(const std::string& key, const std::string& value) {
     changedKeys_.insert(key);
 }
 
+void Session::removeContent(const std::string& key) {
+    contents_.erase(key);
+    changedKeys_.insert(key);
+}
+
 void Session::setStoredContent(const std::string& key, const std::string& value) {
     contents_[key] = value;
     changedKeys_.erase(key);

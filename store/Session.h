@@ -17,9 +17,9 @@ namespace Qmsy::DB {
 //
 // Several requests of one session run at once, each with the row as it read it. The row
 // therefore remembers what it changed since it was read or stored (markStored): the session
-// id, the contents' keys given to setContent, or the whole contents given to setContents; a
-// save of a stored row writes only those, so a request never puts back what another one
-// changed meanwhile.
+// id, the contents' keys given to setContent or removeContent, or the whole contents given to
+// setContents; a save of a stored row writes only those, so a request never puts back what
+// another one changed meanwhile.
 class Session : public AbstractBaseEntity {
   public:
     // Key/value contents in ascending byte order of the keys.
@@ -57,13 +57,16 @@ class Session : public AbstractBaseEntity {
     void setContents(const Contents& contents);
     // Stores `value` under `key`, replacing an older value: a save writes this key.
     void setContent(const std::string& key, const std::string& value);
+    // Removes `key` and its value: a save removes this key (a key the row lacks too).
+    void removeContent(const std::string& key);
     // Takes `value` under `key` as the table already holds it: no change for a save.
     void setStoredContent(const std::string& key, const std::string& value);
     bool hasContent(const std::string& key) const;
     // The value under `key`. Throws std::out_of_range for a key that hasContent denies.
     const std::string& getContent(const std::string& key) const;
 
-    // The changes since the row was read or stored: the keys given to setContent, whether
+    // The changes since the row was read or stored: the keys given to setContent or
+    // removeContent (the row holds the first, lacks the second), whether
     // setContents replaced the contents, whether the session id differs from the stored one.
     const std::set<std::string>& getChangedKeys() const { return changedKeys_; }
     bool contentsReplaced() const { return contentsReplaced_; }

@@ -24,7 +24,11 @@ DB::Session mergedOnto(const DB::Session& stored, const DB::Session& row) {
         merged.setContents(row.getContents());
     } else {
         for (const std::string& key : row.getChangedKeys()) {
-            merged.setContent(key, row.getContent(key));
+            if (row.hasContent(key)) {
+                merged.setContent(key, row.getContent(key));
+            } else {
+                merged.removeContent(key);
+            }
         }
     }
     return merged;

@@ -23,10 +23,11 @@ class SessionService : public AbstractBaseService {
 
     // Inserts a row whose id is 0 or less (the object keeps its id; find the row again to
     // learn it). Else writes, onto the stored row as it is at that moment, the users id and
-    // what `row` changed (Session::getChangedKeys, contentsReplaced, sessionIdChanged); the
-    // other contents and the session id stay as stored, whoever wrote them. An id that is not
-    // stored changes nothing. One write transaction, rolled back when the write fails. The
-    // caller marks the row stored (Session::markStored) once it has no more to write.
+    // what `row` changed (Session::getChangedKeys, set or removed, contentsReplaced,
+    // sessionIdChanged); the other contents and the session id stay as stored, whoever wrote
+    // them. An id that is not stored changes nothing. One write transaction, rolled back when the
+    // write fails. The caller marks the row stored (Session::markStored) once it has no more to
+    // write.
     void saveSession(const DB::Session& row);
     // Stores `replacement` under `key` of the stored row of `row`, only while the table holds
     // there the value `row` holds (a key that `row` lacks matches nothing): the test and the

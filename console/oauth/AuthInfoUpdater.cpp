@@ -27,12 +27,19 @@ bool AuthInfoUpdater::updateAuthInfo(const OAuthToken& token, const Claim& claim
     Logger::trace("AuthInfoUpdater::updateAuthInfo()");
     bool stored = false;
     CGI::changeUnderUserLock(user_->getUsersId(), [&] {
-        if (claim && !claim()) {
+        if (claim.take && !claim.take()) {
             return;
         }
         Logger::trace("update authentication information.");
-        saveAuth(token);
-        updateAuthType();
+        try {
+            saveAuth(token);
+            updateAuthType();
+        } catch (...) {
+            if (claim.giveBack) {
+                claim.giveBack();
+            }
+            throw;
+        }
         stored = true;
     });
     return stored;

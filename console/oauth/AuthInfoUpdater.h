@@ -19,16 +19,21 @@ class AuthInfoUpdater {
   public:
     explicit AuthInfoUpdater(std::shared_ptr<DB::User> user);
 
-    // A step run under the user's lock before the tokens are written; false refuses them.
-    using Claim = std::function<bool()>;
+    // What the tokens' write is allowed by: `take`, run under the user's lock before the
+    // write (false refuses the tokens), and `giveBack`, run under the lock when the write
+    // then fails, which undoes what `take` did and throws nothing. Either may be empty.
+    struct Claim {
+        std::function<bool()> take;
+        std::function<void()> giveBack;
+    };
 
-    // Under the user's lock directory (kind 10, never waited for): `claim`, when given, then
-    // the tokens into the auth row (saveAuth) and the authentication type 5 into the account
-    // row, which is written only when it held another type. False, writing nothing, when
-    // `claim` refused; true when the tokens were stored. Throws Qmsy::Exception
+    // Under the user's lock directory (kind 10, never waited for): `claim.take`, when given,
+    // then the tokens into the auth row (saveAuth) and the authentication type 5 into the
+    // account row, which is written only when it held another type. False, writing nothing,
+    // when the claim was refused; true when the tokens were stored. Throws Qmsy::Exception
     // "ユーザがロックされているため更新できません。" (MS932, code 0), running and writing nothing,
-    // when the directory exists; what `claim` and the data layer throw passes, the lock
-    // released.
+    // when the directory exists; what `claim.take` and the data layer throw passes, the lock
+    // released, `claim.giveBack` run first when the write failed.
     bool updateAuthInfo(const OAuthToken& token, const Claim& claim = Claim());
     // The four texts of `token` into the user's auth row, made when the user has none, in
     // its own transaction. Takes no lock.

@@ -44,11 +44,11 @@ class OAuthExchange {
     // is no JSON, its root no object or a member is missing or not of its type. Throws
     // Qmsy::OAuthException with the peer's "error" value when the JSON is a refusal.
     bool decryptToken(const std::string& token, OAuthToken& out);
-    // decryptToken, then the tokens stored (AuthInfoUpdater::updateAuthInfo, `claim` run
-    // under the user's lock first). False, with nothing stored, when the token cannot be
-    // deciphered or read or is a refusal, or `claim` refused it. What the storing throws
-    // passes: Qmsy::Exception "ユーザがロックされているため更新できません。" (MS932) for a busy
-    // user, the data layer's exceptions.
+    // decryptToken, then the tokens stored (AuthInfoUpdater::updateAuthInfo with `claim`).
+    // False, with nothing stored, when the token cannot be deciphered or read or is a
+    // refusal, or the claim refused it. What the storing throws passes: Qmsy::Exception
+    // "ユーザがロックされているため更新できません。" (MS932) for a busy user, the data layer's
+    // exceptions.
     bool updateOAuthToken(const std::string& token,
                           const AuthInfoUpdater::Claim& claim = AuthInfoUpdater::Claim());
 

@@ -13,6 +13,7 @@
 #include "console/PageOutput.h"
 #include "console/Templates.h"
 #include "console/UserLockChange.h"
+#include "console/oauth/AuthInfoUpdater.h"
 #include "console/oauth/OAuthExchange.h"
 #include "console/pages/CalendarSettingChecks.h"
 #include "runtime/Exception.h"
@@ -39,7 +40,7 @@ constexpr char OAUTH_ENABLED_OLD[] = "enabled-old";
 constexpr char TOKEN_STORED[] = "stored";
 
 // What a session keeps of the relay's returns to the page of one scope
-// (CalendarSettingPage::AUTH_OUTCOME_KEY).
+// (AuthorisationNonce::outcomeKey).
 struct RelayReturns {
     // A return of the scope stored its token in this session.
     bool tokenStored = false;
@@ -73,10 +74,6 @@ struct RelayReturns {
         return pendingLink == link && pendingRefusal.empty();
     }
 };
-
-std::string outcomeKey(const std::string& scope) {
-    return std::string(CalendarSettingPage::AUTH_OUTCOME_KEY) + ":" + scope;
-}
 
 }  // namespace
 
@@ -137,12 +134,35 @@ void CalendarSettingPage::takeToken(const std::string& scope) {
     nonceRefused_ = !AuthorisationNonce::matches(login, scope, presented);
     bool stored = false;
     if (!nonceRefused_) {
-        // The nonce is spent with the write it allows, under the lock.
-        stored =
-            OAuth::OAuthExchange(user_).updateOAuthToken(request_->getGetParam(PARAM_TOKEN), [&] {
-                nonceRefused_ = !AuthorisationNonce::take(login, scope, presented);
-                return !nonceRefused_;
-            });
+        // The nonce is spent with the write it allows, under the lock, and given back when
+        // that write fails.
+        std::string spent;
+        OAuth::AuthInfoUpdater::Claim claim;
+        claim.take = [&] {
+            nonceRefused_ = !AuthorisationNonce::take(login, scope, presented, spent);
+            return !nonceRefused_;
+        };
+        claim.giveBack = [&] {
+            try {
+                if (!AuthorisationNonce::giveBack(login, spent)) {
+                    Logger::error("nonce of a Google authorisation not given back: renewed since.");
+                }
+            } catch (const std::exception& e) {
+                Logger::error(std::string("nonce of a Google authorisation not given back: ") +
+                              e.what());
+            }
+        };
+        try {
+            stored = OAuth::OAuthExchange(user_).updateOAuthToken(
+                request_->getGetParam(PARAM_TOKEN), claim);
+        } catch (const Exception&) {
+            throw;
+        } catch (const std::exception& e) {
+            // The write failed (a full disk, a file that cannot be written): the link stays
+            // usable, and the person is asked to try again.
+            Logger::error(std::string("tokens of a Google authorisation not stored: ") + e.what());
+            throw Exception(Message::UNEXPECTED_ERROR, 0);
+        }
     }
     if (nonceRefused_) {
         Logger::error(
@@ -165,7 +185,8 @@ void CalendarSettingPage::returnFromRelay(const std::string& scope) {
     // The link is told by the digest of its nonce: one line, whatever the request holds.
     const std::string link = digestHex(request_->getGetParam(AuthorisationNonce::PARAM));
     const bool kept = loginUser().changeStoredValue(
-        outcomeKey(scope), [&](const std::string* stored) -> std::optional<std::string> {
+        AuthorisationNonce::outcomeKey(scope),
+        [&](const std::string* stored) -> std::optional<std::string> {
             RelayReturns returns = RelayReturns::read(stored);
             if (refusal.empty()) {
                 returns.tokenStored = true;
@@ -184,7 +205,7 @@ void CalendarSettingPage::returnFromRelay(const std::string& scope) {
 
 void CalendarSettingPage::showAuthorisationOutcome(const std::string& scope) {
     LoginUser& login = loginUser();
-    const std::string key = outcomeKey(scope);
+    const std::string key = AuthorisationNonce::outcomeKey(scope);
     if (answersJson() || !login.hasSessionValue(key)) {
         return;
     }

@@ -58,13 +58,6 @@ class CalendarSettingPage : public FormPage {
     static constexpr char TARGET_CALDAV[] = "caldav";
     // The SETTINGS key of the Google domains a calendar id must begin or end with.
     static constexpr char DOMAINS_KEY[] = "GOOGLE_APPS_FOR_WORK_DOMAIN";
-    // The session contents' key of what the session keeps of the relay's returns to the page
-    // of a scope is this, ":" and the scope ("oauthOutcome:page=cs"). Its value: "stored" once
-    // a return of the scope stored its token in the session (else nothing), a line feed, the
-    // SHA-256 of the nonce of the return whose outcome the page has not shown yet (nothing
-    // when there is none), a line feed and that return's refusal (MS932; nothing for a stored
-    // token).
-    static constexpr char AUTH_OUTCOME_KEY[] = "oauthOutcome";
 
     // The URL with its user-info (up to its last "@", also without "://") written "****",
     // for the log.
@@ -86,20 +79,26 @@ class CalendarSettingPage : public FormPage {
     bool reflectPassword();
     // The GET's "token", stored when the request's "n" is the nonce of `scope` for this
     // session; throws Qmsy::Exception "Google認証に失敗しました。" when it is not (nonceRefused_
-    // then holds), or the token cannot be read, and "ユーザがロックされているため更新できません。"
-    // for a busy user. The nonce is spent (AuthorisationNonce::take) under the user's lock,
-    // right before the token is stored, and only then: a return refused for the lock or for
-    // its token leaves the link usable, no link shown so far brings a token back once one
+    // then holds), or the token cannot be read, "ユーザがロックされているため更新できません。"
+    // for a busy user, and "システムエラーが発生しました。時間を置いて再度お試しください。" when
+    // the tokens cannot be written (the store's failure, logged). The nonce is spent
+    // (AuthorisationNonce::take) under the user's lock, right before the token is stored, and
+    // given back when that write fails: a return refused for the lock, for its token or for a
+    // failed write leaves the link usable, no link shown so far brings a token back once one
     // was stored, and of returns of one link that come at once, one stores its token.
     void takeToken(const std::string& scope);
     // The return of the relay to an HTML page: takeToken, its outcome kept in the session
-    // contents for `scope` (AUTH_OUTCOME_KEY), and the answer a redirect to the page of
-    // `scope` (the program's name, "?" and `scope`), which shows that outcome
-    // (showAuthorisationOutcome). A refused return keeps no outcome over a success: not over
-    // the stored token of a return of the same link that has not been shown yet (of returns
-    // of one link that come at once, one stores its token and the page tells that), and, when
-    // its nonce was spent or never given, not over any token a return of `scope` stored in
-    // this session, shown or not (a replayed or forged return leaves the form as it is).
+    // contents for `scope` (AuthorisationNonce::outcomeKey: "stored" once a return of the
+    // scope stored its token since the login, else nothing; a line feed; the SHA-256 of the
+    // nonce of the return whose outcome the page has not shown yet, nothing when there is
+    // none; a line feed; that return's refusal, MS932, nothing for a stored token), and the
+    // answer a redirect to the page of `scope` (the program's name, "?" and `scope`), which
+    // shows that outcome (showAuthorisationOutcome). A refused return keeps no outcome over a
+    // success: not over the stored token of a return of the same link that has not been shown
+    // yet (of returns of one link that come at once, one stores its token and the page tells
+    // that), and, when its nonce was spent or never given, not over any token a return of
+    // `scope` stored since the login, shown or not (a replayed or forged return leaves the
+    // form as it is).
     void returnFromRelay(const std::string& scope);
     // For an HTML answer, the outcome returnFromRelay kept for `scope`, once: a stored token
     // adds the notice "Google 認証が完了しました。", a refused one throws Qmsy::Exception with

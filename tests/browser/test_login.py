@@ -142,10 +142,11 @@ class LoginTest(ConsoleBrowserTest):
         self.assert_no_login_in_the_history("taro")
         self.assertIsNone(self.browser.get_cookie("sync_login_refusal"))
 
-    def test_a_refused_login_ends_the_session_the_browser_held(self):
+    def test_a_refused_login_ends_the_browsers_session_and_keeps_the_stored_one(self):
         """In a shared browser taro is logged in; someone follows another account's link with a
-        wrong password, or types a login that is refused: taro's session ends, and the next page
-        asks for a login instead of opening taro's page."""
+        wrong password, or types a login that is refused: the browser drops taro's session
+        cookie, and the next page asks for a login instead of opening taro's page. Taro's
+        session row stays, with its contents, for his next login."""
         standin = os.path.join(self.console.root, "data", "standin")
         for refuse in ("link", "typed"):
             self.login("taro", via="link")
@@ -160,11 +161,16 @@ class LoginTest(ConsoleBrowserTest):
                 self.assertEqual("認証に失敗しました。", self.browser.find_element(By.ID, "message").text)
             self.assertIsNone(self.session_cookie(), refuse)
             with self.database(self.data_file("users", "session")) as db:
-                self.assertIsNone(db.execute("SELECT id FROM session WHERE id=?", (held["id"],)).fetchone(),
-                                  refuse)
+                kept = db.execute("SELECT session_id, contents FROM session WHERE id=?",
+                                  (held["id"],)).fetchone()
+            self.assertIsNotNone(kept, refuse)
+            self.assertEqual(held["contents"], json.loads(kept["contents"]), refuse)
             self.open("cs")
             self.assertEqual(OPTION_MENU, self.browser.find_element(By.ID, "message").text, refuse)
             self.assertEqual([], self.browser.find_elements(By.ID, "settings"), refuse)
+        # Taro's next login finds his row.
+        self.login("taro", via="link")
+        self.assertEqual(held["id"], self.session_row()["id"])
 
     def test_a_login_by_form_leaves_no_post_in_the_history(self):
         self.login("taro", via="form")

@@ -6,8 +6,11 @@
 
 #include "runtime/Exception.h"
 #include "store/Auth.h"
+#include "store/PathResolver.h"
+#include "store/SqliteException.h"
 #include "store/User.h"
 #include "store/UserService.h"
+#include "store/jrv/src/AuthDAO.h"
 #include "tests/console/ConsoleFixture.h"
 #include "tests/console/OAuthTestSupport.h"
 
@@ -61,11 +64,14 @@ TEST_F(AuthInfoUpdaterTest, TheClaimIsMadeUnderTheLockAndCanRefuseTheTokens) {
     const std::string lock = Qmsy::Service::UserService::getLockPath(usersId_);
     int claims = 0;
     const auto claim = [&](bool answer) {
-        return [&, answer] {
+        AuthInfoUpdater::Claim made;
+        made.take = [&, answer] {
             ++claims;
             EXPECT_TRUE(std::filesystem::is_directory(lock + "/A")) << "under the console's lock";
             return answer;
         };
+        made.giveBack = [] { ADD_FAILURE() << "nothing to give back"; };
+        return made;
     };
     EXPECT_FALSE(AuthInfoUpdater(user).updateAuthInfo(tokenOf("a1", "3600", "r1"), claim(false)));
     EXPECT_EQ(0, userService().findAuth(usersId_)->getId());
@@ -82,6 +88,33 @@ TEST_F(AuthInfoUpdaterTest, TheClaimIsMadeUnderTheLockAndCanRefuseTheTokens) {
     EXPECT_EQ("a1", userService().findAuth(usersId_)->getAccessToken());
     EXPECT_EQ(5, userService().findUser(usersId_)->getCalendarAuthType());
     EXPECT_FALSE(std::filesystem::exists(lock));
+}
+
+// A write that fails once the claim was taken gives the claim back, still under the lock,
+// and passes the failure on.
+TEST_F(AuthInfoUpdaterTest, AFailedWriteGivesTheClaimBack) {
+    const auto user = QmsyTest::seedCalendarAccount(usersId_, 0);
+    userService().findAuth(usersId_);
+    {
+        Qmsy::DB::AuthDAO dao;
+        dao.open(PathResolver::getPartPath(PathType::AUTH_DB, std::to_string(usersId_)));
+        dao.executeStatement(
+            "CREATE TRIGGER refused BEFORE INSERT ON auth BEGIN SELECT RAISE(ABORT, 'full'); END");
+    }
+    const std::string lock = Qmsy::Service::UserService::getLockPath(usersId_);
+    int given = 0;
+    AuthInfoUpdater::Claim claim;
+    claim.take = [] { return true; };
+    claim.giveBack = [&] {
+        ++given;
+        EXPECT_TRUE(std::filesystem::is_directory(lock + "/A")) << "under the console's lock";
+    };
+    EXPECT_THROW(AuthInfoUpdater(user).updateAuthInfo(tokenOf("a1", "3600", "r1"), claim),
+                 sqlitepp::SqliteException);
+    EXPECT_EQ(1, given);
+    EXPECT_FALSE(std::filesystem::exists(lock));
+    EXPECT_EQ(0, userService().findAuth(usersId_)->getId());
+    EXPECT_EQ(0, userService().findUser(usersId_)->getCalendarAuthType());
 }
 
 TEST_F(AuthInfoUpdaterTest, TheTypeIsWrittenWithoutTheLockOnlyWhenItDiffers) {

@@ -214,15 +214,14 @@ TEST_F(ConsoleServerRefusalsTest, ALostGroupwareSessionOffersNoWayBackIntoTheCon
 // A refused login says that the person at the browser may have changed. In a shared
 // browser where taro is logged in, a login by the option menu's link or by its form, of
 // another account with a wrong password or of one the administrator has not registered yet,
-// ends taro's session: its row is deleted and its cookie dropped, and the next page asks for
-// a login instead of opening taro's page.
-TEST_F(ConsoleServerRefusalsTest, ARefusedLoginEndsTheSessionTheBrowserHeld) {
+// or a link to the login without its fields (as another site may send the browser to), drops
+// taro's session cookie, so that the browser's next page asks for a login. Taro's session row
+// stays, with its contents, and his next login finds them.
+TEST_F(ConsoleServerRefusalsTest, ARefusedLoginDropsTheBrowsersCookieAndKeepsTheStoredSession) {
     std::string admin;
     login("admin", "admin-pass", false, admin);
     QmsyTest::runTool({QMSY_PYTHON, std::string(QMSY_STANDIN_DIR) + "/seed.py", "user", "--login",
                        "jiro", "--password", "jiro-pass", "--dir", root_ + "/data/standin"});
-    const std::string option =
-        sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。");
     const struct {
         const char* fields;
         bool form;
@@ -230,15 +229,24 @@ TEST_F(ConsoleServerRefusalsTest, ARefusedLoginEndsTheSessionTheBrowserHeld) {
     } cases[] = {
         {"page=login&uid=hanako&pass=wrong", false, sjis("認証に失敗しました。")},
         {"page=login&uid=jiro&pass=jiro-pass", false, sjis("管理者の認証が完了していません。")},
+        {"page=login", false, sjis("Halvern&#39;s Tamber でログインIDを指定してください")},
         {"page=login&uid=hanako&pass=wrong", true, sjis("認証に失敗しました。")},
         {"page=login&uid=jiro&pass=jiro-pass", true, sjis("管理者の認証が完了していません。")},
     };
     auto& sessions = Qmsy::Service::ServiceManager::getInstance().getSessionService();
+    int32_t rowId = 0;
+    std::string label;
     for (const auto& c : cases) {
-        const std::string label = std::string(c.form ? "form: " : "link: ") + c.fields;
+        label = std::string(c.form ? "form: " : "link: ") + c.fields;
         std::string taro;
         ASSERT_NE(std::string::npos,
                   login("taro", "taro-pass", c.form, taro).body.find("name=\"account\""));
+        // A value of taro's session contents, as the pages keep them.
+        const auto held = sessions.findBySessionId(taro);
+        held->setContent("groupInfo", label);
+        sessions.saveSession(*held);
+        rowId = held->getId();
+
         const Answer refused = c.form
                                    ? post(taro, c.fields)
                                    : exchange("GET", std::string(CONSOLE) + "?" + c.fields, taro);
@@ -251,13 +259,26 @@ TEST_F(ConsoleServerRefusalsTest, ARefusedLoginEndsTheSessionTheBrowserHeld) {
         } else {
             EXPECT_EQ(303, refused.status) << label;
             EXPECT_EQ("zezoda.did?page=lr", refused.location) << label;
+            // The page of the refusal, as the browser loads it with the refusal's cookie.
+            const auto refusal = std::find_if(
+                refused.cookies.begin(), refused.cookies.end(), [](const std::string& cookie) {
+                    return cookie.rfind("sync_login_refusal=", 0) == 0;
+                });
+            ASSERT_NE(refused.cookies.end(), refusal) << label;
+            EXPECT_NE(std::string::npos,
+                      getWithCookies("?page=lr", refusal->substr(0, refusal->find(';')))
+                          .body.find(c.message))
+                << label;
         }
-        EXPECT_EQ(0, sessions.findBySessionId(taro)->getId()) << label;
-        // A browser that kept the cookie all the same gets no page of taro's either.
-        const Answer next = get("?page=cs", taro);
-        EXPECT_NE(std::string::npos, next.body.find(option)) << label;
-        EXPECT_EQ(std::string::npos, next.body.find("name=\"account\"")) << label;
+        const auto kept = sessions.findBySessionId(taro);
+        EXPECT_EQ(rowId, kept->getId()) << label;
+        EXPECT_EQ(label, kept->getContent("groupInfo")) << label;
     }
+    std::string again;
+    login("taro", "taro-pass", false, again);
+    const auto found = sessions.findBySessionId(again);
+    EXPECT_EQ(rowId, found->getId());
+    EXPECT_EQ(label, found->getContent("groupInfo"));
     EXPECT_NE(std::string::npos, get("?page=am", admin).body.find("zezoda.did?page=aul"))
         << "the sessions of other browsers stay";
 }

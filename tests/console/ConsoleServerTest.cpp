@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <limits>
 #include <regex>
@@ -90,6 +91,16 @@ std::string accessTokenOf(int32_t usersId) {
         .getUserService()
         .findAuth(usersId)
         ->getAccessToken();
+}
+
+// A return of the relay to the page of `query` ("page=cs") that no link of the console asked
+// for: a nonce of no link, with a token enciphered under the console's relay key.
+std::string forgedReturnTo(const std::string& query) {
+    const std::string key =
+        readIniValue(PathResolver::getPath(PathType::INI_FILE), "SETTINGS", "OAUTH_RELAY_KEY", "");
+    return "/cgi-bin/hvtm/zezoda.did?" + query + "&n=" + std::string(64, 'a') + "&token=" +
+           Qmsy::OAuth::OAuthExchange::percentEncode(
+               QmsyTest::tokenOf(QmsyTest::tokenJson(9), key));
 }
 
 // The page a browser shows after a login answered with `refused`: the address of its Location
@@ -574,11 +585,7 @@ TEST_F(ConsoleServerTest, AReturnUnderTheLockLeavesItsLinkUsable) {
 TEST_F(ConsoleServerTest, ARefusedReturnNeverReplacesASuccess) {
     std::string cookie;
     const int32_t taro = loginTaro(cookie);
-    const std::string key =
-        readIniValue(PathResolver::getPath(PathType::INI_FILE), "SETTINGS", "OAUTH_RELAY_KEY", "");
-    const std::string forged =
-        "/cgi-bin/hvtm/zezoda.did?page=cs&n=" + std::string(64, 'a') + "&token=" +
-        Qmsy::OAuth::OAuthExchange::percentEncode(QmsyTest::tokenOf(QmsyTest::tokenJson(9), key));
+    const std::string forged = forgedReturnTo("page=cs");
     AuthWrites writes(taro);
     int stored = 0;
     for (const bool shownFirst : {false, true}) {
@@ -610,6 +617,88 @@ TEST_F(ConsoleServerTest, ARefusedReturnNeverReplacesASuccess) {
     EXPECT_EQ(303, exchange("GET", forged, admin).status);
     EXPECT_NE(std::string::npos,
               get("?page=cs", admin).body.find(sjis("Google認証に失敗しました。")));
+}
+
+// What the page tells of the relay's returns belongs to one login: a stored token that the
+// page has not told yet is not told after a new login (in another browser), and after a new
+// login a forged return is told refused, whatever returns of the earlier login stored.
+TEST_F(ConsoleServerTest, AReturnsOutcomeBelongsToTheLoginThatSawIt) {
+    std::string first;
+    const int32_t taro = loginTaro(first);
+    const std::string callback = backFromRelay(authUrlOf(get("?page=cs", first)), port_);
+    EXPECT_EQ(303, exchange("GET", callback, first).status);
+    EXPECT_EQ("ya29.standin-access-1", accessTokenOf(taro));
+
+    std::string second;
+    const Answer landing = login("taro", "taro-pass", false, second);
+    EXPECT_NE(std::string::npos, landing.body.find("data-state=\"enabled\"")) << landing.body;
+    EXPECT_EQ(std::string::npos, landing.body.find(sjis("Google 認証が完了しました。")));
+
+    const std::size_t before = log().size();
+    EXPECT_EQ(303, exchange("GET", forgedReturnTo("page=cs"), second).status);
+    EXPECT_NE(std::string::npos,
+              get("?page=cs", second).body.find(sjis("Google認証に失敗しました。")));
+    EXPECT_EQ(std::string::npos,
+              log().substr(before).find("a return of this page stored its token"));
+    EXPECT_EQ("ya29.standin-access-1", accessTokenOf(taro));
+}
+
+// A return whose tokens cannot be written is answered with the redirect to the page, which
+// asks to try again later; its link stays usable: the same return, once the token file can be
+// written, stores its token.
+TEST_F(ConsoleServerTest, AReturnWhoseTokensCannotBeWrittenLeavesItsLinkUsable) {
+    std::string cookie;
+    const int32_t taro = loginTaro(cookie);
+    AuthWrites writes(taro);
+    const std::string authFile = PathResolver::getPartPath(PathType::AUTH_DB, std::to_string(taro));
+    const auto onAuthFile = [&](const std::string& sql) {
+        Qmsy::DB::AuthDAO dao;
+        dao.open(authFile);
+        dao.executeStatement(sql);
+    };
+    const struct {
+        const char* fault;
+        std::function<void()> make;
+        std::function<void()> mend;
+    } faults[] = {
+        {"the token file refuses the write, as a full disk would",
+         [&] {
+             for (const char* event : {"INSERT", "UPDATE"}) {
+                 onAuthFile(std::string("CREATE TRIGGER full_") + event + " BEFORE " + event +
+                            " ON auth BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+             }
+         },
+         [&] {
+             onAuthFile("DROP TRIGGER full_INSERT");
+             onAuthFile("DROP TRIGGER full_UPDATE");
+         }},
+        {"the token file cannot be written: its journal's place is taken",
+         [&] { std::filesystem::create_directory(authFile + "-journal"); },
+         [&] { std::filesystem::remove(authFile + "-journal"); }},
+    };
+    int stored = 0;
+    for (const auto& f : faults) {
+        const std::string callback = backFromRelay(authUrlOf(get("?page=cs", cookie)), port_);
+        f.make();
+        const Answer failed = exchange("GET", callback, cookie);
+        f.mend();
+        EXPECT_EQ(303, failed.status) << f.fault << failed.body;
+        EXPECT_EQ("zezoda.did?page=cs", failed.location) << f.fault;
+        EXPECT_EQ(stored, writes.count()) << f.fault;
+        EXPECT_NE(
+            std::string::npos,
+            get("?page=cs", cookie)
+                .body.find(sjis("システムエラーが発生しました。時間を置いて再度お試しください。")))
+            << f.fault;
+
+        EXPECT_EQ(303, exchange("GET", callback, cookie).status) << f.fault;
+        const Answer landing = get("?page=cs", cookie);
+        EXPECT_NE(std::string::npos, landing.body.find(sjis("Google 認証が完了しました。")))
+            << f.fault << landing.body;
+        EXPECT_EQ(++stored, writes.count()) << f.fault;
+        EXPECT_EQ("ya29.standin-access-" + std::to_string(stored), accessTokenOf(taro)) << f.fault;
+    }
+    EXPECT_NE(std::string::npos, log().find("tokens of a Google authorisation not stored"));
 }
 
 // A request that read the session before a return of the relay and saves it afterwards (the

@@ -133,10 +133,14 @@ TEST_F(LoginUserTest, UsersLogInOnlyWithAUsersRow) {
     EXPECT_EQ(2, taro.getHvUserId());
 }
 
+// A login keeps the row and its contents, but not what the earlier login kept of the Google
+// authorisation's returns to each page: those belong to that login.
 TEST_F(LoginUserTest, SecondLoginEndsTheFirstCookieAndKeepsTheRow) {
     LoginUser first;
     first.login("admin", "admin-pass");
     first.setSessionValue("groupInfo", "[]");
+    first.setSessionValue("oauthOutcome:page=cs", "stored\n\n");
+    first.setSessionValue("oauthOutcome:page=acs&uid=2", "\nab12\nrefused");
     first.saveSession();
     const int32_t rowId = sessionService().findBySessionId(first.getSessionId())->getId();
 
@@ -147,6 +151,9 @@ TEST_F(LoginUserTest, SecondLoginEndsTheFirstCookieAndKeepsTheRow) {
     const auto row = sessionService().findBySessionId(second.getSessionId());
     EXPECT_EQ(rowId, row->getId());
     EXPECT_EQ("[]", row->getContent("groupInfo"));
+    EXPECT_FALSE(row->hasContent("oauthOutcome:page=cs"));
+    EXPECT_FALSE(row->hasContent("oauthOutcome:page=acs&uid=2"));
+    EXPECT_TRUE(row->hasContent("oauthNonceKey"));
 }
 
 TEST_F(LoginUserTest, AdministratorsLoginDisablesEnabledRowsOfVanishedUsers) {
@@ -422,15 +429,15 @@ TEST_F(LoginUserTest, LoginRequestsAreSentOnToTheStartPages) {
 }
 
 // A refused login says that the person at the browser may have changed: whatever way it
-// came, it ends the session the request presented, whoever's it is (its row deleted, its
-// cookie dropped), so that the next page asks for a login. The page "lr" then shows the
-// refusal the cookie names; a refusal of the groupware's own text shows the general one.
-TEST_F(LoginUserTest, ARefusedLoginEndsTheSessionItPresented) {
+// came, it drops the session cookie the request presented, whoever's it is, so that the browser
+// asks for a login on its next page. The session row stays with its contents, as the user's
+// next login finds them. The page "lr" then shows the refusal the cookie names; a refusal of
+// the groupware's own text shows the general one.
+TEST_F(LoginUserTest, ARefusedLoginDropsTheCookieItPresentedAndKeepsTheSession) {
     LoginUser admin;
     admin.login("admin", "admin-pass");
     const std::string failed = sjis("認証に失敗しました。");
-    const std::string option =
-        sjis("認証に失敗しました。オプションメニュー経由で再度遷移してください。");
+    const std::string idMissing = sjis("Halvern&#39;s Tamber でログインIDを指定してください");
     const struct {
         const char* label;
         const char* method;
@@ -440,8 +447,8 @@ TEST_F(LoginUserTest, ARefusedLoginEndsTheSessionItPresented) {
     } cases[] = {
         {"link, another account's wrong password", "GET", loginQuery("hanako", "wrong"), failed},
         {"link, the same account's wrong password", "GET", loginQuery("taro", "wrong"), failed},
-        {"link, no login id", "GET", "page=login&pass=x",
-         sjis("Halvern&#39;s Tamber でログインIDを指定してください")},
+        {"link, no login id", "GET", "page=login&pass=x", idMissing},
+        {"link without parameters", "GET", "page=login", idMissing},
         {"link, a failing groupware", "GET", loginQuery("hanako", ""),
          sjis("システムエラーが発生しました。時間を置いて再度お試しください。"), true},
         {"form", "POST", loginQuery("hanako", "wrong"), failed},
@@ -449,9 +456,13 @@ TEST_F(LoginUserTest, ARefusedLoginEndsTheSessionItPresented) {
         {"link asking for JSON", "GET", loginQuery("hanako", "wrong") + "&type=json",
          "{\"status\":\"error\",\"message\":\"" + failed + "\"}"},
     };
+    int32_t rowId = 0;
     for (const auto& c : cases) {
         LoginUser taro;
         taro.login("taro", "taro-pass");
+        taro.setSessionValue("groupInfo", c.label);
+        taro.saveSession();
+        rowId = sessionService().findBySessionId(taro.getSessionId())->getId();
         const std::string cookie = "sync_session=" + taro.getSessionId();
         if (c.infoFails) {
             groupware_.userInfoFailure = "info failed";
@@ -468,7 +479,9 @@ TEST_F(LoginUserTest, ARefusedLoginEndsTheSessionItPresented) {
                   answer.find("\nSet-Cookie: sync_session=; Max-Age=0; HttpOnly; SameSite=Lax\n"))
             << c.label << "\n"
             << answer;
-        EXPECT_EQ(0, sessionService().findBySessionId(taro.getSessionId())->getId()) << c.label;
+        const auto kept = sessionService().findBySessionId(taro.getSessionId());
+        EXPECT_EQ(rowId, kept->getId()) << c.label;
+        EXPECT_EQ(c.label, kept->getContent("groupInfo")) << c.label;
         std::smatch refusal;
         if (std::regex_search(answer, refusal,
                               std::regex("Set-Cookie: (sync_login_refusal=[^;]*)"))) {
@@ -481,16 +494,17 @@ TEST_F(LoginUserTest, ARefusedLoginEndsTheSessionItPresented) {
         } else {
             EXPECT_NE(std::string::npos, answer.find(c.shown)) << c.label << "\n" << answer;
         }
-        // The next page asks for a login.
-        EXPECT_NE(std::string::npos, request({{"REQUEST_METHOD", "GET"},
-                                              {"QUERY_STRING", "page=cs"},
-                                              {"HTTP_COOKIE", cookie}})
-                                         .find(option))
-            << c.label;
     }
     EXPECT_NE(0, sessionService().findBySessionId(admin.getSessionId())->getId())
         << "the sessions of other browsers stay";
-    EXPECT_NE(std::string::npos, logText().find("ended by a refused login."));
+    EXPECT_NE(std::string::npos,
+              logText().find("session cookie of the browser dropped by a refused login."));
+    // The user's next login finds the row and its contents.
+    LoginUser again;
+    again.login("taro", "taro-pass");
+    const auto row = sessionService().findBySessionId(again.getSessionId());
+    EXPECT_EQ(rowId, row->getId());
+    EXPECT_EQ("link asking for JSON", row->getContent("groupInfo"));
     // A refused login without a session drops no cookie.
     EXPECT_EQ(std::string::npos,
               request({{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", loginQuery("taro", "wrong")}})

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ical/CICalendarVEvent.h"
 #include "runtime/CICalendarTimezoneStore.h"
@@ -210,7 +212,9 @@ std::string describeTrigger(const CICalendarDateTime& t) {
     return t.toText() + (t.timezone.tzid.empty() ? "" : ";TZID=" + t.timezone.tzid);
 }
 
-// What computeNextTrigger would give by walking the repeats one addition at a time.
+// What computeNextTrigger would give by walking the repeats one addition at a time, from the
+// trigger, or, for a date with repeats whose interval is shorter than a day (which added to a
+// date keeps it), from the start of its day.
 AlarmOutcome walkedOutcome(const CICalendarVAlarm& alarm) {
     const int repeats = alarm.getRepeatCount();
     const CICalendarDuration& interval = alarm.getRepeatInterval();
@@ -222,6 +226,12 @@ AlarmOutcome walkedOutcome(const CICalendarVAlarm& alarm) {
     const CICalendarDateTime now = iCal::CICalendarClock::nowUtc();
     CICalendarDateTime trigger;
     alarm.getTriggerTime(trigger);
+    if (trigger.dateOnly && repeats > 0 && interval.getTotalSeconds() > 0 &&
+        interval.getTotalSeconds() < 86400) {
+        trigger =
+            CICalendarDateTime(trigger.year, trigger.month, trigger.day, 0, 0, 0, trigger.timezone);
+        trigger.normalize();
+    }
     int done = 0;
     while (done < repeats && (trigger + interval).compare(now) <= 0) {
         trigger = trigger + interval;
@@ -285,27 +295,31 @@ TEST(CICalendarVAlarmTest, NextTriggerAsWalkingTheRepeatsGivesIt) {
             return t;
         };
     };
+    // The floating date of the day of a date-time.
+    const auto floatingDate = [](CICalendarDateTime t) {
+        t.timezone.utc = false;
+        t.dateOnly = true;
+        t.normalize();
+        return t;
+    };
+    // Where the trigger comes from: itself, or relative to the parent: 15 minutes before the end
+    // of an event, or 15 minutes before the start of an all-day event (a date: the day before
+    // its start).
+    enum Relative { ABSOLUTE, BEFORE_END, BEFORE_ALL_DAY_START };
     const struct {
         const char* form;
         const char* now;
         std::function<CICalendarDateTime(CICalendarDateTime)> trigger;  // from a UTC time
-        bool relativeToEnd;  // the trigger 15 minutes before the end of an event
+        Relative relative;
     } forms[] = {
-        {"UTC", "20240315T120000Z", [](CICalendarDateTime t) { return t; }, false},
+        {"UTC", "20240315T120000Z", [](CICalendarDateTime t) { return t; }, ABSOLUTE},
         {"floating", "20240315T120000Z",
          [](CICalendarDateTime t) {
              t.timezone.utc = false;
              return t;
          },
-         false},
-        {"date only", "20240315T120000Z",
-         [](CICalendarDateTime t) {
-             t.timezone.utc = false;
-             t.dateOnly = true;
-             t.normalize();
-             return t;
-         },
-         false},
+         ABSOLUTE},
+        {"date only", "20240315T120000Z", floatingDate, ABSOLUTE},
         {"fields out of range, as read", "20240315T120000Z",
          [](CICalendarDateTime t) {
              t.minutes -= 1;
@@ -313,8 +327,8 @@ TEST(CICalendarVAlarmTest, NextTriggerAsWalkingTheRepeatsGivesIt) {
              t.posixValid = false;
              return t;
          },
-         false},
-        {"Tokyo", "20240315T120000Z", inZone("Asia/Tokyo"), false},
+         ABSOLUTE},
+        {"Tokyo", "20240315T120000Z", inZone("Asia/Tokyo"), ABSOLUTE},
         {"date only in Tokyo", "20240315T200000Z",
          [&inZone](CICalendarDateTime t) {
              t = inZone("Asia/Tokyo")(t);
@@ -322,18 +336,22 @@ TEST(CICalendarVAlarmTest, NextTriggerAsWalkingTheRepeatsGivesIt) {
              t.normalize();
              return t;
          },
-         false},
+         ABSOLUTE},
         // Repeats counted across a change of offset (now not within the hour after a rise,
         // where walking them may stop at a repeat before the rise that compares after now).
-        {"offset rising on July 1, now after", "20240701T013000Z", inZone("Europe/Rising"), false},
-        {"offset rising on July 1, now before", "20240630T120000Z", inZone("Europe/Rising"), false},
+        {"offset rising on July 1, now after", "20240701T013000Z", inZone("Europe/Rising"),
+         ABSOLUTE},
+        {"offset rising on July 1, now before", "20240630T120000Z", inZone("Europe/Rising"),
+         ABSOLUTE},
         {"offset falling on July 1, now after", "20240701T013000Z", inZone("Europe/Falling"),
-         false},
+         ABSOLUTE},
         {"relative to an event's end", "20240315T120000Z", [](CICalendarDateTime t) { return t; },
-         true},
+         BEFORE_END},
+        {"relative to an all-day event's start", "20240315T120000Z", floatingDate,
+         BEFORE_ALL_DAY_START},
     };
     const int64_t triggerMinutes[] = {-100000, -1441, -1440, -25, -1, 0, 1, 3000};
-    const int64_t intervals[] = {600, 1, 86400, 90000, 0, -600, -86400};
+    const int64_t intervals[] = {600, 1, 3600, 86399, 86400, 90000, 0, -600, -86400};
     const int repeatCounts[] = {0, 1, 2, 7, 150, -2};
     enum Last { NONE, THE_TRIGGER, THE_FIRST_REPEAT };
 
@@ -351,12 +369,18 @@ TEST(CICalendarVAlarmTest, NextTriggerAsWalkingTheRepeatsGivesIt) {
                         auto event = std::make_unique<iCal::CICalendarVEvent>(0);
                         std::unique_ptr<iCal::CICalendarComponent> owned = alarmFrom({"X-NONE:x"});
                         auto* alarm = static_cast<CICalendarVAlarm*>(owned.get());
-                        if (form.relativeToEnd) {
+                        if (form.relative == BEFORE_END) {
                             const std::string end = "DTEND:" + (trigger + seconds(900)).toText();
                             QmsyTest::readInto(*event,
                                                {"UID:e", "DTSTART:20000101T000000Z", end.c_str()});
                             ASSERT_TRUE(event->addSubComponent(owned));
                             alarm->setTriggerRelative(seconds(-900), false);
+                        } else if (form.relative == BEFORE_ALL_DAY_START) {
+                            const std::string start =
+                                "DTSTART;VALUE=DATE:" + (trigger + seconds(86400)).toText();
+                            QmsyTest::readInto(*event, {"UID:e", start.c_str()});
+                            ASSERT_TRUE(event->addSubComponent(owned));
+                            alarm->setTriggerRelative(seconds(-900), true);
                         } else {
                             alarm->setTriggerAbsolute(trigger);
                         }
@@ -417,8 +441,9 @@ TEST(CICalendarVAlarmTest, TheLargestRepeatCountIsCountedAtOnce) {
         {"19700101T000000Z", "PT0S", CICalendarVAlarm::COMPLETED, 2147483647, ""},
         {"19700101T000000Z", "-PT1S", CICalendarVAlarm::COMPLETED, 2147483647, ""},
         {"20240315T120000Z", "-P1000000W", CICalendarVAlarm::COMPLETED, 2147483647, ""},
-        // A date only keeps no time: every repeat on the day, which is today.
-        {"20240315", "PT1S", CICalendarVAlarm::PENDING, 2147483647, "20240315"},
+        // A date with an interval under a day counts from the start of its day: by noon, 43,200
+        // repeats of a second.
+        {"20240315", "PT1S", CICalendarVAlarm::PENDING, 43200, "20240315T120000"},
     };
     for (const auto& c : cases) {
         auto alarm = alarmFrom({"REPEAT:2147483647", "X-NONE:x"});
@@ -477,6 +502,91 @@ TEST(CICalendarVAlarmTest, MarkTriggeredWalksTheRepeats) {
     reread->finalise();
     EXPECT_EQ("20240315T124000Z", reread->getLastTrigger().toText());
     EXPECT_EQ(CICalendarVAlarm::COMPLETED, reread->getStatus());
+}
+
+// A caller that works out an alarm's next trigger an hour before it, then marks the alarm each
+// time its trigger is due: every marking moves the trigger on or completes the alarm, within
+// REPEAT + 1 markings, and computeNextTrigger at the new trigger agrees with the marking. A date
+// with an interval shorter than a day (which added to a date keeps it) is taken as the start of its
+// day; repeats at or before their trigger (an interval of 0 or less) all go off with it.
+TEST(CICalendarVAlarmTest, EachMarkingMovesTheTriggerOnOrCompletesTheAlarm) {
+    const std::vector<const char*> hourly = {"20240315T000000", "20240315T010000",
+                                             "20240315T020000", "20240315T030000",
+                                             "20240315T040000", "20240315T050000"};
+    const struct {
+        const char* form;
+        const char* trigger;  // TRIGGER
+        const char* interval;
+        const char* allDayStart;  // DTSTART;VALUE=DATE of the event holding the alarm, or ""
+        std::vector<const char*> marked;  // the triggers that go off, in order
+    } cases[] = {
+        {"a date, PT1H", "TRIGGER;VALUE=DATE:20240315", "PT1H", "", hourly},
+        {"an all-day event's start, PT1H", "TRIGGER:-PT15M", "PT1H", "20240316", hourly},
+        {"a date, PT23H59M59S",
+         "TRIGGER;VALUE=DATE:20240315",
+         "PT23H59M59S",
+         "",
+         {"20240315T000000", "20240315T235959", "20240316T235958", "20240317T235957",
+          "20240318T235956", "20240319T235955"}},
+        {"a date, P1D",
+         "TRIGGER;VALUE=DATE:20240315",
+         "P1D",
+         "",
+         {"20240315", "20240316", "20240317", "20240318", "20240319", "20240320"}},
+        {"a date, PT0S", "TRIGGER;VALUE=DATE:20240315", "PT0S", "", {"20240315"}},
+        {"an all-day event's start, PT0S", "TRIGGER:-PT15M", "PT0S", "20240316", {"20240315"}},
+        {"a date-time, PT0S",
+         "TRIGGER;VALUE=DATE-TIME:20240315T120000Z",
+         "PT0S",
+         "",
+         {"20240315T120000Z"}},
+        {"a date-time, -PT10M",
+         "TRIGGER;VALUE=DATE-TIME:20240315T120000Z",
+         "-PT10M",
+         "",
+         {"20240315T120000Z"}},
+    };
+    std::time_t now = 0;
+    const FixedClock restored(0);
+    iCal::CICalendarClock::setSource([&now] { return now; });
+    for (const auto& c : cases) {
+        const std::string interval = std::string("DURATION:") + c.interval;
+        std::unique_ptr<iCal::CICalendarComponent> owned =
+            alarmFrom({c.trigger, "REPEAT:5", interval.c_str()});
+        auto* alarm = static_cast<CICalendarVAlarm*>(owned.get());
+        auto event = std::make_unique<iCal::CICalendarVEvent>(0);
+        if (*c.allDayStart != '\0') {
+            const std::string start = std::string("DTSTART;VALUE=DATE:") + c.allDayStart;
+            QmsyTest::readInto(*event, {"UID:e", start.c_str()});
+            ASSERT_TRUE(event->addSubComponent(owned));
+        }
+        now = static_cast<std::time_t>(at(c.marked.front()).getPosixSeconds()) - 3600;
+        alarm->computeNextTrigger();
+        for (std::size_t i = 0; i < c.marked.size(); ++i) {
+            const CICalendarDateTime due = alarm->getNextTrigger();
+            ASSERT_EQ(c.marked[i], due.toText()) << c.form << ", marking " << i + 1;
+            now = static_cast<std::time_t>(due.getPosixSeconds());
+            CICalendarDateTime trigger = due;
+            const bool more = alarm->markTriggered(trigger);
+            ASSERT_EQ(i + 1 < c.marked.size(), more) << c.form << ", marking " << i + 1;
+            if (!more) {
+                // Every repeat done, as the count takes them.
+                EXPECT_EQ(5, alarm->getDoneCount()) << c.form;
+                break;
+            }
+            EXPECT_GT(trigger.compare(due), 0) << c.form << ", marking " << i + 1;
+            // Worked out afresh once the new trigger is due, the count gives what the marking
+            // gave.
+            const int done = alarm->getDoneCount();
+            now = static_cast<std::time_t>(trigger.getPosixSeconds());
+            alarm->computeNextTrigger();
+            EXPECT_EQ(CICalendarVAlarm::PENDING, alarm->getStatus()) << c.form;
+            EXPECT_EQ(done, alarm->getDoneCount()) << c.form << ", marking " << i + 1;
+            EXPECT_EQ(trigger.toText(), alarm->getNextTrigger().toText())
+                << c.form << ", marking " << i + 1;
+        }
+        EXPECT_EQ(CICalendarVAlarm::COMPLETED, alarm->getStatus()) << c.form;
+    }
 }
 
 TEST(CICalendarVAlarmTest, SettersWriteTheirProperties) {

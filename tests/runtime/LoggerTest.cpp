@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <sstream>
@@ -242,40 +243,23 @@ TEST_F(LoggerTest, ControlBytesAreEscapedSoThatNoValueForgesALine) {
         << written[1];
 }
 
-// The console runs one process per request beside the synchronisation program, all appending
-// to one log file. Processes released together each write lines of every length (some longer
-// than a stdio buffer) through the real logger, the rotation check included (its size far above
-// what they write): every line must come out whole, in its process's order, none lost.
-TEST_F(LoggerTest, ProcessesAppendingAtOnceKeepEveryLineWhole) {
-    const std::string ini = dir_.write(
-        "qmsy/bin/qmsy.ini",
-        "LOG_LEVEL=INFO\nFILE_PATH=log.txt\nLOTATE_SIZE=100000000\nLOTATE_GENERATION=2\n");
-    constexpr int PROCESSES = 8;
-    constexpr int LINES = 120;
-    const std::size_t LENGTHS[] = {10, 700, 4095, 4097, 9000, 30000};
-    const auto fill = [](int process, int n) {
-        return static_cast<char>('a' + (process * 7 + n) % 26);
-    };
-
+// Runs `body` with its number in `count` processes of its own, held until all stand ready and
+// then released together; each is configured from `ini` as the console configures itself at
+// start-up. Waits for them all and expects each to end well.
+void inProcesses(int count, const std::string& ini, const std::function<void(int)>& body) {
     int gate[2];
     ASSERT_EQ(0, pipe(gate));
     std::vector<pid_t> children;
-    for (int process = 0; process < PROCESSES; ++process) {
+    for (int process = 0; process < count; ++process) {
         const pid_t pid = fork();
         if (pid == 0) {
-            // A process of its own: configured as the console configures itself at start-up,
-            // then held until every process stands ready.
             close(gate[1]);
             char byte;
             while (read(gate[0], &byte, 1) > 0) {
             }
             Logger::resetForTesting();
             Logger::configure(ini, "zezoda.did");
-            for (int n = 0; n < LINES; ++n) {
-                const std::size_t length = LENGTHS[n % std::size(LENGTHS)];
-                Logger::info("p=" + std::to_string(process) + " n=" + std::to_string(n) + " " +
-                             std::string(length, fill(process, n)) + " end");
-            }
+            body(process);
             _exit(0);
         }
         if (pid == -1) {
@@ -291,15 +275,19 @@ TEST_F(LoggerTest, ProcessesAppendingAtOnceKeepEveryLineWhole) {
         EXPECT_EQ(pid, waitpid(pid, &status, 0));
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
-    ASSERT_EQ(static_cast<std::size_t>(PROCESSES), children.size()) << "fork failed";
+    ASSERT_EQ(static_cast<std::size_t>(count), children.size()) << "fork failed";
+}
 
-    EXPECT_FALSE(std::filesystem::exists(dir_.file("qmsy/bin/log.txt.1"))) << "rotated";
+// The lines "p=<process> n=<number> <body> end" of `text`, read in order: each must be whole
+// (`body(process, n)` between its head and " end"), and each process's numbers must follow one
+// another from `next[process]` on, which is moved on. Returns how many were whole.
+int readProcessLines(const std::string& text, std::vector<int>& next,
+                     const std::function<std::string(int, int)>& body) {
     // The stamp and the numbers by a pattern; the long body (too long for std::regex) by hand.
-    const std::regex head(
+    static const std::regex head(
         R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}\[I\]\[zezoda\.did\] - p=(\d+) n=(\d+) )");
-    int next[PROCESSES] = {};
     int whole = 0;
-    for (const std::string& line : lines(QmsyTest::TempDir::read(dir_.file("qmsy/bin/log.txt")))) {
+    for (const std::string& line : lines(text)) {
         std::smatch match;
         const std::size_t headEnd = line.find(' ', line.find(" n=") + 1);
         const std::string start = line.substr(0, headEnd == std::string::npos ? 0 : headEnd + 1);
@@ -310,16 +298,96 @@ TEST_F(LoggerTest, ProcessesAppendingAtOnceKeepEveryLineWhole) {
         }
         const int process = std::stoi(match[1].str());
         const int n = std::stoi(match[2].str());
-        ASSERT_TRUE(process >= 0 && process < PROCESSES && n >= 0) << start;
-        EXPECT_TRUE(line ==
-                    start + std::string(LENGTHS[n % std::size(LENGTHS)], fill(process, n)) + " end")
+        if (process < 0 || static_cast<std::size_t>(process) >= next.size() || n < 0) {
+            ADD_FAILURE() << "no line of this test: " << start;
+            continue;
+        }
+        EXPECT_TRUE(line == start + body(process, n) + " end")
             << "process " << process << " line " << n << " is not whole (" << line.size()
             << " bytes)";
         EXPECT_EQ(next[process], n) << "process " << process << ": a line lost or out of order";
         next[process] = n + 1;
         ++whole;
     }
+    return whole;
+}
+
+// The console runs one process per request beside the synchronisation program, all appending
+// to one log file. Processes released together each write lines of every length (some longer
+// than a stdio buffer) through the real logger, the rotation check included (its size far above
+// what they write): every line must come out whole, in its process's order, none lost.
+TEST_F(LoggerTest, ProcessesAppendingAtOnceKeepEveryLineWhole) {
+    const std::string ini = dir_.write(
+        "qmsy/bin/qmsy.ini",
+        "LOG_LEVEL=INFO\nFILE_PATH=log.txt\nLOTATE_SIZE=100000000\nLOTATE_GENERATION=2\n");
+    constexpr int PROCESSES = 8;
+    constexpr int LINES = 120;
+    const std::size_t LENGTHS[] = {10, 700, 4095, 4097, 9000, 30000};
+    const auto body = [&LENGTHS](int process, int n) {
+        return std::string(LENGTHS[n % std::size(LENGTHS)],
+                           static_cast<char>('a' + (process * 7 + n) % 26));
+    };
+    inProcesses(PROCESSES, ini, [&](int process) {
+        for (int n = 0; n < LINES; ++n) {
+            Logger::info("p=" + std::to_string(process) + " n=" + std::to_string(n) + " " +
+                         body(process, n) + " end");
+        }
+    });
+
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("qmsy/bin/log.txt.1"))) << "rotated";
+    std::vector<int> next(PROCESSES);
+    EXPECT_EQ(PROCESSES * LINES,
+              readProcessLines(QmsyTest::TempDir::read(dir_.file("qmsy/bin/log.txt")), next, body));
+}
+
+// Processes that find the file over the rotation size at the same moment rotate it one after
+// another: with a small size and generations enough for every line, the files read from the
+// oldest generation to the log itself hold every line of every process once, whole and in its
+// process's order; the generations are numbered from 1 without a gap, and none is shorter
+// than the size (a file rotated twice would leave a short or empty one).
+TEST_F(LoggerTest, ProcessesRotatingAtOnceLoseNoLine) {
+    constexpr int ROTATION_SIZE = 4096;
+    const std::string ini = dir_.write(
+        "qmsy/bin/qmsy.ini", "LOG_LEVEL=INFO\nFILE_PATH=log.txt\nLOTATE_SIZE=" +
+                                 std::to_string(ROTATION_SIZE) + "\nLOTATE_GENERATION=1000\n");
+    constexpr int PROCESSES = 32;
+    constexpr int LINES = 100;
+    const auto body = [](int process, int n) {
+        return std::string(40 + (process * 31 + n * 17) % 200,
+                           static_cast<char>('a' + (process + n) % 26));
+    };
+    inProcesses(PROCESSES, ini, [&](int process) {
+        for (int n = 0; n < LINES; ++n) {
+            Logger::info("p=" + std::to_string(process) + " n=" + std::to_string(n) + " " +
+                         body(process, n) + " end");
+        }
+    });
+
+    const std::string log = dir_.file("qmsy/bin/log.txt");
+    int generations = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.file("qmsy/bin"))) {
+        const std::string name = entry.path().filename().string();
+        generations += std::regex_match(name, std::regex(R"(log\.txt\.[0-9]+)")) ? 1 : 0;
+    }
+    ASSERT_GT(generations, 20) << "the test rotates often";
+    ASSERT_LT(generations, 1000) << "no generation was removed";
+    std::vector<int> next(PROCESSES);
+    int whole = 0;
+    for (int generation = generations; generation >= 1; --generation) {
+        const std::string file = log + "." + std::to_string(generation);
+        if (!std::filesystem::exists(file)) {
+            ADD_FAILURE() << "generation " << generation << " is missing";
+            continue;
+        }
+        EXPECT_GT(std::filesystem::file_size(file), static_cast<std::uintmax_t>(ROTATION_SIZE))
+            << "generation " << generation << " is short";
+        whole += readProcessLines(QmsyTest::TempDir::read(file), next, body);
+    }
+    whole += readProcessLines(QmsyTest::TempDir::read(log), next, body);
     EXPECT_EQ(PROCESSES * LINES, whole);
+    for (int process = 0; process < PROCESSES; ++process) {
+        EXPECT_EQ(LINES, next[process]) << "process " << process;
+    }
 }
 
 TEST(LoggerShortenTest, LongValuesAreCutAndMarkedWithTheirLength) {

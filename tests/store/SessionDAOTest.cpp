@@ -222,6 +222,21 @@ TEST_F(SessionDAOTest, DamagedContentsAreReplacedByTheNextSave) {
     EXPECT_EQ(R"({"groupInfo":"g"})", column("contents", 1));
 }
 
+// The single outcome key the console once kept is dropped as a row is read; the row's next
+// write leaves it out. The per-page outcome keys stay.
+TEST_F(SessionDAOTest, TheRetiredOutcomeKeyIsDroppedWhenARowIsReadAndWritten) {
+    insertRaw(
+        1, 1, Session::digestOf("cookie"),
+        R"({"groupInfo":"g","oauthOutcome":"page=cs\nabc\n","oauthOutcome:page=cs":"stored\n\n"})");
+    const auto row = dao_.findBySessionId("cookie");
+    EXPECT_EQ((Session::Contents{{"groupInfo", "g"}, {"oauthOutcome:page=cs", "stored\n\n"}}),
+              row->getContents());
+    EXPECT_EQ((Session::Contents{{"groupInfo", "g"}, {"oauthOutcome:page=cs", "stored\n\n"}}),
+              dao_.findById(1)->getContents());
+    save(*row);
+    EXPECT_EQ(R"({"groupInfo":"g","oauthOutcome:page=cs":"stored\n\n"})", column("contents", 1));
+}
+
 TEST_F(SessionDAOTest, ContentsParserErrors) {
     const struct {
         const char* json;

@@ -122,6 +122,15 @@ TEST_F(SessionServiceTest, ASaveWritesOnlyWhatItsRowChanged) {
     EXPECT_EQ("2", stored->getContent("added"));
     EXPECT_EQ("newest tree", stored->getContent("groupInfo"));
 
+    // A key removed is removed from the stored row; what another request stored meanwhile
+    // stays.
+    early->removeContent("groupInfo");
+    other->setContent("added", "3");
+    service().saveSession(*other);
+    service().saveSession(*early);
+    stored = service().findBySessionId(relogin);
+    EXPECT_EQ((Session::Contents{{"added", "3"}, {"nonce", "second"}}), stored->getContents());
+
     // Contents given whole are written whole.
     stored->setContents({{"only", "this"}});
     service().saveSession(*stored);

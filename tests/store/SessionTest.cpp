@@ -77,6 +77,14 @@ TEST(SessionTest, ContentEntries) {
     row.setContents({{"x", "1"}});
     EXPECT_FALSE(row.hasContent("groupInfo"));
     EXPECT_EQ("1", row.getContent("x"));
+
+    // A key removed is a change a save writes, also one the row lacked.
+    row.markStored();
+    row.removeContent("x");
+    row.removeContent("never");
+    EXPECT_FALSE(row.hasContent("x"));
+    EXPECT_TRUE(row.getContents().empty());
+    EXPECT_EQ((std::set<std::string>{"never", "x"}), row.getChangedKeys());
 }
 
 }  // namespace

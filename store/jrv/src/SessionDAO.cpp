@@ -76,7 +76,9 @@ std::shared_ptr<Session> SessionDAO::readRow(sqlitepp::SqliteStatement& statemen
     row->setSessionIdDigest(cursor->getString(2));
     const std::string contents = cursor->getString(3);
     try {
-        row->setContents(contentsFromJson(contents));
+        Session::Contents read = contentsFromJson(contents);
+        read.erase(RETIRED_OUTCOME_KEY);
+        row->setContents(read);
     } catch (const Qmsy::Exception&) {
         // A damaged column must not lock the user out: the next save writes valid contents.
         // The text itself stays out of the log.

@@ -17,6 +17,10 @@ namespace Qmsy::DB {
 class SessionDAO : public AbstractBaseDAO {
   public:
     static constexpr char TABLE_NAME[] = "session";
+    // The contents' key under which the console once kept the outcome of the last Google
+    // authorisation of any page; it keeps one per page now. Dropped from the contents as a row
+    // is read, so the row's next write leaves it out.
+    static constexpr char RETIRED_OUTCOME_KEY[] = "oauthOutcome";
 
     using AbstractBaseDAO::AbstractBaseDAO;
 
@@ -58,8 +62,8 @@ class SessionDAO : public AbstractBaseDAO {
     // `refusal` for a value of 0 or less.
     std::shared_ptr<Session> findByNumber(const char* condition, int32_t value,
                                           const char* refusal);
-    // Reads the first result row of `statement` (with no changes remembered), or gives a
-    // fresh row at the end of rows.
+    // Reads the first result row of `statement` (with no changes remembered, without
+    // RETIRED_OUTCOME_KEY), or gives a fresh row at the end of rows.
     std::shared_ptr<Session> readRow(sqlitepp::SqliteStatement& statement);
     static void bindRow(sqlitepp::SqliteStatement& statement, const Session& row);
 };
