@@ -3,6 +3,7 @@
 // more, and which go on a new connection from the start and are never sent twice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,10 +11,16 @@
 #include <vector>
 
 #include "client/cybozu/CybozuAPIClient.h"
+#include "client/cybozu/api/CybozuAPIBaseResponse.h"
 #include "client/cybozu/entity/CybozuMessage.h"
+#include "runtime/Exception.h"
 #include "tests/cybozu/CybozuFixture.h"
 #include "tests/cybozu/KeptAlivePeer.h"
+#include "tests/support/ScriptedHttpServer.h"
+#include "tests/support/TestCertificates.h"
 #include "tests/support/TextCount.h"
+#include "tests/support/TrustedAuthority.h"
+#include "tests/support/TunnelProxy.h"
 
 namespace {
 
@@ -23,6 +30,7 @@ using QmsyTest::cybozuUser;
 using QmsyTest::InspectedCybozuClient;
 using QmsyTest::KeptAlivePeer;
 using QmsyTest::occurrences;
+using QmsyTest::ScriptedHttpServer;
 
 // The warning of a request sent once more.
 const char* const RESENT_WARNING = "failed on a kept-alive connection before any reply came";
@@ -210,6 +218,43 @@ TEST_F(CybozuAPIClientKeptAliveTest, EntriesGoOnANewConnectionAndAreSentOnce) {
             seen(peer))
             << operation.name;
         EXPECT_EQ(0u, occurrences(logText(), RESENT_WARNING)) << operation.name;
+        EXPECT_EQ(1u, occurrences(logText(), "[E][test] - USERSID[-1] " + action +
+                                                 " was sent but not answered: the entry may or "
+                                                 "may not have been stored; it is not sent again"))
+            << operation.name;
+    }
+}
+
+// A whole event's removal whose first sending the peer carried out, the answer lost as the
+// peer closed the kept-alive connection, is sent once more and finds the event gone: that is
+// done (a warning line, the event no longer cached and counted as removed). On a first
+// sending the same fault is a failure.
+TEST_F(CybozuAPIClientKeptAliveTest, ARemovalSentAgainThatFindsItsEventGoneIsDone) {
+    const std::string unknownEvent =
+        "<soap:Fault><soap:Code><soap:Value>soap:Sender</soap:Value></soap:Code><soap:Reason>"
+        "<soap:Text>unknown event</soap:Text></soap:Reason><soap:Detail><code>20003</code>"
+        "<diagnosis>unknown event</diagnosis></soap:Detail></soap:Fault>";
+    const char* const gone =
+        "[W][test] - USERSID[-1] Cybozu Office does not know the event \"10\" when the removal "
+        "is sent a second time: the first sending removed it";
+    for (const bool answerLost : {true, false}) {
+        const char* const what = answerLost ? "sent again" : "sent once";
+        KeptAlivePeer peer(answers());
+        HvTUser taro = cybozuUser("taro", "pw");
+        const auto client = clientOf(peer, taro);
+        const auto event = eventOf("10", "normal");
+        client->cacheSchedule(event);
+        const std::size_t before = logText().size();
+        peer.answer("ScheduleRemoveEvents", unknownEvent);
+        if (answerLost) {
+            peer.misanswerNext(KeptAlivePeer::Misanswer::CLOSE);
+        }
+        EXPECT_EQ(answerLost, client->deleteSchedule(taro, event, "3", "")) << what;
+        const std::string log = logText().substr(before);
+        EXPECT_EQ(answerLost ? 1u : 0u, occurrences(log, gone)) << what << log;
+        EXPECT_EQ(answerLost, client->isRemovedSchedule("10")) << what;
+        EXPECT_EQ(answerLost, client->getCachedSchedule("10") == nullptr) << what;
+        EXPECT_EQ(answerLost ? 3u : 2u, peer.requests().size()) << what;
     }
 }
 
@@ -259,6 +304,99 @@ TEST_F(CybozuAPIClientKeptAliveTest, OnlyAReusedConnectionThatGaveNoReplyIsTried
     EXPECT_FALSE(client.authenticate(taro));
     EXPECT_EQ(std::vector<std::string>{"1 BaseGetUsersByLoginName"}, seen(peer));
     EXPECT_EQ(0u, occurrences(logText().substr(before), RESENT_WARNING));
+}
+
+// A reply the client drops with bytes of it unread (a status other than 200 with a body, which
+// it leaves unread, a framing it cannot read, a reply over its cap) or that the connection's
+// end cut leaves nothing behind for the next request, over every transport: plain, TLS, plain
+// through a proxy and TLS through a proxy's tunnel. The lookup that got it fails; an addition
+// and a lookup on the same client after it are each answered by their own reply, the addition
+// sent once.
+TEST_F(CybozuAPIClientKeptAliveTest, ADroppedReplyLeavesNothingForTheNextRequest) {
+    const std::map<std::string, std::string> answered = answers();
+    const auto envelope = [](const std::string& body) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<soap:Envelope "
+               "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>" +
+               body + "</soap:Body></soap:Envelope>";
+    };
+    const auto reply = [](const std::string& status, const std::string& length,
+                          const std::string& body) {
+        return "HTTP/1.1 " + status +
+               "\r\nContent-Type: application/soap+xml\r\nContent-Length: " + length + "\r\n\r\n" +
+               body;
+    };
+    const std::string fault = envelope(
+        "<soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code><soap:Reason>"
+        "<soap:Text>busy</soap:Text></soap:Reason><soap:Detail><code>30000</code><diagnosis>" +
+        std::string(4000, 'd') + "</diagnosis></soap:Detail></soap:Fault>");
+    const std::string lookup = envelope(answered.at(LOOKUP));
+    const std::string oversized(Qmsy::API::CybozuAPIBaseResponse::MAX_REPLY_BYTES + 100000, ' ');
+    const struct {
+        const char* name;
+        ScriptedHttpServer::Step step;
+    } drops[] = {
+        {"500 with a fault", ScriptedHttpServer::raw(reply("500 Internal Server Error",
+                                                           std::to_string(fault.size()), fault))},
+        {"Content-Length not a number", ScriptedHttpServer::raw(reply("200 OK", "abc", lookup))},
+        {"over the cap",
+         ScriptedHttpServer::raw(reply("200 OK", std::to_string(oversized.size()), oversized))},
+        {"cut by the connection's end",
+         ScriptedHttpServer::rawAndClose(
+             reply("200 OK", std::to_string(lookup.size()), lookup.substr(0, 100)))},
+    };
+    const QmsyTest::TestCertificates certificates =
+        QmsyTest::makeTestCertificates(dir_.file("certificates"));
+    const QmsyTest::TrustedAuthority trusted(certificates.caFile, "");
+    const QmsyTest::TunnelProxy proxy;
+    const struct {
+        const char* name;
+        bool tls;
+        bool proxied;
+    } transports[] = {
+        {"plain", false, false},
+        {"TLS", true, false},
+        {"plain through a proxy", false, true},
+        {"TLS through a proxy's tunnel", true, true},
+    };
+    for (const auto& transport : transports) {
+        for (const auto& drop : drops) {
+            const std::string label = std::string(drop.name) + ", " + transport.name;
+            const std::vector<ScriptedHttpServer::Step> steps{
+                drop.step,
+                ScriptedHttpServer::raw(reply(
+                    "200 OK", std::to_string(envelope(answered.at("ScheduleAddEvents")).size()),
+                    envelope(answered.at("ScheduleAddEvents")))),
+                ScriptedHttpServer::raw(reply("200 OK", std::to_string(lookup.size()), lookup))};
+            std::unique_ptr<ScriptedHttpServer> server =
+                transport.tls ? std::make_unique<ScriptedHttpServer>(
+                                    steps, certificates.certificateFile, certificates.keyFile)
+                              : std::make_unique<ScriptedHttpServer>(steps);
+            writeIni(std::string("HOST_URI=") + (transport.tls ? "https" : "http") +
+                     "://localhost:" + std::to_string(server->port()) +
+                     (transport.proxied
+                          ? "\nHV_PROXY_URI=http://127.0.0.1:" + std::to_string(proxy.port())
+                          : ""));
+            InspectedCybozuClient client;
+            HvTUser taro = cybozuUser("taro", "pw");
+            try {
+                EXPECT_FALSE(client.authenticate(taro)) << label;
+            } catch (const Qmsy::Exception&) {
+                // The status other than 200 passes to the caller.
+            }
+            auto event = eventOf("-1", "normal");
+            EXPECT_TRUE(client.addSchedule(taro, event)) << label;
+            EXPECT_EQ("13", event->getId()) << label;
+            EXPECT_TRUE(client.authenticate(taro)) << label;
+            const std::vector<std::string> bodies = server->bodies();
+            EXPECT_EQ(3u, bodies.size()) << label;
+            EXPECT_EQ(1, std::count_if(bodies.begin(), bodies.end(),
+                                       [](const std::string& body) {
+                                           return body.find("ScheduleAddEvents") !=
+                                                  std::string::npos;
+                                       }))
+                << label;
+        }
+    }
 }
 
 }  // namespace

@@ -83,6 +83,11 @@ void KeptAlivePeer::misanswerNext(Misanswer misanswer) {
     misanswers_.push_back(misanswer);
 }
 
+void KeptAlivePeer::answer(const std::string& action, const std::string& body) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    answers_[action] = body;
+}
+
 void KeptAlivePeer::closeIdle(Ending ending) {
     std::unique_lock<std::mutex> lock(mutex_);
     closeOrdered_ = true;
@@ -163,6 +168,7 @@ void KeptAlivePeer::serve(Poco::Net::StreamSocket& connection, int number) {
         }
         bool misanswered = false;
         Misanswer misanswer = Misanswer::CLOSE;
+        std::string reply;
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             requests_.push_back({number, action});
@@ -171,9 +177,10 @@ void KeptAlivePeer::serve(Poco::Net::StreamSocket& connection, int number) {
                 misanswer = misanswers_.front();
                 misanswers_.pop_front();
             }
+            reply = replyTo(answers_, action);
         }
         if (!misanswered) {
-            sendAll(connection, replyTo(answers_, action));
+            sendAll(connection, reply);
             continue;
         }
         if (misanswer == Misanswer::HEAD_CUT) {

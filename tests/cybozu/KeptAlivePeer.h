@@ -58,6 +58,9 @@ class KeptAlivePeer {
     int port() const { return port_; }
     // The next request is taken so, instead of being answered.
     void misanswerNext(Misanswer misanswer);
+    // From now on `action` is answered with `body`, the content of the SOAP body (a fault, for
+    // instance), as the given answers are.
+    void answer(const std::string& action, const std::string& body);
     // Closes the connection that waits for a request, if any, in the way of `ending`; returns
     // once it is closed.
     void closeIdle(Ending ending);

@@ -280,8 +280,9 @@ TEST_F(HvTAPIClientReplyEndTest, EveryEndOfEveryFraming) {
 }
 
 // Whole replies in their less common forms are read at the first sending: a body delimited by
-// the connection's close, an HTTP/1.0 reply, a reply after an interim 100 Continue, a chunked
-// body with extensions and trailer fields. A second request on the same client reads its own
+// the connection's close, an HTTP/1.0 reply, a reply after interim heads (100 Continue, 102,
+// 103), a chunked body with extensions and trailer fields (also with bytes that are not
+// ASCII, and sizes with leading zeros). A second request on the same client reads its own
 // reply, on the same connection where the first reply left it open.
 TEST_F(HvTAPIClientReplyEndTest, WholeRepliesOfEveryFormAreReadInOneSending) {
     const struct {
@@ -313,6 +314,21 @@ TEST_F(HvTAPIClientReplyEndTest, WholeRepliesOfEveryFormAreReadInOneSending) {
              return ScriptedHttpServer::raw(
                  chunked(chunkOf(b.substr(0, 5)) + "4;name=value\r\n" + b.substr(5, 4) + "\r\n" +
                          chunkOf(b.substr(9)) + "0\r\nX-Checksum: 1\r\nX-Served-By: gw2\r\n\r\n"));
+         },
+         true},
+        {"chunked with bytes 0x80 to 0xFF in an extension and a trailer, sizes zero-padded",
+         [](const std::string& b) {
+             return ScriptedHttpServer::raw(chunked(
+                 "000000005;name=\"\xE6\x97\xA5\xFF\"\r\n" + b.substr(0, 5) + "\r\n0" +
+                 chunkOf(b.substr(5)) + "0000\r\nX-Name: \xE6\x97\xA5\xE6\x9C\xAC\xFF\r\n\r\n"));
+         },
+         true},
+        {"interim 102 and 103 first",
+         [](const std::string& b) {
+             return ScriptedHttpServer::raw(
+                 "HTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\n"
+                 "HTTP/1.1 103 Early Hints\r\n\r\n" +
+                 withLength(b, std::to_string(b.size())));
          },
          true},
     };
