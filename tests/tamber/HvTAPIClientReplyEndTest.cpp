@@ -108,6 +108,24 @@ std::vector<Framing> framings() {
         {"chunk size negative", sized("-5"), Whole::NEVER},
         {"chunk size 2^64", sized("10000000000000000"), Whole::NEVER},
         {"chunk size of nine digits", sized("100000000"), Whole::NEVER},
+        {"Content-Length twice, differing",
+         [](const std::string& b) {
+             return head("Content-Length: 3\r\nContent-Length: " + std::to_string(b.size()) +
+                         "\r\n") +
+                    b;
+         },
+         Whole::NEVER},
+        {"another coding before chunked",
+         [](const std::string& b) {
+             return head("Transfer-Encoding: gzip, chunked\r\n") + chunkOf(b) + "0\r\n\r\n";
+         },
+         Whole::NEVER},
+        {"identity before chunked",
+         [](const std::string& b) {
+             return head("Transfer-Encoding: identity\r\nTransfer-Encoding: chunked\r\n") +
+                    chunkOf(b) + "0\r\n\r\n";
+         },
+         Whole::NEVER},
     };
 }
 
