@@ -17,10 +17,8 @@
 #include "tests/cybozu/CybozuFixture.h"
 #include "tests/cybozu/KeptAlivePeer.h"
 #include "tests/support/ScriptedHttpServer.h"
-#include "tests/support/TestCertificates.h"
+#include "tests/support/ScriptedTransports.h"
 #include "tests/support/TextCount.h"
-#include "tests/support/TrustedAuthority.h"
-#include "tests/support/TunnelProxy.h"
 
 namespace {
 
@@ -344,21 +342,8 @@ TEST_F(CybozuAPIClientKeptAliveTest, ADroppedReplyLeavesNothingForTheNextRequest
          ScriptedHttpServer::rawAndClose(
              reply("200 OK", std::to_string(lookup.size()), lookup.substr(0, 100)))},
     };
-    const QmsyTest::TestCertificates certificates =
-        QmsyTest::makeTestCertificates(dir_.file("certificates"));
-    const QmsyTest::TrustedAuthority trusted(certificates.caFile, "");
-    const QmsyTest::TunnelProxy proxy;
-    const struct {
-        const char* name;
-        bool tls;
-        bool proxied;
-    } transports[] = {
-        {"plain", false, false},
-        {"TLS", true, false},
-        {"plain through a proxy", false, true},
-        {"TLS through a proxy's tunnel", true, true},
-    };
-    for (const auto& transport : transports) {
+    const QmsyTest::ScriptedTransports transports(dir_.file("certificates"));
+    for (const auto& transport : QmsyTest::ScriptedTransports::all()) {
         for (const auto& drop : drops) {
             const std::string label = std::string(drop.name) + ", " + transport.name;
             const std::vector<ScriptedHttpServer::Step> steps{
@@ -367,15 +352,8 @@ TEST_F(CybozuAPIClientKeptAliveTest, ADroppedReplyLeavesNothingForTheNextRequest
                     "200 OK", std::to_string(envelope(answered.at("ScheduleAddEvents")).size()),
                     envelope(answered.at("ScheduleAddEvents")))),
                 ScriptedHttpServer::raw(reply("200 OK", std::to_string(lookup.size()), lookup))};
-            std::unique_ptr<ScriptedHttpServer> server =
-                transport.tls ? std::make_unique<ScriptedHttpServer>(
-                                    steps, certificates.certificateFile, certificates.keyFile)
-                              : std::make_unique<ScriptedHttpServer>(steps);
-            writeIni(std::string("HOST_URI=") + (transport.tls ? "https" : "http") +
-                     "://localhost:" + std::to_string(server->port()) +
-                     (transport.proxied
-                          ? "\nHV_PROXY_URI=http://127.0.0.1:" + std::to_string(proxy.port())
-                          : ""));
+            const std::unique_ptr<ScriptedHttpServer> server = transports.serve(transport, steps);
+            writeIni(transports.settings(transport, *server));
             InspectedCybozuClient client;
             HvTUser taro = cybozuUser("taro", "pw");
             try {

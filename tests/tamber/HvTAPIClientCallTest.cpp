@@ -15,8 +15,7 @@
 #include "runtime/Ms932.h"
 #include "tests/support/DribblingServer.h"
 #include "tests/support/ScriptedHttpServer.h"
-#include "tests/support/TestCertificates.h"
-#include "tests/support/TrustedAuthority.h"
+#include "tests/support/ScriptedTransports.h"
 #include "tests/support/TunnelProxy.h"
 #include "tests/tamber/TamberFixture.h"
 #include "tests/tamber/TlsReplyPeer.h"
@@ -469,12 +468,11 @@ TEST_F(HvTAPIClientScriptedTest, AReplyThroughATunnelComesFromTheNamedPeer) {
 
 // A login inside a call on a connection kept alive from an earlier reply, which the server
 // closed while it was idle (over TLS with its closing alert), never reached the server: it is
-// sent once more on a new connection, with a warning line, and the call goes on. So for a
-// user without a stored session and for the new login after a dropped session.
+// sent once more on a new connection, with a warning line, and the call goes on, over every
+// transport. So for a user without a stored session and for the new login after a dropped
+// session.
 TEST_F(HvTAPIClientScriptedTest, ALoginOnAConnectionClosedWhileIdleIsSentOnceMore) {
-    const QmsyTest::TestCertificates certificates =
-        QmsyTest::makeTestCertificates(dir_.file("certificates"));
-    const QmsyTest::TrustedAuthority trusted(certificates.caFile, "");
+    const QmsyTest::ScriptedTransports transports(dir_.file("certificates"));
     const std::string login = R"({"status":"ok","id":"2","rssid":"sid2","STOKEN":"tok2"})";
     const struct {
         const char* label;
@@ -486,18 +484,14 @@ TEST_F(HvTAPIClientScriptedTest, ALoginOnAConnectionClosedWhileIdleIsSentOnceMor
          ScriptedHttpServer::replyAndClose(200, R"({"status":"ok","Name":"A"})")},
         {"a session the groupware dropped", true, ScriptedHttpServer::replyAndClose(403, "{}")},
     };
-    for (const bool tls : {false, true}) {
+    for (const auto& transport : QmsyTest::ScriptedTransports::all()) {
         for (const auto& c : cases) {
-            const std::string label = std::string(c.label) + (tls ? ", TLS" : ", plain");
+            const std::string label = std::string(c.label) + ", " + transport.name;
             const std::vector<ScriptedHttpServer::Step> steps{
                 c.first, ScriptedHttpServer::reply(200, login),
                 ScriptedHttpServer::reply(200, R"({"status":"ok","Name":"B"})")};
-            std::unique_ptr<ScriptedHttpServer> server =
-                tls ? std::make_unique<ScriptedHttpServer>(steps, certificates.certificateFile,
-                                                           certificates.keyFile)
-                    : std::make_unique<ScriptedHttpServer>(steps);
-            writeIni(std::string("HOST_URI=") + (tls ? "https" : "http") +
-                     "://localhost:" + std::to_string(server->port()));
+            const std::unique_ptr<ScriptedHttpServer> server = transports.serve(transport, steps);
+            writeIni(transports.settings(transport, *server));
             const size_t before = logText().size();
             HvTAPIClient client;
             HvTUser user = sessionUser();

@@ -12,8 +12,7 @@
 #include "client/tamber/api/HvTAPIUserInfoResponse.h"
 #include "net/ReplyReader.h"
 #include "tests/support/ScriptedHttpServer.h"
-#include "tests/support/TestCertificates.h"
-#include "tests/support/TrustedAuthority.h"
+#include "tests/support/ScriptedTransports.h"
 #include "tests/support/TunnelProxy.h"
 #include "tests/tamber/ScheduleTestSupport.h"
 #include "tests/tamber/TlsReplyPeer.h"
@@ -396,22 +395,8 @@ TEST_F(HvTAPIClientReplyEndTest, ADroppedReplyLeavesNothingForTheNextRequest) {
              withLength(READ_REPLY.substr(0, 10), std::to_string(READ_REPLY.size()))),
          true},
     };
-    const QmsyTest::TestCertificates certificates =
-        QmsyTest::makeTestCertificates(dir_.file("certificates"));
-    const QmsyTest::TrustedAuthority trusted(certificates.caFile, "");
-    const QmsyTest::TunnelProxy proxy;
-    const std::string proxied = "\nHV_PROXY_URI=http://127.0.0.1:" + std::to_string(proxy.port());
-    const struct {
-        const char* name;
-        bool tls;
-        bool proxied;
-    } transports[] = {
-        {"plain", false, false},
-        {"TLS", true, false},
-        {"plain through a proxy", false, true},
-        {"TLS through a proxy's tunnel", true, true},
-    };
-    for (const auto& transport : transports) {
+    const QmsyTest::ScriptedTransports transports(dir_.file("certificates"));
+    for (const auto& transport : QmsyTest::ScriptedTransports::all()) {
         for (const auto& drop : drops) {
             const std::string label = std::string(drop.name) + ", " + transport.name;
             std::vector<ScriptedHttpServer::Step> steps{drop.step};
@@ -422,13 +407,8 @@ TEST_F(HvTAPIClientReplyEndTest, ADroppedReplyLeavesNothingForTheNextRequest) {
             // What the client reads of a schedule it added.
             steps.push_back(ScriptedHttpServer::reply(200, R"({"status":"ok"})"));
             steps.push_back(ScriptedHttpServer::reply(200, R"({"status":"ok","Name":"C"})"));
-            std::unique_ptr<ScriptedHttpServer> server =
-                transport.tls ? std::make_unique<ScriptedHttpServer>(
-                                    steps, certificates.certificateFile, certificates.keyFile)
-                              : std::make_unique<ScriptedHttpServer>(steps);
-            writeIni(std::string("HOST_URI=") + (transport.tls ? "https" : "http") +
-                     "://localhost:" + std::to_string(server->port()) +
-                     (transport.proxied ? proxied : ""));
+            const std::unique_ptr<ScriptedHttpServer> server = transports.serve(transport, steps);
+            writeIni(transports.settings(transport, *server));
             try {
                 HvTAPIClient client;
                 HvTUser user = sessionUser();

@@ -10,6 +10,7 @@
 #include "store/LogService.h"
 #include "store/ServiceManager.h"
 #include "tests/support/ScriptedHttpServer.h"
+#include "tests/support/ScriptedTransports.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TunnelProxy.h"
 #include "tests/tamber/ScheduleTestSupport.h"
@@ -1142,31 +1143,35 @@ TEST_F(HvTAPIClientScheduleWriteScriptedTest, AnEntryGoesOnANewConnection) {
         const char* label;
         bool withSession;
     } cases[] = {{"after an earlier call", true}, {"after the call's own login", false}};
-    for (const auto& c : cases) {
-        ScriptedHttpServer server(
-            {ScriptedHttpServer::replyAndClose(200, c.withSession ? ok : login),
-             ScriptedHttpServer::replyAndClose(200, R"({"status":"ok","sid":"78"})"),
-             ScriptedHttpServer::replyAndClose(200, ok)});
-        writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
-        WritingClient client;
-        HvTUser user = sessionUser();
-        if (c.withSession) {
-            client.getGeneralSettings(user);
-            server.waitForClosedConnections(1);
-        } else {
-            user.setRssId("");
-            user.setSToken("");
-            user.setLoginId("taro");
-            user.setPassword("pw");
+    const QmsyTest::ScriptedTransports transports(dir_.file("certificates"));
+    for (const auto& transport : QmsyTest::ScriptedTransports::all()) {
+        for (const auto& c : cases) {
+            const std::string label = std::string(c.label) + ", " + transport.name;
+            const std::unique_ptr<ScriptedHttpServer> server = transports.serve(
+                transport, {ScriptedHttpServer::replyAndClose(200, c.withSession ? ok : login),
+                            ScriptedHttpServer::replyAndClose(200, R"({"status":"ok","sid":"78"})"),
+                            ScriptedHttpServer::replyAndClose(200, ok)});
+            writeIni(transports.settings(transport, *server));
+            WritingClient client;
+            HvTUser user = sessionUser();
+            if (c.withSession) {
+                client.getGeneralSettings(user);
+                server->waitForClosedConnections(1);
+            } else {
+                user.setRssId("");
+                user.setSToken("");
+                user.setLoginId("taro");
+                user.setPassword("pw");
+            }
+            const size_t before = occurrences(logText(), "not answered");
+            HvTSchUser schedule = own("", "20240410", "20240410");
+            EXPECT_FALSE(client.addSchedule(user, schedule)) << label;
+            EXPECT_EQ("78", schedule.getId()) << label;
+            const std::vector<std::string> bodies = server->bodies();
+            EXPECT_EQ(3u, bodies.size()) << label << ": the first request, entry, times";
+            EXPECT_TRUE(bodies.size() > 1 && bodies[1].rfind("cmd=schcmdentry", 0) == 0) << label;
+            EXPECT_EQ(before, occurrences(logText(), "not answered")) << label;
         }
-        const size_t before = occurrences(logText(), "not answered");
-        HvTSchUser schedule = own("", "20240410", "20240410");
-        EXPECT_FALSE(client.addSchedule(user, schedule)) << c.label;
-        EXPECT_EQ("78", schedule.getId()) << c.label;
-        const std::vector<std::string> bodies = server.bodies();
-        EXPECT_EQ(3u, bodies.size()) << c.label << ": the first request, entry, times";
-        EXPECT_TRUE(bodies.size() > 1 && bodies[1].rfind("cmd=schcmdentry", 0) == 0) << c.label;
-        EXPECT_EQ(before, occurrences(logText(), "not answered")) << c.label;
     }
 }
 
