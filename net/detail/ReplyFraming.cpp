@@ -35,7 +35,7 @@ std::string trimmed(const std::string& text) {
 }
 
 // `value` quoted for a failure, shortened.
-std::string quoted(const std::string& value) {
+std::string quotedValue(const std::string& value) {
     return "\"" + value.substr(0, QUOTED_VALUE) + (value.size() > QUOTED_VALUE ? "..." : "") + "\"";
 }
 
@@ -100,7 +100,7 @@ void requireReadableFraming(const Poco::Net::HTTPResponse& response) {
             for (const std::string& coding : codings) {
                 all += (all.empty() ? "" : ", ") + coding;
             }
-            throw CutReplyException("the reply's Transfer-Encoding " + quoted(all) +
+            throw CutReplyException("the reply's Transfer-Encoding " + quotedValue(all) +
                                     " is not chunked alone");
         }
         // The chunks tell the end, whatever a Content-Length says.
@@ -110,12 +110,13 @@ void requireReadableFraming(const Poco::Net::HTTPResponse& response) {
         valuesOf(response, Poco::Net::HTTPMessage::CONTENT_LENGTH);
     for (const std::string& value : lengths) {
         if (!isLength(value)) {
-            throw CutReplyException("the reply's Content-Length " + quoted(value) +
+            throw CutReplyException("the reply's Content-Length " + quotedValue(value) +
                                     " is no length");
         }
         if (trimmed(value) != trimmed(lengths.front())) {
-            throw CutReplyException("the reply's Content-Length fields " + quoted(lengths.front()) +
-                                    " and " + quoted(value) + " differ");
+            throw CutReplyException("the reply's Content-Length fields " +
+                                    quotedValue(lengths.front()) + " and " + quotedValue(value) +
+                                    " differ");
         }
     }
 }
