@@ -178,8 +178,9 @@ TEST_F(ExchangeTest, ReplyIsReadWholeOrItsConnectionReset) {
 // Only a reply that came whole is returned: one whose head was cut before its empty line, or
 // whose body the connection's end cut short of its length or before its last chunk, is a cut
 // reply, which, like a connection closed without any answer, is no answer. So is a reply the
-// connection's failure ended (a reset), whatever its framing and whatever came before, and
-// one whose framing tells no end.
+// connection's failure ended (a reset), whatever its framing and whatever came before, one
+// whose framing tells no end, and one whose head holds a byte 0xFF, which the library's head
+// reader cannot read.
 TEST_F(ExchangeTest, OnlyAWholeReplyIsAnAnswer) {
     const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
     const std::string closing = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
@@ -241,6 +242,22 @@ TEST_F(ExchangeTest, OnlyAWholeReplyIsAnAnswer) {
          "HTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\nHTTP/1.1 102 Processing\r\n\r\n"
          "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nwhole",
          false, "whole"},
+        {"byte 0xFF before a field's line break",
+         "HTTP/1.1 200 OK\r\nX-Name: caf\xFF\r\nContent-Length: 5\r\n\r\nwhole", false, nullptr},
+        {"byte 0xFF inside a field",
+         "HTTP/1.1 200 OK\r\nX-Name: caf\xFF"
+         "e\r\nContent-Length: 5\r\n\r\nwhole",
+         false, nullptr},
+        {"byte 0xFF first", "\xFFHTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nwhole", false,
+         nullptr},
+        {"byte 0xFF in an interim head",
+         "HTTP/1.1 103 Early Hints\r\nLink: \xFF\r\n\r\n"
+         "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nwhole",
+         false, nullptr},
+        {"bytes 0xFF in the body after an interim head",
+         "HTTP/1.1 102 Processing\r\n\r\n"
+         "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n\xFFwh\xFF\xFF",
+         false, "\xFFwh\xFF\xFF"},
     };
     for (const auto& c : cases) {
         OneReplyPeer peer(c.reply, c.reset);
