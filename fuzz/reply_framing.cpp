@@ -13,7 +13,8 @@
 //   a Content-Length, exactly that many bytes, as the peer wrote them right after a head; with a
 //   Transfer-Encoding, chunked alone, and the data of chunks that the peer wrote after a head,
 //   read through their trailer section; else every byte after a head up to the clean close;
-//   never more than the cap; and the status is final (1xx only as 101);
+//   never more than the cap; and the status is final (1xx only as 101) and one the HTTP
+//   library's status type holds (100 to 511: reading another is undefined);
 // - a reply the exchange refuses as cut, or as over the cap, drops the connection, and a reply
 //   over the cap needs more bytes than the smaller of the cap and a chunk's size line may take;
 // - the second exchange either makes a new connection, then reads the peer's whole reply there
@@ -342,7 +343,9 @@ long long agreedLength(const HTTPResponse& response) {
 void checkWhole(const std::string& written, bool reset, bool head, std::size_t cap,
                 const HTTPResponse& response, const std::string& body) {
     const int status = response.getStatus();
-    check(status < 100 || status >= 200 || status == 101,
+    check(status >= 100 && status <= 511,
+          "a status " + std::to_string(status) + " the library does not hold was handed back");
+    check(status >= 200 || status == 101,
           "an interim reply " + std::to_string(status) + " was handed back");
     if (head || status < 200 || status == 204 || status == 304) {
         check(body.empty(), "a reply without a body was handed back with one");

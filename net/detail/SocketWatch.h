@@ -129,11 +129,13 @@ void throwIfOverLimit(const SocketWatch& watch);
 // failed (reset, or a TLS connection closed without TLS's closing alert) while the head was
 // awaited or read, a head that holds a byte 0xFF (which the library's head reader takes for
 // the end of its input: the byte is lost, and the head ends there when a line break follows),
-// and a head whose framing tells no end (requireReadableFraming). Bytes past the watch's reply
-// limit throw Poco::DataFormatException, the connection dropped. Only the end of a connection
-// whose socket tells it is seen, so a session whose library makes a socket of its own (TLS over
-// a proxy's tunnel) makes it in connectSocket instead. A chunked body is read by ChunkedBody, to
-// the end of its trailer section.
+// and a head whose framing tells no end (requireReadableFraming). A status that is no HTTP
+// status throws Poco::Net::MessageException, the connection dropped, and one the library's
+// status type does not hold is made one it holds (requireHttpStatus) before anything reads it.
+// Bytes past the watch's reply limit throw Poco::DataFormatException, the connection dropped. Only
+// the end of a connection whose socket tells it is seen, so a session whose library makes a socket
+// of its own (TLS over a proxy's tunnel) makes it in connectSocket instead. A chunked body is read
+// by ChunkedBody, to the end of its trailer section.
 template <class Session>
 class Watched : public Session, public WatchedSession, private ReplyBytes {
   public:
@@ -236,6 +238,7 @@ class Watched : public Session, public WatchedSession, private ReplyBytes {
                 }
                 // The library fails on a Content-Length that is no number.
                 if (sentWhole) {
+                    requireStatus(response);
                     requireFraming(response);
                 }
                 throw;
@@ -249,7 +252,19 @@ class Watched : public Session, public WatchedSession, private ReplyBytes {
         }
         throwIfHeadUnread();
         throwIfHeadCut();
+        requireStatus(response);
         return body;
+    }
+
+    // Throws Poco::Net::MessageException, the connection dropped, when the status of `response`
+    // is no HTTP status; makes it one the library holds (requireHttpStatus).
+    void requireStatus(Poco::Net::HTTPResponse& response) {
+        try {
+            requireHttpStatus(response);
+        } catch (const Poco::Net::MessageException&) {
+            Session::reset();
+            throw;
+        }
     }
 
     // Throws CutReplyException, the connection dropped, when the heads read so far held a byte

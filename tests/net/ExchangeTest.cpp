@@ -287,6 +287,42 @@ TEST_F(ExchangeTest, OnlyAWholeReplyIsAnAnswer) {
     }
 }
 
+// A status the library's status type does not hold (512 to 599) is read as the general status
+// of its class, 500; a status that is no HTTP status (outside 100 to 599), in the final head or
+// an interim one, is refused, the connection dropped.
+TEST_F(ExchangeTest, StatusIsAnHttpStatus) {
+    const struct {
+        std::string reply;
+        int status;  // 0: refused
+    } cases[] = {
+        {"HTTP/1.1 511 Network Authentication Required\r\nContent-Length: 4\r\n\r\nbody", 511},
+        {"HTTP/1.1 512 Unknown\r\nContent-Length: 4\r\n\r\nbody", 500},
+        {"HTTP/1.1 599 Network Connect Timeout\r\nContent-Length: 4\r\n\r\nbody", 500},
+        {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 598 Unknown\r\nContent-Length: 4\r\n\r\nbody", 500},
+        {"HTTP/1.1 600 Beyond\r\nContent-Length: 4\r\n\r\nbody", 0},
+        {"HTTP/1.1 999 Beyond\r\nContent-Length: abc\r\n\r\nbody", 0},
+        {"HTTP/1.1 -99 Signed\r\nContent-Length: 4\r\n\r\nbody", 0},
+        {"HTTP/1.1 099 Below\r\nContent-Length: 4\r\n\r\nbody", 0},
+        {"HTTP/1.1 650 Beyond\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody", 0},
+    };
+    for (const auto& c : cases) {
+        OneReplyPeer peer(c.reply);
+        Poco::SharedPtr<HTTPClientSession> session = oneSecondSession(peer.port());
+        Poco::Net::HTTPRequest request = post("x");
+        Poco::Net::HTTPResponse response;
+        try {
+            EXPECT_EQ("body",
+                      Qmsy::Outbound::exchange(*session, request, "x", response, ExchangeSteps{}))
+                << c.reply;
+            EXPECT_EQ(c.status, static_cast<int>(response.getStatus())) << c.reply;
+        } catch (const Poco::Net::MessageException& e) {
+            EXPECT_EQ(0, c.status) << c.reply << ": " << e.displayText();
+            EXPECT_NE(std::string::npos, e.displayText().find("is no HTTP status")) << c.reply;
+            EXPECT_FALSE(session->connected()) << c.reply;
+        }
+    }
+}
+
 // Each of several exchanges on one kept-alive session gets its own reply: interim replies
 // before the final one are passed over, and bytes that came after a reply (more than its
 // framing holds) are never read as the next one: the next request goes on a new connection.
