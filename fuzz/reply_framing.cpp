@@ -1,10 +1,13 @@
 // Fuzz target: a peer's reply read by the exchange of the outbound-connection layer, over a real
 // connection on 127.0.0.1 and a session of openSession. The input's first byte chooses, by its
-// low bits, how the peer ends its connection (1: a reset, else a close after writing), the
-// request (2: HEAD, whose reply has no body; else POST) and the cap of the body (4: a small one
-// that an input passes easily; else the clients' own); every other byte is what the peer writes
-// back: heads, framing, body and whatever follows. A second exchange on the same session must
-// then get its own reply, never a byte of the first one.
+// bits, how the peer ends its connection (1: a reset, else a close after writing), the request
+// (2: HEAD, whose reply has no body; else POST), the cap of the body (4: a small one that an
+// input passes easily; else the clients' own) and what the other bytes are (8: a body, which the
+// peer frames as a whole reply, in chunks for 64, else with a Content-Length; else the peer's
+// bytes as they are: heads, framing, body and whatever follows). A second exchange on the same
+// session must then get its own reply, never a byte of the first one. Seeds start with a
+// printable byte ('0' a close, '1' a reset, '2' HEAD, '4' the small cap, '8' a framed body, 'H'
+// one in chunks).
 //
 // What must hold:
 // - no exchange waits for its deadline: the peer always ends its connection, so a
@@ -17,6 +20,8 @@
 //   library's status type holds (100 to 511: reading another is undefined);
 // - a reply the exchange refuses as cut, or as over the cap, drops the connection, and a reply
 //   over the cap needs more bytes than the smaller of the cap and a chunk's size line may take;
+// - a whole reply the peer framed and closed cleanly is handed back with its body, or refused
+//   as over the cap when its body is;
 // - the second exchange either makes a new connection, then reads the peer's whole reply there
 //   (status 200 and a body no input can forge), or keeps the first connection, which the peer
 //   ended, and fails;
@@ -71,6 +76,8 @@ using Poco::Net::StreamSocket;
 constexpr std::uint8_t RESET_BIT = 1;
 constexpr std::uint8_t HEAD_BIT = 2;
 constexpr std::uint8_t SMALL_CAP_BIT = 4;
+constexpr std::uint8_t FRAMED_BIT = 8;
+constexpr std::uint8_t CHUNKED_BIT = 64;
 
 // The small cap of a body, in bytes.
 constexpr std::size_t SMALL_CAP = 1000;
@@ -136,7 +143,12 @@ StreamSocket acceptRequest(HTTPClientSession& session) {
         std::string request;
         while (request.find("\r\n\r\n") == std::string::npos) {
             char buffer[1024];
-            const int received = connection.receiveBytes(buffer, sizeof buffer);
+            int received = 0;
+            try {
+                received = connection.receiveBytes(buffer, sizeof buffer);
+            } catch (const Poco::TimeoutException&) {
+                fault("the client's request did not come");
+            }
             check(received > 0, "the request ended before its head did");
             request.append(buffer, static_cast<std::size_t>(received));
         }
@@ -386,66 +398,117 @@ HTTPRequest requestOf(bool head) {
     return request;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) {
-        return 0;
+// A whole reply with `data` as its body: with a Content-Length, or in chunks whose sizes the
+// data's own bytes choose (1 to 256 bytes each), their size lines written in several ways (small
+// or capital letters, leading zeros, an extension, a bare line feed), with a trailer field after
+// an odd count of bytes.
+std::string framedReply(const std::string& data, bool chunked) {
+    if (!chunked) {
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(data.size()) + "\r\n\r\n" +
+               data;
     }
-    const bool reset = (data[0] & RESET_BIT) != 0;
-    const bool head = (data[0] & HEAD_BIT) != 0;
-    const std::size_t cap =
-        (data[0] & SMALL_CAP_BIT) != 0 ? SMALL_CAP : Qmsy::Outbound::MAX_REPLY_BYTES;
-    const std::string peerBytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    std::string reply = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (std::size_t at = 0; at < data.size();) {
+        const std::size_t size =
+            std::min<std::size_t>(1 + static_cast<unsigned char>(data[at]), data.size() - at);
+        const char* const forms[] = {"%zx\r\n", "%zX\r\n", "000%zx\r\n", "%zx;name=value\r\n",
+                                     "%zx\n"};
+        char line[32];
+        std::snprintf(line, sizeof line, forms[size % 5], size);
+        reply += line + data.substr(at, size) + (size % 3 == 0 ? "\n" : "\r\n");
+        at += size;
+    }
+    return reply + (data.size() % 2 == 0 ? "0\r\n\r\n" : "0\r\nX-Trailer: 1\r\n\r\n");
+}
 
-    Poco::SharedPtr<HTTPClientSession> session = Qmsy::Outbound::openSession(
-        Poco::URI("http://127.0.0.1:" + std::to_string(listener().address().port()) + "/"),
-        Qmsy::Outbound::Proxy{}, Poco::Timespan(SESSION_SECONDS, 0));
+// An input: its first byte's choices and the peer's bytes.
+struct Input {
+    bool reset = false;
+    bool head = false;
+    std::size_t cap = Qmsy::Outbound::MAX_REPLY_BYTES;
+    // The body, when the peer's bytes are a body that a whole reply carries.
+    std::optional<std::string> framed;
+    std::string peerBytes;
+};
 
-    // The first exchange: the peer's bytes as the reply.
+Input readInput(const uint8_t* data, size_t size) {
+    Input input;
+    input.reset = (data[0] & RESET_BIT) != 0;
+    input.head = (data[0] & HEAD_BIT) != 0;
+    if ((data[0] & SMALL_CAP_BIT) != 0) {
+        input.cap = SMALL_CAP;
+    }
+    input.peerBytes.assign(reinterpret_cast<const char*>(data + 1), size - 1);
+    if ((data[0] & FRAMED_BIT) != 0) {
+        input.framed = input.peerBytes;
+        input.peerBytes = framedReply(input.peerBytes, (data[0] & CHUNKED_BIT) != 0);
+    }
+    return input;
+}
+
+// The first exchange on `session`: the peer's bytes as the reply. Returns the connection the
+// request went out on.
+ino_t readPeerBytes(HTTPClientSession& session, const Input& input) {
     std::string written;
     ino_t first = 0;
     Qmsy::Outbound::ExchangeSteps steps;
-    steps.maxReplyBytes = cap;
+    steps.maxReplyBytes = input.cap;
     steps.sent = [&](bool whole) {
         check(whole, "a request did not go out whole on a new connection");
-        first = connectionOf(*session);
-        StreamSocket peer = acceptRequest(*session);
-        written = writeWithoutWaiting(peer, peerBytes);
-        endConnection(peer, reset);
+        first = connectionOf(session);
+        StreamSocket peer = acceptRequest(session);
+        written = writeWithoutWaiting(peer, input.peerBytes);
+        endConnection(peer, input.reset);
     };
-    HTTPRequest request = requestOf(head);
+    HTTPRequest request = requestOf(input.head);
     HTTPResponse response;
     std::optional<std::string> body;
+    bool overCap = false;
     try {
-        body = Qmsy::Outbound::exchange(*session, request, "", response, steps);
+        body = Qmsy::Outbound::exchange(session, request, "", response, steps);
     } catch (const Poco::TimeoutException& e) {
         fault("the first exchange waited for its deadline: " + e.displayText());
     } catch (const Poco::DataFormatException& e) {
-        check(!session->connected(), "a reply over the cap left its connection open");
-        check(written.size() > std::min(cap, Qmsy::Outbound::detail::MAX_CHUNK_SIZE_LINE_BYTES),
-              "a reply of " + std::to_string(written.size()) +
-                  " bytes was over the cap: " + e.displayText());
+        check(!session.connected(), "a reply over the cap left its connection open");
+        check(
+            written.size() > std::min(input.cap, Qmsy::Outbound::detail::MAX_CHUNK_SIZE_LINE_BYTES),
+            "a reply of " + std::to_string(written.size()) +
+                " bytes was over the cap: " + e.displayText());
+        overCap = true;
     } catch (const Qmsy::Outbound::CutReplyException&) {
-        check(!session->connected(), "a cut reply left its connection open");
-    } catch (const Poco::Exception&) {
+        check(!session.connected(), "a cut reply left its connection open");
+    } catch (const Poco::Exception& e) {
         // Another refusal of the peer's bytes.
+        check(!input.framed || input.reset, "a whole reply was refused: " + e.displayText());
+    }
+    // A reset may drop bytes the peer's socket still held.
+    if (input.framed && !input.reset) {
+        const bool whole = input.head || input.framed->size() <= input.cap;
+        check(whole ? body.has_value() : overCap,
+              whole ? "a whole reply was not handed back"
+                    : "a body over the cap was not refused as over the cap");
     }
     if (body) {
-        checkWhole(written, reset, head, cap, response, *body);
+        checkWhole(written, input.reset, input.head, input.cap, response, *body);
+        check(!input.framed || *body == (input.head ? "" : *input.framed),
+              "a whole reply was handed back with another body");
     }
+    return first;
+}
 
-    // The second exchange: answered on a new connection only.
+// The second exchange on `session`, after the first went out on the connection `first`: the
+// peer answers a new connection only.
+void readOwnReply(HTTPClientSession& session, ino_t first) {
     const std::string marker = nextMarker();
     bool answered = false;
-    steps.maxReplyBytes = Qmsy::Outbound::MAX_REPLY_BYTES;
+    Qmsy::Outbound::ExchangeSteps steps;
     steps.sent = [&](bool whole) {
-        const ino_t now = connectionOf(*session);
+        const ino_t now = connectionOf(session);
         if (now == 0 || now == first) {
             return;
         }
         check(whole, "a request did not go out whole on a new connection");
-        StreamSocket peer = acceptRequest(*session);
+        StreamSocket peer = acceptRequest(session);
         const std::string reply =
             "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(marker.size()) + "\r\n\r\n" +
             marker;
@@ -454,20 +517,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         endConnection(peer, false);
         answered = true;
     };
-    HTTPRequest again = requestOf(false);
-    HTTPResponse secondResponse;
-    std::optional<std::string> secondBody;
+    HTTPRequest request = requestOf(false);
+    HTTPResponse response;
+    std::optional<std::string> body;
     try {
-        secondBody = Qmsy::Outbound::exchange(*session, again, "", secondResponse, steps);
+        body = Qmsy::Outbound::exchange(session, request, "", response, steps);
     } catch (const Poco::TimeoutException& e) {
         fault("the second exchange waited for its deadline: " + e.displayText());
     } catch (const Poco::Exception& e) {
         check(!answered, "the second exchange failed on its own whole reply: " + e.displayText());
     }
-    if (secondBody) {
+    if (body) {
         check(answered, "the second exchange read a reply on the connection of the first one");
-        check(secondResponse.getStatus() == HTTPResponse::HTTP_OK && *secondBody == marker,
+        check(response.getStatus() == HTTPResponse::HTTP_OK && *body == marker,
               "the second exchange handed back another reply than its own");
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const Input input = readInput(data, size);
+    Poco::SharedPtr<HTTPClientSession> session = Qmsy::Outbound::openSession(
+        Poco::URI("http://127.0.0.1:" + std::to_string(listener().address().port()) + "/"),
+        Qmsy::Outbound::Proxy{}, Poco::Timespan(SESSION_SECONDS, 0));
+    readOwnReply(*session, readPeerBytes(*session, input));
     return 0;
 }
