@@ -35,7 +35,7 @@ class WatchedSecureSocketImpl : public Poco::Net::SecureStreamSocketImpl {
 
     int receiveBytes(void* buffer, int length, int flags = 0) override {
         const int received = Poco::Net::SecureStreamSocketImpl::receiveBytes(buffer, length, flags);
-        watch_->noteRead(length, received);
+        watch_->noteRead(buffer, length, received);
         detail::throwIfOverLimit(*watch_);
         return received;
     }

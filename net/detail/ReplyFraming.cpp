@@ -2,10 +2,12 @@
 
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPResponse.h>
+#include <Poco/Net/NetException.h>
 #include <Poco/String.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@ namespace {
 constexpr std::size_t MAX_LENGTH_DIGITS = 18;
 // The most characters of a refused field value the failure quotes.
 constexpr std::size_t QUOTED_VALUE = 24;
+// The highest status the library's status type holds (its statuses run from 100 to 511).
+constexpr long LAST_HELD_STATUS = 511;
 
 bool isBlank(int c) {
     return c == ' ' || c == '\t';
@@ -88,6 +92,23 @@ bool hasBody(const Poco::Net::HTTPResponse& response, bool bodyExpected) {
 
 bool isInterim(int status) {
     return status >= 100 && status < 200 && status != 101;
+}
+
+void requireHttpStatus(Poco::Net::HTTPResponse& response) {
+    // The library writes its status line with the status as a number.
+    std::ostringstream head;
+    response.write(head);
+    const std::string line = head.str();
+    const std::string::size_type space = line.find(' ');
+    const long status =
+        space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
+    if (status < 100 || status > 599) {
+        throw Poco::Net::MessageException("the reply's status " + std::to_string(status) +
+                                          " is no HTTP status");
+    }
+    if (status > LAST_HELD_STATUS) {
+        response.setStatus(Poco::Net::HTTPResponse::HTTP_INTERNAL_SERVER_ERROR);
+    }
 }
 
 void requireReadableFraming(const Poco::Net::HTTPResponse& response) {

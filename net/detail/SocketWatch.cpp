@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 namespace Qmsy::Outbound::detail {
@@ -19,6 +20,7 @@ void SocketWatch::begin(int64_t seconds) noexcept {
     endSeen_ = false;
     bytesSeen_ = false;
     received_ = 0;
+    beforeFF_ = NO_BYTE_FF;
     seconds_ = seconds;
 }
 
@@ -57,17 +59,22 @@ int64_t SocketWatch::seconds() const noexcept {
     return seconds_;
 }
 
-void SocketWatch::noteRead(int asked, int received) noexcept {
+void SocketWatch::noteRead(const void* bytes, int asked, int received) noexcept {
     if (asked <= 0 || received < 0) {
         return;
     }
     const std::lock_guard<std::mutex> lock(mutex_);
     if (received == 0) {
         endSeen_ = true;
-    } else {
-        bytesSeen_ = true;
-        received_ += static_cast<std::uint64_t>(received);
+        return;
     }
+    bytesSeen_ = true;
+    const void* ff = std::memchr(bytes, 0xFF, static_cast<std::size_t>(received));
+    if (ff != nullptr && beforeFF_ == NO_BYTE_FF) {
+        beforeFF_ = received_ + static_cast<std::uint64_t>(static_cast<const char*>(ff) -
+                                                           static_cast<const char*>(bytes));
+    }
+    received_ += static_cast<std::uint64_t>(received);
 }
 
 void SocketWatch::limitReply(std::uint64_t bytes) noexcept {
@@ -95,11 +102,17 @@ bool SocketWatch::bytesSeen() const noexcept {
     return bytesSeen_;
 }
 
+bool SocketWatch::byteFFBefore(std::uint64_t unread) const noexcept {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return beforeFF_ != NO_BYTE_FF && beforeFF_ + unread < received_;
+}
+
 void SocketWatch::forgetEnd() noexcept {
     const std::lock_guard<std::mutex> lock(mutex_);
     endSeen_ = false;
     bytesSeen_ = false;
     received_ = 0;
+    beforeFF_ = NO_BYTE_FF;
 }
 
 void SocketWatch::closeDuplicate() noexcept {
@@ -124,7 +137,7 @@ void WatchedSocketImpl::close() {
 
 int WatchedSocketImpl::receiveBytes(void* buffer, int length, int flags) {
     const int received = Poco::Net::StreamSocketImpl::receiveBytes(buffer, length, flags);
-    watch_->noteRead(length, received);
+    watch_->noteRead(buffer, length, received);
     throwIfOverLimit(*watch_);
     return received;
 }

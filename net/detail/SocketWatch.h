@@ -51,8 +51,9 @@ class SocketWatch {
     int64_t seconds() const noexcept;
     // Notes what a read of `asked` bytes of the connection gave: `received` 0 is its end (the
     // peer closed it, or a cut shut it down), and a reply being read then ends there; more
-    // than 0 is a part of the reply, counted against the reply's limit.
-    void noteRead(int asked, int received) noexcept;
+    // than 0 is a part of the reply, the first `received` bytes of `bytes`, counted against the
+    // reply's limit.
+    void noteRead(const void* bytes, int asked, int received) noexcept;
     // The most bytes a reply may take from the connection, its heads and framing included; 0
     // for no limit.
     void limitReply(std::uint64_t bytes) noexcept;
@@ -63,10 +64,15 @@ class SocketWatch {
     bool endSeen() const noexcept;
     // Whether a read gave any byte since the last forgetEnd (or begin).
     bool bytesSeen() const noexcept;
+    // Whether a byte 0xFF came since the last forgetEnd (or begin), before the last `unread`
+    // bytes read.
+    bool byteFFBefore(std::uint64_t unread) const noexcept;
     // Forgets the end and the bytes seen and counted: a reply is awaited.
     void forgetEnd() noexcept;
 
   private:
+    static constexpr std::uint64_t NO_BYTE_FF = UINT64_MAX;
+
     // REQUIRES: mutex_ held.
     void closeDuplicate() noexcept;
 
@@ -77,6 +83,8 @@ class SocketWatch {
     bool bytesSeen_ = false;
     int64_t seconds_ = 0;
     std::uint64_t received_ = 0;
+    // The count of bytes read before the first byte 0xFF; NO_BYTE_FF for none.
+    std::uint64_t beforeFF_ = NO_BYTE_FF;
     std::uint64_t limit_ = 0;
 };
 
@@ -119,10 +127,14 @@ void throwIfOverLimit(const SocketWatch& watch);
 // CutReplyException, the connection dropped: a head that the connection's end cut before its
 // empty line (which the library reads as a whole head with an empty body), a connection that
 // failed (reset, or a TLS connection closed without TLS's closing alert) while the head was
-// awaited or read, and a head whose framing tells no end (requireReadableFraming). Bytes past
-// the watch's reply limit throw Poco::DataFormatException, the connection dropped. Only the end
-// of a connection whose socket tells it is seen, so a session whose library makes a socket of
-// its own (TLS over a proxy's tunnel) makes it in connectSocket instead. A chunked body is read
+// awaited or read, a head that holds a byte 0xFF (which the library's head reader takes for
+// the end of its input: the byte is lost, and the head ends there when a line break follows),
+// and a head whose framing tells no end (requireReadableFraming). A status that is no HTTP
+// status throws Poco::Net::MessageException, the connection dropped, and one the library's
+// status type does not hold is made one it holds (requireHttpStatus) before anything reads it.
+// Bytes past the watch's reply limit throw Poco::DataFormatException, the connection dropped. Only
+// the end of a connection whose socket tells it is seen, so a session whose library makes a socket
+// of its own (TLS over a proxy's tunnel) makes it in connectSocket instead. A chunked body is read
 // by ChunkedBody, to the end of its trailer section.
 template <class Session>
 class Watched : public Session, public WatchedSession, private ReplyBytes {
@@ -206,6 +218,8 @@ class Watched : public Session, public WatchedSession, private ReplyBytes {
             try {
                 return Session::receiveResponse(response);
             } catch (const Poco::Net::NoMessageException&) {
+                // The library reads a byte 0xFF first as a connection that ended unanswered.
+                throwIfHeadUnread();
                 throw;
             } catch (const Poco::TimeoutException&) {
                 throw;
@@ -216,6 +230,7 @@ class Watched : public Session, public WatchedSession, private ReplyBytes {
                     Session::reset();
                     throw;
                 }
+                throwIfHeadUnread();
                 throwIfHeadCut();
                 if (sentWhole && this->networkException() != nullptr) {
                     dropAndThrow(CutReplyException(
@@ -223,6 +238,7 @@ class Watched : public Session, public WatchedSession, private ReplyBytes {
                 }
                 // The library fails on a Content-Length that is no number.
                 if (sentWhole) {
+                    requireStatus(response);
                     requireFraming(response);
                 }
                 throw;
@@ -234,8 +250,30 @@ class Watched : public Session, public WatchedSession, private ReplyBytes {
             Session::reset();
             throwIfOverLimit(*watch_);
         }
+        throwIfHeadUnread();
         throwIfHeadCut();
+        requireStatus(response);
         return body;
+    }
+
+    // Throws Poco::Net::MessageException, the connection dropped, when the status of `response`
+    // is no HTTP status; makes it one the library holds (requireHttpStatus).
+    void requireStatus(Poco::Net::HTTPResponse& response) {
+        try {
+            requireHttpStatus(response);
+        } catch (const Poco::Net::MessageException&) {
+            Session::reset();
+            throw;
+        }
+    }
+
+    // Throws CutReplyException, the connection dropped, when the heads read so far held a byte
+    // 0xFF. Every byte of the reply went through the watch: a request is sent with nothing
+    // buffered.
+    void throwIfHeadUnread() {
+        if (watch_->byteFFBefore(static_cast<std::uint64_t>(this->buffered()))) {
+            dropAndThrow(CutReplyException("the reply's head holds a byte 0xFF"));
+        }
     }
 
     // Throws CutReplyException, the connection dropped, when the head just read was cut.

@@ -178,8 +178,9 @@ TEST_F(ExchangeTest, ReplyIsReadWholeOrItsConnectionReset) {
 // Only a reply that came whole is returned: one whose head was cut before its empty line, or
 // whose body the connection's end cut short of its length or before its last chunk, is a cut
 // reply, which, like a connection closed without any answer, is no answer. So is a reply the
-// connection's failure ended (a reset), whatever its framing and whatever came before, and
-// one whose framing tells no end.
+// connection's failure ended (a reset), whatever its framing and whatever came before, one
+// whose framing tells no end, and one whose head holds a byte 0xFF, which the library's head
+// reader cannot read.
 TEST_F(ExchangeTest, OnlyAWholeReplyIsAnAnswer) {
     const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
     const std::string closing = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
@@ -241,6 +242,22 @@ TEST_F(ExchangeTest, OnlyAWholeReplyIsAnAnswer) {
          "HTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\nHTTP/1.1 102 Processing\r\n\r\n"
          "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nwhole",
          false, "whole"},
+        {"byte 0xFF before a field's line break",
+         "HTTP/1.1 200 OK\r\nX-Name: caf\xFF\r\nContent-Length: 5\r\n\r\nwhole", false, nullptr},
+        {"byte 0xFF inside a field",
+         "HTTP/1.1 200 OK\r\nX-Name: caf\xFF"
+         "e\r\nContent-Length: 5\r\n\r\nwhole",
+         false, nullptr},
+        {"byte 0xFF first", "\xFFHTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nwhole", false,
+         nullptr},
+        {"byte 0xFF in an interim head",
+         "HTTP/1.1 103 Early Hints\r\nLink: \xFF\r\n\r\n"
+         "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nwhole",
+         false, nullptr},
+        {"bytes 0xFF in the body after an interim head",
+         "HTTP/1.1 102 Processing\r\n\r\n"
+         "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n\xFFwh\xFF\xFF",
+         false, "\xFFwh\xFF\xFF"},
     };
     for (const auto& c : cases) {
         OneReplyPeer peer(c.reply, c.reset);
@@ -267,6 +284,42 @@ TEST_F(ExchangeTest, OnlyAWholeReplyIsAnAnswer) {
         ADD_FAILURE() << "answered";
     } catch (const Poco::Net::NoMessageException& e) {
         EXPECT_EQ(nullptr, dynamic_cast<const Qmsy::Outbound::CutReplyException*>(&e));
+    }
+}
+
+// A status the library's status type does not hold (512 to 599) is read as the general status
+// of its class, 500; a status that is no HTTP status (outside 100 to 599), in the final head or
+// an interim one, is refused, the connection dropped.
+TEST_F(ExchangeTest, StatusIsAnHttpStatus) {
+    const struct {
+        std::string reply;
+        int status;  // 0: refused
+    } cases[] = {
+        {"HTTP/1.1 511 Network Authentication Required\r\nContent-Length: 4\r\n\r\nbody", 511},
+        {"HTTP/1.1 512 Unknown\r\nContent-Length: 4\r\n\r\nbody", 500},
+        {"HTTP/1.1 599 Network Connect Timeout\r\nContent-Length: 4\r\n\r\nbody", 500},
+        {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 598 Unknown\r\nContent-Length: 4\r\n\r\nbody", 500},
+        {"HTTP/1.1 600 Beyond\r\nContent-Length: 4\r\n\r\nbody", 0},
+        {"HTTP/1.1 999 Beyond\r\nContent-Length: abc\r\n\r\nbody", 0},
+        {"HTTP/1.1 -99 Signed\r\nContent-Length: 4\r\n\r\nbody", 0},
+        {"HTTP/1.1 099 Below\r\nContent-Length: 4\r\n\r\nbody", 0},
+        {"HTTP/1.1 650 Beyond\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody", 0},
+    };
+    for (const auto& c : cases) {
+        OneReplyPeer peer(c.reply);
+        Poco::SharedPtr<HTTPClientSession> session = oneSecondSession(peer.port());
+        Poco::Net::HTTPRequest request = post("x");
+        Poco::Net::HTTPResponse response;
+        try {
+            EXPECT_EQ("body",
+                      Qmsy::Outbound::exchange(*session, request, "x", response, ExchangeSteps{}))
+                << c.reply;
+            EXPECT_EQ(c.status, static_cast<int>(response.getStatus())) << c.reply;
+        } catch (const Poco::Net::MessageException& e) {
+            EXPECT_EQ(0, c.status) << c.reply << ": " << e.displayText();
+            EXPECT_NE(std::string::npos, e.displayText().find("is no HTTP status")) << c.reply;
+            EXPECT_FALSE(session->connected()) << c.reply;
+        }
     }
 }
 
