@@ -88,31 +88,54 @@ class WatchedSecureSocket : public Poco::Net::SecureStreamSocket {
 };
 
 // An HTTPS session whose TLS socket the watch follows through a proxy too: there the library
-// would put a TLS socket of its own over the proxy's tunnel, whose end no read would tell.
+// would put a TLS socket of its own over the proxy's tunnel, whose end no read would tell. Every
+// connection it makes offers the TLS session of its last one, so that a new connection to the
+// same peer (each entry goes on one) costs no full handshake when the peer resumes it. The TLS
+// session is taken once a reply has been read: TLS 1.3 hands its resumable session over after
+// the handshake, with the connection's first bytes.
 class WatchedHttpsSession : public detail::Watched<Poco::Net::HTTPSClientSession> {
   public:
     WatchedHttpsSession(const std::shared_ptr<detail::SocketWatch>& watch,
                         Poco::Net::Context::Ptr context)
         : Watched(watch, WatchedSecureSocket(watch, context)), context_(std::move(context)) {}
 
+    std::istream& receiveResponse(Poco::Net::HTTPResponse& response) override {
+        std::istream& body = Watched::receiveResponse(response);
+        keepTlsSession();
+        return body;
+    }
+
   protected:
     void connectSocket(const Poco::Net::SocketAddress& address) override {
         if (getProxyHost().empty() || bypassProxy()) {
-            Watched::connectSocket(address);
+            // As the library connects, with the TLS session kept here rather than the one the
+            // library takes right after the handshake.
+            Poco::Net::SecureStreamSocket secure(socket());
+            if (secure.getPeerHostName().empty()) {
+                secure.setPeerHostName(getHost());
+            }
+            secure.useSession(tlsSession_);
+            Poco::Net::HTTPSession::connect(address);
             return;
         }
         // As the library makes it: the tunnel (CONNECT, with the proxy's credentials), then TLS
-        // to the peer by its name, reusing the last connection's TLS session when the context
-        // keeps them.
+        // to the peer by its name.
         WatchedSecureSocket secure = WatchedSecureSocket::overTunnel(
             proxyConnect(), getHost(), context_, tlsSession_, sharedWatch());
         attachSocket(secure);
-        if (context_->sessionCacheEnabled()) {
-            tlsSession_ = secure.currentSession();
-        }
     }
 
   private:
+    void keepTlsSession() {
+        if (!context_->sessionCacheEnabled()) {
+            return;
+        }
+        Poco::Net::Session::Ptr current = Poco::Net::SecureStreamSocket(socket()).currentSession();
+        if (!current.isNull()) {
+            tlsSession_ = std::move(current);
+        }
+    }
+
     Poco::Net::Context::Ptr context_;
     Poco::Net::Session::Ptr tlsSession_;
 };

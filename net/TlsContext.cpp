@@ -29,7 +29,11 @@ Poco::Net::Context::Ptr makeContext() {
     params.verificationDepth = VERIFICATION_DEPTH;
     params.loadDefaultCAs = true;
     params.cipherList = CIPHER_LIST;
-    return new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, params);
+    Poco::Net::Context::Ptr context =
+        new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, params);
+    // A session's next connection to its peer offers the TLS session of its last one.
+    context->enableSessionCache(true);
+    return context;
 }
 
 }  // namespace

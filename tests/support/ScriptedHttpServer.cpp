@@ -3,6 +3,8 @@
 #include <Poco/Exception.h>
 #include <Poco/Net/Context.h>
 #include <Poco/Net/SecureServerSocket.h>
+#include <Poco/Net/SecureStreamSocket.h>
+#include <Poco/Net/SecureStreamSocketImpl.h>
 #include <Poco/Net/SocketAddress.h>
 #include <Poco/Net/StreamSocket.h>
 #include <Poco/Timespan.h>
@@ -116,15 +118,48 @@ int ScriptedHttpServer::connections() const {
     return connections_;
 }
 
+int ScriptedHttpServer::resumedConnections() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return resumedConnections_;
+}
+
+namespace {
+
+const Poco::Timespan HANDSHAKE_WAIT(10, 0);
+
+// Whether `socket` is TLS and its handshake, ended here, resumed an earlier TLS session; a
+// handshake that fails, or does not come within HANDSHAKE_WAIT, is left for the first read to
+// find.
+bool resumedTlsSession(Poco::Net::StreamSocket& socket) {
+    if (dynamic_cast<Poco::Net::SecureStreamSocketImpl*>(socket.impl()) == nullptr) {
+        return false;
+    }
+    Poco::Net::SecureStreamSocket secure(socket);
+    bool resumed = false;
+    try {
+        secure.setReceiveTimeout(HANDSHAKE_WAIT);
+        secure.completeHandshake();
+        resumed = secure.sessionWasReused();
+        secure.setReceiveTimeout(Poco::Timespan(0));
+    } catch (const Poco::Exception&) {
+        // Left for the first read.
+    }
+    return resumed;
+}
+
+}  // namespace
+
 void ScriptedHttpServer::run() {
     while (!stopping_) {
         if (!listener_.poll(POLL_INTERVAL, Poco::Net::Socket::SELECT_READ)) {
             continue;
         }
         Poco::Net::StreamSocket socket = listener_.acceptConnection();
+        const bool resumed = resumedTlsSession(socket);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             ++connections_;
+            resumedConnections_ += resumed ? 1 : 0;
         }
         const bool goOn = serve(socket);
         if (!goOn) {

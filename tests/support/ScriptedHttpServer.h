@@ -74,6 +74,8 @@ class ScriptedHttpServer {
     void waitForClosedConnections(int count) const;
     // The connections accepted so far.
     int connections() const;
+    // Over TLS, the connections whose handshake resumed the TLS session of an earlier one.
+    int resumedConnections() const;
 
   private:
     void run();
@@ -89,6 +91,7 @@ class ScriptedHttpServer {
     mutable std::condition_variable closed_;
     int closedConnections_ = 0;
     int connections_ = 0;
+    int resumedConnections_ = 0;
     std::vector<std::string> bodies_;
     std::thread thread_;
 };

@@ -1134,7 +1134,8 @@ TEST_F(HvTAPIClientScheduleWriteScriptedTest, AnEntryCutBehindAProxyIsNotSentAga
 
 // An entry goes on a new connection: a kept-alive one that the server has closed since an
 // earlier reply, an earlier call's or the login of the entry's own call (a server may close a
-// connection right after a reply without saying so), is not taken for a lost answer.
+// connection right after a reply without saying so), is not taken for a lost answer. Over TLS
+// the new connection resumes the TLS session of the one before.
 TEST_F(HvTAPIClientScheduleWriteScriptedTest, AnEntryGoesOnANewConnection) {
     clock_.setMillis(QmsyTest::APRIL_15_2024_NOON);
     const std::string ok = R"({"status":"ok"})";
@@ -1171,6 +1172,10 @@ TEST_F(HvTAPIClientScheduleWriteScriptedTest, AnEntryGoesOnANewConnection) {
             EXPECT_EQ(3u, bodies.size()) << label << ": the first request, entry, times";
             EXPECT_TRUE(bodies.size() > 1 && bodies[1].rfind("cmd=schcmdentry", 0) == 0) << label;
             EXPECT_EQ(before, occurrences(logText(), "not answered")) << label;
+            if (transport.tls) {
+                EXPECT_EQ(server->connections() - 1, server->resumedConnections())
+                    << label << ": each new connection resumes the TLS session of the last";
+            }
         }
     }
 }
