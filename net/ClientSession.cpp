@@ -127,9 +127,6 @@ class WatchedHttpsSession : public detail::Watched<Poco::Net::HTTPSClientSession
 
   private:
     void keepTlsSession() {
-        if (!context_->sessionCacheEnabled()) {
-            return;
-        }
         Poco::Net::Session::Ptr current = Poco::Net::SecureStreamSocket(socket()).currentSession();
         if (!current.isNull()) {
             tlsSession_ = std::move(current);

@@ -14,13 +14,13 @@ bool replyBegun(Poco::Net::HTTPClientSession& session) {
     return watched == nullptr || watched->socketWatch().bytesSeen();
 }
 
-void sendOnceMoreOnAClosedConnection(Poco::Net::HTTPClientSession& session, int32_t usersId,
+bool sendOnceMoreOnAClosedConnection(Poco::Net::HTTPClientSession& session, int32_t usersId,
                                      const std::string& sent,
                                      const std::function<void()>& exchange) {
     const bool reused = session.connected();
     try {
         exchange();
-        return;
+        return false;
     } catch (const Poco::IOException& e) {
         if (!reused || replyBegun(session)) {
             throw;
@@ -29,6 +29,7 @@ void sendOnceMoreOnAClosedConnection(Poco::Net::HTTPClientSession& session, int3
         session.reset();
     }
     exchange();
+    return true;
 }
 
 }  // namespace Qmsy::Outbound

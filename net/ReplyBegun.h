@@ -33,10 +33,11 @@ inline constexpr char ENTRY_NOT_ANSWERED[] =
 // Poco::IOException (the connection's end, a reset, a TLS failure) on a connection kept alive
 // from an earlier request (connected when the call began) before any byte of the reply came
 // (replyBegun), the warning SENT_AGAIN naming `sent` is logged for `usersId`, the session reset
-// and `exchange` called once more, on a new connection, whose failure passes. Only for requests
-// that come to the same when they come twice: the server that closed a connection while it was
-// idle never had the request, but one that failed at once may have carried it out.
-void sendOnceMoreOnAClosedConnection(Poco::Net::HTTPClientSession& session, int32_t usersId,
+// and `exchange` called once more, on a new connection, whose failure passes. True when it was
+// called once more. Only for requests that come to the same when they come twice: the server
+// that closed a connection while it was idle never had the request, but one that failed at once
+// may have carried it out.
+bool sendOnceMoreOnAClosedConnection(Poco::Net::HTTPClientSession& session, int32_t usersId,
                                      const std::string& sent,
                                      const std::function<void()>& exchange);
 

@@ -94,12 +94,9 @@ CybozuAPIClient::Exchange CybozuAPIClient::send(CybozuAPIBaseRequest& request,
         }
     }
     Exchange outcome = Exchange::ANSWERED;
-    bool first = true;
-    Outbound::sendOnceMoreOnAClosedConnection(*session_, usersId, request.actionName(), [&] {
-        sentAgain_ = !first;
-        first = false;
-        outcome = exchange(request, response, wait, nullptr);
-    });
+    sentAgain_ = Outbound::sendOnceMoreOnAClosedConnection(
+        *session_, usersId, request.actionName(),
+        [&] { outcome = exchange(request, response, wait, nullptr); });
     return outcome;
 }
 
