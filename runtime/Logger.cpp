@@ -2,15 +2,20 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "runtime/IniReader.h"
 
@@ -28,6 +33,20 @@ namespace {
 constexpr int32_t UNSET = INT32_MAX;
 const char* const DEFAULT_LOG_PATH = "./logger.log";
 
+// How long a process waits for the rotation lock, and the pause between its tries.
+constexpr std::chrono::milliseconds ROTATION_LOCK_WAIT{1000};
+constexpr std::chrono::milliseconds ROTATION_LOCK_RETRY{10};
+
+// Which file a path names: its device and inode.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    bool operator==(const FileIdentity& other) const {
+        return device == other.device && inode == other.inode;
+    }
+};
+
 struct State {
     int32_t threshold = UNSET;
     int32_t rotationSize = UNSET;
@@ -37,6 +56,10 @@ struct State {
     std::string configDirectory;
     std::string tag;
     std::FILE* echoStream = stdout;
+    // Set when the last try for the rotation lock ended without it while this log file, the one
+    // named, stayed over the size; cleared when the lock is had or the file has been rotated.
+    bool lockMissed = false;
+    FileIdentity lockMissedFor;
 };
 
 State& state() {
@@ -58,22 +81,26 @@ void rotate(const State& s) {
     std::rename(p.c_str(), (p + ".1").c_str());
 }
 
-// The lock file beside the log, held exclusively (flock) while a process rotates, released
-// with the object. Opened for reading only, so that another account that may read it (a
-// program appending to the same log) can hold it too. Not held when the file cannot be opened
-// or locked.
+// The lock file `<log>.lock` beside the log, held exclusively (flock) while a process rotates,
+// released with the object. Opened for reading only, so that another account that may read it
+// (a program appending to the same log) can hold it too; and so that whoever may read it can
+// hold it for good, it is tried only for a bounded time. Opened without following a symbolic
+// link and without blocking (a FIFO put in its place), and used only when it is a regular file.
+// Created with `mode`, the log file's own permissions, so that it is never open to more accounts
+// than the log.
 class RotationLock {
   public:
-    explicit RotationLock(const std::string& logPath)
-        : fd_(::open((logPath + ".lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666)) {
+    // Tries the lock at least once, and again after each ROTATION_LOCK_RETRY while `wait` has
+    // not passed and `wanted()` holds.
+    RotationLock(const std::string& logPath, mode_t mode, std::chrono::milliseconds wait,
+                 const std::function<bool()>& wanted)
+        : fd_(::open((logPath + ".lock").c_str(),
+                     O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, mode)) {
         if (fd_ < 0) {
             return;
         }
-        int result = 0;
-        do {
-            result = ::flock(fd_, LOCK_EX);
-        } while (result != 0 && errno == EINTR);
-        if (result != 0) {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || !lockWithin(wait, wanted)) {
             ::close(fd_);
             fd_ = -1;
         }
@@ -86,15 +113,43 @@ class RotationLock {
     RotationLock(const RotationLock&) = delete;
     RotationLock& operator=(const RotationLock&) = delete;
 
+    bool isHeld() const { return fd_ >= 0; }
+
   private:
+    bool lockWithin(std::chrono::milliseconds wait, const std::function<bool()>& wanted) const {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point deadline = Clock::now() + wait;
+        while (true) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                return true;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                return false;
+            }
+            const Clock::time_point now = Clock::now();
+            if (now >= deadline || !wanted()) {
+                return false;
+            }
+            std::this_thread::sleep_for(
+                std::min<Clock::duration>(ROTATION_LOCK_RETRY, deadline - now));
+        }
+    }
+
     int fd_;
 };
 
-// Rotates a file found over the size. Processes that find it so at once rotate one after
-// another under the lock file, each measuring the file again once it holds the lock: the first
-// rotates, the others find the new file and append to it, so no generation is overwritten and
-// no line lost. Where the lock file cannot be used, the rotation goes on without it.
-void rotateIfNeeded(const State& s) {
+// Rotates a file found over the size, only while it holds the rotation lock. Processes that find
+// it so at once rotate one after another under the lock, each measuring the file again once it
+// holds the lock: the first rotates, the others find the new file and append to it, so no
+// generation is overwritten and no line lost. A waiting process stops waiting once another has
+// rotated the file. A process that cannot have the lock (held past ROTATION_LOCK_WAIT, or the
+// lock file missing, not a regular file or not to be opened) does not rotate: its line goes to
+// the log as it is, over the size, and a later line tries again; after a whole wait in vain, its
+// later lines try the lock without waiting until the file has been rotated or the lock had, so
+// that a lock held for good delays a process by ROTATION_LOCK_WAIT once, not once per line.
+// Rotating without the lock instead would let processes that find the file too large at once
+// each shift the generations, the oldest ones dropped and a short file counted as a generation.
+void rotateIfNeeded(State& s) {
     if (rotationOff(s)) {
         return;
     }
@@ -108,7 +163,27 @@ void rotateIfNeeded(const State& s) {
     if (fileSize(s.logPath) <= s.rotationSize) {
         return;
     }
-    const RotationLock lock(s.logPath);
+    struct stat logStat {};
+    if (::stat(s.logPath.c_str(), &logStat) != 0) {
+        return;
+    }
+    const FileIdentity logFile{logStat.st_dev, logStat.st_ino};
+    // The same file still over the size: no other process has rotated it meanwhile.
+    const auto stillOver = [&s, &logFile] {
+        struct stat now {};
+        return ::stat(s.logPath.c_str(), &now) == 0 &&
+               FileIdentity{now.st_dev, now.st_ino} == logFile && now.st_size > s.rotationSize;
+    };
+    const bool missedBefore = s.lockMissed && s.lockMissedFor == logFile;
+    const RotationLock lock(s.logPath, logStat.st_mode & 0666,
+                            missedBefore ? std::chrono::milliseconds(0) : ROTATION_LOCK_WAIT,
+                            stillOver);
+    if (!lock.isHeld()) {
+        s.lockMissed = stillOver();
+        s.lockMissedFor = logFile;
+        return;
+    }
+    s.lockMissed = false;
     if (fileSize(s.logPath) > s.rotationSize) {
         rotate(s);
     }

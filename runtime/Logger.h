@@ -7,7 +7,10 @@
 #include <string>
 
 // Free functions over state kept at file scope. Nothing is logged until
-// `configure` has read a valid LOG_LEVEL. No function here throws.
+// `configure` has read a valid LOG_LEVEL. No function here throws. A line that finds the log
+// over its rotation size waits for the rotation lock (`<log>.lock`) about a second at most, and
+// after one such wait in vain no more until the lock is had or the log rotated; without the
+// lock the line is appended to the log unrotated.
 namespace Qmsy::Logger {
 
 enum Level : int32_t {

@@ -2,14 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <regex>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "tests/support/Seams.h"
@@ -387,6 +395,204 @@ TEST_F(LoggerTest, ProcessesRotatingAtOnceLoseNoLine) {
     EXPECT_EQ(PROCESSES * LINES, whole);
     for (int process = 0; process < PROCESSES; ++process) {
         EXPECT_EQ(LINES, next[process]) << "process " << process;
+    }
+}
+
+// Runs `body` in a process of its own, configured from `ini` as the console configures itself
+// at start-up. Succeeds when that process exits with status 0 within `seconds`; one still
+// running then is killed.
+::testing::AssertionResult endsWellWithin(int seconds, const std::string& ini,
+                                          const std::function<void()>& body) {
+    const pid_t pid = fork();
+    if (pid == -1) {
+        return ::testing::AssertionFailure() << "fork failed";
+    }
+    if (pid == 0) {
+        Logger::resetForTesting();
+        Logger::configure(ini, "zezoda.did");
+        body();
+        _exit(0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (true) {
+        int status = 0;
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid) {
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+                return ::testing::AssertionSuccess();
+            }
+            return ::testing::AssertionFailure() << "ended with wait status " << status;
+        }
+        if (ended == -1 && errno != EINTR) {
+            return ::testing::AssertionFailure() << "the process was lost";
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return ::testing::AssertionFailure() << "still running after " << seconds << " s";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// A process of its own holding an exclusive flock on an existing file, opened for reading only
+// (as any account that may read the file can), until it is killed with the object.
+class FlockHolder {
+  public:
+    explicit FlockHolder(const std::string& path) {
+        int ready[2];
+        if (pipe(ready) != 0) {
+            return;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0 || flock(fd, LOCK_EX) != 0 || ::write(ready[1], "h", 1) != 1) {
+                _exit(1);
+            }
+            while (true) {
+                pause();
+            }
+        }
+        close(ready[1]);
+        char byte = 0;
+        ssize_t n = -1;
+        do {
+            n = pid_ > 0 ? read(ready[0], &byte, 1) : 0;
+        } while (n < 0 && errno == EINTR);
+        holds_ = n == 1;
+        close(ready[0]);
+    }
+    ~FlockHolder() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    FlockHolder(const FlockHolder&) = delete;
+    FlockHolder& operator=(const FlockHolder&) = delete;
+
+    bool holds() const { return holds_; }
+
+  private:
+    pid_t pid_ = -1;
+    bool holds_ = false;
+};
+
+// A log over its size whose lock file cannot be had: held by another process far longer than
+// the lock is waited for, or replaced by a FIFO (whose opening for reading waits for a writer)
+// or by a symbolic link to a path that does not exist. A process logging lines ends well within
+// the bound (its lines wait for the lock about a second in all, not each), writes every line to
+// the log in order, rotates nothing without the lock and creates nothing through the link. Once
+// the holder is gone, the next line rotates.
+TEST_F(LoggerTest, ALockThatCannotBeHadNeitherStopsNorLosesLines) {
+    enum class Blocked { HELD, FIFO, SYMLINK };
+    const struct {
+        Blocked blocked;
+        const char* name;
+    } cases[] = {
+        {Blocked::HELD, "held by another process"},
+        {Blocked::FIFO, "a FIFO"},
+        {Blocked::SYMLINK, "a symbolic link to nothing"},
+    };
+    constexpr int LINES = 30;
+    constexpr int BOUND_SECONDS = 20;
+    const std::string filled(200, 'x');
+    // One case in a directory of its own; a failed assertion ends only its case.
+    const auto check = [&filled](Blocked blocked) {
+        QmsyTest::TempDir dir;
+        const std::string ini =
+            dir.write("qmsy/bin/qmsy.ini",
+                      "LOG_LEVEL=INFO\nFILE_PATH=log.txt\nLOTATE_SIZE=100\nLOTATE_GENERATION=3\n");
+        const std::string log = dir.write("qmsy/bin/log.txt", filled + "\n");
+        const std::string lock = log + ".lock";
+        const std::string target = dir.file("qmsy/bin/target");
+        std::unique_ptr<FlockHolder> holder;
+        switch (blocked) {
+            case Blocked::HELD:
+                dir.write("qmsy/bin/log.txt.lock", "");
+                holder = std::make_unique<FlockHolder>(lock);
+                ASSERT_TRUE(holder->holds());
+                break;
+            case Blocked::FIFO:
+                ASSERT_EQ(0, mkfifo(lock.c_str(), 0600));
+                break;
+            case Blocked::SYMLINK:
+                ASSERT_EQ(0, symlink(target.c_str(), lock.c_str()));
+                break;
+        }
+
+        EXPECT_TRUE(endsWellWithin(BOUND_SECONDS, ini, [] {
+            for (int n = 0; n < LINES; ++n) {
+                Logger::info("line " + std::to_string(n));
+            }
+        }));
+
+        if (blocked == Blocked::SYMLINK) {
+            EXPECT_TRUE(std::filesystem::is_symlink(lock));
+            EXPECT_FALSE(std::filesystem::exists(target)) << "made through the link";
+        }
+        EXPECT_FALSE(std::filesystem::exists(log + ".1")) << "rotated without the lock";
+        const std::string text = QmsyTest::TempDir::read(log);
+        const auto written = lines(text);
+        ASSERT_EQ(LINES + 1u, written.size()) << text;
+        EXPECT_EQ(filled, written[0]);
+        for (int n = 0; n < LINES; ++n) {
+            const std::string tail = " - line " + std::to_string(n);
+            const std::string& line = written[n + 1];
+            EXPECT_TRUE(line.size() > tail.size() &&
+                        line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+                << "line " << n << " is " << line;
+        }
+        if (blocked == Blocked::HELD) {
+            holder.reset();
+            Logger::resetForTesting();
+            Logger::configure(ini, "zezoda.did");
+            Logger::info("after");
+            EXPECT_EQ(text, QmsyTest::TempDir::read(log + ".1"));
+            const auto current = lines(QmsyTest::TempDir::read(log));
+            ASSERT_EQ(1u, current.size());
+            EXPECT_NE(std::string::npos, current[0].find(" - after"));
+            Logger::resetForTesting();
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c.blocked);
+    }
+}
+
+// The process's file-mode creation mask, set for the object's life.
+class ScopedUmask {
+  public:
+    explicit ScopedUmask(mode_t mask) : old_(umask(mask)) {}
+    ~ScopedUmask() { umask(old_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+  private:
+    mode_t old_;
+};
+
+// The lock file is made no more open than the log file it serves, whatever the log's mode;
+// with an empty mask, so that the mode the logger asks for is the mode made.
+TEST_F(LoggerTest, TheLockFileIsOpenToNoMoreThanTheLog) {
+    const ScopedUmask noMask(0);
+    for (const mode_t mode : {0600, 0640, 0644, 0660, 0604}) {
+        std::ostringstream name;
+        name << "log" << std::oct << mode << ".txt";
+        Logger::resetForTesting();
+        configure("LOG_LEVEL=INFO\nFILE_PATH=" + name.str() + "\nLOTATE_SIZE=100\n");
+        const std::string log = dir_.write("qmsy/bin/" + name.str(), std::string(200, 'x'));
+        ASSERT_EQ(0, chmod(log.c_str(), mode));
+        Logger::info("rotated");
+        EXPECT_TRUE(std::filesystem::exists(log + ".1")) << name.str() << " was not rotated";
+        struct stat lockStat {};
+        ASSERT_EQ(0, lstat((log + ".lock").c_str(), &lockStat)) << name.str();
+        EXPECT_TRUE(S_ISREG(lockStat.st_mode)) << name.str();
+        EXPECT_EQ(0u, lockStat.st_mode & 07777 & ~mode)
+            << name.str() << ": lock file mode " << std::oct << (lockStat.st_mode & 07777);
     }
 }
 
