@@ -402,7 +402,8 @@ void CICalendarVAlarm::setTriggerRelative(const CICalendarDuration& offset, bool
 void CICalendarVAlarm::setRepeats(int count, const CICalendarDuration& interval) {
     removeProperties(REPEAT);
     removeProperties(DURATION);
-    repeatCount_ = count;
+    // A negative count is no repeat, as when REPEAT is read.
+    repeatCount_ = std::max(count, 0);
     repeatInterval_ = interval;
     if (count > 0) {
         addProperty(CICalendarProperty(REPEAT, count));

@@ -129,7 +129,7 @@ class CICalendarVAlarm : public CICalendarComponent {
     void setTriggerAbsolute(const CICalendarDateTime& trigger);
     // TRIGGER as a duration with RELATED=START or RELATED=END.
     void setTriggerRelative(const CICalendarDuration& offset, bool relatedStart);
-    // REPEAT and DURATION, written only for a count above 0.
+    // REPEAT and DURATION, written only for a count above 0; a negative count is none.
     void setRepeats(int count, const CICalendarDuration& interval);
     // X-QUENTARA-ALARM-STATUS: "PENDING", "COMPLETED", "DISABLED", empty otherwise.
     void setStatus(int status);
