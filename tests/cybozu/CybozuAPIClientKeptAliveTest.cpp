@@ -15,7 +15,6 @@
 #include "client/cybozu/entity/CybozuMessage.h"
 #include "runtime/Exception.h"
 #include "tests/cybozu/CybozuFixture.h"
-#include "tests/cybozu/KeptAlivePeer.h"
 #include "tests/support/ScriptedHttpServer.h"
 #include "tests/support/ScriptedTransports.h"
 #include "tests/support/TextCount.h"
@@ -26,9 +25,10 @@ using Qmsy::Entity::CybozuSchedule;
 using Qmsy::Entity::HvTUser;
 using QmsyTest::cybozuUser;
 using QmsyTest::InspectedCybozuClient;
-using QmsyTest::KeptAlivePeer;
 using QmsyTest::occurrences;
 using QmsyTest::ScriptedHttpServer;
+using QmsyTest::SoapAnswers;
+using Ending = ScriptedHttpServer::Ending;
 
 // The warning of a request sent once more.
 const char* const RESENT_WARNING = "failed on a kept-alive connection before any reply came";
@@ -107,7 +107,7 @@ class CybozuAPIClientKeptAliveTest : public QmsyTest::CybozuClientTest {
 
     // A client of `peer` whose first request, a user lookup, has opened the connection it
     // keeps alive.
-    std::unique_ptr<InspectedCybozuClient> clientOf(const KeptAlivePeer& peer, HvTUser& taro) {
+    std::unique_ptr<InspectedCybozuClient> clientOf(const ScriptedHttpServer& peer, HvTUser& taro) {
         writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(peer.port()));
         auto client = std::make_unique<InspectedCybozuClient>();
         EXPECT_TRUE(client->authenticate(taro));
@@ -115,10 +115,10 @@ class CybozuAPIClientKeptAliveTest : public QmsyTest::CybozuClientTest {
     }
 
     // "<connection> <action>" of each request the peer read.
-    static std::vector<std::string> seen(const KeptAlivePeer& peer) {
+    static std::vector<std::string> seen(const ScriptedHttpServer& peer) {
         std::vector<std::string> requests;
         for (const auto& request : peer.requests()) {
-            requests.push_back(std::to_string(request.connection) + " " + request.action);
+            requests.push_back(std::to_string(request.connection) + " " + request.field("action"));
         }
         return requests;
     }
@@ -144,15 +144,16 @@ TEST_F(CybozuAPIClientKeptAliveTest, ReadsAndIdempotentWritesAreSentOnceMoreOnAN
              return client.leaveSchedule(user, eventOf("10", "normal"), "3", "");
          }},
     };
-    for (const auto ending : {KeptAlivePeer::Ending::CLOSE, KeptAlivePeer::Ending::RESET}) {
+    for (const auto ending : {Ending::CLOSE, Ending::RESET}) {
         for (const Operation& operation : operations) {
-            const std::string what = std::string(operation.name) +
-                                     (ending == KeptAlivePeer::Ending::RESET ? ", reset" : "");
-            KeptAlivePeer peer(answers());
+            const std::string what =
+                std::string(operation.name) + (ending == Ending::RESET ? ", reset" : "");
+            SoapAnswers soap(answers());
+            ScriptedHttpServer peer(soap.responder());
             HvTUser taro = cybozuUser("taro", "pw");
             const auto client = clientOf(peer, taro);
             const std::size_t before = logText().size();
-            peer.closeIdle(ending);
+            EXPECT_TRUE(peer.closeIdle(ending)) << what;
 
             EXPECT_TRUE(operation.run(*client, taro)) << what;
             EXPECT_EQ((std::vector<std::string>{std::string("1 ") + LOOKUP,
@@ -160,7 +161,7 @@ TEST_F(CybozuAPIClientKeptAliveTest, ReadsAndIdempotentWritesAreSentOnceMoreOnAN
                       seen(peer))
                 << what;
             const std::string log = logText().substr(before);
-            if (ending == KeptAlivePeer::Ending::RESET) {
+            if (ending == Ending::RESET) {
                 // The write fails, and the HTTP library connects anew and writes the request
                 // again itself, unless the reset comes only once the request is written.
                 EXPECT_GE(1u, occurrences(log, RESENT_WARNING)) << what;
@@ -201,14 +202,15 @@ TEST_F(CybozuAPIClientKeptAliveTest, EntriesGoOnANewConnectionAndAreSentOnce) {
     };
     for (const Operation& operation : operations) {
         const std::string action = operation.action;
-        KeptAlivePeer peer(answers());
+        SoapAnswers soap(answers());
+        ScriptedHttpServer peer(soap.responder());
         HvTUser taro = cybozuUser("taro", "pw");
         const auto client = clientOf(peer, taro);
-        peer.closeIdle(KeptAlivePeer::Ending::CLOSE);
+        EXPECT_TRUE(peer.closeIdle(Ending::CLOSE)) << operation.name;
         EXPECT_TRUE(operation.run(*client, taro)) << operation.name;
         EXPECT_TRUE(operation.run(*client, taro)) << operation.name << ", on an open connection";
         EXPECT_TRUE(LOOKUP_OPERATION.run(*client, taro)) << operation.name;
-        peer.misanswerNext(KeptAlivePeer::Misanswer::CLOSE);
+        soap.takeNext(ScriptedHttpServer::close());
         EXPECT_FALSE(operation.run(*client, taro)) << operation.name << ", not answered";
         EXPECT_EQ(
             (std::vector<std::string>{"1 " + std::string(LOOKUP), "2 " + action, "3 " + action,
@@ -237,15 +239,16 @@ TEST_F(CybozuAPIClientKeptAliveTest, ARemovalSentAgainThatFindsItsEventGoneIsDon
         "is sent a second time: the first sending removed it";
     for (const bool answerLost : {true, false}) {
         const char* const what = answerLost ? "sent again" : "sent once";
-        KeptAlivePeer peer(answers());
+        SoapAnswers soap(answers());
+        ScriptedHttpServer peer(soap.responder());
         HvTUser taro = cybozuUser("taro", "pw");
         const auto client = clientOf(peer, taro);
         const auto event = eventOf("10", "normal");
         client->cacheSchedule(event);
         const std::size_t before = logText().size();
-        peer.answer("ScheduleRemoveEvents", unknownEvent);
+        soap.answer("ScheduleRemoveEvents", unknownEvent);
         if (answerLost) {
-            peer.misanswerNext(KeptAlivePeer::Misanswer::CLOSE);
+            soap.takeNext(ScriptedHttpServer::close());
         }
         EXPECT_EQ(answerLost, client->deleteSchedule(taro, event, "3", "")) << what;
         const std::string log = logText().substr(before);
@@ -263,30 +266,32 @@ TEST_F(CybozuAPIClientKeptAliveTest, OnlyAReusedConnectionThatGaveNoReplyIsTried
     const struct {
         const char* what;
         bool idleClosed;
-        KeptAlivePeer::Misanswer misanswer;
+        // What takes the lookup instead of its answer.
+        ScriptedHttpServer::Step misanswer;
         std::vector<std::string> seen;
         std::size_t sentAgain;
     } cases[] = {
         {"the reply cut after its first line",
          false,
-         KeptAlivePeer::Misanswer::HEAD_CUT,
+         ScriptedHttpServer::rawAndClose("HTTP/1.1 200 OK\r\n"),
          {"1 BaseGetUsersByLoginName", "1 BaseGetUsersByLoginName"},
          0},
         {"the second sending, on a new connection, closed without an answer",
          true,
-         KeptAlivePeer::Misanswer::CLOSE,
+         ScriptedHttpServer::close(),
          {"1 BaseGetUsersByLoginName", "2 BaseGetUsersByLoginName"},
          1},
     };
     for (const auto& c : cases) {
-        KeptAlivePeer peer(answers());
+        SoapAnswers soap(answers());
+        ScriptedHttpServer peer(soap.responder());
         HvTUser taro = cybozuUser("taro", "pw");
         const auto client = clientOf(peer, taro);
         const std::size_t before = logText().size();
         if (c.idleClosed) {
-            peer.closeIdle(KeptAlivePeer::Ending::CLOSE);
+            EXPECT_TRUE(peer.closeIdle(Ending::CLOSE)) << c.what;
         }
-        peer.misanswerNext(c.misanswer);
+        soap.takeNext(c.misanswer);
         EXPECT_FALSE(client->authenticate(taro)) << c.what;
         EXPECT_EQ(c.seen, seen(peer)) << c.what;
         EXPECT_EQ(c.sentAgain, occurrences(logText().substr(before), RESENT_WARNING)) << c.what;
@@ -294,8 +299,9 @@ TEST_F(CybozuAPIClientKeptAliveTest, OnlyAReusedConnectionThatGaveNoReplyIsTried
 
     // A request on the first connection of a client has nothing to be sent again for.
     const std::size_t before = logText().size();
-    KeptAlivePeer peer(answers());
-    peer.misanswerNext(KeptAlivePeer::Misanswer::CLOSE);
+    SoapAnswers soap(answers());
+    ScriptedHttpServer peer(soap.responder());
+    soap.takeNext(ScriptedHttpServer::close());
     writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(peer.port()));
     InspectedCybozuClient client;
     HvTUser taro = cybozuUser("taro", "pw");

@@ -20,9 +20,9 @@
 #include "runtime/Ms932.h"
 #include "store/ServiceManager.h"
 #include "tests/cybozu/CybozuFixture.h"
-#include "tests/cybozu/KeptAlivePeer.h"
 #include "tests/support/DribblingServer.h"
 #include "tests/support/OddUriSettings.h"
+#include "tests/support/ScriptedHttpServer.h"
 #include "tests/support/TextCount.h"
 #include "tests/support/TrustedAuthority.h"
 
@@ -565,21 +565,22 @@ TEST_F(CybozuAPIClientHttpsTest, VerifiedChainAndName) {
 // connection's end alone, which the TLS layer reports as a failure of its own): either way no
 // byte of the reply came, and the next lookup is sent once more on a new connection.
 TEST_F(CybozuAPIClientHttpsTest, LookupOnAConnectionClosedWhileIdleIsSentOnceMore) {
-    using Ending = QmsyTest::KeptAlivePeer::Ending;
+    using Ending = QmsyTest::ScriptedHttpServer::Ending;
     const QmsyTest::TrustedAuthority trusted(https_->caFile(), dir_.file("no-authorities"));
     for (const Ending ending : {Ending::CLOSE, Ending::CLOSE_WITHOUT_ALERT}) {
         const char* const what = ending == Ending::CLOSE ? "closing alert" : "no closing alert";
-        QmsyTest::KeptAlivePeer peer(
+        QmsyTest::SoapAnswers soap(
             {{"BaseGetUsersByLoginName",
               R"(<base:BaseGetUsersByLoginNameResponse xmlns:base="urn:base"><returns>)"
-              R"(<user key="2"/></returns></base:BaseGetUsersByLoginNameResponse>)"}},
-            true, work_->file("tls/server.pem"), work_->file("tls/server.key"));
+              R"(<user key="2"/></returns></base:BaseGetUsersByLoginNameResponse>)"}});
+        QmsyTest::ScriptedHttpServer peer(soap.responder(), work_->file("tls/server.pem"),
+                                          work_->file("tls/server.key"));
         writeIni("HOST_URI=https://127.0.0.1:" + std::to_string(peer.port()));
         InspectedCybozuClient client;
         auto taro = cybozuUser("taro", "pw");
         ASSERT_TRUE(client.authenticate(taro)) << what;
         const size_t before = logText().size();
-        peer.closeIdle(ending);
+        EXPECT_TRUE(peer.closeIdle(ending)) << what;
 
         EXPECT_TRUE(client.authenticate(taro)) << what;
         const auto requests = peer.requests();

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "client/cybozu/CybozuAPILogger.h"
 #include "runtime/Logger.h"
@@ -124,6 +125,45 @@ std::string SoapStandin::exchange(Qmsy::API::CybozuAPIBaseRequest& request,
         response.parseEnvelope(reply);
     }
     return reply;
+}
+
+SoapAnswers::SoapAnswers(std::map<std::string, std::string> bodies) : bodies_(std::move(bodies)) {}
+
+void SoapAnswers::answer(const std::string& action, const std::string& body) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    bodies_[action] = body;
+}
+
+void SoapAnswers::takeNext(const ScriptedHttpServer::Step& step) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    instead_.push_back(step);
+}
+
+ScriptedHttpServer::Responder SoapAnswers::responder() {
+    return [this](const ScriptedHttpServer::Request& request) { return stepFor(request); };
+}
+
+ScriptedHttpServer::Step SoapAnswers::stepFor(const ScriptedHttpServer::Request& request) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!instead_.empty()) {
+        const ScriptedHttpServer::Step step = instead_.front();
+        instead_.pop_front();
+        return step;
+    }
+    const auto body = bodies_.find(request.field("action"));
+    if (body == bodies_.end()) {
+        return ScriptedHttpServer::raw(
+            "HTTP/1.1 500 No answer scripted\r\nContent-Length: 0\r\nConnection: "
+            "Keep-Alive\r\n\r\n");
+    }
+    const std::string envelope =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>" +
+        body->second + "</soap:Body></soap:Envelope>";
+    return ScriptedHttpServer::raw(
+        "HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml; charset=utf-8\r\n"
+        "Content-Length: " +
+        std::to_string(envelope.size()) + "\r\nConnection: Keep-Alive\r\n\r\n" + envelope);
 }
 
 std::unique_ptr<TempDir> CybozuTest::suiteDir_;

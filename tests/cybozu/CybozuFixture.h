@@ -11,7 +11,10 @@
 
 #include <picojson.h>
 
+#include <deque>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "client/cybozu/api/CybozuAPIBaseResponse.h"
 #include "client/tamber/entity/HvTUser.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ScriptedHttpServer.h"
 #include "tests/support/Seams.h"
 #include "tests/support/TempDir.h"
 
@@ -71,6 +75,33 @@ class SoapStandin {
     std::unique_ptr<PipedChild> child_;
     int port_ = 0;
     std::string caFile_;
+};
+
+// The answers of a SOAP peer scripted through ScriptedHttpServer's responder: each request,
+// by its "action" header, gets a whole HTTP 200 reply, kept alive, carrying the SOAP body given
+// for that action (HTTP 500 for another action), unless a step given to takeNext takes it.
+class SoapAnswers {
+  public:
+    // `bodies`: the content of the SOAP body by action.
+    explicit SoapAnswers(std::map<std::string, std::string> bodies);
+    SoapAnswers(const SoapAnswers&) = delete;
+    SoapAnswers& operator=(const SoapAnswers&) = delete;
+
+    // From now on `action` is answered with `body`, the content of the SOAP body (a fault, for
+    // instance).
+    void answer(const std::string& action, const std::string& body);
+    // The next request not yet taken is taken by `step` instead of being answered (a close
+    // without an answer, a head cut).
+    void takeNext(const ScriptedHttpServer::Step& step);
+    // The responder of a peer; it refers to this object, which must outlive the peer.
+    ScriptedHttpServer::Responder responder();
+
+  private:
+    ScriptedHttpServer::Step stepFor(const ScriptedHttpServer::Request& request);
+
+    std::mutex mutex_;
+    std::map<std::string, std::string> bodies_;
+    std::deque<ScriptedHttpServer::Step> instead_;
 };
 
 // A fresh install root set on the ServiceManager, the logger writing every level to

@@ -18,46 +18,16 @@
 #include "net/CutReplyException.h"
 #include "net/Pause.h"
 #include "tests/support/DribblingServer.h"
+#include "tests/support/ScriptedHttpServer.h"
 
 namespace {
 
 using Poco::Net::HTTPClientSession;
 
-// Answers one connection on 127.0.0.1: reads the request's first piece, writes `reply` as it
-// is and closes the connection, or with `reset` resets it.
-class OneReplyPeer {
-  public:
-    explicit OneReplyPeer(std::string reply, bool reset = false)
-        : listener_(Poco::Net::SocketAddress("127.0.0.1", 0)),
-          thread_([this, reply = std::move(reply), reset] {
-              Poco::Net::StreamSocket connection = listener_.acceptConnection();
-              char request[4096];
-              connection.receiveBytes(request, sizeof request);
-              if (!reply.empty()) {
-                  connection.sendBytes(reply.data(), static_cast<int>(reply.size()));
-              }
-              if (reset) {
-                  // The reply has already reached the client's side, which reads it before it
-                  // sees the reset.
-                  connection.setLinger(true, 0);
-              } else {
-                  connection.shutdownSend();
-              }
-              connection.close();
-          }) {}
-    ~OneReplyPeer() { thread_.join(); }
-    OneReplyPeer(const OneReplyPeer&) = delete;
-    OneReplyPeer& operator=(const OneReplyPeer&) = delete;
-
-    int port() const { return listener_.address().port(); }
-
-  private:
-    Poco::Net::ServerSocket listener_;
-    std::thread thread_;
-};
 using Qmsy::Outbound::ExchangeSteps;
 using Qmsy::Outbound::FailedReply;
 using QmsyTest::DribblingServer;
+using QmsyTest::ScriptedHttpServer;
 
 class ExchangeTest : public ::testing::Test {
   protected:
@@ -260,7 +230,8 @@ TEST_F(ExchangeTest, OnlyAWholeReplyIsAnAnswer) {
          false, "\xFFwh\xFF\xFF"},
     };
     for (const auto& c : cases) {
-        OneReplyPeer peer(c.reply, c.reset);
+        ScriptedHttpServer peer({c.reset ? ScriptedHttpServer::rawAndReset(c.reply)
+                                         : ScriptedHttpServer::rawAndClose(c.reply)});
         Poco::SharedPtr<HTTPClientSession> session = oneSecondSession(peer.port());
         Poco::Net::HTTPRequest request = post("x");
         Poco::Net::HTTPResponse response;
@@ -275,7 +246,7 @@ TEST_F(ExchangeTest, OnlyAWholeReplyIsAnAnswer) {
         }
     }
     // A connection closed without any answer is told apart.
-    OneReplyPeer silent("");
+    ScriptedHttpServer silent({ScriptedHttpServer::close()});
     Poco::SharedPtr<HTTPClientSession> session = oneSecondSession(silent.port());
     Poco::Net::HTTPRequest request = post("x");
     Poco::Net::HTTPResponse response;
@@ -306,7 +277,7 @@ TEST_F(ExchangeTest, StatusIsAnHttpStatus) {
         {"HTTP/1.1 650 Beyond\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody", 0},
     };
     for (const auto& c : cases) {
-        OneReplyPeer peer(c.reply);
+        ScriptedHttpServer peer({ScriptedHttpServer::rawAndClose(c.reply)});
         Poco::SharedPtr<HTTPClientSession> session = oneSecondSession(peer.port());
         Poco::Net::HTTPRequest request = post("x");
         Poco::Net::HTTPResponse response;

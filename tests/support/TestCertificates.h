@@ -8,7 +8,8 @@ namespace QmsyTest {
 struct TestCertificates {
     // The authority's certificate, which a client trusts (TrustedAuthority).
     std::string caFile;
-    // The server's certificate for localhost and 127.0.0.1, and its private key.
+    // The server's certificate for localhost and 127.0.0.1 (or for the one name asked for), and
+    // its private key.
     std::string certificateFile;
     std::string keyFile;
 };
@@ -16,5 +17,8 @@ struct TestCertificates {
 // Makes the files in `workDir` (created when missing) with the groupware stand-in's tool.
 // Throws std::runtime_error when they cannot be made.
 TestCertificates makeTestCertificates(const std::string& workDir);
+// The same with a server certificate that names the host `certName` alone (letters, digits,
+// dots and hyphens), as a peer that is not the host a client asked for.
+TestCertificates makeTestCertificates(const std::string& workDir, const std::string& certName);
 
 }  // namespace QmsyTest

@@ -16,9 +16,10 @@
 #include "tests/support/DribblingServer.h"
 #include "tests/support/ScriptedHttpServer.h"
 #include "tests/support/ScriptedTransports.h"
+#include "tests/support/TestCertificates.h"
+#include "tests/support/TrustedAuthority.h"
 #include "tests/support/TunnelProxy.h"
 #include "tests/tamber/TamberFixture.h"
-#include "tests/tamber/TlsReplyPeer.h"
 
 using Qmsy::toMs932;
 
@@ -30,7 +31,6 @@ using Qmsy::API::HvTAPIUserInfoResponse;
 using Qmsy::Entity::HvTUser;
 using QmsyTest::occurrences;
 using QmsyTest::ScriptedHttpServer;
-using QmsyTest::TlsReplyPeer;
 
 const char* const ADMIN_PASSWORD = "Admin-Pass-1";
 const char* const INFO = "constructmsetcmduserinfo";
@@ -421,10 +421,13 @@ TEST_F(HvTAPIClientScriptedTest, ConnectionClosedWithoutAnAnswerIsSentOnceMore) 
 // Over TLS too a head cut before its end (here after a header line, then TLS's closing
 // alert) is no answer: the read is sent once more, with no new login.
 TEST_F(HvTAPIClientScriptedTest, AHeadCutOverTlsIsNoAnswerEither) {
-    TlsReplyPeer peer(dir_.path(),
-                      std::vector<std::string>{"HTTP/1.1 200 OK\r\nContent-Type: a/b\r\n",
-                                               "HTTP/1.1 200 OK\r\nContent-Length: 26\r\n\r\n"
-                                               R"({"status":"ok","Name":"A"})"});
+    const QmsyTest::TestCertificates certificates = QmsyTest::makeTestCertificates(dir_.path());
+    const QmsyTest::TrustedAuthority trusted(certificates.caFile, "");
+    ScriptedHttpServer peer(
+        {ScriptedHttpServer::rawAndClose("HTTP/1.1 200 OK\r\nContent-Type: a/b\r\n"),
+         ScriptedHttpServer::rawAndClose("HTTP/1.1 200 OK\r\nContent-Length: 26\r\n\r\n"
+                                         R"({"status":"ok","Name":"A"})")},
+        certificates.certificateFile, certificates.keyFile);
     writeIni("HOST_URI=https://localhost:" + std::to_string(peer.port()));
     {
         HvTAPIClient client;
@@ -436,7 +439,7 @@ TEST_F(HvTAPIClientScriptedTest, AHeadCutOverTlsIsNoAnswerEither) {
     EXPECT_NE(std::string::npos,
               logText().find("[W][test] - USERSID[-1] Qmsy::API::HvTAPIUserInfoRequest : Reply cut "
                              "off: the connection ended before the reply's head did\n"));
-    EXPECT_EQ(0, peer.finish()) << "both replies taken";
+    EXPECT_EQ(2u, peer.bodies().size()) << "both replies taken";
 }
 
 // Through a proxy's tunnel the reply comes from the peer that HOST_URI names: a whole reply
@@ -449,8 +452,12 @@ TEST_F(HvTAPIClientScriptedTest, AReplyThroughATunnelComesFromTheNamedPeer) {
     } cases[] = {{"gw.test", true}, {"other.test", false}};
     for (const auto& c : cases) {
         const QmsyTest::TunnelProxy proxy;
-        TlsReplyPeer peer(dir_.file(c.certName),
-                          {TlsReplyPeer::whole(R"({"status":"ok","Name":"A"})")}, c.certName);
+        const QmsyTest::TestCertificates certificates =
+            QmsyTest::makeTestCertificates(dir_.file(c.certName), c.certName);
+        const QmsyTest::TrustedAuthority trusted(certificates.caFile, "");
+        ScriptedHttpServer peer(
+            {ScriptedHttpServer::closingReply(200, R"({"status":"ok","Name":"A"})")},
+            certificates.certificateFile, certificates.keyFile);
         const std::string target = "gw.test:" + std::to_string(peer.port());
         writeIni("HOST_URI=https://" + target +
                  "\nHV_PROXY_URI=http://127.0.0.1:" + std::to_string(proxy.port()));
@@ -462,7 +469,7 @@ TEST_F(HvTAPIClientScriptedTest, AReplyThroughATunnelComesFromTheNamedPeer) {
             EXPECT_THROW(ask(client, user), Poco::Net::SSLException) << c.certName;
         }
         EXPECT_EQ(std::vector<std::string>{target}, proxy.targets()) << c.certName;
-        EXPECT_EQ(c.read ? 0 : 1, peer.finish()) << c.certName;
+        EXPECT_EQ(c.read ? 1u : 0u, peer.bodies().size()) << c.certName;
     }
 }
 

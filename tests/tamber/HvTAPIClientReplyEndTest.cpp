@@ -13,9 +13,10 @@
 #include "net/ReplyReader.h"
 #include "tests/support/ScriptedHttpServer.h"
 #include "tests/support/ScriptedTransports.h"
+#include "tests/support/TestCertificates.h"
+#include "tests/support/TrustedAuthority.h"
 #include "tests/support/TunnelProxy.h"
 #include "tests/tamber/ScheduleTestSupport.h"
-#include "tests/tamber/TlsReplyPeer.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ using Qmsy::Entity::HvTSchUser;
 using Qmsy::Entity::HvTUser;
 using QmsyTest::occurrences;
 using QmsyTest::ScriptedHttpServer;
-using QmsyTest::TlsReplyPeer;
 
 // The groupware's reply to the schedule add, and to the user information: the first sending's
 // and the second's.
@@ -237,31 +237,35 @@ TEST_F(HvTAPIClientReplyEndTest, EveryEndOfEveryFraming) {
     const std::vector<Framing> cases = framings();
     // One peer answers every TLS row, in the order the rows send: an add that succeeds then
     // reads the times of its schedule, a read without an answer is sent once more.
-    std::vector<TlsReplyPeer::Reply> tlsReplies;
+    std::vector<ScriptedHttpServer::Step> tlsSteps;
     const auto addTlsRow = [&](const std::string& entry, const std::string& read, bool whole,
-                               TlsReplyPeer::Ending ending) {
-        tlsReplies.push_back({entry, ending});
+                               ScriptedHttpServer::Ending ending) {
+        tlsSteps.push_back({entry, ending});
         if (whole) {
-            tlsReplies.push_back({TlsReplyPeer::whole(R"({"status":"ok"})")});
+            tlsSteps.push_back(ScriptedHttpServer::closingReply(200, R"({"status":"ok"})"));
         }
-        tlsReplies.push_back({read, ending});
+        tlsSteps.push_back({read, ending});
         if (!whole) {
-            tlsReplies.push_back({TlsReplyPeer::whole(SECOND_READ_REPLY)});
+            tlsSteps.push_back(ScriptedHttpServer::closingReply(200, SECOND_READ_REPLY));
         }
     };
     for (const Framing& framing : cases) {
         for (const Ending& ending : ENDINGS) {
             if (ending.tls) {
-                addTlsRow(
-                    framing.reply(ENTRY_REPLY), framing.reply(READ_REPLY), isWhole(framing, ending),
-                    ending.clean ? TlsReplyPeer::Ending::ALERT : TlsReplyPeer::Ending::NO_ALERT);
+                addTlsRow(framing.reply(ENTRY_REPLY), framing.reply(READ_REPLY),
+                          isWhole(framing, ending),
+                          ending.clean ? ScriptedHttpServer::Ending::CLOSE
+                                       : ScriptedHttpServer::Ending::CLOSE_WITHOUT_ALERT);
             }
         }
     }
     const Framing& cutChunk = cases[3];
     addTlsRow(cutChunk.reply(ENTRY_REPLY), cutChunk.reply(READ_REPLY), false,
-              TlsReplyPeer::Ending::NO_ALERT);
-    TlsReplyPeer peer(dir_.file("peer"), tlsReplies);
+              ScriptedHttpServer::Ending::CLOSE_WITHOUT_ALERT);
+    const QmsyTest::TestCertificates certificates =
+        QmsyTest::makeTestCertificates(dir_.file("peer"));
+    const QmsyTest::TrustedAuthority trusted(certificates.caFile, "");
+    ScriptedHttpServer peer(tlsSteps, certificates.certificateFile, certificates.keyFile);
     const std::string tls = "HOST_URI=https://localhost:" + std::to_string(peer.port());
     const Bodies tlsBodies = [&peer] { return peer.bodies(); };
 
@@ -293,7 +297,7 @@ TEST_F(HvTAPIClientReplyEndTest, EveryEndOfEveryFraming) {
     expectEntry(label, tunnelled, tlsBodies, false);
     expectRead(label, tunnelled, tlsBodies, false);
     EXPECT_EQ(3u, proxy.targets().size()) << "the entry, the read and its second sending";
-    EXPECT_EQ(0, peer.finish()) << "every reply was asked for";
+    EXPECT_EQ(tlsSteps.size(), peer.bodies().size()) << "every reply was asked for";
 }
 
 // Whole replies in their less common forms are read at the first sending: a body delimited by

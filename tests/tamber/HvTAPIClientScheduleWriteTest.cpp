@@ -12,9 +12,10 @@
 #include "tests/support/ScriptedHttpServer.h"
 #include "tests/support/ScriptedTransports.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestCertificates.h"
+#include "tests/support/TrustedAuthority.h"
 #include "tests/support/TunnelProxy.h"
 #include "tests/tamber/ScheduleTestSupport.h"
-#include "tests/tamber/TlsReplyPeer.h"
 
 using Qmsy::toMs932;
 
@@ -1120,15 +1121,18 @@ TEST_F(HvTAPIClientScheduleWriteScriptedTest, AnEntryCutBehindAProxyIsNotSentAga
     }
     {
         const QmsyTest::TunnelProxy proxy;
-        QmsyTest::TlsReplyPeer peer(
-            dir_.file("peer"),
-            {cut, QmsyTest::TlsReplyPeer::whole(login), QmsyTest::TlsReplyPeer::whole(ok)},
-            "gw.test");
+        const QmsyTest::TestCertificates certificates =
+            QmsyTest::makeTestCertificates(dir_.file("peer"), "gw.test");
+        const QmsyTest::TrustedAuthority trusted(certificates.caFile, "");
+        ScriptedHttpServer peer(
+            {ScriptedHttpServer::rawAndClose(cut), ScriptedHttpServer::closingReply(200, login),
+             ScriptedHttpServer::closingReply(200, ok)},
+            certificates.certificateFile, certificates.keyFile);
         const std::string target = "gw.test:" + std::to_string(peer.port());
         addCut("https", "HOST_URI=https://" + target +
                             "\nHV_PROXY_URI=http://127.0.0.1:" + std::to_string(proxy.port()));
         EXPECT_EQ(std::vector<std::string>{target}, proxy.targets()) << "one tunnel";
-        EXPECT_EQ(1, peer.finish()) << "the replies after the cut head were not asked for";
+        EXPECT_EQ(1u, peer.bodies().size()) << "the replies after the cut head were not asked for";
     }
 }
 
