@@ -1,11 +1,11 @@
 // Fuzz target: a peer's reply read by the exchange of the outbound-connection layer, over a real
-// connection on 127.0.0.1 and a session of openSession. The input's first byte chooses, by its
+// connection on 127.0.0.1 and a Connection. The input's first byte chooses, by its
 // bits, how the peer ends its connection (1: a reset, else a close after writing), the request
 // (2: HEAD, whose reply has no body; else POST), the cap of the body (4: a small one that an
 // input passes easily; else the clients' own) and what the other bytes are (8: a body, which the
 // peer frames as a whole reply, in chunks for 64, else with a Content-Length; else the peer's
 // bytes as they are: heads, framing, body and whatever follows). A second exchange on the same
-// session must then get its own reply, never a byte of the first one. Seeds start with a
+// connection must then get its own reply, never a byte of the first one. Seeds start with a
 // printable byte ('0' a close, '1' a reset, '2' HEAD, '4' the small cap, '8' a framed body, 'H'
 // one in chunks).
 //
@@ -13,18 +13,20 @@
 // - no exchange waits for its deadline: the peer always ends its connection, so a
 //   Poco::TimeoutException is a fault;
 // - a body handed back is whole by its reply's framing: none for HEAD, 1xx, 204 and 304; with
-//   a Content-Length, exactly that many bytes, as the peer wrote them right after a head; with a
+//   a Content-Length, exactly that many bytes, as the peer wrote them right after a head (its
+//   empty line); with a
 //   Transfer-Encoding, chunked alone, and the data of chunks that the peer wrote after a head,
 //   read through their trailer section; else every byte after a head up to the clean close;
 //   never more than the cap; and the status is final (1xx only as 101) and one the HTTP
 //   library's status type holds (100 to 511: reading another is undefined);
 // - a reply the exchange refuses as cut, or as over the cap, drops the connection, and a reply
-//   over the cap needs more bytes than the smaller of the cap and a chunk's size line may take;
+//   over the cap announces a Content-Length above it or needs more bytes than the smaller of the
+//   cap and a chunk's size line may take;
 // - a whole reply the peer framed and closed cleanly is handed back with its body, or refused
 //   as over the cap when its body is;
-// - the second exchange either makes a new connection, then reads the peer's whole reply there
-//   (status 200 and a body no input can forge), or keeps the first connection, which the peer
-//   ended, and fails;
+// - the second exchange makes a new connection, since the peer ended the first one (and a
+//   connection that holds anything is never reused), and reads the peer's whole reply there
+//   (status 200 and a body no input can forge);
 // - whatever the exchanges throw for a peer's bytes is a Poco::Exception; anything else escapes
 //   and ends the run.
 //
@@ -46,7 +48,6 @@
 #include <Poco/URI.h>
 
 #include <sys/socket.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -54,12 +55,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "net/ClientSession.h"
+#include "net/Connection.h"
 #include "net/CutReplyException.h"
 #include "net/Exchange.h"
 #include "net/ReplyReader.h"
@@ -67,10 +69,10 @@
 
 namespace {
 
-using Poco::Net::HTTPClientSession;
 using Poco::Net::HTTPRequest;
 using Poco::Net::HTTPResponse;
 using Poco::Net::StreamSocket;
+using Qmsy::Outbound::Connection;
 
 // Bits of an input's first byte.
 constexpr std::uint8_t RESET_BIT = 1;
@@ -87,9 +89,6 @@ constexpr int SESSION_SECONDS = 4;
 constexpr int PEER_SECONDS = 10;
 // The peer's send buffer, in bytes: more than any input.
 constexpr int PEER_SEND_BUFFER = 1 << 20;
-// Lines longer than this may reach the HTTP library's head reader in pieces (its buffer holds
-// 4 KiB), the last of which may end the head.
-constexpr std::size_t PIECED_LINE = 1024;
 
 [[noreturn]] void fault(const std::string& what) {
     std::fprintf(stderr, "reply_framing: %s\n", what.c_str());
@@ -116,44 +115,28 @@ std::string nextMarker() {
     return "own reply " + std::to_string(run) + "." + std::to_string(++count);
 }
 
-// Which connection `session` holds: its socket's inode, which no other socket of the host has
-// while it lives, nor any later one (the kernel counts them up); 0 when it holds none.
-ino_t connectionOf(HTTPClientSession& session) {
-    struct stat status {};
-    if (!session.connected() || ::fstat(session.socket().impl()->sockfd(), &status) != 0) {
-        return 0;
+// The peer's side of the client's newest connection, accepted when one waits (within `wait`),
+// with the head of its request read whole (the requests carry no body).
+std::optional<StreamSocket> acceptRequest(const Poco::Timespan& wait) {
+    if (!listener().poll(wait, Poco::Net::Socket::SELECT_READ)) {
+        return std::nullopt;
     }
-    return status.st_ino;
-}
-
-// The peer's side of the connection `session` holds, accepted, with the head of its request
-// read whole (the requests carry no body). Connections of other clients, left from an earlier
-// input, are closed.
-StreamSocket acceptRequest(HTTPClientSession& session) {
-    const Poco::UInt16 client = session.socket().address().port();
-    for (;;) {
-        check(listener().poll(Poco::Timespan(PEER_SECONDS, 0), Poco::Net::Socket::SELECT_READ),
-              "the client's connection did not come");
-        StreamSocket connection = listener().acceptConnection();
-        if (connection.peerAddress().port() != client) {
-            continue;
+    StreamSocket connection = listener().acceptConnection();
+    connection.setReceiveTimeout(Poco::Timespan(PEER_SECONDS, 0));
+    connection.setSendBufferSize(PEER_SEND_BUFFER);
+    std::string request;
+    while (request.find("\r\n\r\n") == std::string::npos) {
+        char buffer[1024];
+        int received = 0;
+        try {
+            received = connection.receiveBytes(buffer, sizeof buffer);
+        } catch (const Poco::TimeoutException&) {
+            fault("the client's request did not come");
         }
-        connection.setReceiveTimeout(Poco::Timespan(PEER_SECONDS, 0));
-        connection.setSendBufferSize(PEER_SEND_BUFFER);
-        std::string request;
-        while (request.find("\r\n\r\n") == std::string::npos) {
-            char buffer[1024];
-            int received = 0;
-            try {
-                received = connection.receiveBytes(buffer, sizeof buffer);
-            } catch (const Poco::TimeoutException&) {
-                fault("the client's request did not come");
-            }
-            check(received > 0, "the request ended before its head did");
-            request.append(buffer, static_cast<std::size_t>(received));
-        }
-        return connection;
+        check(received > 0, "the request ended before its head did");
+        request.append(buffer, static_cast<std::size_t>(received));
     }
+    return connection;
 }
 
 // Writes what the socket's buffer takes of `bytes` at once; returns that part.
@@ -192,10 +175,8 @@ int hexValue(int c) {
     return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
 }
 
-// The positions of `bytes` where the head reader of the HTTP library may end a head, so where a
-// body may start: after a line that is empty, of one byte and its line feed (the reader ends a
-// head at any line of two bytes), that starts with a carriage return, or that is long enough to
-// be read in pieces.
+// The positions of `bytes` where a head may end, so where a body may start: after an empty
+// line (a line feed alone, or a carriage return and a line feed).
 std::vector<std::size_t> bodyStarts(const std::string& bytes) {
     std::vector<std::size_t> starts;
     std::size_t line = 0;
@@ -204,7 +185,7 @@ std::vector<std::size_t> bodyStarts(const std::string& bytes) {
             continue;
         }
         const std::size_t length = i + 1 - line;
-        if (length <= 2 || bytes[line] == '\r' || length > PIECED_LINE) {
+        if (length == 1 || (length == 2 && bytes[line] == '\r')) {
             starts.push_back(i + 1);
         }
         line = i + 1;
@@ -337,16 +318,22 @@ bool isChunkedAlone(const HTTPResponse& response) {
 }
 
 // The length the Content-Length fields of `response` agree on, when every one is a decimal
-// number of them all; -1 otherwise.
+// number of at most 18 digits and all their numbers are one; -1 otherwise.
 long long agreedLength(const HTTPResponse& response) {
     const std::vector<std::string> values = fieldValues(response, HTTPResponse::CONTENT_LENGTH);
+    long long agreed = -1;
     for (const std::string& value : values) {
-        if (value.empty() || value.size() > 18 || value != values.front() ||
+        if (value.empty() || value.size() > 18 ||
             value.find_first_not_of("0123456789") != std::string::npos) {
             return -1;
         }
+        const long long length = std::stoll(value);
+        if (agreed >= 0 && length != agreed) {
+            return -1;
+        }
+        agreed = length;
     }
-    return std::stoll(values.front());
+    return agreed;
 }
 
 // Checks that `body`, handed back with `response` to a request (HEAD when `head`) under `cap`,
@@ -446,41 +433,50 @@ Input readInput(const uint8_t* data, size_t size) {
     return input;
 }
 
-// The first exchange on `session`: the peer's bytes as the reply. Returns the connection the
-// request went out on.
-ino_t readPeerBytes(HTTPClientSession& session, const Input& input) {
+// The first exchange on `connection`, a new one: the peer's bytes as the reply.
+void readPeerBytes(Connection& connection, const Input& input) {
     std::string written;
-    ino_t first = 0;
     Qmsy::Outbound::ExchangeSteps steps;
     steps.maxReplyBytes = input.cap;
     steps.sent = [&](bool whole) {
         check(whole, "a request did not go out whole on a new connection");
-        first = connectionOf(session);
-        StreamSocket peer = acceptRequest(session);
-        written = writeWithoutWaiting(peer, input.peerBytes);
-        endConnection(peer, input.reset);
+        std::optional<StreamSocket> peer = acceptRequest(Poco::Timespan(PEER_SECONDS, 0));
+        check(peer.has_value(), "the client's connection did not come");
+        written = writeWithoutWaiting(*peer, input.peerBytes);
+        endConnection(*peer, input.reset);
     };
     HTTPRequest request = requestOf(input.head);
     HTTPResponse response;
+    const Qmsy::Outbound::Exchanged exchanged =
+        Qmsy::Outbound::exchange(connection, request, "", response, steps);
     std::optional<std::string> body;
     bool overCap = false;
     try {
-        body = Qmsy::Outbound::exchange(session, request, "", response, steps);
+        exchanged.rethrow();
+        body = exchanged.body;
     } catch (const Poco::TimeoutException& e) {
         fault("the first exchange waited for its deadline: " + e.displayText());
     } catch (const Poco::DataFormatException& e) {
-        check(!session.connected(), "a reply over the cap left its connection open");
-        check(
-            written.size() > std::min(input.cap, Qmsy::Outbound::detail::MAX_CHUNK_SIZE_LINE_BYTES),
-            "a reply of " + std::to_string(written.size()) +
-                " bytes was over the cap: " + e.displayText());
+        check(!connection.connected(), "a reply over the cap left its connection open");
+        const long long announced = response.getStatus() >= 200 && !input.head &&
+                                            !response.has(HTTPResponse::TRANSFER_ENCODING)
+                                        ? agreedLength(response)
+                                        : -1;
+        check(announced > static_cast<long long>(input.cap) ||
+                  written.size() >
+                      std::min(input.cap, Qmsy::Outbound::detail::MAX_CHUNK_SIZE_LINE_BYTES),
+              "a reply of " + std::to_string(written.size()) +
+                  " bytes was over the cap: " + e.displayText());
         overCap = true;
     } catch (const Qmsy::Outbound::CutReplyException&) {
-        check(!session.connected(), "a cut reply left its connection open");
+        check(!connection.connected(), "a cut reply left its connection open");
     } catch (const Poco::Exception& e) {
         // Another refusal of the peer's bytes.
+        check(!connection.connected(), "a refused reply left its connection open");
         check(!input.framed || input.reset, "a whole reply was refused: " + e.displayText());
     }
+    check(exchanged.answered() == body.has_value(),
+          "an exchange told answered without its reply, or the other way round");
     // A reset may drop bytes the peer's socket still held.
     if (input.framed && !input.reset) {
         const bool whole = input.head || input.framed->size() <= input.cap;
@@ -493,45 +489,36 @@ ino_t readPeerBytes(HTTPClientSession& session, const Input& input) {
         check(!input.framed || *body == (input.head ? "" : *input.framed),
               "a whole reply was handed back with another body");
     }
-    return first;
 }
 
-// The second exchange on `session`, after the first went out on the connection `first`: the
-// peer answers a new connection only.
-void readOwnReply(HTTPClientSession& session, ino_t first) {
+// The second exchange on `connection`, whose first connection the peer ended: it goes on a new
+// connection, which the peer answers with a reply of its own.
+void readOwnReply(Connection& connection) {
     const std::string marker = nextMarker();
     bool answered = false;
     Qmsy::Outbound::ExchangeSteps steps;
     steps.sent = [&](bool whole) {
-        const ino_t now = connectionOf(session);
-        if (now == 0 || now == first) {
-            return;
-        }
+        // The client connected before it wrote the request: its new connection waits already.
+        std::optional<StreamSocket> peer = acceptRequest(Poco::Timespan(0));
+        check(peer.has_value(), "the second exchange went on the connection the peer ended");
         check(whole, "a request did not go out whole on a new connection");
-        StreamSocket peer = acceptRequest(session);
         const std::string reply =
             "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(marker.size()) + "\r\n\r\n" +
             marker;
-        check(writeWithoutWaiting(peer, reply).size() == reply.size(),
+        check(writeWithoutWaiting(*peer, reply).size() == reply.size(),
               "the peer's own reply did not fit its socket's buffer");
-        endConnection(peer, false);
+        endConnection(*peer, false);
         answered = true;
     };
     HTTPRequest request = requestOf(false);
     HTTPResponse response;
-    std::optional<std::string> body;
-    try {
-        body = Qmsy::Outbound::exchange(session, request, "", response, steps);
-    } catch (const Poco::TimeoutException& e) {
-        fault("the second exchange waited for its deadline: " + e.displayText());
-    } catch (const Poco::Exception& e) {
-        check(!answered, "the second exchange failed on its own whole reply: " + e.displayText());
-    }
-    if (body) {
-        check(answered, "the second exchange read a reply on the connection of the first one");
-        check(response.getStatus() == HTTPResponse::HTTP_OK && *body == marker,
-              "the second exchange handed back another reply than its own");
-    }
+    const Qmsy::Outbound::Exchanged exchanged =
+        Qmsy::Outbound::exchange(connection, request, "", response, steps);
+    check(answered, "the second exchange did not reach the peer");
+    check(exchanged.answered(),
+          "the second exchange failed on its own whole reply: " + exchanged.failureText());
+    check(response.getStatus() == HTTPResponse::HTTP_OK && exchanged.body == marker,
+          "the second exchange handed back another reply than its own");
 }
 
 }  // namespace
@@ -541,9 +528,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const Input input = readInput(data, size);
-    Poco::SharedPtr<HTTPClientSession> session = Qmsy::Outbound::openSession(
+    const std::unique_ptr<Connection> connection = Connection::open(
         Poco::URI("http://127.0.0.1:" + std::to_string(listener().address().port()) + "/"),
         Qmsy::Outbound::Proxy{}, Poco::Timespan(SESSION_SECONDS, 0));
-    readOwnReply(*session, readPeerBytes(*session, input));
+    readPeerBytes(*connection, input);
+    readOwnReply(*connection);
     return 0;
 }

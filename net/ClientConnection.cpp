@@ -1,12 +1,16 @@
 #include "net/ClientConnection.h"
 
-#include "net/ClientSession.h"
+#include <Poco/Exception.h>
+
+#include "net/Connection.h"
 
 namespace Qmsy::Outbound {
 
 void ClientConnection::setProxy(const std::string& host, int32_t port, const std::string& user,
                                 const std::string& password) {
-    Outbound::setProxy(*session_, Proxy{host, port, user, password});
+    if (connection_ != nullptr) {
+        connection_->setProxy(Proxy{host, port, user, password});
+    }
     proxyHost_ = host;
     proxyPort_ = port;
     proxyUser_ = user;
@@ -24,12 +28,25 @@ void ClientConnection::setProxyUri(const std::string& uri, const std::string& us
 
 bool ClientConnection::openHost(const ConnectionSettings& settings) {
     hostUri_ = settings.parsedHostUri();
-    session_ = openSession(hostUri_);
-    if (session_.isNull()) {
+    std::unique_ptr<Connection> connection = Connection::open(hostUri_);
+    if (!connection) {
         return false;
     }
-    session_->setKeepAlive(true);
+    connection_ = connection.get();
+    transport_ = std::move(connection);
     return true;
+}
+
+void ClientConnection::useTransport(std::unique_ptr<Transport> transport) {
+    transport_ = std::move(transport);
+    connection_ = nullptr;
+}
+
+Transport& ClientConnection::transport() {
+    if (!transport_) {
+        throw Poco::NullPointerException("no transport");
+    }
+    return *transport_;
 }
 
 void ClientConnection::takeSettings(const ConnectionSettings& settings) {

@@ -1,27 +1,30 @@
 // What a client of another system holds of its connection.
 #pragma once
 
-#include <Poco/Net/HTTPClientSession.h>
-#include <Poco/SharedPtr.h>
 #include <Poco/URI.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "net/ConnectionSettings.h"
+#include "net/Transport.h"
 
 namespace Qmsy::Outbound {
 
-// The connection of a client, set up from its ConnectionSettings: the session (the transport),
-// the host it was opened for, the Basic credentials every request carries, the pause after
-// sending, the rows of a listing page and the proxy as last set. A client derives from it,
-// opens the session in its constructor (openHost, or a session of its own) and then takes the
-// rest (takeSettings, takeProxy); its operations use the members directly.
+class Connection;
+
+// The connection of a client, set up from its ConnectionSettings: the transport (a Connection
+// to the host, or a transport of the client's own), the host it was opened for, the Basic
+// credentials every request carries, the pause after sending, the rows of a listing page and the
+// proxy as last set. A client derives from it, opens the transport in its constructor (openHost,
+// or useTransport) and then takes the rest (takeSettings, takeProxy); its operations use the
+// members directly.
 class ClientConnection {
   public:
-    // Sets the session's proxy when `host` is not empty and `port` is a port number (0 to
-    // 65535), with credentials when `user` is not empty; always keeps the four values.
-    // REQUIRES: a session.
+    // Sets the connection's proxy (Connection::setProxy) when `host` is not empty and `port` is a
+    // port number (0 to 65535), with credentials when `user` is not empty; always keeps the four
+    // values. A transport of the client's own takes none.
     void setProxy(const std::string& host, int32_t port, const std::string& user,
                   const std::string& password);
     // setProxy with the host and port (explicit, else the scheme's) of `uri`; nothing for an
@@ -35,17 +38,21 @@ class ClientConnection {
     ClientConnection& operator=(const ClientConnection&) = delete;
 
     // Parses HOST_URI into hostUri_ (throws Poco::SyntaxException as parsedHostUri) and opens
-    // the session for it (openSession), kept alive. False, without a session, for a scheme
-    // other than http and https.
+    // the connection to it (Connection::open). False, without a transport, for a scheme other
+    // than http and https.
     bool openHost(const ConnectionSettings& settings);
+    // Uses `transport` (not a Connection) instead of a connection to the host.
+    void useTransport(std::unique_ptr<Transport> transport);
+    // The transport. Throws Poco::NullPointerException when there is none (openHost failed).
+    Transport& transport();
     // Takes the Basic credentials, the pause and the listing page size.
     void takeSettings(const ConnectionSettings& settings);
     // The proxy of the settings: setProxyUri when HV_PROXY_URI is set, else setProxy with
-    // HV_PROXY_HOST and HV_PROXY_PORT. Throws as setProxyUri. REQUIRES: a session.
+    // HV_PROXY_HOST and HV_PROXY_PORT. Throws as setProxyUri.
     void takeProxy(const ConnectionSettings& settings);
 
     // For tests only.
-    const Poco::SharedPtr<Poco::Net::HTTPClientSession>& getSession() const { return session_; }
+    const Transport* getTransport() const { return transport_.get(); }
     const Poco::URI& getHostUri() const { return hostUri_; }
     const std::string& getBasicAuthUser() const { return basicAuthUser_; }
     const std::string& getBasicAuthPassword() const { return basicAuthPassword_; }
@@ -56,7 +63,9 @@ class ClientConnection {
     const std::string& getProxyUser() const { return proxyUser_; }
     const std::string& getProxyPassword() const { return proxyPassword_; }
 
-    Poco::SharedPtr<Poco::Net::HTTPClientSession> session_;
+    std::unique_ptr<Transport> transport_;
+    // The transport when it is a connection to the host; null otherwise.
+    Connection* connection_ = nullptr;
     Poco::URI hostUri_;
     std::string basicAuthUser_;
     std::string basicAuthPassword_;

@@ -1,68 +1,105 @@
 #include "net/Exchange.h"
 
-#include <Poco/Net/HTTPClientSession.h>
+#include <Poco/Exception.h>
+#include <Poco/Net/HTTPBasicCredentials.h>
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
+#include <Poco/Net/NetException.h>
 
-#include <istream>
-#include <ostream>
-
-#include "net/CutReplyException.h"
-#include "net/ExchangeDeadline.h"
-#include "net/detail/ReplyFraming.h"
-#include "net/detail/SocketWatch.h"
+#include <memory>
 
 namespace Qmsy::Outbound {
 
 namespace {
 
-// Throws CutReplyException when `body`, read to its end, is shorter than the Content-Length
-// the head of `response` to `request` announced (the connection ended first). The session is
-// reset first, so that its connection is not used again.
-void requireWholeBody(Poco::Net::HTTPClientSession& session, const Poco::Net::HTTPRequest& request,
-                      const Poco::Net::HTTPResponse& response, const std::string& body) {
-    // Replies the library reads no body of.
-    if (!detail::hasBody(response, request.getMethod() != Poco::Net::HTTPRequest::HTTP_HEAD)) {
-        return;
+// How the exchange of `round` ended by the failure being handled, after the request went out
+// `whole` or not.
+Ending endingOf(const Transport::Exchange& round, bool whole) {
+    try {
+        throw;
+    } catch (const Poco::TimeoutException&) {
+        return Ending::FAILED;
+    } catch (const Poco::DataFormatException&) {
+        return Ending::FAILED;
+    } catch (const Poco::Net::NoMessageException&) {
+        // A reply that is none.
+    } catch (const Poco::Net::MessageException&) {
+        if (whole) {
+            return Ending::FAILED;
+        }
+    } catch (const Poco::Exception&) {
+        if (whole) {
+            return Ending::FAILED;
+        }
     }
-    if (!response.has(Poco::Net::HTTPMessage::TRANSFER_ENCODING) && response.hasContentLength() &&
-        static_cast<Poco::Int64>(body.size()) < response.getContentLength64()) {
-        session.reset();
-        throw CutReplyException("the connection ended after " + std::to_string(body.size()) +
-                                " of the " + std::to_string(response.getContentLength64()) +
-                                " bytes of the reply's body");
+    if (round.reused() && !round.replyBegun()) {
+        return Ending::CLOSED_BEFORE_REPLY;
     }
+    return whole ? Ending::NOT_ANSWERED : Ending::NOT_SENT;
 }
 
 }  // namespace
 
-std::string exchange(Poco::Net::HTTPClientSession& session, Poco::Net::HTTPRequest& request,
-                     const std::string& body, Poco::Net::HTTPResponse& response,
-                     const ExchangeSteps& steps) {
-    ExchangeDeadline deadline(session);
-    if (auto* watched = dynamic_cast<detail::WatchedSession*>(&session)) {
-        watched->socketWatch().limitReply(steps.maxReplyBytes + MAX_FRAMING_BYTES);
+void Exchanged::rethrow() const {
+    if (failure) {
+        std::rethrow_exception(failure);
     }
-    std::ostream& out = session.sendRequest(request);
-    out << body;
-    // A failed write leaves the stream bad; the session throws its failure on receiving.
-    const bool whole = static_cast<bool>(out.flush());
+}
+
+std::string Exchanged::failureText() const {
+    try {
+        rethrow();
+    } catch (const Poco::Exception& e) {
+        return e.displayText();
+    }
+    return std::string();
+}
+
+Exchanged exchange(Transport& transport, Poco::Net::HTTPRequest& request, const std::string& body,
+                   Poco::Net::HTTPResponse& response, const ExchangeSteps& steps) {
+    Exchanged result;
+    const std::unique_ptr<Transport::Exchange> round =
+        transport.start(request, steps.maxReplyBytes, steps.freshConnection);
+    const auto failed = [&]() {
+        result.ending = endingOf(*round, result.whole);
+        result.failure = std::current_exception();
+        result.body.clear();
+        return result;
+    };
+    try {
+        result.whole = round->send(body);
+    } catch (const Poco::Exception&) {
+        return failed();
+    }
     if (steps.sent) {
-        steps.sent(whole);
+        steps.sent(result.whole);
     }
-    deadline.pause(steps.wait);
-    std::istream& in = session.receiveResponse(response);
+    round->pause(steps.wait);
+    try {
+        result.status = round->receiveHead(response);
+    } catch (const Poco::Exception&) {
+        return failed();
+    }
     if (steps.received) {
-        steps.received(response);
+        steps.received(response, result.status);
     }
-    if (steps.failedReply == FailedReply::RESET &&
+    if (steps.failedReply == FailedReply::LEAVE &&
         response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
-        session.reset();
-        return std::string();
+        return result;
     }
-    std::string reply = readReply(in, session, steps.maxReplyBytes);
-    requireWholeBody(session, request, response, reply);
-    return reply;
+    try {
+        result.body = round->receiveBody();
+    } catch (const Poco::Exception&) {
+        return failed();
+    }
+    return result;
+}
+
+void setBasicAuthorization(Poco::Net::HTTPRequest& request, const std::string& user,
+                           const std::string& password) {
+    if (!user.empty()) {
+        Poco::Net::HTTPBasicCredentials(user, password).authenticate(request);
+    }
 }
 
 }  // namespace Qmsy::Outbound

@@ -1,7 +1,6 @@
 #include "net/ExchangeDeadline.h"
 
 #include <Poco/Exception.h>
-#include <Poco/Net/HTTPClientSession.h>
 
 #include <pthread.h>
 #include <signal.h>
@@ -90,32 +89,15 @@ class ExchangeDeadline::Timer {
     std::thread thread_;
 };
 
-ExchangeDeadline::ExchangeDeadline(Poco::Net::HTTPClientSession& session) : session_(session) {
-    auto* watched = dynamic_cast<detail::WatchedSession*>(&session);
-    const Poco::Timespan limit = session.getTimeout();
-    if (watched == nullptr || limit.totalMicroseconds() <= 0) {
-        return;
-    }
-    detail::SocketWatch& watch = watched->socketWatch();
+ExchangeDeadline::ExchangeDeadline(detail::SocketWatch& watch, const Poco::Timespan& limit) {
     watch.begin(limit.totalSeconds());
-    if (session.connected()) {
-        watch.watch(session.socket().impl()->sockfd());
+    if (limit.totalMicroseconds() <= 0) {
+        return;
     }
     timer_ = std::make_unique<Timer>(watch, std::chrono::microseconds(limit.totalMicroseconds()));
 }
 
-ExchangeDeadline::~ExchangeDeadline() {
-    if (!timer_) {
-        return;
-    }
-    timer_.reset();
-    detail::SocketWatch& watch = dynamic_cast<detail::WatchedSession&>(session_).socketWatch();
-    watch.forget();
-    if (watch.isCut()) {
-        // The connection was shut down; the next exchange starts a new one.
-        session_.reset();
-    }
-}
+ExchangeDeadline::~ExchangeDeadline() = default;
 
 void ExchangeDeadline::pause(int32_t milliseconds) {
     if (timer_ && milliseconds > 0) {

@@ -31,7 +31,8 @@ Poco::Net::Context::Ptr makeContext() {
     params.cipherList = CIPHER_LIST;
     Poco::Net::Context::Ptr context =
         new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, params);
-    // A session's next connection to its peer offers the TLS session of its last one.
+    // Client sessions are kept for resumption; a Connection offers the TLS session of its last
+    // connection when it connects again (Connection::connect).
     context->enableSessionCache(true);
     return context;
 }

@@ -42,11 +42,11 @@ const std::initializer_list<const char*> END_KEYS = {
 CybozuAPIClient::CybozuAPIClient() {
     const Outbound::ConnectionSettings settings =
         Outbound::ConnectionSettings::read(PathResolver::getPath(PathType::INI_FILE));
-    openSession(settings);
+    openTransport(settings);
     takeSettings(settings);
     Logger::debug(std::string(LABEL) + API_WAIT + ": " + std::to_string(apiWait_));
     Logger::debug(std::string(LABEL) + API_LOOP_NUM + ": " + std::to_string(apiLoopNum_));
-    session_->setTimeout(Poco::Timespan(settings.apiTimeout, 0));
+    transport().setTimeout(Poco::Timespan(settings.apiTimeout, 0));
     Logger::debug(std::string(LABEL) + API_TIMEOUT + ": " + std::to_string(settings.apiTimeout));
     takeProxy(settings);
 
@@ -62,11 +62,10 @@ CybozuAPIClient::CybozuAPIClient() {
 
 CybozuAPIClient::~CybozuAPIClient() = default;
 
-bool CybozuAPIClient::openSession(const Outbound::ConnectionSettings& settings) {
+bool CybozuAPIClient::openTransport(const Outbound::ConnectionSettings& settings) {
     Logger::debug(std::string(LABEL) + ACCESS_METHOD + ": " + settings.accessMethod);
     if (settings.isLocal()) {
-        session_ = new HvTLocalSession();
-        session_->setKeepAlive(true);
+        useTransport(std::make_unique<HvTLocalSession>());
         return true;
     }
     const std::string shown = Outbound::uriForLog(settings.hostUri);

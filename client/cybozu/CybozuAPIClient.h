@@ -21,6 +21,7 @@
 #include "client/tamber/entity/HvTGroup.h"
 #include "client/tamber/entity/HvTUser.h"
 #include "net/ClientConnection.h"
+#include "net/Exchange.h"
 #include "runtime/CICalendarDateTime.h"
 
 namespace Qmsy::Outbound {
@@ -149,6 +150,9 @@ class CybozuAPIClient : protected Outbound::ClientConnection {
                        const std::string& kind, const std::string& date);
 
   protected:
+    // How many times a request went out.
+    enum class Sendings { ONCE, TWICE };
+
     // Sends `request` and reads its reply into `response`, pausing API_WAIT milliseconds
     // between the two when `wait`. Forgets first which group the cached user list was
     // counted for. A request that enters something new (CybozuAPIBaseRequest::entersNew) goes
@@ -157,8 +161,8 @@ class CybozuAPIClient : protected Outbound::ClientConnection {
     // CybozuAPIBaseResponse::MAX_REPLY_BYTES) and parsed; a fault "19108" then sets off the
     // refused-login handling. Throws Qmsy::Exception (MS932 message, code 0) for any other
     // HTTP status, without reading the reply; lets the network and XML libraries' exceptions
-    // pass.
-    void callAPI(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response, bool wait);
+    // pass. Tells whether the request went out a second time.
+    Sendings callAPI(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response, bool wait);
 
     // The alert mail (a failed delivery is logged) and a message to `user` sent as the best
     // administrator account. True when the message was sent; false (logged) for a user
@@ -198,9 +202,13 @@ class CybozuAPIClient : protected Outbound::ClientConnection {
   private:
     using OperationTexts = Outbound::OperationTexts;
 
-    // What the exchange of one request came to: a reply read and parsed, or one whose fault
-    // says that Cybozu Office refused the login id and password.
+    // What the sendings of one request came to: a reply read and parsed, or one whose fault
+    // says that Cybozu Office refused the login id and password; and how many went out.
     enum class Exchange { ANSWERED, LOGIN_REFUSED };
+    struct Sent {
+        Exchange exchange = Exchange::ANSWERED;
+        Sendings sendings = Sendings::ONCE;
+    };
 
     // The flags of a request's call: whether it waits the configured pause between sending
     // and reading.
@@ -208,22 +216,31 @@ class CybozuAPIClient : protected Outbound::ClientConnection {
     static constexpr bool NO_WAIT = false;
 
     // The sendings of callAPI. A request that enters something new goes on a new connection,
-    // once; when it went out whole and its answer was lost, an error line says that the entry
-    // may or may not have been stored. Any other is sent once more, on a new connection, when
-    // it failed on a connection kept alive from an earlier request before any byte of its
-    // reply came (the server had closed the connection while it was idle;
-    // Outbound::sendOnceMoreOnAClosedConnection), which sentAgain_ then tells; throws as
-    // callAPI.
-    Exchange send(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response, bool wait);
-    // One sending of callAPI, from sending to the parsed reply; throws as callAPI. Sets
-    // `*sentWhole`, when given, to whether the request went out whole, before any failure of
-    // the reply.
-    Exchange exchange(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response, bool wait,
-                      bool* sentWhole);
+    // once; when it went out whole and its answer was lost, the error line says that the entry
+    // may or may not have been stored (written here only). Any other goes out once more, on a
+    // new connection, when the transport's rule says so (Outbound::resendAfter: the connection
+    // kept alive from an earlier request was found closed before any byte of the reply); throws
+    // as callAPI.
+    Sent send(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response, bool wait);
+    // One sending of callAPI, from sending to the reply read whole or its failure; the reply's
+    // status is logged as it comes.
+    Outbound::Exchanged exchange(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response,
+                                 bool wait);
+    // The reply that `exchanged` read into `response`, parsed. Throws as callAPI.
+    Exchange readAnswer(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response,
+                       const Outbound::Exchanged& exchanged);
     // One request of the operation framed by `logger` (OperationLogger::call): callAPI, the
     // failure line quoting the reply's message. True when the reply's status is "ok".
     bool call(CybozuAPILogger& logger, CybozuAPIBaseRequest& request,
               CybozuAPIBaseResponse& response, bool wait, bool raise);
+    // call of a removal or a leave of `schedule` (of `kind`): when it went out a second time and
+    // Cybozu Office answers the unknown-event fault for what a first sending may have done whole
+    // (the whole event, or one that does not repeat), the first sending did it: true, with the
+    // warning `goneLine` (users-row id, the event's id quoted). Any other fault is a failure.
+    bool callGoneIsDone(CybozuAPILogger& logger, CybozuAPIBaseRequest& request,
+                        CybozuAPIBaseResponse& response,
+                        const Qmsy::Entity::CybozuSchedule& schedule, const std::string& kind,
+                        const char* goneLine);
     // call and, when it gives true, the success text to the logger.
     bool callReported(CybozuAPILogger& logger, CybozuAPIBaseRequest& request,
                       CybozuAPIBaseResponse& response, bool wait, bool raise);
@@ -243,9 +260,9 @@ class CybozuAPIClient : protected Outbound::ClientConnection {
     // Both profile slots from one request, unless `cached` (the slot asked for is set).
     void readProfiles(const Qmsy::Entity::HvTUser& user, bool cached);
 
-    // Construction: the session of the settings (the local transport, or HOST_URI's), its
-    // lines logged; false, without a session, for a HOST_URI of another scheme.
-    bool openSession(const Outbound::ConnectionSettings& settings);
+    // Construction: the transport of the settings (the local transport, or the connection to
+    // HOST_URI), its lines logged; false, without a transport, for a HOST_URI of another scheme.
+    bool openTransport(const Outbound::ConnectionSettings& settings);
     static iCal::CICalendarDateTime initPeriod(const std::string& which);
 
     iCal::CICalendarDateTime periodBegin_;
@@ -256,8 +273,6 @@ class CybozuAPIClient : protected Outbound::ClientConnection {
     // asked for as ""), while the count was the client's last request; none after any other
     // request.
     std::optional<std::string> cachedGroupId_;
-    // Whether the last request was sent a second time (send).
-    bool sentAgain_ = false;
     std::vector<std::string> cachedUserIds_;
     std::map<std::string, std::shared_ptr<Qmsy::Entity::CybozuSchedule>> scheduleCache_;
     std::set<std::string> removedScheduleIds_;

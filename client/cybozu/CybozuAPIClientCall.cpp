@@ -8,11 +8,11 @@
 #include "client/cybozu/api/CybozuAPIMessageEntryResponse.h"
 #include "client/cybozu/detail/PasswordMask.h"
 #include "client/tamber/AuthErrorNotice.h"
+#include "client/tamber/SendingLines.h"
 #include "client/tamber/api/HvTAPIConstants.h"
-#include "net/ClientSession.h"
 #include "net/Exchange.h"
 #include "net/LogLine.h"
-#include "net/ReplyBegun.h"
+#include "net/Resend.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
@@ -66,43 +66,35 @@ std::string withLineFeeds(const std::string& reply) {
 
 }  // namespace
 
-void CybozuAPIClient::callAPI(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response,
-                              bool wait) {
+CybozuAPIClient::Sendings CybozuAPIClient::callAPI(CybozuAPIBaseRequest& request,
+                                                   CybozuAPIBaseResponse& response, bool wait) {
     cachedGroupId_.reset();
-    if (send(request, response, wait) == Exchange::LOGIN_REFUSED) {
+    const Sent sent = send(request, response, wait);
+    if (sent.exchange == Exchange::LOGIN_REFUSED) {
         handleAuthFault(request);
     }
+    return sent.sendings;
 }
 
-CybozuAPIClient::Exchange CybozuAPIClient::send(CybozuAPIBaseRequest& request,
-                                                CybozuAPIBaseResponse& response, bool wait) {
-    sentAgain_ = false;
+CybozuAPIClient::Sent CybozuAPIClient::send(CybozuAPIBaseRequest& request,
+                                            CybozuAPIBaseResponse& response, bool wait) {
     const int32_t usersId = request.getUser().getSyncUsersId();
-    if (request.entersNew()) {
-        // A kept-alive connection that the server closed while it was idle would fail as a
-        // lost answer does, after which the request could not be sent again.
-        session_->reset();
-        bool sentWhole = false;
-        try {
-            return exchange(request, response, wait, &sentWhole);
-        } catch (const Poco::Exception&) {
-            if (sentWhole) {
-                Logger::error(
-                    formatLine(Outbound::ENTRY_NOT_ANSWERED, usersId, request.actionName()));
-            }
-            throw;
-        }
+    Sent sent;
+    Outbound::Exchanged exchanged = exchange(request, response, wait);
+    if (Outbound::resendAfter(exchanged, request.entersNew()) == Outbound::Resend::ONCE_MORE) {
+        logSentAgain(usersId, request.actionName(), exchanged);
+        sent.sendings = Sendings::TWICE;
+        exchanged = exchange(request, response, wait);
     }
-    Exchange outcome = Exchange::ANSWERED;
-    sentAgain_ = Outbound::sendOnceMoreOnAClosedConnection(
-        *session_, usersId, request.actionName(),
-        [&] { outcome = exchange(request, response, wait, nullptr); });
-    return outcome;
+    if (!exchanged.answered() && request.entersNew() && exchanged.whole) {
+        logEntryNotAnswered(usersId, request.actionName());
+    }
+    sent.exchange = readAnswer(request, response, exchanged);
+    return sent;
 }
 
-CybozuAPIClient::Exchange CybozuAPIClient::exchange(CybozuAPIBaseRequest& request,
-                                                    CybozuAPIBaseResponse& response, bool wait,
-                                                    bool* sentWhole) {
+Outbound::Exchanged CybozuAPIClient::exchange(CybozuAPIBaseRequest& request,
+                                              CybozuAPIBaseResponse& response, bool wait) {
     Outbound::setBasicAuthorization(request, basicAuthUser_, basicAuthPassword_);
     request.build();
     const int32_t usersId = request.getUser().getSyncUsersId();
@@ -110,35 +102,36 @@ CybozuAPIClient::Exchange CybozuAPIClient::exchange(CybozuAPIBaseRequest& reques
         Logger::trace(formatLine(REQUEST_BODY, usersId,
                                  toMs932(detail::maskPasswords(request.getRequestBody()))));
     }
-
-    std::string status;
-    std::string reason;
     Outbound::ExchangeSteps steps;
     steps.wait = wait ? apiWait_ : 0;
-    steps.sent = [sentWhole](bool whole) {
-        if (sentWhole != nullptr) {
-            *sentWhole = whole;
-        }
-    };
-    steps.received = [&](const Poco::Net::HTTPResponse& http) {
-        status = std::to_string(static_cast<int>(http.getStatus()));
-        reason = Logger::shorten(http.getReason());
-        Logger::debug(formatLine(REPLY_STATUS, usersId, status, reason));
+    steps.received = [&](const Poco::Net::HTTPResponse& http, int status) {
+        Logger::debug(formatLine(REPLY_STATUS, usersId, std::to_string(status),
+                                 Logger::shorten(http.getReason())));
         Logger::trace(
             formatLine(REPLY_CONTENT_TYPE, usersId, Logger::shorten(http.getContentType())));
     };
     // Any status but 200: the reply is not read, and the connection starts afresh for the
     // next request.
-    steps.failedReply = Outbound::FailedReply::RESET;
+    steps.failedReply = Outbound::FailedReply::LEAVE;
     steps.maxReplyBytes = CybozuAPIBaseResponse::MAX_REPLY_BYTES;
-    const std::string body =
-        Outbound::exchange(*session_, request, request.getRequestBody(), response, steps);
+    // A request that enters something new goes on a connection no earlier request used: one
+    // the server closed meanwhile could not be told from a lost answer.
+    steps.freshConnection = request.entersNew();
+    return Outbound::exchange(transport(), request, request.getRequestBody(), response, steps);
+}
+
+CybozuAPIClient::Exchange CybozuAPIClient::readAnswer(CybozuAPIBaseRequest& request,
+                                                     CybozuAPIBaseResponse& response,
+                                                     const Outbound::Exchanged& exchanged) {
+    exchanged.rethrow();
+    const int32_t usersId = request.getUser().getSyncUsersId();
     const Poco::Net::HTTPResponse& http = response;
     if (http.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
-        Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, reason));
+        Logger::error(formatLine(NOT_ACCESSIBLE, usersId, std::to_string(exchanged.status),
+                                 Logger::shorten(http.getReason())));
         throw Qmsy::Exception(formatLine(ERROR_RESPONSE, usersId), 0);
     }
-    const std::string reply = withLineFeeds(body);
+    const std::string reply = withLineFeeds(exchanged.body);
     if (Logger::isEnabled(Logger::TRACE)) {
         Logger::trace(formatLine(REPLY_BODY, usersId, toMs932(Logger::shorten(reply))));
     }

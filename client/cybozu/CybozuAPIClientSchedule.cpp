@@ -52,13 +52,17 @@ const char* const ANSWERED_WITHOUT_ID =
     "Cybozu Office answered \"ok\" with an event without an id (%s): taken as not written";
 const char* const UPDATE_WITHOUT_ID = "the event has no id Cybozu Office gave (%s): not sent";
 
-// The fault with which Cybozu Office answers a request about an event it does not hold.
+// The fault with which the Cybozu stand-in answers a request about an event it does not hold,
+// taken for Cybozu Office's; any other fault is a failure.
 const char* const UNKNOWN_EVENT_FAULT_CODE = "20003";
-// A whole removal sent a second time that finds the event gone (its id): the first sending,
-// whose answer was lost, removed it.
+// A whole removal, or a leave, sent a second time that finds the event gone (its id): the first
+// sending, whose answer was lost, removed it, or took out its last member.
 const char* const REMOVED_BEFORE =
     "USERSID[%d] Cybozu Office does not know the event %s when the removal is sent a second "
     "time: the first sending removed it";
+const char* const LEFT_BEFORE =
+    "USERSID[%d] Cybozu Office does not know the event %s when the leave is sent a second "
+    "time: the first sending took the user out, and the event went with its last member";
 
 bool wholeEvent(const std::string& kind) {
     return kind == HvTAPIConstants::MODIFY_KIND_ALL;
@@ -231,28 +235,35 @@ bool CybozuAPIClient::deleteSchedule(const HvTUser& user,
     }
     CybozuAPIScheduleDeleteRequest request(user, schedule, kind, date);
     CybozuAPIScheduleDeleteResponse response;
-    // A removal of the whole event, which a first sending may have carried out.
-    const bool whole = wholeEvent(kind) || !schedule->isRepeat();
-    const Outbound::CallOutcome outcome = logger.call(
-        [&] {
-            callAPI(request, response, WAIT);
-            const bool removedBefore =
-                whole && sentAgain_ && response.getFaultCode() == UNKNOWN_EVENT_FAULT_CODE;
-            if (removedBefore) {
-                Logger::warn(
-                    formatLine(REMOVED_BEFORE, user.getSyncUsersId(), quotedId(*schedule)));
-            }
-            return Outbound::ReplyStatus{
-                response.getStatus() == HvTAPIConstants::STATUS_OK || removedBefore,
-                response.getMessage()};
-        },
-        LOG_ONLY);
-    if (outcome != Outbound::CallOutcome::SUCCEEDED) {
+    if (!callGoneIsDone(logger, request, response, *schedule, kind, REMOVED_BEFORE)) {
         return false;
     }
     logger.success(TEXTS.success);
     uncacheSchedule(schedule->getId(), kind);
     return true;
+}
+
+bool CybozuAPIClient::callGoneIsDone(CybozuAPILogger& logger, CybozuAPIBaseRequest& request,
+                                     CybozuAPIBaseResponse& response,
+                                     const CybozuSchedule& schedule, const std::string& kind,
+                                     const char* goneLine) {
+    // What a first sending may have carried out whole: the whole event, or the only one.
+    const bool whole = wholeEvent(kind) || !schedule.isRepeat();
+    const Outbound::CallOutcome outcome = logger.call(
+        [&] {
+            const Sendings sendings = callAPI(request, response, WAIT);
+            const bool doneBefore = whole && sendings == Sendings::TWICE &&
+                                    response.getFaultCode() == UNKNOWN_EVENT_FAULT_CODE;
+            if (doneBefore) {
+                Logger::warn(
+                    formatLine(goneLine, request.getUser().getSyncUsersId(), quotedId(schedule)));
+            }
+            return Outbound::ReplyStatus{
+                response.getStatus() == HvTAPIConstants::STATUS_OK || doneBefore,
+                response.getMessage()};
+        },
+        LOG_ONLY);
+    return outcome == Outbound::CallOutcome::SUCCEEDED;
 }
 
 bool CybozuAPIClient::leaveSchedule(const HvTUser& user,
@@ -267,9 +278,10 @@ bool CybozuAPIClient::leaveSchedule(const HvTUser& user,
     }
     CybozuAPIScheduleLeaveRequest request(user, schedule, kind, date);
     CybozuAPIScheduleLeaveResponse response;
-    if (!callReported(logger, request, response, WAIT, LOG_ONLY)) {
+    if (!callGoneIsDone(logger, request, response, *schedule, kind, LEFT_BEFORE)) {
         return false;
     }
+    logger.success(TEXTS.success);
     uncacheSchedule(schedule->getId(), kind);
     return true;
 }

@@ -73,13 +73,12 @@ HvTAPIClient::HvTAPIClient() {
     const Outbound::ConnectionSettings settings =
         Outbound::ConnectionSettings::read(PathResolver::getPath(PathType::INI_FILE));
     openTransport(settings);
-    session_->setKeepAlive(true);
     takeSettings(settings);
     multicmdBatchSize_ = MULTICMD_BATCH_SIZE;
     Logger::debug("API_WAIT : " + std::to_string(apiWait_));
     Logger::debug("API_LOOP_NUM : " + std::to_string(apiLoopNum_));
     Logger::debug("API_TIMEOUT : " + std::to_string(settings.apiTimeout));
-    session_->setTimeout(Poco::Timespan(settings.apiTimeout, 0));
+    transport().setTimeout(Poco::Timespan(settings.apiTimeout, 0));
     takeProxy(settings);
 
     initPeriodBegin();
@@ -113,7 +112,7 @@ void HvTAPIClient::readVersion() {
 void HvTAPIClient::openTransport(const Outbound::ConnectionSettings& settings) {
     Logger::debug("qmsy.ini [SETTINGS]ACCESS_METHOD: " + settings.accessMethod);
     if (settings.isLocal()) {
-        session_ = new HvTLocalSession();
+        useTransport(std::make_unique<HvTLocalSession>());
         return;
     }
     const std::string shown = Outbound::uriForLog(settings.hostUri);

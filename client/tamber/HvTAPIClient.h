@@ -20,6 +20,7 @@
 #include "client/tamber/entity/HvTSchedules.h"
 #include "client/tamber/entity/HvTUser.h"
 #include "net/ClientConnection.h"
+#include "net/Exchange.h"
 #include "runtime/CICalendarDateTime.h"
 
 namespace Qmsy::API::detail {
@@ -93,14 +94,14 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     // notice; a login that is not answered (network failure, a reply that cannot be read)
     // gives "ng" with the communication error texts and records nothing. Only a whole reply is
     // an answer (Outbound::exchange). Whether the request is sent again after each sending is
-    // the rule of detail::afterSending, set out as a table in docs/clients.md: a read or a
-    // deletion is sent once more after no answer, and another HTTP error status ends the call
-    // unparsed; an entry (HvTAPIBaseRequest::isEntry), which the groupware may have carried
-    // out, goes on a new connection (unless the call's own login has just used the one it
-    // has) and, sent whole without the groupware's answer, is not sent again, with an error
-    // line saying that the entry may or may not have been stored. Replies are read up to
-    // Outbound::MAX_REPLY_BYTES. Other failures of the exchange are logged and rethrown, as
-    // are the data store's.
+    // the transport's rule (Outbound::resendAfter) and then detail::afterSending, set out as a
+    // table in docs/clients.md: a read or a deletion is sent once more after no answer, and
+    // another HTTP error status ends the call unparsed; an entry (HvTAPIBaseRequest::isEntry),
+    // which the groupware may have carried out, goes on a connection no earlier request used
+    // (the call's own login neither) and, sent whole without the groupware's answer, is not
+    // sent again, with an error line saying that the entry may or may not have been stored. Replies
+    // are read up to Outbound::MAX_REPLY_BYTES. Other failures of the exchange are logged and
+    // rethrown, as are the data store's.
     void callAPI(Qmsy::Entity::HvTUser& user, HvTAPIBaseRequest& request,
                  HvTAPIBaseResponse& response, const std::string& body, int32_t wait);
 
@@ -318,19 +319,19 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     // response keeps its status. After each sending the call asks detail::afterSending
     // (client/tamber/detail/Resend.h; the table of docs/clients.md) what follows, at most two
     // sendings in all; an entry it does not send again ends the call (status empty, or the
-    // failure rethrown) with an error line saying that the entry may or may not have been
-    // stored. Logs and rethrows whatever else passes.
+    // failure rethrown) with the one error line, written here, saying that the entry may or may
+    // not have been stored. Logs and rethrows whatever else passes.
     void callBuilt(Qmsy::Entity::HvTUser& user, HvTAPIBaseRequest& request,
                    HvTAPIBaseResponse& response, const BodyBuilder& buildBody, int32_t wait);
     // One sending of `sent` and the reading of its reply into `response` (parsed when it is
     // the groupware's reply), pausing `wait` milliseconds between the two, with its log lines;
-    // what it came to. A failed write or read on a connection kept alive from before is no
-    // answer at the `first` sending (the connection is then reset); otherwise it passes, as do
-    // the other failures of the exchange but a connection closed without an answer or a reply
-    // cut off, after an error line for an entry (HvTAPIBaseRequest::isEntry) when it went out
-    // whole.
+    // what it came to, the exchange in `exchanged`. An entry (HvTAPIBaseRequest::isEntry) goes on
+    // a new connection. A connection that closed before any byte of the reply is
+    // CLOSED_BEFORE_REPLY when the transport's rule sends the request once more
+    // (Outbound::resendAfter), else no answer, as a connection closed without an answer and a
+    // reply cut off are; any other failure of the exchange is BROKEN.
     detail::Sending send(int32_t usersId, HvTAPIBaseRequest& request, HvTAPIBaseResponse& response,
-                         const std::string& sent, int32_t wait, bool first);
+                         const std::string& sent, int32_t wait, Outbound::Exchanged& exchanged);
     // A login inside callAPI (`again` after a lost session): true when it succeeded and the
     // session is stored (the caller rewrites its body for it); false when the call ends
     // here, with `response` set to "ng". Only a refusal is recorded for the user and
@@ -408,8 +409,8 @@ class HvTAPIClient : protected Outbound::ClientConnection {
                                                                  const std::string& last);
 
     void readVersion();
-    // The session of the settings (the local transport, or HOST_URI's), its lines logged; none
-    // for a HOST_URI of another scheme.
+    // The transport of the settings (the local transport, or the connection to HOST_URI), its
+    // lines logged; none for a HOST_URI of another scheme.
     void openTransport(const Outbound::ConnectionSettings& settings);
     void initPeriodBegin();
     void initPeriodEnd();

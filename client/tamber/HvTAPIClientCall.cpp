@@ -8,16 +8,16 @@
 
 #include "client/tamber/AuthErrorNotice.h"
 #include "client/tamber/HvTAPIClient.h"
+#include "client/tamber/SendingLines.h"
 #include "client/tamber/api/HvTAPIAuthRequest.h"
 #include "client/tamber/api/HvTAPIAuthResponse.h"
 #include "client/tamber/api/HvTAPIConstants.h"
 #include "client/tamber/api/HvTAPIMemoEntryRequest.h"
 #include "client/tamber/detail/GroupwareTexts.h"
 #include "client/tamber/detail/Resend.h"
-#include "net/ClientSession.h"
 #include "net/Exchange.h"
 #include "net/LogLine.h"
-#include "net/ReplyBegun.h"
+#include "net/Resend.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
@@ -84,22 +84,11 @@ const char* const EXCHANGE_FAILURE = "USERSID[%d] %s : %s";
 // A command that enters something is sent again after a reply that says the session was
 // dropped, which the groupware may have carried out all the same: the command's name.
 const char* const ENTRY_RESENT = "USERSID[%d] %s is sent again: an entry may result twice";
-// A command that enters something was sent whole and the groupware's answer never came (the
-// connection closed or failed, the reply was cut off or its framing could not be read, the
-// deadline passed, the local program wrote nothing or not a whole reply, a gateway or the web
-// server answered an error, or a page that is no reply of the groupware's, instead): the
-// command's name.
-const char* const ENTRY_NOT_ANSWERED = Outbound::ENTRY_NOT_ANSWERED;
-
 // Error texts the call cycle gives a response: the login was refused; the first login, or
 // a later one, was answered with an HTTP error.
 const std::string AUTH_ERROR = toMs932("認証エラー");
 const std::string AUTH_COMMUNICATION_ERROR = toMs932("認証通信エラー");
 const std::string REAUTH_COMMUNICATION_ERROR = toMs932("再認証通信エラー");
-
-int httpStatusOf(const Poco::Net::HTTPResponse& response) {
-    return static_cast<int>(response.getStatus());
-}
 
 // The request's class, which the lines of a failed exchange name.
 std::string requestClassOf(const HvTAPIBaseRequest& request) {
@@ -158,8 +147,8 @@ HvTAPIClient::LoginOutcome HvTAPIClient::logIn(HvTUser& user) {
         Outbound::ExchangeSteps steps;
         steps.wait = apiWait_;
         steps.sent = [&](bool) { Logger::trace(formatInt(AUTH_SLEEP, apiWait_)); };
-        steps.received = [&](const Poco::Net::HTTPResponse&) {
-            status = std::to_string(httpStatusOf(http));
+        steps.received = [&](const Poco::Net::HTTPResponse&, int sentStatus) {
+            status = std::to_string(sentStatus);
             reason = Logger::shorten(http.getReason());
             Logger::debug(formatLine(AUTH_HTTP_STATUS, usersId, status));
             Logger::debug(formatLine(AUTH_HTTP_REASON, usersId, reason));
@@ -167,18 +156,21 @@ HvTAPIClient::LoginOutcome HvTAPIClient::logIn(HvTUser& user) {
                 formatLine(AUTH_CONTENT_TYPE, usersId, Logger::shorten(http.getContentType())));
         };
         // The whole reply is read whatever its status (FailedReply::READ). A login comes to
-        // the same when it comes twice: a connection the server closed while it was idle
-        // takes it once more.
-        std::string reply;
-        Outbound::sendOnceMoreOnAClosedConnection(*session_, usersId, commandOf(body), [&] {
-            reply = Outbound::exchange(*session_, request, body, response, steps);
-        });
+        // the same when it comes twice: one that found its kept-alive connection closed goes
+        // out once more.
+        Outbound::Exchanged exchanged =
+            Outbound::exchange(transport(), request, body, response, steps);
+        if (Outbound::resendAfter(exchanged, false) == Outbound::Resend::ONCE_MORE) {
+            logSentAgain(usersId, commandOf(body), exchanged);
+            exchanged = Outbound::exchange(transport(), request, body, response, steps);
+        }
+        exchanged.rethrow();
         if (http.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
             Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, reason));
             throw Qmsy::Exception(formatInt(AUTH_ERROR_RESPONSE, usersId), 0);
         }
         Logger::trace(AUTH_PARSE);
-        response.parse(reply);
+        response.parse(exchanged.body);
         return statusOf(response);
     };
     switch (log.callReported(exchange, Outbound::LOG_ONLY)) {
@@ -243,18 +235,19 @@ void HvTAPIClient::callBuilt(HvTUser& user, HvTAPIBaseRequest& request,
 
     for (int sends = 1; sends <= 2; ++sends) {
         try {
-            // A connection kept alive from an earlier request (this call's login too) may have
-            // been closed by the server in the meantime, or right after that request's reply,
-            // which an entry could not tell from a lost answer: it goes on a new one.
-            if (entry) {
-                session_->reset();
+            Outbound::Exchanged exchanged;
+            const Sending sending = send(usersId, request, response, *sent, wait, exchanged);
+            const AfterSending next = detail::afterSending(entry, sending);
+            if (next == AfterSending::END_UNCERTAIN ||
+                (next == AfterSending::FAIL && entry && exchanged.whole)) {
+                logEntryNotAnswered(usersId, commandOf(*sent));
             }
-            const Sending sending = send(usersId, request, response, *sent, wait, sends == 1);
-            switch (detail::afterSending(entry, sending)) {
+            switch (next) {
                 case AfterSending::END:
-                    return;
                 case AfterSending::END_UNCERTAIN:
-                    Logger::error(formatLine(ENTRY_NOT_ANSWERED, usersId, commandOf(*sent)));
+                    return;
+                case AfterSending::FAIL:
+                    exchanged.rethrow();
                     return;
                 case AfterSending::SEND_AGAIN:
                     break;
@@ -282,71 +275,61 @@ void HvTAPIClient::callBuilt(HvTUser& user, HvTAPIBaseRequest& request,
 
 detail::Sending HvTAPIClient::send(int32_t usersId, HvTAPIBaseRequest& request,
                                    HvTAPIBaseResponse& response, const std::string& sent,
-                                   int32_t wait, bool first) {
-    // The server may have closed a kept-alive connection since its last reply; writing to it
-    // then fails as well as reading from it, and either is no answer.
-    const bool reused = session_->connected();
-    bool sentWhole = false;
-    try {
-        Logger::debug(
-            formatLine(SEND_REQUEST, usersId, static_cast<int64_t>(request.getContentLength())));
-        const Poco::Net::HTTPResponse& http = response;
-        Outbound::ExchangeSteps steps;
-        steps.wait = wait;
-        steps.sent = [&](bool whole) {
-            sentWhole = whole;
-            Logger::trace(formatInt(WAIT_RESPONSE, usersId));
-        };
-        steps.received = [&](const Poco::Net::HTTPResponse&) {
-            const std::string status = std::to_string(httpStatusOf(http));
-            const std::string reason = Logger::shorten(http.getReason());
-            Logger::debug(formatLine(REPLY_STATUS, usersId, status, reason));
-            Logger::trace(
-                formatLine(REPLY_CONTENT_TYPE, usersId, Logger::shorten(http.getContentType())));
-            if (http.getStatus() == Poco::Net::HTTPResponse::HTTP_FORBIDDEN) {
-                Logger::info(formatLine(NOT_ACCESSIBLE, usersId, status, reason));
-            } else if (http.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
-                Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, reason));
-            }
-        };
-        const std::string reply = Outbound::exchange(*session_, request, sent, response, steps);
-        switch (http.getStatus()) {
-            case Poco::Net::HTTPResponse::HTTP_FORBIDDEN:
-                return Sending::SESSION_DROPPED;
-            case Poco::Net::HTTPResponse::HTTP_OK:
-                if (reply.empty()) {
-                    return Sending::SESSION_DROPPED;
-                }
-                Logger::trace(formatInt(REPLY_PARSE, usersId));
-                response.parse(reply);
-                // A reply without the groupware's status is some other program's (a proxy's
-                // page, a web server's text).
-                return response.getStatus().empty() ? Sending::UNREADABLE : Sending::ANSWERED;
-            default:
-                // Only the groupware answers 200 and 403; an empty error is a gateway's.
-                return reply.empty() ? Sending::NOT_ANSWERED : Sending::FAILED;
+                                   int32_t wait, Outbound::Exchanged& exchanged) {
+    Logger::debug(
+        formatLine(SEND_REQUEST, usersId, static_cast<int64_t>(request.getContentLength())));
+    const Poco::Net::HTTPResponse& http = response;
+    Outbound::ExchangeSteps steps;
+    steps.wait = wait;
+    steps.sent = [&](bool) { Logger::trace(formatInt(WAIT_RESPONSE, usersId)); };
+    steps.received = [&](const Poco::Net::HTTPResponse&, int sentStatus) {
+        const std::string status = std::to_string(sentStatus);
+        const std::string reason = Logger::shorten(http.getReason());
+        Logger::debug(formatLine(REPLY_STATUS, usersId, status, reason));
+        Logger::trace(
+            formatLine(REPLY_CONTENT_TYPE, usersId, Logger::shorten(http.getContentType())));
+        if (http.getStatus() == Poco::Net::HTTPResponse::HTTP_FORBIDDEN) {
+            Logger::info(formatLine(NOT_ACCESSIBLE, usersId, status, reason));
+        } else if (http.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
+            Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, reason));
         }
-    } catch (const Poco::Net::NoMessageException& e) {
-        // Closed without an answer, or the answer cut off.
-        Logger::warn(formatLine(EXCHANGE_FAILURE, usersId, requestClassOf(request),
-                                Logger::shorten(e.displayText())));
-        return sentWhole ? Sending::NOT_ANSWERED : Sending::NOT_SENT;
-    } catch (const Poco::IOException& e) {
-        if (reused && first) {
+    };
+    // An entry goes on a connection no earlier request used (this call's login neither): one
+    // the server closed meanwhile, while it was idle or right after its last reply, could not be
+    // told from a lost answer.
+    steps.freshConnection = request.isEntry();
+    exchanged = Outbound::exchange(transport(), request, sent, response, steps);
+    switch (exchanged.ending) {
+        case Outbound::Ending::ANSWERED:
+            break;
+        case Outbound::Ending::CLOSED_BEFORE_REPLY:
+        case Outbound::Ending::NOT_ANSWERED:
+            // Closed without an answer, or the answer cut off.
             Logger::warn(formatLine(EXCHANGE_FAILURE, usersId, requestClassOf(request),
-                                    Logger::shorten(e.displayText())));
-            session_->reset();
-            return sentWhole ? Sending::NOT_ANSWERED : Sending::NOT_SENT;
-        }
-        if (request.isEntry() && sentWhole) {
-            Logger::error(formatLine(ENTRY_NOT_ANSWERED, usersId, commandOf(sent)));
-        }
-        throw;
-    } catch (const std::exception&) {
-        if (request.isEntry() && sentWhole) {
-            Logger::error(formatLine(ENTRY_NOT_ANSWERED, usersId, commandOf(sent)));
-        }
-        throw;
+                                    Logger::shorten(exchanged.failureText())));
+            return Outbound::resendAfter(exchanged, request.isEntry()) ==
+                           Outbound::Resend::ONCE_MORE
+                       ? Sending::CLOSED_BEFORE_REPLY
+                       : Sending::NOT_ANSWERED;
+        case Outbound::Ending::NOT_SENT:
+        case Outbound::Ending::FAILED:
+            return Sending::BROKEN;
+    }
+    switch (http.getStatus()) {
+        case Poco::Net::HTTPResponse::HTTP_FORBIDDEN:
+            return Sending::SESSION_DROPPED;
+        case Poco::Net::HTTPResponse::HTTP_OK:
+            if (exchanged.body.empty()) {
+                return Sending::SESSION_DROPPED;
+            }
+            Logger::trace(formatInt(REPLY_PARSE, usersId));
+            response.parse(exchanged.body);
+            // A reply without the groupware's status is some other program's (a proxy's
+            // page, a web server's text).
+            return response.getStatus().empty() ? Sending::UNREADABLE : Sending::ANSWERED;
+        default:
+            // Only the groupware answers 200 and 403; an empty error is a gateway's.
+            return exchanged.body.empty() ? Sending::NOT_ANSWERED : Sending::FAILED;
     }
 }
 

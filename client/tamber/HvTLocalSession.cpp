@@ -12,6 +12,8 @@
 #include "client/tamber/detail/CgiProcess.h"
 #include "client/tamber/detail/CgiReply.h"
 #include "net/CutReplyException.h"
+#include "net/Pause.h"
+#include "net/ReplyReader.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
@@ -40,52 +42,70 @@ std::string programPath(const std::string& root, const std::string& name) {
 
 }  // namespace
 
-HvTLocalSession::HvTLocalSession() = default;
+// One request run as the program, and its output.
+class HvTLocalSession::Run final : public Outbound::Transport::Exchange {
+  public:
+    Run(Poco::Net::HTTPRequest& request, std::size_t maxBody, const Poco::Timespan& timeout)
+        : request_(request), maxBody_(maxBody), timeout_(timeout) {}
 
-HvTLocalSession::~HvTLocalSession() = default;
-
-std::ostream& HvTLocalSession::sendRequest(Poco::Net::HTTPRequest& request) {
-    method_ = request.getMethod();
-    uri_ = request.getURI();
-    Poco::Net::NameValueCollection cookies;
-    request.getCookies(cookies);
-    cookies_.clear();
-    for (const auto& cookie : cookies) {
-        cookies_ += cookie.first + "=" + cookie.second + "; ";
+    bool send(const std::string& body) override {
+        body_ = body;
+        return true;
     }
-    responseStream_.reset();
-    requestStream_ = std::make_unique<std::ostringstream>();
-    return *requestStream_;
-}
+    void pause(int32_t milliseconds) override { Outbound::pause(milliseconds); }
+    int receiveHead(Poco::Net::HTTPResponse& response) override;
+    std::string receiveBody() override {
+        if (reply_.body.size() > maxBody_) {
+            throw Poco::DataFormatException("reply larger than " + std::to_string(maxBody_) +
+                                            " bytes");
+        }
+        return reply_.body;
+    }
+    bool reused() const override { return false; }
+    bool replyBegun() const override { return begun_; }
 
-std::istream& HvTLocalSession::receiveResponse(Poco::Net::HTTPResponse& response) {
+  private:
+    // The program's output for the request, read as a reply.
+    void execute();
+    // The part of the URI path after its last "/". Throws Qmsy::QmsyException when there is
+    // none.
+    static std::string cgiNameOf(const std::string& uri);
+
+    Poco::Net::HTTPRequest& request_;
+    std::size_t maxBody_;
+    Poco::Timespan timeout_;
+    std::string body_;
+    detail::CgiReply reply_;
+    bool begun_ = false;
+};
+
+int HvTLocalSession::Run::receiveHead(Poco::Net::HTTPResponse& response) {
     execute();
-    requestStream_.reset();
-    response.setStatus(statusCode_);
-    response.setReason(reason_);
-    if (contentType_.empty()) {
+    const int status = std::stoi(reply_.statusCode);
+    response.setStatus(
+        static_cast<Poco::Net::HTTPResponse::HTTPStatus>(Outbound::heldStatus(status)));
+    response.setReason(reply_.reason);
+    if (reply_.contentType.empty()) {
         response.erase(Poco::Net::HTTPMessage::CONTENT_TYPE);
     } else {
-        response.setContentType(contentType_);
+        response.setContentType(reply_.contentType);
     }
-    responseStream_ = std::make_unique<std::istringstream>(body_);
-    return *responseStream_;
+    return status;
 }
 
-void HvTLocalSession::execute() {
-    statusCode_.clear();
-    reason_.clear();
-    contentType_.clear();
-    body_.clear();
-    if (!requestStream_) {
-        throw Poco::NullPointerException("no request was sent");
+void HvTLocalSession::Run::execute() {
+    const std::string uri = request_.getURI();
+    Poco::Net::NameValueCollection cookies;
+    request_.getCookies(cookies);
+    std::string cookieText;
+    for (const auto& cookie : cookies) {
+        cookieText += cookie.first + "=" + cookie.second + "; ";
     }
-    const std::string body = requestStream_->str();
 
-    const std::string::size_type queryStart = uri_.find('?');
+    const std::string::size_type queryStart = uri.find('?');
     const std::string query =
-        queryStart == std::string::npos ? std::string() : uri_.substr(queryStart + 1);
-    const std::string name = cgiNameOf(uri_.substr(0, queryStart));
+        queryStart == std::string::npos ? std::string() : uri.substr(queryStart + 1);
+    const std::string name = cgiNameOf(uri.substr(0, queryStart));
     Logger::debug("cgi file name: " + name);
     const std::string path =
         programPath(Qmsy::Service::ServiceManager::getInstance().getBasePath(), name);
@@ -94,24 +114,23 @@ void HvTLocalSession::execute() {
     detail::CgiOutput result;
     try {
         const std::map<std::string, std::string> environment = {
-            {"REQUEST_METHOD", method_},
-            {"CONTENT_LENGTH", std::to_string(body.size())},
-            {"HTTP_COOKIE", cookies_},
+            {"REQUEST_METHOD", request_.getMethod()},
+            {"CONTENT_LENGTH", std::to_string(body_.size())},
+            {"HTTP_COOKIE", cookieText},
             {"QUERY_STRING", query},
         };
-        result = detail::runCgi(path, environment, body, getTimeout());
+        result = detail::runCgi(path, environment, body_, timeout_);
     } catch (const Poco::TimeoutException& e) {
         Logger::error("error: " + e.message());
         throw;
     } catch (const Poco::SystemException& e) {
         Logger::error("error: " + e.message());
-        return;
     }
-    detail::CgiReply reply;
-    const bool replied = detail::readCgiReply(result.output, reply);
+    begun_ = !result.output.empty();
+    const bool replied = detail::readCgiReply(result.output, reply_);
     if (Logger::isEnabled(Logger::DEBUG)) {
         Logger::debug("response message: " +
-                      Logger::shorten(replied ? detail::maskedForLog(reply)
+                      Logger::shorten(replied ? detail::maskedForLog(reply_)
                                               : detail::maskedBodyForLog(result.output)));
     }
     if (!result.errors.empty()) {
@@ -125,13 +144,9 @@ void HvTLocalSession::execute() {
         }
         throw Outbound::CutReplyException(NO_RESPONSE);
     }
-    statusCode_ = reply.statusCode;
-    reason_ = reply.reason;
-    contentType_ = reply.contentType;
-    body_ = reply.body;
 }
 
-std::string HvTLocalSession::cgiNameOf(const std::string& uri) {
+std::string HvTLocalSession::Run::cgiNameOf(const std::string& uri) {
     static const boost::regex LAST_ELEMENT(".*/(.*)$");
     boost::smatch match;
     if (!boost::regex_search(uri, match, LAST_ELEMENT)) {
@@ -139,6 +154,15 @@ std::string HvTLocalSession::cgiNameOf(const std::string& uri) {
         throw Qmsy::QmsyException(NO_CGI_NAME, 0);
     }
     return match[1].str();
+}
+
+HvTLocalSession::HvTLocalSession() = default;
+
+HvTLocalSession::~HvTLocalSession() = default;
+
+std::unique_ptr<Outbound::Transport::Exchange> HvTLocalSession::start(
+    Poco::Net::HTTPRequest& request, std::size_t maxBody, bool /*fresh*/) {
+    return std::make_unique<Run>(request, maxBody, getTimeout());
 }
 
 }  // namespace Qmsy::API

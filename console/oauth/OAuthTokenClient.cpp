@@ -9,7 +9,7 @@
 #include "console/oauth/ExchangeRefreshTokenRequest.h"
 #include "console/oauth/ExchangeRefreshTokenResponse.h"
 #include "console/oauth/OAuthClientConfig.h"
-#include "net/ClientSession.h"
+#include "net/Connection.h"
 #include "net/Exchange.h"
 #include "net/LogLine.h"
 #include "runtime/Exception.h"
@@ -36,7 +36,7 @@ void OAuthTokenClient::setProxyUri(const std::string& uri, const std::string& us
     setProxy(proxy.host, proxy.port, proxy.user, proxy.password);
 }
 
-Poco::SharedPtr<Poco::Net::HTTPClientSession> OAuthTokenClient::createSession() {
+std::unique_ptr<Outbound::Connection> OAuthTokenClient::createConnection() {
     const Poco::URI uri("https://" + OAuthClientConfig::getOAuthHost());
     const Outbound::Proxy proxy{proxyHost_, proxyPort_, proxyUser_, proxyPassword_};
     if (proxy.isUsable()) {
@@ -46,7 +46,7 @@ Poco::SharedPtr<Poco::Net::HTTPClientSession> OAuthTokenClient::createSession() 
             Logger::debug("use proxy credentials, user: " + proxy.user);
         }
     }
-    return Outbound::openSession(uri, proxy, Poco::Timespan(TIMEOUT_SECONDS, 0));
+    return Outbound::Connection::open(uri, proxy, Poco::Timespan(TIMEOUT_SECONDS, 0));
 }
 
 OAuthToken OAuthTokenClient::exchangeCode(const std::string& code) {
@@ -68,21 +68,23 @@ OAuthToken OAuthTokenClient::exchangeRefreshToken(const std::string& refreshToke
 
 OAuthToken OAuthTokenClient::exchange(Net::TokenRequest& request, const std::string& body,
                                       Net::TokenResponse& response) {
-    Poco::SharedPtr<Poco::Net::HTTPClientSession> session = createSession();
+    std::unique_ptr<Outbound::Connection> connection = createConnection();
     Outbound::ExchangeSteps steps;
-    steps.received = [](const Poco::Net::HTTPResponse& http) {
-        Logger::debug("status : " + std::to_string(static_cast<int>(http.getStatus())));
+    steps.received = [](const Poco::Net::HTTPResponse& http, int status) {
+        Logger::debug("status : " + std::to_string(status));
         Logger::debug("reason : " + Logger::shorten(http.getReason()));
         Logger::debug("content-type : " + Logger::shorten(http.getContentType()));
     };
-    const std::string reply = Outbound::exchange(*session, request, body, response, steps);
+    const Outbound::Exchanged exchanged =
+        Outbound::exchange(*connection, request, body, response, steps);
+    exchanged.rethrow();
     Logger::trace("parse response body.");
-    response.setBody(reply);
-    session.reset();
+    response.setBody(exchanged.body);
+    connection.reset();
     Logger::trace("finished connecting with server.");
     Logger::trace("switch by response status.");
     if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
-        const int status = static_cast<int>(response.getStatus());
+        const int status = exchanged.status;
         Logger::debug(
             Outbound::formatLine("%s(%d)", Logger::shorten(response.getReason()), status));
         throw OAuthException(response.getReason(), status);

@@ -1,13 +1,12 @@
 // The client of Google's OAuth 2.0 token endpoint.
 #pragma once
 
-#include <Poco/Net/HTTPClientSession.h>
-#include <Poco/SharedPtr.h>
-
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "console/oauth/OAuthToken.h"
+#include "net/Connection.h"
 
 namespace Qmsy::OAuth {
 
@@ -20,7 +19,7 @@ class TokenResponse;
 
 // Exchanges an authorization code or a refresh token at the token endpoint of the OAuth host
 // (OAuthClientConfig), over HTTPS verified against the system's authorities, optionally
-// through an HTTP proxy (CONNECT, Basic credentials). Every exchange opens a fresh session
+// through an HTTP proxy (CONNECT, Basic credentials). Every exchange opens a fresh connection
 // and closes it before it returns. The client secret, the code, the tokens and the proxy
 // password are never logged.
 class OAuthTokenClient {
@@ -39,10 +38,10 @@ class OAuthTokenClient {
     // `uri` cannot be parsed.
     void setProxyUri(const std::string& uri, const std::string& user, const std::string& password);
 
-    // A new HTTPS session, kept alive, to the OAuth host (port 443 unless the setting names
-    // one) through the proxy when there is one. Opens no connection yet. Throws
-    // Qmsy::QmsyException when the host setting is missing.
-    Poco::SharedPtr<Poco::Net::HTTPClientSession> createSession();
+    // A new HTTPS connection to the OAuth host (port 443 unless the setting names one) through
+    // the proxy when there is one. Opens nothing yet. Throws Qmsy::QmsyException when the host
+    // setting is missing.
+    std::unique_ptr<Outbound::Connection> createConnection();
 
     // The four texts of the tokens for `code`. Throws Qmsy::OAuthException: code 0 for a
     // reply that is no token JSON or a refusal ("error", whatever the status), the reason

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,6 @@ namespace {
 constexpr std::size_t MAX_LENGTH_DIGITS = 18;
 // The most characters of a refused field value the failure quotes.
 constexpr std::size_t QUOTED_VALUE = 24;
-// The highest status the library's status type holds (its statuses run from 100 to 511).
-constexpr long LAST_HELD_STATUS = 511;
 
 bool isBlank(int c) {
     return c == ' ' || c == '\t';
@@ -81,6 +78,11 @@ bool isLength(const std::string& value) {
            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// The number of a Content-Length that isLength accepts.
+std::uint64_t lengthOf(const std::string& value) {
+    return std::strtoull(trimmed(value).c_str(), nullptr, 10);
+}
+
 }  // namespace
 
 bool hasBody(const Poco::Net::HTTPResponse& response, bool bodyExpected) {
@@ -92,23 +94,6 @@ bool hasBody(const Poco::Net::HTTPResponse& response, bool bodyExpected) {
 
 bool isInterim(int status) {
     return status >= 100 && status < 200 && status != 101;
-}
-
-void requireHttpStatus(Poco::Net::HTTPResponse& response) {
-    // The library writes its status line with the status as a number.
-    std::ostringstream head;
-    response.write(head);
-    const std::string line = head.str();
-    const std::string::size_type space = line.find(' ');
-    const long status =
-        space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
-    if (status < 100 || status > 599) {
-        throw Poco::Net::MessageException("the reply's status " + std::to_string(status) +
-                                          " is no HTTP status");
-    }
-    if (status > LAST_HELD_STATUS) {
-        response.setStatus(Poco::Net::HTTPResponse::HTTP_INTERNAL_SERVER_ERROR);
-    }
 }
 
 void requireReadableFraming(const Poco::Net::HTTPResponse& response) {
@@ -134,7 +119,7 @@ void requireReadableFraming(const Poco::Net::HTTPResponse& response) {
             throw CutReplyException("the reply's Content-Length " + quotedValue(value) +
                                     " is no length");
         }
-        if (trimmed(value) != trimmed(lengths.front())) {
+        if (lengthOf(value) != lengthOf(lengths.front())) {
             throw CutReplyException("the reply's Content-Length fields " +
                                     quotedValue(lengths.front()) + " and " + quotedValue(value) +
                                     " differ");

@@ -19,7 +19,7 @@ inline constexpr std::size_t MAX_TRAILER_BYTES = 64 * 1024;
 // The most significant hexadecimal digits of a chunk size: a chunk under 4 GiB.
 inline constexpr std::size_t MAX_CHUNK_SIZE_DIGITS = 8;
 
-// The bytes of a connection that follow a reply's head, as its session has buffered them.
+// The bytes of a connection, in the order they came, as its owner buffers them.
 class ReplyBytes {
   public:
     virtual ~ReplyBytes() = default;
@@ -38,18 +38,11 @@ bool hasBody(const Poco::Net::HTTPResponse& response, bool bodyExpected);
 // but 101 Switching Protocols, which ends the exchange).
 bool isInterim(int status);
 
-// Makes the status of `response`, as its status line gave it (any three characters that read
-// as a number, a sign included), one the library's status type holds, before anything reads it
-// (reading a value the type does not hold is undefined): a status of 512 to 599 becomes 500,
-// the general status of its class, as HTTP has clients read a status they do not know. Throws
-// Poco::Net::MessageException for a status outside 100 to 599, which is no HTTP status.
-void requireHttpStatus(Poco::Net::HTTPResponse& response);
-
 // Throws CutReplyException when the body of `response` has a framing that tells no end: a
 // Transfer-Encoding other than "chunked" alone (in any case of letters; "gzip, chunked", or an
 // "identity" field before a "chunked" one), or, without one, a Content-Length that is not
 // decimal digits, or more than a 64-bit count holds (a sign, letters, blanks inside, empty),
-// or Content-Length fields that differ.
+// or Content-Length fields whose numbers differ.
 void requireReadableFraming(const Poco::Net::HTTPResponse& response);
 
 // A chunked body (HTTP/1.1 chunked transfer coding) as a stream of the data of its chunks,

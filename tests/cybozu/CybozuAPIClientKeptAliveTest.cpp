@@ -125,9 +125,11 @@ class CybozuAPIClientKeptAliveTest : public QmsyTest::CybozuClientTest {
 };
 
 // A read, a change of a whole event, a removal and a leave come to the same when they come
-// twice: one that finds its kept-alive connection closed by the peer, by the connection's
-// end or by a reset, is sent once more on a new connection and succeeds.
-TEST_F(CybozuAPIClientKeptAliveTest, ReadsAndIdempotentWritesAreSentOnceMoreOnANewConnection) {
+// twice. The peer ends the kept-alive connection (by the connection's end or by a reset): while
+// it was idle, the request goes on a new connection at once and is sent once; as the request
+// comes, before any byte of its reply, it is sent once more on a new connection, with a warning
+// line. Either way it succeeds.
+TEST_F(CybozuAPIClientKeptAliveTest, ReadsAndIdempotentWritesGoOnANewConnectionWhenTheirsEnded) {
     const Operation operations[] = {
         LOOKUP_OPERATION,
         {"change", "ScheduleModifyEvents",
@@ -145,33 +147,38 @@ TEST_F(CybozuAPIClientKeptAliveTest, ReadsAndIdempotentWritesAreSentOnceMoreOnAN
          }},
     };
     for (const auto ending : {Ending::CLOSE, Ending::RESET}) {
-        for (const Operation& operation : operations) {
-            const std::string what =
-                std::string(operation.name) + (ending == Ending::RESET ? ", reset" : "");
-            SoapAnswers soap(answers());
-            ScriptedHttpServer peer(soap.responder());
-            HvTUser taro = cybozuUser("taro", "pw");
-            const auto client = clientOf(peer, taro);
-            const std::size_t before = logText().size();
-            EXPECT_TRUE(peer.closeIdle(ending)) << what;
+        for (const bool whileIdle : {true, false}) {
+            for (const Operation& operation : operations) {
+                const std::string what = std::string(operation.name) +
+                                         (ending == Ending::RESET ? ", reset" : ", closed") +
+                                         (whileIdle ? " while idle" : " as it came");
+                SoapAnswers soap(answers());
+                ScriptedHttpServer peer(soap.responder());
+                HvTUser taro = cybozuUser("taro", "pw");
+                const auto client = clientOf(peer, taro);
+                const std::size_t before = logText().size();
+                if (whileIdle) {
+                    EXPECT_TRUE(peer.closeIdle(ending)) << what;
+                } else {
+                    soap.takeNext({std::string(), ending});
+                }
 
-            EXPECT_TRUE(operation.run(*client, taro)) << what;
-            EXPECT_EQ((std::vector<std::string>{std::string("1 ") + LOOKUP,
-                                                std::string("2 ") + operation.action}),
-                      seen(peer))
-                << what;
-            const std::string log = logText().substr(before);
-            if (ending == Ending::RESET) {
-                // The write fails, and the HTTP library connects anew and writes the request
-                // again itself, unless the reset comes only once the request is written.
-                EXPECT_GE(1u, occurrences(log, RESENT_WARNING)) << what;
-                continue;
+                EXPECT_TRUE(operation.run(*client, taro)) << what;
+                std::vector<std::string> expected{std::string("1 ") + LOOKUP};
+                if (!whileIdle) {
+                    expected.push_back(std::string("1 ") + operation.action);
+                }
+                expected.push_back(std::string("2 ") + operation.action);
+                EXPECT_EQ(expected, seen(peer)) << what;
+                const std::string log = logText().substr(before);
+                EXPECT_EQ(whileIdle ? 0u : 1u, occurrences(log, RESENT_WARNING)) << what;
+                if (!whileIdle) {
+                    EXPECT_NE(std::string::npos,
+                              log.find("[W][test] - USERSID[-1] " + std::string(operation.action) +
+                                       " " + RESENT_WARNING))
+                        << what;
+                }
             }
-            EXPECT_EQ(1u, occurrences(log, RESENT_WARNING)) << what;
-            EXPECT_NE(std::string::npos,
-                      log.find("[W][test] - USERSID[-1] " + std::string(operation.action) + " " +
-                               RESENT_WARNING))
-                << what;
         }
     }
 }
@@ -225,37 +232,66 @@ TEST_F(CybozuAPIClientKeptAliveTest, EntriesGoOnANewConnectionAndAreSentOnce) {
     }
 }
 
-// A whole event's removal whose first sending the peer carried out, the answer lost as the
-// peer closed the kept-alive connection, is sent once more and finds the event gone: that is
-// done (a warning line, the event no longer cached and counted as removed). On a first
-// sending the same fault is a failure.
-TEST_F(CybozuAPIClientKeptAliveTest, ARemovalSentAgainThatFindsItsEventGoneIsDone) {
+// A whole event's removal, or a leave of its last member, whose first sending the peer carried
+// out (the event went with it), the answer lost as the peer closed the kept-alive connection,
+// is sent once more and finds the event gone: that is done (a warning line, the event no longer
+// cached and, for the removal, counted as removed). On a first sending the same fault is a
+// failure.
+TEST_F(CybozuAPIClientKeptAliveTest, ARemovalOrALeaveSentAgainThatFindsItsEventGoneIsDone) {
     const std::string unknownEvent =
         "<soap:Fault><soap:Code><soap:Value>soap:Sender</soap:Value></soap:Code><soap:Reason>"
         "<soap:Text>unknown event</soap:Text></soap:Reason><soap:Detail><code>20003</code>"
         "<diagnosis>unknown event</diagnosis></soap:Detail></soap:Fault>";
-    const char* const gone =
-        "[W][test] - USERSID[-1] Cybozu Office does not know the event \"10\" when the removal "
-        "is sent a second time: the first sending removed it";
-    for (const bool answerLost : {true, false}) {
-        const char* const what = answerLost ? "sent again" : "sent once";
-        SoapAnswers soap(answers());
-        ScriptedHttpServer peer(soap.responder());
-        HvTUser taro = cybozuUser("taro", "pw");
-        const auto client = clientOf(peer, taro);
-        const auto event = eventOf("10", "normal");
-        client->cacheSchedule(event);
-        const std::size_t before = logText().size();
-        soap.answer("ScheduleRemoveEvents", unknownEvent);
-        if (answerLost) {
-            soap.takeNext(ScriptedHttpServer::close());
+    const struct {
+        const char* name;
+        const char* action;
+        std::function<bool(InspectedCybozuClient&, HvTUser&,
+                           const std::shared_ptr<CybozuSchedule>&)>
+            run;
+        const char* gone;
+        bool countedRemoved;
+    } operations[] = {
+        {"removal", "ScheduleRemoveEvents",
+         [](InspectedCybozuClient& client, HvTUser& user,
+            const std::shared_ptr<CybozuSchedule>& event) {
+             return client.deleteSchedule(user, event, "3", "");
+         },
+         "[W][test] - USERSID[-1] Cybozu Office does not know the event \"10\" when the removal "
+         "is sent a second time: the first sending removed it",
+         true},
+        {"leave", "ScheduleLeaveEvents",
+         [](InspectedCybozuClient& client, HvTUser& user,
+            const std::shared_ptr<CybozuSchedule>& event) {
+             return client.leaveSchedule(user, event, "3", "");
+         },
+         "[W][test] - USERSID[-1] Cybozu Office does not know the event \"10\" when the leave "
+         "is sent a second time: the first sending took the user out, and the event went with "
+         "its last member",
+         true},
+    };
+    for (const auto& operation : operations) {
+        for (const bool answerLost : {true, false}) {
+            const std::string what =
+                std::string(operation.name) + (answerLost ? ", sent again" : ", sent once");
+            SoapAnswers soap(answers());
+            ScriptedHttpServer peer(soap.responder());
+            HvTUser taro = cybozuUser("taro", "pw");
+            const auto client = clientOf(peer, taro);
+            const auto event = eventOf("10", "normal");
+            client->cacheSchedule(event);
+            const std::size_t before = logText().size();
+            soap.answer(operation.action, unknownEvent);
+            if (answerLost) {
+                soap.takeNext(ScriptedHttpServer::close());
+            }
+            EXPECT_EQ(answerLost, operation.run(*client, taro, event)) << what;
+            const std::string log = logText().substr(before);
+            EXPECT_EQ(answerLost ? 1u : 0u, occurrences(log, operation.gone)) << what << log;
+            EXPECT_EQ(answerLost && operation.countedRemoved, client->isRemovedSchedule("10"))
+                << what;
+            EXPECT_EQ(answerLost, client->getCachedSchedule("10") == nullptr) << what;
+            EXPECT_EQ(answerLost ? 3u : 2u, peer.requests().size()) << what;
         }
-        EXPECT_EQ(answerLost, client->deleteSchedule(taro, event, "3", "")) << what;
-        const std::string log = logText().substr(before);
-        EXPECT_EQ(answerLost ? 1u : 0u, occurrences(log, gone)) << what << log;
-        EXPECT_EQ(answerLost, client->isRemovedSchedule("10")) << what;
-        EXPECT_EQ(answerLost, client->getCachedSchedule("10") == nullptr) << what;
-        EXPECT_EQ(answerLost ? 3u : 2u, peer.requests().size()) << what;
     }
 }
 
@@ -266,20 +302,25 @@ TEST_F(CybozuAPIClientKeptAliveTest, OnlyAReusedConnectionThatGaveNoReplyIsTried
     const struct {
         const char* what;
         bool idleClosed;
-        // What takes the lookup instead of its answer.
-        ScriptedHttpServer::Step misanswer;
+        // What takes the lookup's sendings instead of their answer.
+        std::vector<ScriptedHttpServer::Step> misanswers;
         std::vector<std::string> seen;
         std::size_t sentAgain;
     } cases[] = {
         {"the reply cut after its first line",
          false,
-         ScriptedHttpServer::rawAndClose("HTTP/1.1 200 OK\r\n"),
+         {ScriptedHttpServer::rawAndClose("HTTP/1.1 200 OK\r\n")},
          {"1 BaseGetUsersByLoginName", "1 BaseGetUsersByLoginName"},
          0},
-        {"the second sending, on a new connection, closed without an answer",
+        {"a new connection, after the idle one was closed, closed without an answer",
          true,
-         ScriptedHttpServer::close(),
+         {ScriptedHttpServer::close()},
          {"1 BaseGetUsersByLoginName", "2 BaseGetUsersByLoginName"},
+         0},
+        {"the second sending, on a new connection, closed without an answer",
+         false,
+         {ScriptedHttpServer::close(), ScriptedHttpServer::close()},
+         {"1 BaseGetUsersByLoginName", "1 BaseGetUsersByLoginName", "2 BaseGetUsersByLoginName"},
          1},
     };
     for (const auto& c : cases) {
@@ -291,7 +332,9 @@ TEST_F(CybozuAPIClientKeptAliveTest, OnlyAReusedConnectionThatGaveNoReplyIsTried
         if (c.idleClosed) {
             EXPECT_TRUE(peer.closeIdle(Ending::CLOSE)) << c.what;
         }
-        soap.takeNext(c.misanswer);
+        for (const ScriptedHttpServer::Step& misanswer : c.misanswers) {
+            soap.takeNext(misanswer);
+        }
         EXPECT_FALSE(client->authenticate(taro)) << c.what;
         EXPECT_EQ(c.seen, seen(peer)) << c.what;
         EXPECT_EQ(c.sentAgain, occurrences(logText().substr(before), RESENT_WARNING)) << c.what;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <Poco/Exception.h>
-#include <Poco/Net/HTTPSClientSession.h>
 
 #include <boost/lexical_cast.hpp>
 #include <chrono>
@@ -16,6 +15,7 @@
 
 #include "client/cybozu/detail/PasswordMask.h"
 #include "client/tamber/HvTLocalSession.h"
+#include "net/Connection.h"
 #include "runtime/Exception.h"
 #include "runtime/Ms932.h"
 #include "store/ServiceManager.h"
@@ -60,7 +60,7 @@ TEST_F(CybozuAPIClientTest, NumbersOfTheSettings) {
         const InspectedCybozuClient client;
         EXPECT_EQ(c.apiWait, client.getApiWait()) << c.lines;
         EXPECT_EQ(c.apiLoopNum, client.getApiLoopNum()) << c.lines;
-        EXPECT_EQ(c.timeoutSeconds, client.getSession()->getTimeout().totalSeconds()) << c.lines;
+        EXPECT_EQ(c.timeoutSeconds, client.getTransport()->getTimeout().totalSeconds()) << c.lines;
     }
     EXPECT_NE(std::string::npos, logText().find("pmsy.ini [SETTINGS]API_WAIT: 3000"));
     EXPECT_NE(std::string::npos, logText().find("pmsy.ini [SETTINGS]API_LOOP_NUM: 50"));
@@ -90,18 +90,17 @@ TEST_F(CybozuAPIClientTest, TransportOfTheSettings) {
         writeIni(c.lines);
         const size_t logBefore = logText().size();
         const InspectedCybozuClient client;
-        const auto& session = client.getSession();
-        const bool local =
-            dynamic_cast<const Qmsy::API::HvTLocalSession*>(session.get()) != nullptr;
-        const bool https =
-            dynamic_cast<const Poco::Net::HTTPSClientSession*>(session.get()) != nullptr;
+        const Qmsy::Outbound::Transport* transport = client.getTransport();
+        const bool local = dynamic_cast<const Qmsy::API::HvTLocalSession*>(transport) != nullptr;
+        const auto* connection = dynamic_cast<const Qmsy::Outbound::Connection*>(transport);
+        const bool https = connection != nullptr && connection->isTls();
         EXPECT_EQ(std::string(c.type) == "local", local) << c.lines;
         EXPECT_EQ(std::string(c.type) == "https", https) << c.lines;
-        EXPECT_TRUE(session->getKeepAlive()) << c.lines;
         const std::string log = logText().substr(logBefore);
         if (!local) {
-            EXPECT_EQ(c.host, session->getHost()) << c.lines;
-            EXPECT_EQ(c.port, session->getPort()) << c.lines;
+            ASSERT_NE(nullptr, connection) << c.lines;
+            EXPECT_EQ(c.host, connection->host()) << c.lines;
+            EXPECT_EQ(c.port, connection->port()) << c.lines;
         } else {
             EXPECT_EQ("", client.getHostUri().toString());
             EXPECT_EQ(std::string::npos, log.find("HOST_URI")) << "not read when local";
@@ -162,9 +161,11 @@ TEST_F(CybozuAPIClientTest, ProxyOfTheSettings) {
                              "BASIC_AUTH_PASSWORD=basic-secret\n") +
                  c.lines);
         const InspectedCybozuClient client;
-        EXPECT_EQ(c.sessionProxy, client.getSession()->getProxyHost()) << c.lines;
+        const auto& proxy =
+            dynamic_cast<const Qmsy::Outbound::Connection&>(*client.getTransport()).proxy();
+        EXPECT_EQ(c.sessionProxy, proxy.host) << c.lines;
         if (*c.sessionProxy != '\0') {
-            EXPECT_EQ(c.sessionPort, client.getSession()->getProxyPort()) << c.lines;
+            EXPECT_EQ(c.sessionPort, proxy.port) << c.lines;
         }
         EXPECT_EQ(c.storedHost, client.getProxyHost()) << c.lines;
         EXPECT_EQ(c.storedPort, client.getProxyPort()) << c.lines;
@@ -561,35 +562,51 @@ TEST_F(CybozuAPIClientHttpsTest, VerifiedChainAndName) {
     EXPECT_TRUE(elsewhere.requestLog().empty());
 }
 
-// A server closes a connection that stayed idle with TLS's closing alert, or without it (the
-// connection's end alone, which the TLS layer reports as a failure of its own): either way no
-// byte of the reply came, and the next lookup is sent once more on a new connection.
-TEST_F(CybozuAPIClientHttpsTest, LookupOnAConnectionClosedWhileIdleIsSentOnceMore) {
-    using Ending = QmsyTest::ScriptedHttpServer::Ending;
+// A server that closes a connection kept alive, with TLS's closing alert or without it (the
+// connection's end alone, which the TLS layer reports as a failure of its own): while it was
+// idle, the next lookup goes on a new connection at once; as the lookup comes, before any byte
+// of the reply, the lookup is sent once more on a new connection, with a warning line.
+TEST_F(CybozuAPIClientHttpsTest, ALookupOnAConnectionTheServerClosedGoesOnANewOne) {
+    using QmsyTest::ScriptedHttpServer;
     const QmsyTest::TrustedAuthority trusted(https_->caFile(), dir_.file("no-authorities"));
-    for (const Ending ending : {Ending::CLOSE, Ending::CLOSE_WITHOUT_ALERT}) {
-        const char* const what = ending == Ending::CLOSE ? "closing alert" : "no closing alert";
-        QmsyTest::SoapAnswers soap(
-            {{"BaseGetUsersByLoginName",
-              R"(<base:BaseGetUsersByLoginNameResponse xmlns:base="urn:base"><returns>)"
-              R"(<user key="2"/></returns></base:BaseGetUsersByLoginNameResponse>)"}});
-        QmsyTest::ScriptedHttpServer peer(soap.responder(), work_->file("tls/server.pem"),
-                                          work_->file("tls/server.key"));
-        writeIni("HOST_URI=https://127.0.0.1:" + std::to_string(peer.port()));
-        InspectedCybozuClient client;
-        auto taro = cybozuUser("taro", "pw");
-        ASSERT_TRUE(client.authenticate(taro)) << what;
-        const size_t before = logText().size();
-        EXPECT_TRUE(peer.closeIdle(ending)) << what;
+    for (const auto ending :
+         {ScriptedHttpServer::Ending::CLOSE, ScriptedHttpServer::Ending::CLOSE_WITHOUT_ALERT}) {
+        for (const bool whileIdle : {true, false}) {
+            const std::string what =
+                std::string(ending == ScriptedHttpServer::Ending::CLOSE ? "closing alert"
+                                                                        : "no closing alert") +
+                (whileIdle ? ", while idle" : ", as the lookup came");
+            QmsyTest::SoapAnswers soap(
+                {{"BaseGetUsersByLoginName",
+                  R"(<base:BaseGetUsersByLoginNameResponse xmlns:base="urn:base"><returns>)"
+                  R"(<user key="2"/></returns></base:BaseGetUsersByLoginNameResponse>)"}});
+            ScriptedHttpServer peer(soap.responder(), work_->file("tls/server.pem"),
+                                    work_->file("tls/server.key"));
+            writeIni("HOST_URI=https://127.0.0.1:" + std::to_string(peer.port()));
+            InspectedCybozuClient client;
+            auto taro = cybozuUser("taro", "pw");
+            ASSERT_TRUE(client.authenticate(taro)) << what;
+            const size_t before = logText().size();
+            if (whileIdle) {
+                EXPECT_TRUE(peer.closeIdle(ending)) << what;
+            } else {
+                soap.takeNext({std::string(), ending});
+            }
 
-        EXPECT_TRUE(client.authenticate(taro)) << what;
-        const auto requests = peer.requests();
-        ASSERT_EQ(2u, requests.size()) << what;
-        EXPECT_EQ(2, requests[1].connection) << what;
-        EXPECT_EQ(1u, occurrences(logText().substr(before),
+            EXPECT_TRUE(client.authenticate(taro)) << what;
+            std::vector<int> connections;
+            for (const auto& request : peer.requests()) {
+                connections.push_back(request.connection);
+            }
+            const std::vector<int> expected =
+                whileIdle ? std::vector<int>{1, 2} : std::vector<int>{1, 1, 2};
+            EXPECT_EQ(expected, connections) << what;
+            EXPECT_EQ(whileIdle ? 0u : 1u,
+                      occurrences(logText().substr(before),
                                   "[W][test] - USERSID[-1] BaseGetUsersByLoginName failed on a "
                                   "kept-alive connection before any reply came"))
-            << what << logText().substr(before);
+                << what << logText().substr(before);
+        }
     }
 }
 

@@ -149,7 +149,7 @@ class InspectedCybozuClient : public Qmsy::API::CybozuAPIClient {
     using CybozuAPIClient::getProxyHost;
     using CybozuAPIClient::getProxyPort;
     using CybozuAPIClient::getProxyUser;
-    using CybozuAPIClient::getSession;
+    using CybozuAPIClient::getTransport;
     using CybozuAPIClient::isInPeriod;
     using CybozuAPIClient::isRemovedSchedule;
     using CybozuAPIClient::isScheduleInPeriod;

@@ -7,15 +7,17 @@
 #include <Poco/Net/HTTPResponse.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 
-#include "net/ClientSession.h"
-#include "net/ReplyReader.h"
+#include "net/Connection.h"
+#include "net/Exchange.h"
 #include "tests/support/DribblingServer.h"
 
 namespace {
 
-using Poco::Net::HTTPClientSession;
+using Qmsy::Outbound::Connection;
 using QmsyTest::DribblingServer;
 using Clock = std::chrono::steady_clock;
 
@@ -24,23 +26,23 @@ constexpr std::chrono::milliseconds DRIBBLE(300);
 // What a deadline of one second may take in all on a loaded machine, far less than a dribble.
 constexpr std::chrono::seconds GENEROUS(6);
 
-Poco::SharedPtr<HTTPClientSession> sessionTo(const std::string& scheme, int port, int seconds) {
-    return Qmsy::Outbound::openSession(
-        Poco::URI(scheme + "://127.0.0.1:" + std::to_string(port) + "/"), Qmsy::Outbound::Proxy{},
-        Poco::Timespan(seconds, 0));
+std::unique_ptr<Connection> connectionTo(const std::string& scheme, int port, int seconds) {
+    return Connection::open(Poco::URI(scheme + "://127.0.0.1:" + std::to_string(port) + "/"),
+                            Qmsy::Outbound::Proxy{}, Poco::Timespan(seconds, 0));
 }
 
 // One GET with its whole reply under a deadline, pausing `pauseMillis` between sending and
-// reading; the reply's body.
-std::string exchange(HTTPClientSession& session, int32_t pauseMillis = 0) {
-    Qmsy::Outbound::ExchangeDeadline deadline(session);
+// reading; the reply's body. Throws the exchange's failure.
+std::string exchange(Connection& connection, int32_t pauseMillis = 0) {
     Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, "/",
                                    Poco::Net::HTTPRequest::HTTP_1_1);
-    session.sendRequest(request);
-    deadline.pause(pauseMillis);
     Poco::Net::HTTPResponse response;
-    std::istream& in = session.receiveResponse(response);
-    return Qmsy::Outbound::readReply(in, session);
+    Qmsy::Outbound::ExchangeSteps steps;
+    steps.wait = pauseMillis;
+    const Qmsy::Outbound::Exchanged exchanged =
+        Qmsy::Outbound::exchange(connection, request, "", response, steps);
+    exchanged.rethrow();
+    return exchanged.body;
 }
 
 // A peer that sends a byte now and then is cut at the deadline of the whole exchange, in
@@ -60,10 +62,10 @@ TEST(ExchangeDeadlineTest, DribblingPeerIsCutAtTheDeadline) {
     };
     for (const auto& c : cases) {
         DribblingServer peer(c.prompt, c.dribble, DRIBBLE);
-        Poco::SharedPtr<HTTPClientSession> session = sessionTo(c.scheme, peer.port(), 1);
+        const std::unique_ptr<Connection> connection = connectionTo(c.scheme, peer.port(), 1);
         const Clock::time_point start = Clock::now();
         try {
-            exchange(*session);
+            exchange(*connection);
             ADD_FAILURE() << c.label << ": the exchange ended without a time-out";
         } catch (const Poco::TimeoutException& e) {
             EXPECT_EQ("Timeout: no whole exchange within the time-out of 1 seconds",
@@ -73,7 +75,7 @@ TEST(ExchangeDeadlineTest, DribblingPeerIsCutAtTheDeadline) {
         const auto took = Clock::now() - start;
         EXPECT_GE(took, std::chrono::milliseconds(900)) << c.label;
         EXPECT_LT(took, GENEROUS) << c.label;
-        EXPECT_FALSE(session->connected()) << c.label << ": the cut connection is not kept";
+        EXPECT_FALSE(connection->connected()) << c.label << ": the cut connection is not kept";
     }
 }
 
@@ -82,21 +84,19 @@ TEST(ExchangeDeadlineTest, DribblingPeerIsCutAtTheDeadline) {
 TEST(ExchangeDeadlineTest, PauseIsNotCountedAndEachExchangeHasItsOwnDeadline) {
     const std::string body = "whole reply";
     DribblingServer peer(DribblingServer::replyHead(body.size()) + body, "", DRIBBLE);
-    Poco::SharedPtr<HTTPClientSession> session = sessionTo("http", peer.port(), 1);
-    EXPECT_EQ(body, exchange(*session, 1500));
+    const std::unique_ptr<Connection> connection = connectionTo("http", peer.port(), 1);
+    EXPECT_EQ(body, exchange(*connection, 1500));
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    EXPECT_EQ(body, exchange(*session));
+    EXPECT_EQ(body, exchange(*connection));
+    EXPECT_EQ(1, peer.connections()) << "both on the connection kept alive";
 }
 
-// Sessions the layer did not make, and a time-out of 0, keep the library's own waits.
-TEST(ExchangeDeadlineTest, NoDeadlineWithoutATimeOutOrForOtherSessions) {
-    const std::string body = std::string(3, 'y');
+// A time-out of 0 sets no deadline: a peer that dribbles its reply slower than any deadline of
+// a second is read whole.
+TEST(ExchangeDeadlineTest, NoDeadlineWithoutATimeOut) {
+    const std::string body = std::string(5, 'y');
     DribblingServer peer(DribblingServer::replyHead(body.size()), body, DRIBBLE);
-    HTTPClientSession foreign("127.0.0.1", static_cast<Poco::UInt16>(peer.port()));
-    foreign.setTimeout(Poco::Timespan(0, 500000));
-    EXPECT_EQ(body, exchange(foreign));
-    foreign.reset();
-    Poco::SharedPtr<HTTPClientSession> unlimited = sessionTo("http", peer.port(), 0);
+    const std::unique_ptr<Connection> unlimited = connectionTo("http", peer.port(), 0);
     EXPECT_EQ(body, exchange(*unlimited));
 }
 

@@ -10,24 +10,37 @@
 #include <Poco/Net/SocketAddress.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "net/ClientSession.h"
+#include "net/Connection.h"
 #include "net/CutReplyException.h"
 #include "net/Pause.h"
 #include "tests/support/DribblingServer.h"
 #include "tests/support/ScriptedHttpServer.h"
+#include "tests/support/ScriptedTransports.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
-using Poco::Net::HTTPClientSession;
+using Qmsy::Outbound::Connection;
 
 using Qmsy::Outbound::ExchangeSteps;
 using Qmsy::Outbound::FailedReply;
 using QmsyTest::DribblingServer;
 using QmsyTest::ScriptedHttpServer;
+
+// The body of the exchange's reply; throws its failure.
+std::string bodyOf(Connection& connection, Poco::Net::HTTPRequest& request, const std::string& body,
+                   Poco::Net::HTTPResponse& response, const ExchangeSteps& steps) {
+    const Qmsy::Outbound::Exchanged exchanged =
+        Qmsy::Outbound::exchange(connection, request, body, response, steps);
+    exchanged.rethrow();
+    return exchanged.body;
+}
 
 class ExchangeTest : public ::testing::Test {
   protected:
@@ -39,11 +52,10 @@ class ExchangeTest : public ::testing::Test {
     // machine, far less than a dribble of the whole body.
     static constexpr std::chrono::seconds LONGEST{8};
 
-    // A session to the peer on `port` of 127.0.0.1 with a time-out of one second.
-    static Poco::SharedPtr<HTTPClientSession> oneSecondSession(int port) {
-        return Qmsy::Outbound::openSession(
-            Poco::URI("http://127.0.0.1:" + std::to_string(port) + "/"), Qmsy::Outbound::Proxy{},
-            Poco::Timespan(1, 0));
+    // A connection to the peer on `port` of 127.0.0.1 with a time-out of one second.
+    static std::unique_ptr<Connection> oneSecondConnection(int port) {
+        return Connection::open(Poco::URI("http://127.0.0.1:" + std::to_string(port) + "/"),
+                                Qmsy::Outbound::Proxy{}, Poco::Timespan(1, 0));
     }
     static Poco::Net::HTTPRequest post(const std::string& body) {
         Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_POST, "/",
@@ -73,11 +85,14 @@ TEST_F(ExchangeTest, StepsComeInOrderUnderOneDeadline) {
     };
     for (const auto& c : cases) {
         DribblingServer peer(c.prompt, c.dribble, BYTE_INTERVAL);
-        Poco::SharedPtr<HTTPClientSession> session = oneSecondSession(peer.port());
+        const std::unique_ptr<Connection> session = oneSecondConnection(peer.port());
         std::vector<std::string> steps;
         Qmsy::Outbound::setSleeperForTesting([&](int32_t milliseconds) {
-            const bool answered =
-                session->socket().poll(Poco::Timespan(3, 0), Poco::Net::Socket::SELECT_READ);
+            const Clock::time_point waited = Clock::now();
+            while (peer.prompts() == 0 && Clock::now() - waited < std::chrono::seconds(3)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            const bool answered = peer.prompts() > 0;
             steps.push_back("pause " + std::to_string(milliseconds) +
                             (answered ? " answered" : " unanswered"));
             std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -85,17 +100,15 @@ TEST_F(ExchangeTest, StepsComeInOrderUnderOneDeadline) {
         ExchangeSteps exchangeSteps;
         exchangeSteps.wait = 1500;
         exchangeSteps.sent = [&](bool whole) { steps.push_back(whole ? "sent" : "sent in part"); };
-        exchangeSteps.received = [&](const Poco::Net::HTTPResponse& response) {
-            steps.push_back("received " + std::to_string(static_cast<int>(response.getStatus())));
+        exchangeSteps.received = [&](const Poco::Net::HTTPResponse&, int status) {
+            steps.push_back("received " + std::to_string(status));
         };
         const std::string request = "request body";
         Poco::Net::HTTPRequest message = post(request);
         Poco::Net::HTTPResponse response;
         const Clock::time_point start = Clock::now();
         try {
-            EXPECT_EQ(body,
-                      Qmsy::Outbound::exchange(*session, message, request, response, exchangeSteps))
-                << c.label;
+            EXPECT_EQ(body, bodyOf(*session, message, request, response, exchangeSteps)) << c.label;
             EXPECT_FALSE(c.cut) << c.label << ": the exchange ended without a time-out";
         } catch (const Poco::TimeoutException& e) {
             EXPECT_TRUE(c.cut) << c.label << ": " << e.displayText();
@@ -111,7 +124,7 @@ TEST_F(ExchangeTest, StepsComeInOrderUnderOneDeadline) {
 }
 
 // Two exchanges on one kept-alive session: a reply is read whole, whatever its status, so that
-// the next one starts clean; under FailedReply::RESET a failed reply is left unread and the
+// the next one starts clean; under FailedReply::LEAVE a failed reply is left unread and the
 // next exchange opens a new connection.
 TEST_F(ExchangeTest, ReplyIsReadWholeOrItsConnectionReset) {
     const struct {
@@ -122,8 +135,8 @@ TEST_F(ExchangeTest, ReplyIsReadWholeOrItsConnectionReset) {
     } cases[] = {
         {200, FailedReply::READ, "reply", 1},
         {500, FailedReply::READ, "reply", 1},
-        {200, FailedReply::RESET, "reply", 1},
-        {500, FailedReply::RESET, "", 2},
+        {200, FailedReply::LEAVE, "reply", 1},
+        {500, FailedReply::LEAVE, "", 2},
     };
     for (const auto& c : cases) {
         const std::string label =
@@ -131,13 +144,13 @@ TEST_F(ExchangeTest, ReplyIsReadWholeOrItsConnectionReset) {
         DribblingServer peer(
             "HTTP/1.1 " + std::to_string(c.status) + " Reason\r\nContent-Length: 5\r\n\r\nreply",
             "", BYTE_INTERVAL);
-        Poco::SharedPtr<HTTPClientSession> session = oneSecondSession(peer.port());
+        const std::unique_ptr<Connection> session = oneSecondConnection(peer.port());
         ExchangeSteps steps;
         steps.failedReply = c.failedReply;
         for (int round = 1; round <= 2; ++round) {
             Poco::Net::HTTPRequest request = post("x");
             Poco::Net::HTTPResponse response;
-            EXPECT_EQ(c.body, Qmsy::Outbound::exchange(*session, request, "x", response, steps))
+            EXPECT_EQ(c.body, bodyOf(*session, request, "x", response, steps))
                 << label << " " << round;
             EXPECT_EQ(c.status, static_cast<int>(response.getStatus())) << label << " " << round;
         }
@@ -198,6 +211,9 @@ TEST_F(ExchangeTest, OnlyAWholeReplyIsAnAnswer) {
          "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 10\r\n\r\nabc", false, nullptr},
         {"lengths that agree",
          "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 5\r\n\r\nwhole", false, "whole"},
+        {"lengths whose numbers agree",
+         "HTTP/1.1 200 OK\r\nContent-Length: 005\r\nContent-Length: 5\r\n\r\nwhole", false,
+         "whole"},
         {"another coding before chunked",
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n5\r\nwhole\r\n0\r\n\r\n",
          false, nullptr},
@@ -232,12 +248,11 @@ TEST_F(ExchangeTest, OnlyAWholeReplyIsAnAnswer) {
     for (const auto& c : cases) {
         ScriptedHttpServer peer({c.reset ? ScriptedHttpServer::rawAndReset(c.reply)
                                          : ScriptedHttpServer::rawAndClose(c.reply)});
-        Poco::SharedPtr<HTTPClientSession> session = oneSecondSession(peer.port());
+        const std::unique_ptr<Connection> session = oneSecondConnection(peer.port());
         Poco::Net::HTTPRequest request = post("x");
         Poco::Net::HTTPResponse response;
         try {
-            const std::string body =
-                Qmsy::Outbound::exchange(*session, request, "x", response, ExchangeSteps{});
+            const std::string body = bodyOf(*session, request, "x", response, ExchangeSteps{});
             EXPECT_NE(nullptr, c.body) << c.label << ": not cut";
             EXPECT_EQ(c.body == nullptr ? "" : c.body, body) << c.label;
         } catch (const Qmsy::Outbound::CutReplyException& e) {
@@ -247,11 +262,11 @@ TEST_F(ExchangeTest, OnlyAWholeReplyIsAnAnswer) {
     }
     // A connection closed without any answer is told apart.
     ScriptedHttpServer silent({ScriptedHttpServer::close()});
-    Poco::SharedPtr<HTTPClientSession> session = oneSecondSession(silent.port());
+    const std::unique_ptr<Connection> session = oneSecondConnection(silent.port());
     Poco::Net::HTTPRequest request = post("x");
     Poco::Net::HTTPResponse response;
     try {
-        Qmsy::Outbound::exchange(*session, request, "x", response, ExchangeSteps{});
+        bodyOf(*session, request, "x", response, ExchangeSteps{});
         ADD_FAILURE() << "answered";
     } catch (const Poco::Net::NoMessageException& e) {
         EXPECT_EQ(nullptr, dynamic_cast<const Qmsy::Outbound::CutReplyException*>(&e));
@@ -278,13 +293,11 @@ TEST_F(ExchangeTest, StatusIsAnHttpStatus) {
     };
     for (const auto& c : cases) {
         ScriptedHttpServer peer({ScriptedHttpServer::rawAndClose(c.reply)});
-        Poco::SharedPtr<HTTPClientSession> session = oneSecondSession(peer.port());
+        const std::unique_ptr<Connection> session = oneSecondConnection(peer.port());
         Poco::Net::HTTPRequest request = post("x");
         Poco::Net::HTTPResponse response;
         try {
-            EXPECT_EQ("body",
-                      Qmsy::Outbound::exchange(*session, request, "x", response, ExchangeSteps{}))
-                << c.reply;
+            EXPECT_EQ("body", bodyOf(*session, request, "x", response, ExchangeSteps{})) << c.reply;
             EXPECT_EQ(c.status, static_cast<int>(response.getStatus())) << c.reply;
         } catch (const Poco::Net::MessageException& e) {
             EXPECT_EQ(0, c.status) << c.reply << ": " << e.displayText();
@@ -294,45 +307,189 @@ TEST_F(ExchangeTest, StatusIsAnHttpStatus) {
     }
 }
 
-// Each of several exchanges on one kept-alive session gets its own reply: interim replies
-// before the final one are passed over, and bytes that came after a reply (more than its
-// framing holds) are never read as the next one: the next request goes on a new connection.
-// A reply to HEAD announces a body it does not carry.
-TEST_F(ExchangeTest, EveryRequestReadsItsOwnReply) {
-    const std::string whole = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n";
-    const struct {
-        const char* label;
-        std::string method;
-        std::string reply;  // to every request
-        const char* body;
-        int connections;
-    } cases[] = {
-        {"interim heads first", Poco::Net::HTTPRequest::HTTP_POST,
-         "HTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\nHTTP/1.1 102 Processing\r\n\r\n"
-         "HTTP/1.1 103 Early Hints\r\n\r\n" +
-             whole + "reply",
-         "reply", 1},
-        {"bytes after the reply", Poco::Net::HTTPRequest::HTTP_POST,
-         whole + "reply" + whole + "stale", "reply", 3},
-        {"head of a reply to HEAD", Poco::Net::HTTPRequest::HTTP_HEAD, whole, "", 1},
+// What a connection may hold, or what may have become of it, when the next request is due:
+// its first exchange's step, then what the peer does while the connection is idle.
+struct Before {
+    const char* label = "";
+    ScriptedHttpServer::Step first;
+    // The first exchange's method, cap and treatment of a failed reply.
+    std::string method = Poco::Net::HTTPRequest::HTTP_POST;
+    std::size_t cap = Qmsy::Outbound::MAX_REPLY_BYTES;
+    FailedReply failedReply = FailedReply::READ;
+    // Done once the first exchange has ended; false when nothing is done.
+    std::function<bool(ScriptedHttpServer&)> idle;
+    // Whether the later requests keep the first connection.
+    bool kept = false;
+    bool tlsOnly = false;
+};
+
+std::vector<Before> befores() {
+    const std::string first = "first";
+    const auto sized = [](const std::string& body) {
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+               body;
     };
-    for (const auto& c : cases) {
-        DribblingServer peer(c.reply, "", BYTE_INTERVAL);
-        Poco::SharedPtr<HTTPClientSession> session = oneSecondSession(peer.port());
-        for (int round = 1; round <= 3; ++round) {
-            Poco::Net::HTTPRequest request = post("x");
-            request.setMethod(c.method);
-            Poco::Net::HTTPResponse response;
-            try {
-                EXPECT_EQ(c.body, Qmsy::Outbound::exchange(*session, request, "x", response,
-                                                           ExchangeSteps{}))
-                    << c.label << " " << round;
-            } catch (const Poco::Exception& e) {
-                ADD_FAILURE() << c.label << " " << round << ": " << e.displayText();
+    const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    // As load balancers and front ends write it before they close a kept-alive connection that
+    // stayed idle.
+    const std::string timeOutPage =
+        "HTTP/1.0 408 Request Time-out\r\nCache-Control: no-cache\r\nConnection: close\r\n"
+        "Content-Type: text/html\r\n\r\n<html><body><h1>408 Request Time-out</h1>\n"
+        "Your browser didn't send a complete request in time.\n</body></html>\n";
+    const auto act = [](ScriptedHttpServer::Step step) {
+        return [step](ScriptedHttpServer& peer) { return peer.actOnIdle(step); };
+    };
+    const auto send = [](ScriptedHttpServer::TlsRecord record) {
+        return [record](ScriptedHttpServer& peer) { return peer.sendOnIdle(record); };
+    };
+    using Idle = std::function<bool(ScriptedHttpServer&)>;
+    const auto row = [](const char* label, ScriptedHttpServer::Step step, Idle idle = nullptr,
+                        bool kept = false, bool tlsOnly = false) {
+        Before before;
+        before.label = label;
+        before.first = std::move(step);
+        before.idle = std::move(idle);
+        before.kept = kept;
+        before.tlsOnly = tlsOnly;
+        return before;
+    };
+    std::vector<Before> cases;
+    // A reply the client dropped, with bytes of it unread, or cut.
+    Before failed =
+        row("a 500 left unread", ScriptedHttpServer::raw("HTTP/1.1 500 Internal Server Error\r\n"
+                                                         "Content-Length: 4000\r\n\r\n" +
+                                                         std::string(4000, 'f')));
+    failed.failedReply = FailedReply::LEAVE;
+    cases.push_back(failed);
+    cases.push_back(row("a Content-Length that is no number",
+                        ScriptedHttpServer::raw("HTTP/1.1 200 OK\r\nContent-Length: abc\r\n\r\n" +
+                                                std::string(2000, 'n'))));
+    cases.push_back(row("a chunk longer than its size",
+                        ScriptedHttpServer::raw(chunked + "3\r\n" + first + "\r\n0\r\n\r\n")));
+    Before overCap = row("over the cap", ScriptedHttpServer::raw(sized(std::string(5000, 'c'))));
+    overCap.cap = 100;
+    cases.push_back(overCap);
+    cases.push_back(row(
+        "cut by the connection's end",
+        ScriptedHttpServer::rawAndClose("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + first)));
+    cases.push_back(
+        row("more than its framing holds", ScriptedHttpServer::raw(sized(first) + "stale")));
+    // Bytes the peer wrote after a whole reply, or what it did with the connection.
+    const ScriptedHttpServer::Step whole = ScriptedHttpServer::raw(sized(first));
+    cases.push_back(row("the page 408 and a close", whole,
+                        act({timeOutPage, ScriptedHttpServer::Ending::CLOSE})));
+    cases.push_back(row("a whole reply nobody asked for", whole,
+                        act(ScriptedHttpServer::raw(sized("unasked")))));
+    cases.push_back(row("a close", whole, act(ScriptedHttpServer::close())));
+    cases.push_back(row("a reset", whole, act({std::string(), ScriptedHttpServer::Ending::RESET})));
+    cases.push_back(row("TLS's closing alert alone", whole,
+                        send(ScriptedHttpServer::TlsRecord::CLOSE_ALERT), false, true));
+    // What leaves the connection as it was.
+    cases.push_back(row(
+        "interim heads first",
+        ScriptedHttpServer::raw("HTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\nHTTP/1.1 102 "
+                                "Processing\r\n\r\nHTTP/1.1 103 Early Hints\r\n\r\n" +
+                                sized(first)),
+        nullptr, true));
+    Before head =
+        row("the head of a reply to HEAD",
+            ScriptedHttpServer::raw("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n"), nullptr, true);
+    head.method = Poco::Net::HTTPRequest::HTTP_HEAD;
+    cases.push_back(head);
+    cases.push_back(row("a TLS key update", whole, send(ScriptedHttpServer::TlsRecord::KEY_UPDATE),
+                        true, true));
+    cases.push_back(row("a TLS session ticket", whole,
+                        send(ScriptedHttpServer::TlsRecord::SESSION_TICKET), true, true));
+    return cases;
+}
+
+// Every request reads its own reply, over every transport (plain, TLS, plain through a proxy,
+// TLS through a proxy's tunnel), whatever the connection held or what became of it before: a
+// reply the client dropped with bytes of it unread, or cut; bytes the peer wrote after a whole
+// reply (the page 408 and a close, a reply nobody asked for, TLS's closing alert alone), a close
+// or a reset while idle. Each later request is sent once and answered by its own reply, on a
+// new connection; interim heads, a reply to HEAD and TLS records without data (a key update, a
+// session ticket) leave the connection to the next request.
+TEST_F(ExchangeTest, EveryRequestReadsItsOwnReply) {
+    const QmsyTest::TempDir dir;
+    const QmsyTest::ScriptedTransports transports(dir.file("certificates"));
+    for (const auto& transport : QmsyTest::ScriptedTransports::all()) {
+        for (const Before& before : befores()) {
+            if (before.tlsOnly && !transport.tls) {
+                continue;
             }
-            EXPECT_EQ(200, static_cast<int>(response.getStatus())) << c.label << " " << round;
+            const std::string label = std::string(before.label) + ", " + transport.name;
+            const std::unique_ptr<ScriptedHttpServer> peer =
+                transports.serve(transport, {before.first, ScriptedHttpServer::reply(200, "second"),
+                                             ScriptedHttpServer::reply(200, "third")});
+            const std::unique_ptr<Connection> connection = transports.connect(transport, *peer);
+            Poco::Net::HTTPRequest request = post("1");
+            request.setMethod(before.method);
+            Poco::Net::HTTPResponse response;
+            ExchangeSteps steps;
+            steps.maxReplyBytes = before.cap;
+            steps.failedReply = before.failedReply;
+            Qmsy::Outbound::exchange(*connection, request, "1", response, steps);
+            if (before.idle) {
+                EXPECT_TRUE(before.idle(*peer)) << label;
+                transports.settle();
+            }
+            for (const char* own : {"second", "third"}) {
+                Poco::Net::HTTPRequest next = post(own);
+                Poco::Net::HTTPResponse reply;
+                const Qmsy::Outbound::Exchanged exchanged =
+                    Qmsy::Outbound::exchange(*connection, next, own, reply, ExchangeSteps{});
+                EXPECT_TRUE(exchanged.answered())
+                    << label << ", " << own << ": " << exchanged.failureText();
+                EXPECT_EQ(own, exchanged.body) << label;
+            }
+            EXPECT_EQ((std::vector<std::string>{"1", "second", "third"}), peer->bodies()) << label;
+            EXPECT_EQ(before.kept ? 1 : 2, peer->connections()) << label;
         }
-        EXPECT_EQ(c.connections, peer.connections()) << c.label;
+    }
+}
+
+// Over TLS (1.3, as the peer offers it), a connection kept alive carries 200 reads in a row,
+// also while the peer sends records without reply bytes (key updates, session tickets) between
+// them; and each of 200 requests that want a connection of their own (as an entry does) resumes
+// the TLS session of the connection before it. Directly and through a proxy's tunnel.
+TEST_F(ExchangeTest, TlsConnectionsLastAndResume) {
+    constexpr int ROUNDS = 200;
+    const QmsyTest::TempDir dir;
+    const QmsyTest::ScriptedTransports transports(dir.file("certificates"));
+    for (const auto& transport : QmsyTest::ScriptedTransports::all()) {
+        if (!transport.tls) {
+            continue;
+        }
+        std::vector<ScriptedHttpServer::Step> steps;
+        for (int i = 0; i < 2 * ROUNDS; ++i) {
+            steps.push_back(ScriptedHttpServer::reply(200, std::to_string(i)));
+        }
+        const std::unique_ptr<ScriptedHttpServer> peer = transports.serve(transport, steps);
+        const std::unique_ptr<Connection> connection = transports.connect(transport, *peer);
+        for (int i = 0; i < 2 * ROUNDS; ++i) {
+            const bool fresh = i >= ROUNDS;
+            if (!fresh && i % 10 == 9) {
+                EXPECT_TRUE(peer->sendOnIdle(i % 20 == 9
+                                                 ? ScriptedHttpServer::TlsRecord::KEY_UPDATE
+                                                 : ScriptedHttpServer::TlsRecord::SESSION_TICKET))
+                    << transport.name << " " << i;
+                transports.settle();
+            }
+            Poco::Net::HTTPRequest request = post("x");
+            Poco::Net::HTTPResponse response;
+            ExchangeSteps exchangeSteps;
+            exchangeSteps.freshConnection = fresh;
+            const Qmsy::Outbound::Exchanged exchanged =
+                Qmsy::Outbound::exchange(*connection, request, "x", response, exchangeSteps);
+            ASSERT_EQ(std::to_string(i), exchanged.body)
+                << transport.name << " " << i << ": " << exchanged.failureText();
+            if (i == ROUNDS - 1) {
+                EXPECT_EQ(1, peer->connections()) << transport.name << ": the reads kept one";
+            }
+        }
+        EXPECT_EQ(ROUNDS + 1, peer->connections()) << transport.name;
+        EXPECT_EQ(ROUNDS, peer->resumedConnections()) << transport.name;
     }
 }
 
@@ -381,16 +538,16 @@ TEST_F(ExchangeTest, EveryByteOfAReplyIsBounded) {
             }
         });
         // A deadline far beyond the bound, which only a fault reaches.
-        Poco::SharedPtr<HTTPClientSession> session = Qmsy::Outbound::openSession(
+        std::unique_ptr<Connection> session = Connection::open(
             Poco::URI("http://127.0.0.1:" + std::to_string(listener.address().port()) + "/"),
             Qmsy::Outbound::Proxy{}, Poco::Timespan(120, 0));
         Poco::Net::HTTPRequest request = post("x");
         Poco::Net::HTTPResponse response;
-        EXPECT_THROW(Qmsy::Outbound::exchange(*session, request, "x", response, ExchangeSteps{}),
+        EXPECT_THROW(bodyOf(*session, request, "x", response, ExchangeSteps{}),
                      Poco::DataFormatException)
             << c.label;
         EXPECT_FALSE(session->connected()) << c.label;
-        session = nullptr;
+        session.reset();
         peer.join();
         EXPECT_LT(written, most) << c.label;
     }
@@ -420,17 +577,15 @@ TEST_F(ExchangeTest, SendingIsToldBeforeTheFailure) {
         {"silent", silent.port(), 1, {"sent"}},
     };
     for (const auto& c : cases) {
-        Poco::SharedPtr<HTTPClientSession> session = oneSecondSession(c.port);
+        const std::unique_ptr<Connection> session = oneSecondConnection(c.port);
         std::vector<std::string> told;
         ExchangeSteps steps;
         steps.sent = [&](bool whole) { told.push_back(whole ? "sent" : "sent in part"); };
-        steps.received = [&](const Poco::Net::HTTPResponse&) { told.push_back("received"); };
+        steps.received = [&](const Poco::Net::HTTPResponse&, int) { told.push_back("received"); };
         const std::string body(c.size, 'b');
         Poco::Net::HTTPRequest request = post(body);
         Poco::Net::HTTPResponse response;
-        EXPECT_THROW(Qmsy::Outbound::exchange(*session, request, body, response, steps),
-                     Poco::Exception)
-            << c.label;
+        EXPECT_THROW(bodyOf(*session, request, body, response, steps), Poco::Exception) << c.label;
         EXPECT_EQ(c.told, told) << c.label;
     }
     closer.join();

@@ -73,6 +73,7 @@ void DribblingServer::answer(Poco::Net::StreamSocket& connection) {
             }
         }
         connection.sendBytes(prompt_.data(), static_cast<int>(prompt_.size()));
+        ++prompts_;
         for (const char byte : dribble_) {
             if (!sleepUnlessStopped(interval_)) {
                 return;

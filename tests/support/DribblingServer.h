@@ -27,6 +27,8 @@ class DribblingServer {
     int port() const { return port_; }
     // Connections accepted so far.
     int connections() const { return connections_; }
+    // Prompts written so far (one for each piece a client sent).
+    int prompts() const { return prompts_; }
 
     // The head of an HTTP 200 reply announcing a body of `length` bytes.
     static std::string replyHead(std::size_t length);
@@ -44,6 +46,7 @@ class DribblingServer {
     int port_ = 0;
     std::atomic<bool> stopped_{false};
     std::atomic<int> connections_{0};
+    std::atomic<int> prompts_{0};
     std::thread thread_;
 };
 

@@ -35,3 +35,20 @@ std::string ScriptedTransports::settings(const Transport& transport,
 }
 
 }  // namespace QmsyTest
+
+namespace QmsyTest {
+
+std::unique_ptr<Qmsy::Outbound::Connection> ScriptedTransports::connect(
+    const Transport& transport, const ScriptedHttpServer& server,
+    const Poco::Timespan& timeout) const {
+    const std::string scheme = transport.tls ? "https" : "http";
+    Qmsy::Outbound::Proxy proxy;
+    if (transport.proxied) {
+        proxy.host = "127.0.0.1";
+        proxy.port = proxy_.port();
+    }
+    return Qmsy::Outbound::Connection::open(
+        Poco::URI(scheme + "://localhost:" + std::to_string(server.port())), proxy, timeout);
+}
+
+}  // namespace QmsyTest

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "net/Connection.h"
 #include "tests/support/ScriptedHttpServer.h"
 #include "tests/support/TestCertificates.h"
 #include "tests/support/TrustedAuthority.h"
@@ -37,6 +38,15 @@ class ScriptedTransports {
     // The setting lines that lead a client to `server` over `transport`: HOST_URI (the host
     // localhost, which the certificate names) and, through the proxy, HV_PROXY_URI.
     std::string settings(const Transport& transport, const ScriptedHttpServer& server) const;
+    // A connection of the net layer to `server` over `transport`, as the settings lead a client
+    // there, with `timeout` for each exchange.
+    std::unique_ptr<Qmsy::Outbound::Connection> connect(
+        const Transport& transport, const ScriptedHttpServer& server,
+        const Poco::Timespan& timeout = Poco::Timespan(10, 0)) const;
+    // Waits until the proxy has relayed every byte and every end that reached it
+    // (TunnelProxy::settle), so that what a server wrote or did has come to the client's side
+    // over every transport. False, with a test failure, when it does not within 10 seconds.
+    bool settle() const { return proxy_.settle(); }
 
   private:
     TestCertificates certificates_;

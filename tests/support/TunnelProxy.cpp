@@ -3,6 +3,8 @@
 #include <Poco/Exception.h>
 #include <Poco/Net/SocketAddress.h>
 
+#include <gtest/gtest.h>
+
 #include <utility>
 
 namespace QmsyTest {
@@ -72,16 +74,55 @@ std::vector<std::string> TunnelProxy::targets() const {
     return targets_;
 }
 
+bool TunnelProxy::settle(std::chrono::milliseconds within) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const std::uint64_t wanted = ++generation_;
+    const bool settled = quieted_.wait_for(lock, within, [&] {
+        for (const auto& [number, generation] : quietAt_) {
+            if (generation < wanted) {
+                return false;
+            }
+        }
+        return true;
+    });
+    if (!settled) {
+        ADD_FAILURE() << "the proxy did not relay what it had within " << within.count() << " ms";
+    }
+    return settled;
+}
+
 void TunnelProxy::serve() {
+    int tunnels = 0;
     while (!stopped_) {
         if (listener_.poll(POLL_STEP, Poco::Net::Socket::SELECT_READ)) {
+            const int number = ++tunnels;
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                quietAt_[number] = 0;
+            }
             tunnels_.emplace_back(
-                [this, client = listener_.acceptConnection()] { tunnel(client); });
+                [this, client = listener_.acceptConnection(), number] { tunnel(client, number); });
         }
     }
 }
 
-void TunnelProxy::tunnel(Poco::Net::StreamSocket client) {
+void TunnelProxy::tunnel(Poco::Net::StreamSocket client, int number) {
+    // Whatever ends the tunnel, the client's side is closed before it counts as settled.
+    struct Ended {
+        TunnelProxy& proxy;
+        Poco::Net::StreamSocket& client;
+        int number;
+        ~Ended() {
+            try {
+                client.close();
+            } catch (const Poco::Exception&) {
+                // Already gone.
+            }
+            const std::lock_guard<std::mutex> lock(proxy.mutex_);
+            proxy.quietAt_.erase(number);
+            proxy.quieted_.notify_all();
+        }
+    } ended{*this, client, number};
     try {
         client.setReceiveTimeout(Poco::Timespan(10, 0));
         const std::string head = readHead(client);
@@ -104,7 +145,7 @@ void TunnelProxy::tunnel(Poco::Net::StreamSocket client) {
         } else {
             peer.sendBytes(head.data(), static_cast<int>(head.size()));
         }
-        relay(client, peer);
+        relay(client, peer, number);
     } catch (const Poco::Exception&) {
         // An end went away: the tunnel ends.
     } catch (const std::exception&) {
@@ -112,13 +153,22 @@ void TunnelProxy::tunnel(Poco::Net::StreamSocket client) {
     }
 }
 
-void TunnelProxy::relay(Poco::Net::StreamSocket& client, Poco::Net::StreamSocket& peer) const {
+void TunnelProxy::relay(Poco::Net::StreamSocket& client, Poco::Net::StreamSocket& peer,
+                        int number) {
     char buffer[16384];
     while (!stopped_) {
+        std::uint64_t generation = 0;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            generation = generation_;
+        }
         Poco::Net::Socket::SocketList readable{client, peer};
         Poco::Net::Socket::SocketList writable;
         Poco::Net::Socket::SocketList failed;
         if (Poco::Net::Socket::select(readable, writable, failed, POLL_STEP) == 0) {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            quietAt_[number] = generation;
+            quieted_.notify_all();
             continue;
         }
         for (Poco::Net::Socket& from : readable) {

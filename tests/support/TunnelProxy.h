@@ -6,6 +6,10 @@
 #include <Poco/Net/StreamSocket.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -30,18 +34,27 @@ class TunnelProxy {
     int port() const { return port_; }
     // The targets ("host:port") of the connections tunnelled or relayed so far, oldest first.
     std::vector<std::string> targets() const;
+    // Waits until every byte that reached the proxy before the call has been relayed, and every
+    // connection whose other end had ended by then has ended its side too: true. When `within`
+    // passes first, adds a test failure and returns false.
+    bool settle(std::chrono::milliseconds within = std::chrono::seconds(10)) const;
 
   private:
     void serve();
-    void tunnel(Poco::Net::StreamSocket client);
-    // Copies bytes both ways until an end closes or the proxy stops.
-    void relay(Poco::Net::StreamSocket& client, Poco::Net::StreamSocket& peer) const;
+    void tunnel(Poco::Net::StreamSocket client, int number);
+    // Copies bytes both ways until an end closes or the proxy stops; tunnel `number` is noted
+    // quiet each time it finds nothing to copy.
+    void relay(Poco::Net::StreamSocket& client, Poco::Net::StreamSocket& peer, int number);
 
     Poco::Net::ServerSocket listener_;
     int port_ = 0;
     std::atomic<bool> stopped_{false};
     mutable std::mutex mutex_;
     std::vector<std::string> targets_;
+    mutable std::condition_variable quieted_;
+    // Counts the calls of settle; each live tunnel's count when it last found nothing to copy.
+    mutable std::uint64_t generation_ = 0;
+    std::map<int, std::uint64_t> quietAt_;
     std::vector<std::thread> tunnels_;
     std::thread thread_;
 };

@@ -473,55 +473,77 @@ TEST_F(HvTAPIClientScriptedTest, AReplyThroughATunnelComesFromTheNamedPeer) {
     }
 }
 
-// A login inside a call on a connection kept alive from an earlier reply, which the server
-// closed while it was idle (over TLS with its closing alert), never reached the server: it is
-// sent once more on a new connection, with a warning line, and the call goes on, over every
-// transport. So for a user without a stored session and for the new login after a dropped
-// session.
-TEST_F(HvTAPIClientScriptedTest, ALoginOnAConnectionClosedWhileIdleIsSentOnceMore) {
+// A login inside a call after a reply on a connection kept alive, over every transport: when the
+// server closed the connection while it was idle, the login goes on a new connection at once
+// (nothing is sent on the closed one); when the server closes it as the login comes, before any
+// byte of a reply, for a user without a stored session and for the new login after a dropped
+// session, the login is sent once more on a new connection, with a warning line. Either way the
+// call goes on.
+TEST_F(HvTAPIClientScriptedTest, ALoginOnAConnectionTheServerClosedGoesOnANewOne) {
     const QmsyTest::ScriptedTransports transports(dir_.file("certificates"));
     const std::string login = R"({"status":"ok","id":"2","rssid":"sid2","STOKEN":"tok2"})";
+    const std::string read = R"({"status":"ok","Name":"A"})";
     const struct {
         const char* label;
         bool withSession;
         // The reply that ends the first read.
-        ScriptedHttpServer::Step first;
+        int status;
+        const char* body;
     } cases[] = {
-        {"no stored session", false,
-         ScriptedHttpServer::replyAndClose(200, R"({"status":"ok","Name":"A"})")},
-        {"a session the groupware dropped", true, ScriptedHttpServer::replyAndClose(403, "{}")},
+        {"no stored session", false, 200, read.c_str()},
+        {"a session the groupware dropped", true, 403, "{}"},
     };
     for (const auto& transport : QmsyTest::ScriptedTransports::all()) {
         for (const auto& c : cases) {
-            const std::string label = std::string(c.label) + ", " + transport.name;
-            const std::vector<ScriptedHttpServer::Step> steps{
-                c.first, ScriptedHttpServer::reply(200, login),
-                ScriptedHttpServer::reply(200, R"({"status":"ok","Name":"B"})")};
-            const std::unique_ptr<ScriptedHttpServer> server = transports.serve(transport, steps);
-            writeIni(transports.settings(transport, *server));
-            const size_t before = logText().size();
-            HvTAPIClient client;
-            HvTUser user = sessionUser();
-            user.setLoginId("taro");
-            user.setPassword("pw");
-            if (!c.withSession) {
-                EXPECT_EQ("A", ask(client, user).getName()) << label;
-                server->waitForClosedConnections(1);
-                user.setRssId("");
-                user.setSToken("");
-            }
-            const HvTAPIUserInfoResponse response = ask(client, user);
-            EXPECT_EQ("ok", response.getStatus()) << label << ": " << response.getErrorMessage();
-            EXPECT_EQ("B", response.getName()) << label;
-            const std::vector<std::string> bodies = server->bodies();
-            EXPECT_EQ(3u, bodies.size()) << label;
-            EXPECT_TRUE(bodies.size() > 1 && bodies[1].rfind("cmd=certify", 0) == 0) << label;
-            const std::string log = logText().substr(before);
-            EXPECT_EQ(1u, occurrences(log,
+            for (const bool whileIdle : {true, false}) {
+                // After a dropped session the login follows the reply at once: a close right
+                // after it may or may not have come by then.
+                if (whileIdle && c.withSession) {
+                    continue;
+                }
+                const std::string label = std::string(c.label) + ", " + transport.name +
+                                          (whileIdle ? ", closed while idle" : ", closed at login");
+                std::vector<ScriptedHttpServer::Step> steps{
+                    whileIdle ? ScriptedHttpServer::replyAndClose(c.status, c.body)
+                              : ScriptedHttpServer::reply(c.status, c.body)};
+                if (!whileIdle) {
+                    steps.push_back(ScriptedHttpServer::close());
+                }
+                steps.push_back(ScriptedHttpServer::reply(200, login));
+                steps.push_back(ScriptedHttpServer::reply(200, R"({"status":"ok","Name":"B"})"));
+                const std::unique_ptr<ScriptedHttpServer> server =
+                    transports.serve(transport, steps);
+                writeIni(transports.settings(transport, *server));
+                const size_t before = logText().size();
+                HvTAPIClient client;
+                HvTUser user = sessionUser();
+                user.setLoginId("taro");
+                user.setPassword("pw");
+                if (!c.withSession) {
+                    EXPECT_EQ("A", ask(client, user).getName()) << label;
+                    if (whileIdle) {
+                        server->waitForClosedConnections(1);
+                        transports.settle();
+                    }
+                    user.setRssId("");
+                    user.setSToken("");
+                }
+                const HvTAPIUserInfoResponse response = ask(client, user);
+                EXPECT_EQ("ok", response.getStatus())
+                    << label << ": " << response.getErrorMessage();
+                EXPECT_EQ("B", response.getName()) << label;
+                const std::vector<std::string> bodies = server->bodies();
+                ASSERT_EQ(steps.size(), bodies.size()) << label;
+                EXPECT_EQ(0u, bodies[1].rfind("cmd=certify", 0)) << label;
+                EXPECT_EQ(bodies[1], bodies[bodies.size() - 2]) << label;
+                const std::string log = logText().substr(before);
+                EXPECT_EQ(whileIdle ? 0u : 1u,
+                          occurrences(log,
                                       "[W][test] - USERSID[-1] certify failed on a "
                                       "kept-alive connection before any reply came"))
-                << label << log;
-            EXPECT_EQ(std::string::npos, log.find(toMs932("認証通信エラー"))) << label;
+                    << label << log;
+                EXPECT_EQ(std::string::npos, log.find(toMs932("認証通信エラー"))) << label;
+            }
         }
     }
 }
@@ -558,10 +580,9 @@ TEST_F(HvTAPIClientScriptedTest, OtherFailuresOfTheExchangeAreLoggedAndRethrown)
         << "the message, else the exception's name, and the code";
 }
 
-// The server closed the kept-alive connection after its last reply: a request that fits
-// into one write finds no answer, a longer one fails while it is written. Both are sent once
-// more on a new connection.
-TEST_F(HvTAPIClientScriptedTest, RequestOnAConnectionTheServerClosedIsSentAgainWhateverItsSize) {
+// The server closed the kept-alive connection after its last reply: a request, one that fits
+// into one write or a longer one, goes on a new connection and is sent once, with no failure.
+TEST_F(HvTAPIClientScriptedTest, RequestOnAConnectionTheServerClosedGoesOnANewOneWhateverItsSize) {
     for (const size_t size : {size_t{1}, size_t{5 * 1024}}) {
         ScriptedHttpServer server(
             {ScriptedHttpServer::replyAndClose(200, R"({"status":"ok","Name":"A"})"),
@@ -579,10 +600,31 @@ TEST_F(HvTAPIClientScriptedTest, RequestOnAConnectionTheServerClosedIsSentAgainW
         EXPECT_EQ("B", response.getName()) << size;
         ASSERT_EQ(2u, server.bodies().size()) << size;
         EXPECT_EQ(body, server.bodies()[1]) << size;
-        EXPECT_NE(std::string::npos,
+        EXPECT_EQ(2, server.connections()) << size;
+        EXPECT_EQ(std::string::npos,
                   logText().find("[W][test] - USERSID[-1] Qmsy::API::HvTAPIUserInfoRequest : "))
             << size;
     }
+}
+
+// The lines of a reply's status say the status the server sent, also one the HTTP library's
+// status type does not hold, which the client reads as 500.
+TEST_F(HvTAPIClientScriptedTest, TheLogSaysTheStatusTheServerSent) {
+    ScriptedHttpServer server({ScriptedHttpServer::raw(
+        "HTTP/1.1 599 Network Connect Timeout\r\nContent-Length: 2\r\n\r\n{}")});
+    writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
+    HvTAPIClient client;
+    HvTUser user = sessionUser();
+    EXPECT_EQ("", ask(client, user).getStatus());
+    const std::string log = logText();
+    EXPECT_NE(std::string::npos,
+              log.find("[D][test] - USERSID[-1] status : 599, reason : Network Connect Timeout\n"))
+        << log;
+    EXPECT_NE(std::string::npos,
+              log.find("[E][test] - USERSID[-1] " + toMs932("アクセスできません") +
+                       " status : 599 reason : Network Connect Timeout\n"))
+        << log;
+    EXPECT_EQ(std::string::npos, log.find("status : 500")) << log;
 }
 
 TEST_F(HvTAPIClientScriptedTest, ReplyOverTheSizeCapFailsAndItsConnectionIsDropped) {

@@ -1,7 +1,6 @@
 #include "client/tamber/HvTAPIClient.h"
 
 #include <Poco/Exception.h>
-#include <Poco/Net/HTTPSClientSession.h>
 #include <Poco/Net/SSLException.h>
 
 #include <boost/lexical_cast.hpp>
@@ -10,6 +9,7 @@
 #include <memory>
 
 #include "client/tamber/HvTLocalSession.h"
+#include "net/Connection.h"
 #include "runtime/Ms932.h"
 #include "store/Clock.h"
 #include "store/ServiceManager.h"
@@ -39,8 +39,9 @@ class InspectedClient : public Qmsy::API::HvTAPIClient {
     using HvTAPIClient::getProxyPort;
     using HvTAPIClient::getProxyUser;
     using HvTAPIClient::getRevision;
-    using HvTAPIClient::getSession;
+    using HvTAPIClient::getTransport;
     using HvTAPIClient::getVersion;
+    using HvTAPIClient::transport;
 };
 
 class HvTAPIClientTest : public QmsyTest::TamberTest {
@@ -108,18 +109,16 @@ TEST_F(HvTAPIClientTest, OpensTheTransportThatTheSettingsName) {
     for (const auto& c : cases) {
         writeIni(c.lines);
         const InspectedClient client;
-        const auto& session = client.getSession();
-        ASSERT_FALSE(session.isNull()) << c.lines;
-        EXPECT_TRUE(session->getKeepAlive()) << c.lines;
-        const bool https =
-            dynamic_cast<const Poco::Net::HTTPSClientSession*>(session.get()) != nullptr;
-        const bool local =
-            dynamic_cast<const Qmsy::API::HvTLocalSession*>(session.get()) != nullptr;
-        EXPECT_EQ(std::string(c.type) == "https", https) << c.lines;
+        const Qmsy::Outbound::Transport* transport = client.getTransport();
+        ASSERT_NE(nullptr, transport) << c.lines;
+        const auto* connection = dynamic_cast<const Qmsy::Outbound::Connection*>(transport);
+        const bool local = dynamic_cast<const Qmsy::API::HvTLocalSession*>(transport) != nullptr;
         EXPECT_EQ(std::string(c.type) == "local", local) << c.lines;
-        if (!local) {
-            EXPECT_EQ(c.host, session->getHost()) << c.lines;
-            EXPECT_EQ(c.port, session->getPort()) << c.lines;
+        EXPECT_EQ(!local, connection != nullptr) << c.lines;
+        if (connection != nullptr) {
+            EXPECT_EQ(std::string(c.type) == "https", connection->isTls()) << c.lines;
+            EXPECT_EQ(c.host, connection->host()) << c.lines;
+            EXPECT_EQ(c.port, connection->port()) << c.lines;
         }
     }
     const std::string log = logText();
@@ -201,7 +200,7 @@ TEST_F(HvTAPIClientTest, NumericSettings) {
         const InspectedClient client;
         EXPECT_EQ(c.apiWait, client.getApiWait()) << c.lines;
         EXPECT_EQ(c.loopNum, client.getApiLoopNum()) << c.lines;
-        EXPECT_EQ(c.timeoutSeconds, client.getSession()->getTimeout().totalSeconds()) << c.lines;
+        EXPECT_EQ(c.timeoutSeconds, client.getTransport()->getTimeout().totalSeconds()) << c.lines;
         EXPECT_EQ(30, client.getMulticmdBatchSize());
     }
     const std::string log = logText();
@@ -245,23 +244,26 @@ TEST_F(HvTAPIClientTest, ProxySettings) {
     for (const auto& c : cases) {
         writeIni(std::string("HOST_URI=http://gw.example\n") + c.lines);
         const InspectedClient client;
-        const auto& session = client.getSession();
-        EXPECT_EQ(c.transportHost, session->getProxyHost()) << c.lines;
+        const auto* connection =
+            dynamic_cast<const Qmsy::Outbound::Connection*>(client.getTransport());
+        ASSERT_NE(nullptr, connection) << c.lines;
+        EXPECT_EQ(c.transportHost, connection->proxy().host) << c.lines;
         if (*c.transportHost != '\0') {
-            EXPECT_EQ(c.transportPort, session->getProxyPort()) << c.lines;
+            EXPECT_EQ(c.transportPort, connection->proxy().port) << c.lines;
         }
-        EXPECT_EQ(c.transportUser, session->getProxyUsername()) << c.lines;
+        EXPECT_EQ(c.transportUser, connection->proxy().user) << c.lines;
         EXPECT_EQ(c.host, client.getProxyHost()) << c.lines;
         EXPECT_EQ(c.port, client.getProxyPort()) << c.lines;
     }
     EXPECT_EQ(std::string::npos, logText().find("proxy"));
 }
 
+// The local transport takes the time-out; the proxy settings are kept, for no connection.
 TEST_F(HvTAPIClientTest, LocalSessionTakesTheTimeOutAndProxy) {
     writeIni("ACCESS_METHOD=local\nAPI_TIMEOUT=7\nHV_PROXY_HOST=gw-proxy");
     const InspectedClient client;
-    EXPECT_EQ(7, client.getSession()->getTimeout().totalSeconds());
-    EXPECT_EQ("gw-proxy", client.getSession()->getProxyHost());
+    EXPECT_EQ(7, client.getTransport()->getTimeout().totalSeconds());
+    EXPECT_EQ("gw-proxy", client.getProxyHost());
 }
 
 // The synchronisation period: today (UTC) and settings given, the expected first and last day.
@@ -394,11 +396,10 @@ class HvTAPIClientStandinTest : public HvTAPIClientTest {
 
     // Builds a client from the INI file and sends a login request on its transport.
     static void logInThroughNewClient() {
-        const InspectedClient client;
+        InspectedClient client;
         CertifyRequest request;
         MembersResponse response;
-        QmsyTest::exchange(*Poco::SharedPtr<Poco::Net::HTTPClientSession>(client.getSession()),
-                           request, request.buildBody("admin", "pw"), response);
+        QmsyTest::exchange(client.transport(), request, request.buildBody("admin", "pw"), response);
     }
 
     void serve(bool https) {
@@ -412,9 +413,8 @@ TEST_F(HvTAPIClientStandinTest, RequestsReachTheGroupwareOverHttpAsFramed) {
     serve(false);
     const std::string port = std::to_string(server_->port());
     writeIni("HOST_URI=http://127.0.0.1:" + port);
-    const InspectedClient client;
-    Poco::SharedPtr<Poco::Net::HTTPClientSession> transport = client.getSession();
-    Poco::Net::HTTPClientSession& session = *transport;
+    InspectedClient client;
+    Qmsy::Outbound::Transport& session = client.transport();
 
     std::string sessionId, token, adminId;
     QmsyTest::logIn(session, sessionId, token, adminId);
@@ -478,10 +478,9 @@ TEST_F(HvTAPIClientStandinTest, RequestsReachTheGroupwareOverHttpsWithTheTrusted
     for (const char* host : {"localhost", "127.0.0.1"}) {
         writeIni("HOST_URI=https://" + std::string(host) + ":" + std::to_string(server_->port()) +
                  "/ignored/path");
-        const InspectedClient client;
+        InspectedClient client;
         std::string sessionId, token, userId;
-        QmsyTest::logIn(*Poco::SharedPtr<Poco::Net::HTTPClientSession>(client.getSession()),
-                        sessionId, token, userId);
+        QmsyTest::logIn(client.transport(), sessionId, token, userId);
         EXPECT_FALSE(sessionId.empty()) << host;
     }
     const auto log = requestLog();

@@ -249,11 +249,6 @@ TEST_F(HvTLocalSessionTest, UriWithoutSlashNamesNoProgram) {
     EXPECT_NE(std::string::npos, logText().find("[E][test] - " + message));
 }
 
-TEST_F(HvTLocalSessionTest, ReceivingWithoutSendingFails) {
-    MembersResponse response;
-    EXPECT_THROW(session_.receiveResponse(response), Poco::NullPointerException);
-}
-
 // The values come from the reply as read, whatever their type or escaping.
 TEST_F(HvTLocalSessionTest, SessionValuesOfAnyFormAreMaskedInTheLog) {
     const std::string outputs[] = {

@@ -1,12 +1,11 @@
 #include "tests/tamber/TamberFixture.h"
 
-#include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPResponse.h>
-#include <Poco/StreamCopier.h>
 
 #include <sstream>
 
 #include "client/tamber/HvTAPIClient.h"
+#include "net/Exchange.h"
 #include "runtime/Logger.h"
 #include "store/ServiceManager.h"
 #include "tests/support/ChildProcess.h"
@@ -184,25 +183,23 @@ std::string MembersResponse::member(const std::string& name) const {
     return std::string();
 }
 
-std::string exchange(Poco::Net::HTTPClientSession& session, Qmsy::API::HvTAPIBaseRequest& request,
+std::string exchange(Qmsy::Outbound::Transport& transport, Qmsy::API::HvTAPIBaseRequest& request,
                      const std::string& body, Qmsy::API::HvTAPIBaseResponse& response) {
-    std::ostream& out = session.sendRequest(request);
-    out << body;
-    std::istream& in = session.receiveResponse(response);
-    std::string reply;
-    Poco::StreamCopier::copyToString(in, reply);
+    const Qmsy::Outbound::Exchanged exchanged =
+        Qmsy::Outbound::exchange(transport, request, body, response, {});
+    exchanged.rethrow();
     if (static_cast<Poco::Net::HTTPResponse&>(response).getStatus() ==
         Poco::Net::HTTPResponse::HTTP_OK) {
-        response.parse(reply);
+        response.parse(exchanged.body);
     }
-    return reply;
+    return exchanged.body;
 }
 
-void logIn(Poco::Net::HTTPClientSession& session, std::string& sessionId, std::string& token,
+void logIn(Qmsy::Outbound::Transport& transport, std::string& sessionId, std::string& token,
            std::string& userId) {
     CertifyRequest request;
     MembersResponse response;
-    exchange(session, request, request.buildBody("admin", "pw"), response);
+    exchange(transport, request, request.buildBody("admin", "pw"), response);
     ASSERT_EQ("ok", response.getStatus()) << response.getErrorMessage();
     sessionId = response.member("rssid");
     token = response.member("STOKEN");

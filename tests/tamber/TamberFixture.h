@@ -19,8 +19,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TextCount.h"
 
-namespace Poco::Net {
-class HTTPClientSession;
+namespace Qmsy::Outbound {
+class Transport;
 }
 
 namespace QmsyTest {
@@ -133,13 +133,14 @@ class MembersResponse : public Qmsy::API::HvTAPIBaseResponse {
     std::vector<std::pair<std::string, std::string>> read_;
 };
 
-// Sends `body` with `request` on `session`, receives into `response` and hands an HTTP 200
-// body to its parse; returns the raw reply body.
-std::string exchange(Poco::Net::HTTPClientSession& session, Qmsy::API::HvTAPIBaseRequest& request,
+// Sends `body` with `request` over `transport` (Outbound::exchange), receives into `response`
+// and hands an HTTP 200 body to its parse; returns the raw reply body. Throws the exchange's
+// failure.
+std::string exchange(Qmsy::Outbound::Transport& transport, Qmsy::API::HvTAPIBaseRequest& request,
                      const std::string& body, Qmsy::API::HvTAPIBaseResponse& response);
 
-// Logs "admin" in through `session`; fills the session id and token.
-void logIn(Poco::Net::HTTPClientSession& session, std::string& sessionId, std::string& token,
+// Logs "admin" in through `transport`; fills the session id and token.
+void logIn(Qmsy::Outbound::Transport& transport, std::string& sessionId, std::string& token,
            std::string& userId);
 
 }  // namespace QmsyTest

@@ -1,4 +1,5 @@
-// When a request of the groupware client is sent again: the one rule its call loop asks.
+// When a request of the groupware client is sent again: the rule its call loop asks of each
+// answer, after the transport's own (net/Resend.h).
 #pragma once
 
 namespace Qmsy::API::detail {
@@ -21,9 +22,13 @@ enum class Sending {
     // cut off, or a status other than 200 and 403 came with an empty body (a gateway in front
     // of the groupware that gave up waiting). The groupware may have carried the request out.
     NOT_ANSWERED,
-    // The request failed before it went out whole (a connection kept alive from before that
-    // the server had closed): the groupware never had it.
-    NOT_SENT,
+    // A connection kept alive from an earlier request, found closed before any byte of the
+    // reply came, and the transport's rule sends the request once more (Outbound::resendAfter):
+    // the groupware never carried it out.
+    CLOSED_BEFORE_REPLY,
+    // The exchange failed otherwise: the deadline passed, the reply passed its cap or its head
+    // could not be read, or no connection could be made.
+    BROKEN,
 };
 
 // What the call does after a sending.
@@ -36,6 +41,9 @@ enum class AfterSending {
     SEND_AGAIN,
     // It ends without sending again an entry that the groupware may or may not have stored.
     END_UNCERTAIN,
+    // The exchange's failure passes to the caller (after the line that the groupware may or may
+    // not have stored an entry that went out whole).
+    FAIL,
 };
 
 // The step after `sending` of a request that enters something (`entry`: a schedule or a
@@ -44,8 +52,10 @@ enum class AfterSending {
 // twice). Only the groupware's sign of a dropped session sends an entry again (after a new
 // login; the groupware may have carried out the first, which the call warns of); an entry
 // that went out whole without the groupware's answer is never sent again. Reads and deletions
-// are also sent again when no answer came. The call sends at most twice, whatever this says
-// after the second sending. docs/clients.md holds the same rule as a table.
+// are also sent again when no answer came. The transport's own rule (Outbound::resendAfter)
+// comes first: a request it sends once more is CLOSED_BEFORE_REPLY. The call sends at most
+// twice, whatever this says after the second sending. docs/clients.md holds the same rule as a
+// table.
 AfterSending afterSending(bool entry, Sending sending);
 
 }  // namespace Qmsy::API::detail
