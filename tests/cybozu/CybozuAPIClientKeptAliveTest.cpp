@@ -125,10 +125,10 @@ class CybozuAPIClientKeptAliveTest : public QmsyTest::CybozuClientTest {
 };
 
 // A read, a change of a whole event, a removal and a leave come to the same when they come
-// twice. The peer ends the kept-alive connection (by the connection's end or by a reset): while
-// it was idle, the request goes on a new connection at once and is sent once; as the request
-// comes, before any byte of its reply, it is sent once more on a new connection, with a warning
-// line. Either way it succeeds.
+// twice. The peer ends the kept-alive connection (by the connection's end, a reset, or the page
+// 408 and a close): while it was idle, the request goes on a new connection at once and is sent
+// once; as the request comes, before any byte of its reply, it is sent once more on a new
+// connection, with a warning line. Either way it succeeds.
 TEST_F(CybozuAPIClientKeptAliveTest, ReadsAndIdempotentWritesGoOnANewConnectionWhenTheirsEnded) {
     const Operation operations[] = {
         LOOKUP_OPERATION,
@@ -146,38 +146,49 @@ TEST_F(CybozuAPIClientKeptAliveTest, ReadsAndIdempotentWritesGoOnANewConnectionW
              return client.leaveSchedule(user, eventOf("10", "normal"), "3", "");
          }},
     };
-    for (const auto ending : {Ending::CLOSE, Ending::RESET}) {
-        for (const bool whileIdle : {true, false}) {
-            for (const Operation& operation : operations) {
-                const std::string what = std::string(operation.name) +
-                                         (ending == Ending::RESET ? ", reset" : ", closed") +
-                                         (whileIdle ? " while idle" : " as it came");
-                SoapAnswers soap(answers());
-                ScriptedHttpServer peer(soap.responder());
-                HvTUser taro = cybozuUser("taro", "pw");
-                const auto client = clientOf(peer, taro);
-                const std::size_t before = logText().size();
-                if (whileIdle) {
-                    EXPECT_TRUE(peer.closeIdle(ending)) << what;
-                } else {
-                    soap.takeNext({std::string(), ending});
-                }
+    // As load balancers answer a request that comes on a connection they found idle too long.
+    const std::string timeOutPage =
+        "HTTP/1.0 408 Request Time-out\r\nConnection: close\r\nContent-Type: text/html\r\n\r\n"
+        "<html><body><h1>408 Request Time-out</h1></body></html>\n";
+    const struct {
+        const char* how;
+        bool whileIdle;
+        ScriptedHttpServer::Step step;
+    } ends[] = {
+        {"closed while idle", true, ScriptedHttpServer::close()},
+        {"reset while idle", true, {std::string(), Ending::RESET}},
+        {"closed as it came", false, ScriptedHttpServer::close()},
+        {"reset as it came", false, {std::string(), Ending::RESET}},
+        {"answered 408 as it came", false, {timeOutPage, Ending::CLOSE}},
+    };
+    for (const auto& end : ends) {
+        for (const Operation& operation : operations) {
+            const std::string what = std::string(operation.name) + ", " + end.how;
+            SoapAnswers soap(answers());
+            ScriptedHttpServer peer(soap.responder());
+            HvTUser taro = cybozuUser("taro", "pw");
+            const auto client = clientOf(peer, taro);
+            const std::size_t before = logText().size();
+            if (end.whileIdle) {
+                EXPECT_TRUE(peer.actOnIdle(end.step)) << what;
+            } else {
+                soap.takeNext(end.step);
+            }
 
-                EXPECT_TRUE(operation.run(*client, taro)) << what;
-                std::vector<std::string> expected{std::string("1 ") + LOOKUP};
-                if (!whileIdle) {
-                    expected.push_back(std::string("1 ") + operation.action);
-                }
-                expected.push_back(std::string("2 ") + operation.action);
-                EXPECT_EQ(expected, seen(peer)) << what;
-                const std::string log = logText().substr(before);
-                EXPECT_EQ(whileIdle ? 0u : 1u, occurrences(log, RESENT_WARNING)) << what;
-                if (!whileIdle) {
-                    EXPECT_NE(std::string::npos,
-                              log.find("[W][test] - USERSID[-1] " + std::string(operation.action) +
-                                       " " + RESENT_WARNING))
-                        << what;
-                }
+            EXPECT_TRUE(operation.run(*client, taro)) << what;
+            std::vector<std::string> expected{std::string("1 ") + LOOKUP};
+            if (!end.whileIdle) {
+                expected.push_back(std::string("1 ") + operation.action);
+            }
+            expected.push_back(std::string("2 ") + operation.action);
+            EXPECT_EQ(expected, seen(peer)) << what;
+            const std::string log = logText().substr(before);
+            EXPECT_EQ(end.whileIdle ? 0u : 1u, occurrences(log, RESENT_WARNING)) << what;
+            if (!end.whileIdle) {
+                EXPECT_NE(std::string::npos,
+                          log.find("[W][test] - USERSID[-1] " + std::string(operation.action) +
+                                   " " + RESENT_WARNING))
+                    << what;
             }
         }
     }
