@@ -228,7 +228,7 @@ class CybozuAPIClient : protected Outbound::ClientConnection {
                                  bool wait);
     // The reply that `exchanged` read into `response`, parsed. Throws as callAPI.
     Exchange readAnswer(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response,
-                       const Outbound::Exchanged& exchanged);
+                        const Outbound::Exchanged& exchanged);
     // One request of the operation framed by `logger` (OperationLogger::call): callAPI, the
     // failure line quoting the reply's message. True when the reply's status is "ok".
     bool call(CybozuAPILogger& logger, CybozuAPIBaseRequest& request,

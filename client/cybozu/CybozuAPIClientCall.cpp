@@ -121,8 +121,8 @@ Outbound::Exchanged CybozuAPIClient::exchange(CybozuAPIBaseRequest& request,
 }
 
 CybozuAPIClient::Exchange CybozuAPIClient::readAnswer(CybozuAPIBaseRequest& request,
-                                                     CybozuAPIBaseResponse& response,
-                                                     const Outbound::Exchanged& exchanged) {
+                                                      CybozuAPIBaseResponse& response,
+                                                      const Outbound::Exchanged& exchanged) {
     exchanged.rethrow();
     const int32_t usersId = request.getUser().getSyncUsersId();
     const Poco::Net::HTTPResponse& http = response;

@@ -364,12 +364,12 @@ TEST_F(CybozuAPIClientKeptAliveTest, OnlyAReusedConnectionThatGaveNoReplyIsTried
     EXPECT_EQ(0u, occurrences(logText().substr(before), RESENT_WARNING));
 }
 
-// A reply the client drops with bytes of it unread (a status other than 200 with a body, which
-// it leaves unread, a framing it cannot read, a reply over its cap) or that the connection's
-// end cut leaves nothing behind for the next request, over every transport: plain, TLS, plain
-// through a proxy and TLS through a proxy's tunnel. The lookup that got it fails; an addition
-// and a lookup on the same client after it are each answered by their own reply, the addition
-// sent once.
+// After a reply the client drops with bytes of it unread (a status other than 200 with a body,
+// which it leaves unread, a framing it cannot read, a reply over its cap) or that the
+// connection's end cut, the lookup that got it fails; an addition and a lookup on the same
+// client after it are each answered by their own reply, the addition sent once. (That nothing
+// of the dropped reply is left for the next request, over every transport, is the exchange's
+// own: net.ExchangeTest.EveryRequestReadsItsOwnReply.)
 TEST_F(CybozuAPIClientKeptAliveTest, ADroppedReplyLeavesNothingForTheNextRequest) {
     const std::map<std::string, std::string> answered = answers();
     const auto envelope = [](const std::string& body) {
@@ -402,38 +402,34 @@ TEST_F(CybozuAPIClientKeptAliveTest, ADroppedReplyLeavesNothingForTheNextRequest
          ScriptedHttpServer::rawAndClose(
              reply("200 OK", std::to_string(lookup.size()), lookup.substr(0, 100)))},
     };
-    const QmsyTest::ScriptedTransports transports(dir_.file("certificates"));
-    for (const auto& transport : QmsyTest::ScriptedTransports::all()) {
-        for (const auto& drop : drops) {
-            const std::string label = std::string(drop.name) + ", " + transport.name;
-            const std::vector<ScriptedHttpServer::Step> steps{
-                drop.step,
-                ScriptedHttpServer::raw(reply(
-                    "200 OK", std::to_string(envelope(answered.at("ScheduleAddEvents")).size()),
-                    envelope(answered.at("ScheduleAddEvents")))),
-                ScriptedHttpServer::raw(reply("200 OK", std::to_string(lookup.size()), lookup))};
-            const std::unique_ptr<ScriptedHttpServer> server = transports.serve(transport, steps);
-            writeIni(transports.settings(transport, *server));
-            InspectedCybozuClient client;
-            HvTUser taro = cybozuUser("taro", "pw");
-            try {
-                EXPECT_FALSE(client.authenticate(taro)) << label;
-            } catch (const Qmsy::Exception&) {
-                // The status other than 200 passes to the caller.
-            }
-            auto event = eventOf("-1", "normal");
-            EXPECT_TRUE(client.addSchedule(taro, event)) << label;
-            EXPECT_EQ("13", event->getId()) << label;
-            EXPECT_TRUE(client.authenticate(taro)) << label;
-            const std::vector<std::string> bodies = server->bodies();
-            EXPECT_EQ(3u, bodies.size()) << label;
-            EXPECT_EQ(1, std::count_if(bodies.begin(), bodies.end(),
-                                       [](const std::string& body) {
-                                           return body.find("ScheduleAddEvents") !=
-                                                  std::string::npos;
-                                       }))
-                << label;
+    for (const auto& drop : drops) {
+        const std::string label = drop.name;
+        const std::vector<ScriptedHttpServer::Step> steps{
+            drop.step,
+            ScriptedHttpServer::raw(
+                reply("200 OK", std::to_string(envelope(answered.at("ScheduleAddEvents")).size()),
+                      envelope(answered.at("ScheduleAddEvents")))),
+            ScriptedHttpServer::raw(reply("200 OK", std::to_string(lookup.size()), lookup))};
+        const auto server = std::make_unique<ScriptedHttpServer>(steps);
+        writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server->port()));
+        InspectedCybozuClient client;
+        HvTUser taro = cybozuUser("taro", "pw");
+        try {
+            EXPECT_FALSE(client.authenticate(taro)) << label;
+        } catch (const Qmsy::Exception&) {
+            // The status other than 200 passes to the caller.
         }
+        auto event = eventOf("-1", "normal");
+        EXPECT_TRUE(client.addSchedule(taro, event)) << label;
+        EXPECT_EQ("13", event->getId()) << label;
+        EXPECT_TRUE(client.authenticate(taro)) << label;
+        const std::vector<std::string> bodies = server->bodies();
+        EXPECT_EQ(3u, bodies.size()) << label;
+        EXPECT_EQ(1, std::count_if(bodies.begin(), bodies.end(),
+                                   [](const std::string& body) {
+                                       return body.find("ScheduleAddEvents") != std::string::npos;
+                                   }))
+            << label;
     }
 }
 

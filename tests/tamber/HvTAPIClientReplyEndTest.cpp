@@ -376,11 +376,12 @@ TEST_F(HvTAPIClientReplyEndTest, WholeRepliesOfEveryFormAreReadInOneSending) {
     }
 }
 
-// A reply the client drops with bytes of it unread (its framing cannot be read, or it passes
-// the cap) or that the connection's end cut leaves nothing behind for the next request, over
-// every transport: plain, TLS, plain through a proxy and TLS through a proxy's tunnel. The read
-// that got it is sent once more (a cap is no answer to send again: the read fails), then an
-// add and a read on the same client are each answered by their own reply, the add sent once.
+// After a reply the client drops with bytes of it unread (its framing cannot be read, or it
+// passes the cap) or that the connection's end cut, the read that got it is sent once more (a
+// cap is no answer to send again: the read fails), then an add and a read on the same client are
+// each answered by their own reply, the add sent once. (That nothing of the dropped reply is
+// left for the next request, over every transport, is the exchange's own:
+// net.ExchangeTest.EveryRequestReadsItsOwnReply.)
 TEST_F(HvTAPIClientReplyEndTest, ADroppedReplyLeavesNothingForTheNextRequest) {
     const std::string oversized(Qmsy::Outbound::MAX_REPLY_BYTES + 100000, ' ');
     const struct {
@@ -399,47 +400,44 @@ TEST_F(HvTAPIClientReplyEndTest, ADroppedReplyLeavesNothingForTheNextRequest) {
              withLength(READ_REPLY.substr(0, 10), std::to_string(READ_REPLY.size()))),
          true},
     };
-    const QmsyTest::ScriptedTransports transports(dir_.file("certificates"));
-    for (const auto& transport : QmsyTest::ScriptedTransports::all()) {
-        for (const auto& drop : drops) {
-            const std::string label = std::string(drop.name) + ", " + transport.name;
-            std::vector<ScriptedHttpServer::Step> steps{drop.step};
-            if (drop.resent) {
-                steps.push_back(ScriptedHttpServer::reply(200, SECOND_READ_REPLY));
-            }
-            steps.push_back(ScriptedHttpServer::reply(200, ENTRY_REPLY));
-            // What the client reads of a schedule it added.
-            steps.push_back(ScriptedHttpServer::reply(200, R"({"status":"ok"})"));
-            steps.push_back(ScriptedHttpServer::reply(200, R"({"status":"ok","Name":"C"})"));
-            const std::unique_ptr<ScriptedHttpServer> server = transports.serve(transport, steps);
-            writeIni(transports.settings(transport, *server));
-            try {
-                HvTAPIClient client;
-                HvTUser user = sessionUser();
-                const auto read = [&] {
-                    HvTAPIUserInfoRequest request;
-                    HvTAPIUserInfoResponse response;
-                    client.callAPI(user, request, response,
-                                   request.buildBody(user.getRssId(), user.getSToken(), "1"), 0);
-                    return response.getStatus() + " " + response.getName();
-                };
-                if (drop.resent) {
-                    EXPECT_EQ("ok B", read()) << label;
-                } else {
-                    EXPECT_THROW(read(), Poco::DataFormatException) << label;
-                }
-                HvTSchUser schedule;
-                schedule.setStartDate("20240410");
-                schedule.setEndDate("20240410");
-                EXPECT_FALSE(client.addSchedule(user, schedule)) << label << ": the add failed";
-                EXPECT_EQ("77", schedule.getId()) << label;
-                EXPECT_EQ("ok C", read()) << label;
-            } catch (const std::exception& e) {
-                ADD_FAILURE() << label << ": " << e.what();
-            }
-            EXPECT_EQ(1u, countStarting(server->bodies(), "cmd=schcmdentry")) << label;
-            EXPECT_EQ(steps.size(), server->bodies().size()) << label;
+    for (const auto& drop : drops) {
+        const std::string label = drop.name;
+        std::vector<ScriptedHttpServer::Step> steps{drop.step};
+        if (drop.resent) {
+            steps.push_back(ScriptedHttpServer::reply(200, SECOND_READ_REPLY));
         }
+        steps.push_back(ScriptedHttpServer::reply(200, ENTRY_REPLY));
+        // What the client reads of a schedule it added.
+        steps.push_back(ScriptedHttpServer::reply(200, R"({"status":"ok"})"));
+        steps.push_back(ScriptedHttpServer::reply(200, R"({"status":"ok","Name":"C"})"));
+        const auto server = std::make_unique<ScriptedHttpServer>(steps);
+        writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server->port()));
+        try {
+            HvTAPIClient client;
+            HvTUser user = sessionUser();
+            const auto read = [&] {
+                HvTAPIUserInfoRequest request;
+                HvTAPIUserInfoResponse response;
+                client.callAPI(user, request, response,
+                               request.buildBody(user.getRssId(), user.getSToken(), "1"), 0);
+                return response.getStatus() + " " + response.getName();
+            };
+            if (drop.resent) {
+                EXPECT_EQ("ok B", read()) << label;
+            } else {
+                EXPECT_THROW(read(), Poco::DataFormatException) << label;
+            }
+            HvTSchUser schedule;
+            schedule.setStartDate("20240410");
+            schedule.setEndDate("20240410");
+            EXPECT_FALSE(client.addSchedule(user, schedule)) << label << ": the add failed";
+            EXPECT_EQ("77", schedule.getId()) << label;
+            EXPECT_EQ("ok C", read()) << label;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << label << ": " << e.what();
+        }
+        EXPECT_EQ(1u, countStarting(server->bodies(), "cmd=schcmdentry")) << label;
+        EXPECT_EQ(steps.size(), server->bodies().size()) << label;
     }
 }
 
