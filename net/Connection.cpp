@@ -26,14 +26,6 @@ namespace {
 
 constexpr std::size_t BUFFER_BYTES = 8192;
 
-// What a request's method carries: a body, unless it is one of those that carry none.
-bool carriesBody(const std::string& method) {
-    return method != Poco::Net::HTTPRequest::HTTP_GET &&
-           method != Poco::Net::HTTPRequest::HTTP_HEAD &&
-           method != Poco::Net::HTTPRequest::HTTP_DELETE &&
-           method != Poco::Net::HTTPRequest::HTTP_OPTIONS;
-}
-
 }  // namespace
 
 // One request and its reply on the connection. Its deadline starts with it; the connection is
@@ -65,7 +57,7 @@ class Connection::Round final : public Transport::Exchange {
         if (!reused_) {
             connection_.connect();
         }
-        const std::string head = connection_.headOf(request_, body.size());
+        const std::string head = connection_.headOf(request_);
         try {
             connection_.write(head + body);
         } catch (const Poco::Exception&) {
@@ -243,13 +235,9 @@ void Connection::openTunnel() {
     }
 }
 
-std::string Connection::headOf(Poco::Net::HTTPRequest& request, std::size_t bodySize) {
+std::string Connection::headOf(Poco::Net::HTTPRequest& request) {
     if (!request.has(Poco::Net::HTTPRequest::HOST)) {
         request.setHost(host_, port_);
-    }
-    if (!request.hasContentLength() && !request.getChunkedTransferEncoding() &&
-        (bodySize > 0 || carriesBody(request.getMethod()))) {
-        request.setContentLength64(static_cast<Poco::Int64>(bodySize));
     }
     std::string target = request.getURI();
     if (!tls_ && !proxy_.host.empty()) {
@@ -304,20 +292,8 @@ int Connection::nextByte() {
 }
 
 int Connection::readBytes(char* buffer, std::streamsize length) {
-    if (next_ == end_) {
-        if (length >= static_cast<std::streamsize>(buffer_.size())) {
-            // A large read goes straight to the caller's buffer.
-            try {
-                const int read = socket_.receiveBytes(buffer, static_cast<int>(length));
-                detail::throwIfCut(watch_);
-                return read > 0 ? read : 0;
-            } catch (const Poco::Exception&) {
-                rethrowCut();
-            }
-        }
-        if (fill() == 0) {
-            return 0;
-        }
+    if (next_ == end_ && fill() == 0) {
+        return 0;
     }
     const std::size_t taken = std::min(end_ - next_, static_cast<std::size_t>(length));
     std::memcpy(buffer, buffer_.data() + next_, taken);

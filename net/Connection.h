@@ -97,8 +97,9 @@ class Connection final : public Transport, private detail::ReplyBytes {
     Poco::Net::StreamSocket connectTcp(const std::string& host, std::uint16_t port);
     // Opens the tunnel to the peer through the proxy connected on the TCP socket.
     void openTunnel();
-    // The head of `request` as it goes out on this connection, with a body of `bodySize` bytes.
-    std::string headOf(Poco::Net::HTTPRequest& request, std::size_t bodySize);
+    // The head of `request` as it goes out on this connection (its Host, and through a plain
+    // proxy the peer's absolute URI and the proxy's credentials).
+    std::string headOf(Poco::Net::HTTPRequest& request);
     // Writes `bytes` whole. Throws as the socket does; Poco::TimeoutException once the deadline
     // cut the connection.
     void write(const std::string& bytes);

@@ -23,10 +23,6 @@ Ending endingOf(const Transport::Exchange& round, bool whole) {
         return Ending::FAILED;
     } catch (const Poco::Net::NoMessageException&) {
         // A reply that is none.
-    } catch (const Poco::Net::MessageException&) {
-        if (whole) {
-            return Ending::FAILED;
-        }
     } catch (const Poco::Exception&) {
         if (whole) {
             return Ending::FAILED;

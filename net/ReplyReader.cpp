@@ -63,6 +63,12 @@ int heldStatus(int status) {
                : status;
 }
 
+void requireWithinCap(std::uint64_t size, std::uint64_t maxBytes) {
+    if (size > maxBytes) {
+        throw Poco::DataFormatException("reply larger than " + std::to_string(maxBytes) + " bytes");
+    }
+}
+
 ReplyReader::ReplyReader(detail::ReplyBytes& bytes, bool bodyExpected, std::size_t maxBody,
                          bool reused)
     : bytes_(bytes),
@@ -91,9 +97,7 @@ int ReplyReader::readBytes(char* buffer, std::streamsize length) {
 
 void ReplyReader::count(std::uint64_t bytes) {
     counted_ += bytes;
-    if (counted_ > limit_) {
-        throw Poco::DataFormatException("reply larger than " + std::to_string(limit_) + " bytes");
-    }
+    requireWithinCap(counted_, limit_);
 }
 
 int ReplyReader::readHead(Poco::Net::HTTPResponse& response) {
@@ -221,16 +225,8 @@ std::string ReplyReader::readBody() {
     return readToTheEnd();
 }
 
-void ReplyReader::requireUnderCap(std::size_t size) const {
-    if (size > maxBody_) {
-        throw Poco::DataFormatException("reply larger than " + std::to_string(maxBody_) + " bytes");
-    }
-}
-
 std::string ReplyReader::readSized(std::uint64_t length) {
-    if (length > maxBody_) {
-        throw Poco::DataFormatException("reply larger than " + std::to_string(maxBody_) + " bytes");
-    }
+    requireWithinCap(length, maxBody_);
     std::string body(static_cast<std::size_t>(length), '\0');
     std::size_t read = 0;
     while (read < body.size()) {
@@ -260,7 +256,7 @@ std::string ReplyReader::readToTheEnd() {
             return body;
         }
         body.append(buffer, static_cast<std::size_t>(n));
-        requireUnderCap(body.size());
+        requireWithinCap(body.size(), maxBody_);
     }
 }
 
@@ -279,7 +275,7 @@ std::string ReplyReader::readChunks() {
             return body;
         }
         body.append(buffer, static_cast<std::size_t>(n));
-        requireUnderCap(body.size());
+        requireWithinCap(body.size(), maxBody_);
     }
 }
 

@@ -27,6 +27,10 @@ inline constexpr std::size_t MAX_FRAMING_BYTES = 1024 * 1024;
 // Throws Poco::Net::MessageException for a status outside 100 to 599, which is no HTTP status.
 int heldStatus(int status);
 
+// Throws Poco::DataFormatException ("reply larger than <maxBytes> bytes") when `size` is above
+// `maxBytes`.
+void requireWithinCap(std::uint64_t size, std::uint64_t maxBytes);
+
 // Reads one reply to one request from the bytes of the connection that carried the request,
 // in the order they come: interim heads (1xx but 101) passed over, the final head, then the
 // body as the head frames it. Every byte it takes (heads, chunk framing, body) is counted
@@ -80,7 +84,6 @@ class ReplyReader : private detail::ReplyBytes {
     std::string readSized(std::uint64_t length);
     std::string readToTheEnd();
     std::string readChunks();
-    void requireUnderCap(std::size_t size) const;
 
     detail::ReplyBytes& bytes_;
     bool bodyExpected_;

@@ -46,7 +46,7 @@ class Transport {
 
     virtual ~Transport() = default;
 
-    // Starts the exchange of `request` (which it may complete: Host, Content-Length), whose
+    // Starts the exchange of `request` (which it may complete: its Host), whose
     // body may hold `maxBody` bytes; with `fresh`, on a connection no earlier request used.
     // `request` must outlive the exchange.
     virtual std::unique_ptr<Exchange> start(Poco::Net::HTTPRequest& request, std::size_t maxBody,

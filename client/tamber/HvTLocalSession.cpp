@@ -55,10 +55,7 @@ class HvTLocalSession::Run final : public Outbound::Transport::Exchange {
     void pause(int32_t milliseconds) override { Outbound::pause(milliseconds); }
     int receiveHead(Poco::Net::HTTPResponse& response) override;
     std::string receiveBody() override {
-        if (reply_.body.size() > maxBody_) {
-            throw Poco::DataFormatException("reply larger than " + std::to_string(maxBody_) +
-                                            " bytes");
-        }
+        Outbound::requireWithinCap(reply_.body.size(), maxBody_);
         return reply_.body;
     }
     bool reused() const override { return false; }

@@ -21,17 +21,17 @@ bool somethingWaits(Poco::Net::StreamSocket& tcp, Poco::Net::StreamSocket& socke
             return true;
         }
         char bytes[4096];
-        tcp.setBlocking(false);
+        bool failed = false;
         int read = 0;
+        tcp.setBlocking(false);
         try {
             read = socket.receiveBytes(bytes, sizeof bytes);
         } catch (const Poco::Exception&) {
-            tcp.setBlocking(true);
-            return true;
+            failed = true;
         }
         tcp.setBlocking(true);
-        return read != Poco::Net::SecureStreamSocket::ERR_SSL_WANT_READ &&
-               read != Poco::Net::SecureStreamSocket::ERR_SSL_WANT_WRITE;
+        return failed || (read != Poco::Net::SecureStreamSocket::ERR_SSL_WANT_READ &&
+                          read != Poco::Net::SecureStreamSocket::ERR_SSL_WANT_WRITE);
     } catch (const Poco::Exception&) {
         // A socket that cannot be asked cannot be trusted with a request.
         return true;
