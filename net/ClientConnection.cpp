@@ -6,15 +6,15 @@
 
 namespace Qmsy::Outbound {
 
+ClientConnection::ClientConnection() = default;
+
+ClientConnection::~ClientConnection() = default;
+
 void ClientConnection::setProxy(const std::string& host, int32_t port, const std::string& user,
                                 const std::string& password) {
-    if (connection_ != nullptr) {
+    if (connection_) {
         connection_->setProxy(Proxy{host, port, user, password});
     }
-    proxyHost_ = host;
-    proxyPort_ = port;
-    proxyUser_ = user;
-    proxyPassword_ = password;
 }
 
 void ClientConnection::setProxyUri(const std::string& uri, const std::string& user,
@@ -28,25 +28,31 @@ void ClientConnection::setProxyUri(const std::string& uri, const std::string& us
 
 bool ClientConnection::openHost(const ConnectionSettings& settings) {
     hostUri_ = settings.parsedHostUri();
-    std::unique_ptr<Connection> connection = Connection::open(hostUri_);
-    if (!connection) {
-        return false;
-    }
-    connection_ = connection.get();
-    transport_ = std::move(connection);
-    return true;
+    connection_ = Connection::open(hostUri_);
+    ownTransport_.reset();
+    return connection_ != nullptr;
 }
 
 void ClientConnection::useTransport(std::unique_ptr<Transport> transport) {
-    transport_ = std::move(transport);
-    connection_ = nullptr;
+    ownTransport_ = std::move(transport);
+    connection_.reset();
 }
 
 Transport& ClientConnection::transport() {
-    if (!transport_) {
+    if (connection_) {
+        return *connection_;
+    }
+    if (!ownTransport_) {
         throw Poco::NullPointerException("no transport");
     }
-    return *transport_;
+    return *ownTransport_;
+}
+
+const Transport* ClientConnection::getTransport() const {
+    if (connection_) {
+        return connection_.get();
+    }
+    return ownTransport_.get();
 }
 
 void ClientConnection::takeSettings(const ConnectionSettings& settings) {

@@ -15,16 +15,16 @@ namespace Qmsy::Outbound {
 class Connection;
 
 // The connection of a client, set up from its ConnectionSettings: the transport (a Connection
-// to the host, or a transport of the client's own), the host it was opened for, the Basic
-// credentials every request carries, the pause after sending, the rows of a listing page and the
-// proxy as last set. A client derives from it, opens the transport in its constructor (openHost,
+// to the host, which holds the proxy, or a transport of the client's own), the host it was
+// opened for, the Basic credentials every request carries, the pause after sending and the rows
+// of a listing page. A client derives from it, opens the transport in its constructor (openHost,
 // or useTransport) and then takes the rest (takeSettings, takeProxy); its operations use the
 // members directly.
 class ClientConnection {
   public:
-    // Sets the connection's proxy (Connection::setProxy) when `host` is not empty and `port` is a
-    // port number (0 to 65535), with credentials when `user` is not empty; always keeps the four
-    // values. A transport of the client's own takes none.
+    // Sets the connection's proxy (Connection::setProxy: only when `host` is not empty and
+    // `port` is a port number, 0 to 65535), with credentials when `user` is not empty. A
+    // transport of the client's own takes none.
     void setProxy(const std::string& host, int32_t port, const std::string& user,
                   const std::string& password);
     // setProxy with the host and port (explicit, else the scheme's) of `uri`; nothing for an
@@ -32,8 +32,8 @@ class ClientConnection {
     void setProxyUri(const std::string& uri, const std::string& user, const std::string& password);
 
   protected:
-    ClientConnection() = default;
-    ~ClientConnection() = default;
+    ClientConnection();
+    ~ClientConnection();
     ClientConnection(const ClientConnection&) = delete;
     ClientConnection& operator=(const ClientConnection&) = delete;
 
@@ -52,29 +52,25 @@ class ClientConnection {
     void takeProxy(const ConnectionSettings& settings);
 
     // For tests only.
-    const Transport* getTransport() const { return transport_.get(); }
+    const Transport* getTransport() const;
+    // The connection to the host; null for a transport of the client's own.
+    const Connection* getConnection() const { return connection_.get(); }
     const Poco::URI& getHostUri() const { return hostUri_; }
     const std::string& getBasicAuthUser() const { return basicAuthUser_; }
     const std::string& getBasicAuthPassword() const { return basicAuthPassword_; }
     int32_t getApiWait() const { return apiWait_; }
     int32_t getApiLoopNum() const { return apiLoopNum_; }
-    const std::string& getProxyHost() const { return proxyHost_; }
-    int32_t getProxyPort() const { return proxyPort_; }
-    const std::string& getProxyUser() const { return proxyUser_; }
-    const std::string& getProxyPassword() const { return proxyPassword_; }
 
-    std::unique_ptr<Transport> transport_;
-    // The transport when it is a connection to the host; null otherwise.
-    Connection* connection_ = nullptr;
     Poco::URI hostUri_;
     std::string basicAuthUser_;
     std::string basicAuthPassword_;
     int32_t apiWait_ = 0;
     int32_t apiLoopNum_ = 0;
-    std::string proxyHost_;
-    int32_t proxyPort_ = 0;
-    std::string proxyUser_;
-    std::string proxyPassword_;
+
+  private:
+    // One of the two is the transport: the connection to the host, or the client's own.
+    std::unique_ptr<Connection> connection_;
+    std::unique_ptr<Transport> ownTransport_;
 };
 
 }  // namespace Qmsy::Outbound

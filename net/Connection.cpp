@@ -30,24 +30,25 @@ constexpr std::size_t BUFFER_BYTES = 8192;
 
 // One request and its reply on the connection. Its deadline starts with it; the connection is
 // dropped when it ends, unless the reply was read whole and asked to keep it alive.
-class Connection::Round final : public Transport::Exchange {
+class Connection::SocketExchange final : public Transport::Exchange {
   public:
-    Round(Connection& connection, Poco::Net::HTTPRequest& request, std::size_t maxBody, bool fresh)
+    SocketExchange(Connection& connection, Poco::Net::HTTPRequest& request, std::size_t maxBody,
+                   bool fresh)
         : connection_(connection),
           request_(request),
           maxBody_(maxBody),
           fresh_(fresh),
           deadline_(std::in_place, connection.watch_, connection.getTimeout()) {}
 
-    ~Round() override {
+    ~SocketExchange() override {
         deadline_.reset();
         if (!kept_ || connection_.watch_.isCut()) {
             connection_.drop();
         }
     }
 
-    Round(const Round&) = delete;
-    Round& operator=(const Round&) = delete;
+    SocketExchange(const SocketExchange&) = delete;
+    SocketExchange& operator=(const SocketExchange&) = delete;
 
     bool send(const std::string& body) override {
         if (fresh_ || !connection_.mayCarryRequest()) {
@@ -152,7 +153,7 @@ void Connection::setProxy(const Proxy& proxy) {
 
 std::unique_ptr<Transport::Exchange> Connection::start(Poco::Net::HTTPRequest& request,
                                                        std::size_t maxBody, bool fresh) {
-    return std::make_unique<Round>(*this, request, maxBody, fresh);
+    return std::make_unique<SocketExchange>(*this, request, maxBody, fresh);
 }
 
 bool Connection::mayCarryRequest() {

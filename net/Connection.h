@@ -85,7 +85,7 @@ class Connection final : public Transport, private detail::ReplyBytes {
     static constexpr int KEEP_ALIVE_IDLE = 8;
 
   private:
-    class Round;
+    class SocketExchange;
 
     Connection(std::string host, std::uint16_t port, bool tls);
 

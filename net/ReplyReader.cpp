@@ -11,17 +11,12 @@
 #include <sstream>
 
 #include "net/CutReplyException.h"
+#include "net/detail/HttpLibrary.h"
 
 namespace Qmsy::Outbound {
 
 namespace {
 
-// The highest status the library's status type holds (its statuses run from 100 to 511).
-constexpr int LAST_HELD_STATUS = 511;
-// The longest version, status and reason of a status line.
-constexpr std::size_t MAX_VERSION_LENGTH = 8;
-constexpr std::size_t MAX_STATUS_LENGTH = 3;
-constexpr std::size_t MAX_REASON_LENGTH = 512;
 // The status with which a server closes a connection it kept alive and found idle too long.
 constexpr int REQUEST_TIMEOUT = 408;
 constexpr int SWITCHING_PROTOCOLS = 101;
@@ -58,7 +53,7 @@ int heldStatus(int status) {
         throw Poco::Net::MessageException("the reply's status " + std::to_string(status) +
                                           " is no HTTP status");
     }
-    return status > LAST_HELD_STATUS
+    return status > detail::LAST_HELD_STATUS
                ? static_cast<int>(Poco::Net::HTTPResponse::HTTP_INTERNAL_SERVER_ERROR)
                : status;
 }
@@ -80,7 +75,6 @@ ReplyReader::ReplyReader(detail::ReplyBytes& bytes, bool bodyExpected, std::size
 int ReplyReader::nextByte() {
     const int c = bytes_.nextByte();
     if (c >= 0) {
-        begun_ = true;
         count(1);
     }
     return c;
@@ -89,7 +83,6 @@ int ReplyReader::nextByte() {
 int ReplyReader::readBytes(char* buffer, std::streamsize length) {
     const int read = bytes_.readBytes(buffer, length);
     if (read > 0) {
-        begun_ = true;
         count(static_cast<std::uint64_t>(read));
     }
     return read;
@@ -132,19 +125,28 @@ int ReplyReader::readHead(Poco::Net::HTTPResponse& response) {
 }
 
 std::string ReplyReader::readHeadBytes() {
-    std::string head;
+    // Blank lines before a status line are passed over: a reply begins at its first byte after
+    // them, and a connection that ends (or fails) before it carried none.
     int c = nextByte();
-    if (c < 0) {
-        throw Poco::Net::NoMessageException();
-    }
-    // Blank lines before a status line are passed over.
     while (c >= 0 && isSpace(static_cast<char>(c))) {
         c = nextByte();
     }
+    if (c < 0) {
+        if (begun_) {
+            throw CutReplyException("the connection ended between the reply's heads");
+        }
+        throw Poco::Net::NoMessageException();
+    }
+    begun_ = true;
+    std::string head;
     std::size_t lineStart = 0;
     for (; c >= 0; c = nextByte()) {
         if (c == 0xFF) {
             throw CutReplyException("the reply's head holds a byte 0xFF");
+        }
+        if (head.size() == MAX_HEAD_BYTES) {
+            throw Poco::DataFormatException("reply's head longer than " +
+                                            std::to_string(MAX_HEAD_BYTES) + " bytes");
         }
         head += static_cast<char>(c);
         if (c != '\n') {
@@ -176,17 +178,17 @@ int ReplyReader::parseHead(const std::string& head, Poco::Net::HTTPResponse& res
         }
         return text;
     };
-    const std::string version = token(MAX_VERSION_LENGTH, "Invalid HTTP version string");
-    const std::string statusText = token(MAX_STATUS_LENGTH, "Invalid HTTP status code");
+    const std::string version = token(detail::MAX_VERSION_LENGTH, "Invalid HTTP version string");
+    const std::string statusText = token(detail::MAX_STATUS_LENGTH, "Invalid HTTP status code");
     std::string::size_type reasonEnd = lineEnd;
     if (reasonEnd > at && head[reasonEnd - 1] == '\r') {
         --reasonEnd;
     }
-    if (reasonEnd - std::min(at, reasonEnd) > MAX_REASON_LENGTH) {
+    if (reasonEnd - std::min(at, reasonEnd) > detail::MAX_REASON_LENGTH) {
         throw Poco::Net::MessageException("HTTP reason string too long");
     }
     const std::string reason = head.substr(at, reasonEnd - std::min(at, reasonEnd));
-    const bool digits = statusText.size() == MAX_STATUS_LENGTH &&
+    const bool digits = statusText.size() == detail::MAX_STATUS_LENGTH &&
                         std::all_of(statusText.begin(), statusText.end(),
                                     [](char c) { return c >= '0' && c <= '9'; });
     if (!digits) {

@@ -20,6 +20,10 @@ inline constexpr std::size_t MAX_REPLY_BYTES = 16 * 1024 * 1024;
 // The most bytes a reply's heads (interim ones included) and the framing of its body (chunk
 // size lines, line breaks, trailer fields) may take beyond its body's cap.
 inline constexpr std::size_t MAX_FRAMING_BYTES = 1024 * 1024;
+// The most bytes of one head, from its status line through its empty line (the blank lines
+// before it not counted): within MAX_FRAMING_BYTES, a head is bounded on its own, as the trailer
+// section is (ReplyFraming.h), before the library reads its fields.
+inline constexpr std::size_t MAX_HEAD_BYTES = 64 * 1024;
 
 // The status the HTTP library's status type holds for `status` as a peer sent it: the same for
 // 100 to 511, 500 (the general status of its class, as HTTP has clients read a status they do
@@ -46,15 +50,16 @@ class ReplyReader : private detail::ReplyBytes {
 
     // Reads the heads up to the final one into `response` (version, status, reason, fields) and
     // returns its status as the peer sent it (which `response` holds as heldStatus gives it).
-    // Throws Poco::Net::NoMessageException when the connection ended before any byte of a reply;
+    // Throws Poco::Net::NoMessageException when the connection ended before any byte of a reply
+    // (blank lines before the status line are none);
     // CutReplyException when the connection ended or failed (a reset; over TLS an end without
     // TLS's closing alert) before the end of the final head, when a head holds a byte 0xFF, and
     // for a head whose framing tells no end (requireReadableFraming); Poco::Net::NoMessageException
     // too for a first head 408 on a reused connection, which is the server's closing of the idle
     // connection (begun() then tells that none of a reply came); Poco::Net::MessageException for
     // a status line or header field that cannot be read and a status that is no HTTP status
-    // (heldStatus); Poco::DataFormatException past the bound; Poco::TimeoutException when the
-    // bytes do. REQUIRES: called once.
+    // (heldStatus); Poco::DataFormatException past the bound and for a head longer than
+    // MAX_HEAD_BYTES; Poco::TimeoutException when the bytes do. REQUIRES: called once.
     int readHead(Poco::Net::HTTPResponse& response);
 
     // The whole body of the reply whose head readHead read: none for a reply to HEAD and for
@@ -66,7 +71,8 @@ class ReplyReader : private detail::ReplyBytes {
     // bytes do.
     std::string readBody();
 
-    // Whether any byte of the reply came. A first head 408 on a reused connection counts as none.
+    // Whether any byte of the reply came, blank lines before its status line not counted. A
+    // first head 408 on a reused connection counts as none.
     bool begun() const { return begun_; }
     // Whether the connection may carry another request once the body was read: the reply asked
     // to keep it alive and its body did not run to the connection's end.

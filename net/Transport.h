@@ -29,7 +29,9 @@ class Transport {
         // Sends the request with `body`: true when it went out whole; false when the way failed
         // after it began to write, whose failure receiveHead then throws. Throws, with nothing
         // sent, when the way cannot be made (a connection refused, a TLS handshake that failed,
-        // a proxy's refusal, the deadline).
+        // a proxy's refusal, the deadline). REQUIRES: the request's Content-Length is the size
+        // of `body` (or it has none, for an empty body): the peer reads that many bytes as the
+        // body and the next request from the bytes after them.
         virtual bool send(const std::string& body) = 0;
         // Waits `milliseconds` (none for 0 or less), not counted against the exchange's time-out.
         virtual void pause(int32_t milliseconds) = 0;

@@ -18,6 +18,7 @@
 #include "client/cybozu/entity/CybozuSchedule.h"
 #include "client/cybozu/entity/CybozuSchedules.h"
 #include "client/cybozu/entity/CybozuSystemProfile.h"
+#include "client/tamber/SendByTheRule.h"
 #include "client/tamber/entity/HvTGroup.h"
 #include "client/tamber/entity/HvTUser.h"
 #include "net/ClientConnection.h"
@@ -150,14 +151,13 @@ class CybozuAPIClient : protected Outbound::ClientConnection {
                        const std::string& kind, const std::string& date);
 
   protected:
-    // How many times a request went out.
-    enum class Sendings { ONCE, TWICE };
-
     // Sends `request` and reads its reply into `response`, pausing API_WAIT milliseconds
     // between the two when `wait`. Forgets first which group the cached user list was
     // counted for. A request that enters something new (CybozuAPIBaseRequest::entersNew) goes
-    // on a new connection and is sent once; any other is sent once more when it failed on a
-    // kept-alive connection before any byte of its reply came. A 200 reply is read (up to
+    // on a new connection and is sent once (sent whole without Cybozu Office's own answer, an
+    // error line says that it may or may not have been stored); any other is sent once more when
+    // it failed on a kept-alive connection before any byte of its reply came (sendByTheRule).
+    // A 200 reply is read (up to
     // CybozuAPIBaseResponse::MAX_REPLY_BYTES) and parsed; a fault "19108" then sets off the
     // refused-login handling. Throws Qmsy::Exception (MS932 message, code 0) for any other
     // HTTP status, without reading the reply; lets the network and XML libraries' exceptions
@@ -202,33 +202,31 @@ class CybozuAPIClient : protected Outbound::ClientConnection {
   private:
     using OperationTexts = Outbound::OperationTexts;
 
-    // What the sendings of one request came to: a reply read and parsed, or one whose fault
-    // says that Cybozu Office refused the login id and password; and how many went out.
-    enum class Exchange { ANSWERED, LOGIN_REFUSED };
-    struct Sent {
-        Exchange exchange = Exchange::ANSWERED;
-        Sendings sendings = Sendings::ONCE;
-    };
+    // What Cybozu Office's reply to a request said: read and parsed, or a fault saying that it
+    // refused the login id and password.
+    enum class Answer { READ, LOGIN_REFUSED };
 
     // The flags of a request's call: whether it waits the configured pause between sending
     // and reading.
     static constexpr bool WAIT = true;
     static constexpr bool NO_WAIT = false;
 
-    // The sendings of callAPI. A request that enters something new goes on a new connection,
-    // once; when it went out whole and its answer was lost, the error line says that the entry
-    // may or may not have been stored (written here only). Any other goes out once more, on a
-    // new connection, when the transport's rule says so (Outbound::resendAfter: the connection
-    // kept alive from an earlier request was found closed before any byte of the reply); throws
-    // as callAPI.
-    Sent send(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response, bool wait);
     // One sending of callAPI, from sending to the reply read whole or its failure; the reply's
-    // status is logged as it comes.
+    // status is logged as it comes. A request that enters something new goes on a connection
+    // no earlier request used: one the server closed meanwhile could not be told from a lost
+    // answer.
     Outbound::Exchanged exchange(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response,
                                  bool wait);
-    // The reply that `exchanged` read into `response`, parsed. Throws as callAPI.
-    Exchange readAnswer(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response,
-                        const Outbound::Exchanged& exchanged);
+    // The reply that `exchanged`, the last sending of `request`, read into `response`, parsed
+    // (readReply); when `request` enters something new, went out whole and got no answer of
+    // Cybozu Office's own (neither its data nor a fault), first the error line that the entry
+    // may or may not have been stored (written here only). Throws as callAPI.
+    Answer readAnswer(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response,
+                      const Outbound::Exchanged& exchanged);
+    // The reply of `exchanged` read into `response` and parsed; its failure rethrown. Throws as
+    // callAPI.
+    Answer readReply(int32_t usersId, CybozuAPIBaseResponse& response,
+                     const Outbound::Exchanged& exchanged);
     // One request of the operation framed by `logger` (OperationLogger::call): callAPI, the
     // failure line quoting the reply's message. True when the reply's status is "ok".
     bool call(CybozuAPILogger& logger, CybozuAPIBaseRequest& request,
@@ -237,10 +235,10 @@ class CybozuAPIClient : protected Outbound::ClientConnection {
     // Cybozu Office answers the unknown-event fault for what a first sending may have done whole
     // (the whole event, or one that does not repeat), the first sending did it: true, with the
     // warning `goneLine` (users-row id, the event's id quoted). Any other fault is a failure.
-    bool callGoneIsDone(CybozuAPILogger& logger, CybozuAPIBaseRequest& request,
-                        CybozuAPIBaseResponse& response,
-                        const Qmsy::Entity::CybozuSchedule& schedule, const std::string& kind,
-                        const char* goneLine);
+    bool callRemovalOrLeave(CybozuAPILogger& logger, CybozuAPIBaseRequest& request,
+                            CybozuAPIBaseResponse& response,
+                            const Qmsy::Entity::CybozuSchedule& schedule, const std::string& kind,
+                            const char* goneLine);
     // call and, when it gives true, the success text to the logger.
     bool callReported(CybozuAPILogger& logger, CybozuAPIBaseRequest& request,
                       CybozuAPIBaseResponse& response, bool wait, bool raise);

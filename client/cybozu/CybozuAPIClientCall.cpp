@@ -8,11 +8,10 @@
 #include "client/cybozu/api/CybozuAPIMessageEntryResponse.h"
 #include "client/cybozu/detail/PasswordMask.h"
 #include "client/tamber/AuthErrorNotice.h"
-#include "client/tamber/SendingLines.h"
+#include "client/tamber/SendByTheRule.h"
 #include "client/tamber/api/HvTAPIConstants.h"
 #include "net/Exchange.h"
 #include "net/LogLine.h"
-#include "net/Resend.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
@@ -66,31 +65,16 @@ std::string withLineFeeds(const std::string& reply) {
 
 }  // namespace
 
-CybozuAPIClient::Sendings CybozuAPIClient::callAPI(CybozuAPIBaseRequest& request,
-                                                   CybozuAPIBaseResponse& response, bool wait) {
+Sendings CybozuAPIClient::callAPI(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response,
+                                  bool wait) {
     cachedGroupId_.reset();
-    const Sent sent = send(request, response, wait);
-    if (sent.exchange == Exchange::LOGIN_REFUSED) {
+    const Sent sent =
+        sendByTheRule(request.getUser().getSyncUsersId(), request.actionName(), request.entersNew(),
+                      [&] { return exchange(request, response, wait); });
+    if (readAnswer(request, response, sent.exchanged) == Answer::LOGIN_REFUSED) {
         handleAuthFault(request);
     }
     return sent.sendings;
-}
-
-CybozuAPIClient::Sent CybozuAPIClient::send(CybozuAPIBaseRequest& request,
-                                            CybozuAPIBaseResponse& response, bool wait) {
-    const int32_t usersId = request.getUser().getSyncUsersId();
-    Sent sent;
-    Outbound::Exchanged exchanged = exchange(request, response, wait);
-    if (Outbound::resendAfter(exchanged, request.entersNew()) == Outbound::Resend::ONCE_MORE) {
-        logSentAgain(usersId, request.actionName(), exchanged);
-        sent.sendings = Sendings::TWICE;
-        exchanged = exchange(request, response, wait);
-    }
-    if (!exchanged.answered() && request.entersNew() && exchanged.whole) {
-        logEntryNotAnswered(usersId, request.actionName());
-    }
-    sent.exchange = readAnswer(request, response, exchanged);
-    return sent;
 }
 
 Outbound::Exchanged CybozuAPIClient::exchange(CybozuAPIBaseRequest& request,
@@ -120,11 +104,36 @@ Outbound::Exchanged CybozuAPIClient::exchange(CybozuAPIBaseRequest& request,
     return Outbound::exchange(transport(), request, request.getRequestBody(), response, steps);
 }
 
-CybozuAPIClient::Exchange CybozuAPIClient::readAnswer(CybozuAPIBaseRequest& request,
-                                                      CybozuAPIBaseResponse& response,
-                                                      const Outbound::Exchanged& exchanged) {
-    exchanged.rethrow();
+CybozuAPIClient::Answer CybozuAPIClient::readAnswer(CybozuAPIBaseRequest& request,
+                                                    CybozuAPIBaseResponse& response,
+                                                    const Outbound::Exchanged& exchanged) {
     const int32_t usersId = request.getUser().getSyncUsersId();
+    // An entry that went out whole and got anything but Cybozu Office's own answer (none, a
+    // gateway's error page, a body that is no SOAP envelope) may or may not have been stored;
+    // a fault is a refusal.
+    const auto uncertain = [&] {
+        return request.entersNew() && exchanged.whole &&
+               response.getStatus() != HvTAPIConstants::STATUS_OK &&
+               response.getFaultCode().empty();
+    };
+    Answer answer = Answer::READ;
+    try {
+        answer = readReply(usersId, response, exchanged);
+    } catch (...) {
+        if (uncertain()) {
+            logEntryNotAnswered(usersId, request.actionName());
+        }
+        throw;
+    }
+    if (uncertain()) {
+        logEntryNotAnswered(usersId, request.actionName());
+    }
+    return answer;
+}
+
+CybozuAPIClient::Answer CybozuAPIClient::readReply(int32_t usersId, CybozuAPIBaseResponse& response,
+                                                   const Outbound::Exchanged& exchanged) {
+    exchanged.rethrow();
     const Poco::Net::HTTPResponse& http = response;
     if (http.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
         Logger::error(formatLine(NOT_ACCESSIBLE, usersId, std::to_string(exchanged.status),
@@ -136,8 +145,7 @@ CybozuAPIClient::Exchange CybozuAPIClient::readAnswer(CybozuAPIBaseRequest& requ
         Logger::trace(formatLine(REPLY_BODY, usersId, toMs932(Logger::shorten(reply))));
     }
     response.parseEnvelope(reply);
-    return response.getFaultCode() == AUTH_FAULT_CODE ? Exchange::LOGIN_REFUSED
-                                                      : Exchange::ANSWERED;
+    return response.getFaultCode() == AUTH_FAULT_CODE ? Answer::LOGIN_REFUSED : Answer::READ;
 }
 
 bool CybozuAPIClient::call(CybozuAPILogger& logger, CybozuAPIBaseRequest& request,

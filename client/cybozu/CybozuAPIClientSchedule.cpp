@@ -235,7 +235,7 @@ bool CybozuAPIClient::deleteSchedule(const HvTUser& user,
     }
     CybozuAPIScheduleDeleteRequest request(user, schedule, kind, date);
     CybozuAPIScheduleDeleteResponse response;
-    if (!callGoneIsDone(logger, request, response, *schedule, kind, REMOVED_BEFORE)) {
+    if (!callRemovalOrLeave(logger, request, response, *schedule, kind, REMOVED_BEFORE)) {
         return false;
     }
     logger.success(TEXTS.success);
@@ -243,10 +243,10 @@ bool CybozuAPIClient::deleteSchedule(const HvTUser& user,
     return true;
 }
 
-bool CybozuAPIClient::callGoneIsDone(CybozuAPILogger& logger, CybozuAPIBaseRequest& request,
-                                     CybozuAPIBaseResponse& response,
-                                     const CybozuSchedule& schedule, const std::string& kind,
-                                     const char* goneLine) {
+bool CybozuAPIClient::callRemovalOrLeave(CybozuAPILogger& logger, CybozuAPIBaseRequest& request,
+                                         CybozuAPIBaseResponse& response,
+                                         const CybozuSchedule& schedule, const std::string& kind,
+                                         const char* goneLine) {
     // What a first sending may have carried out whole: the whole event, or the only one.
     const bool whole = wholeEvent(kind) || !schedule.isRepeat();
     const Outbound::CallOutcome outcome = logger.call(
@@ -278,7 +278,7 @@ bool CybozuAPIClient::leaveSchedule(const HvTUser& user,
     }
     CybozuAPIScheduleLeaveRequest request(user, schedule, kind, date);
     CybozuAPIScheduleLeaveResponse response;
-    if (!callGoneIsDone(logger, request, response, *schedule, kind, LEFT_BEFORE)) {
+    if (!callRemovalOrLeave(logger, request, response, *schedule, kind, LEFT_BEFORE)) {
         return false;
     }
     logger.success(TEXTS.success);

@@ -35,6 +35,8 @@ enum class CallOutcome;
 
 namespace Qmsy::API {
 
+struct Sent;
+
 // Built for one short use on one thread: the constructor reads the groupware's version file
 // and the connection settings (section SETTINGS of the INI file), opens the transport (HTTP,
 // HTTPS verified against the system's trusted authorities, or the locally started CGI
@@ -318,20 +320,21 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     // a user with a login id); while it stays unknown nothing is sent (an error line) and the
     // response keeps its status. After each sending the call asks detail::afterSending
     // (client/tamber/detail/Resend.h; the table of docs/clients.md) what follows, at most two
-    // sendings in all; an entry it does not send again ends the call (status empty, or the
-    // failure rethrown) with the one error line, written here, saying that the entry may or may
-    // not have been stored. Logs and rethrows whatever else passes.
+    // sendings in all (a request the transport's rule sent once more has had both); an entry it
+    // does not send again ends the call (status empty, or the failure rethrown) with the one error
+    // line, written here, saying that the entry may or may not have been stored. Logs and rethrows
+    // whatever else passes.
     void callBuilt(Qmsy::Entity::HvTUser& user, HvTAPIBaseRequest& request,
                    HvTAPIBaseResponse& response, const BodyBuilder& buildBody, int32_t wait);
-    // One sending of `sent` and the reading of its reply into `response` (parsed when it is
-    // the groupware's reply), pausing `wait` milliseconds between the two, with its log lines;
-    // what it came to, the exchange in `exchanged`. An entry (HvTAPIBaseRequest::isEntry) goes on
-    // a new connection. A connection that closed before any byte of the reply is
-    // CLOSED_BEFORE_REPLY when the transport's rule sends the request once more
-    // (Outbound::resendAfter), else no answer, as a connection closed without an answer and a
-    // reply cut off are; any other failure of the exchange is BROKEN.
+    // The sending of `body` by the transport's rule (sendByTheRule: once more on a new
+    // connection when a kept-alive one closed before any byte of the reply) and the reading of
+    // the reply into `response` (parsed when it is the groupware's reply), pausing `wait`
+    // milliseconds between the two, with its log lines; what the last sending came to, the
+    // sendings in `sent`. An entry (HvTAPIBaseRequest::isEntry) goes on a new connection. A
+    // connection closed without an answer and a reply cut off are NOT_ANSWERED; any other
+    // failure of the exchange is BROKEN.
     detail::Sending send(int32_t usersId, HvTAPIBaseRequest& request, HvTAPIBaseResponse& response,
-                         const std::string& sent, int32_t wait, Outbound::Exchanged& exchanged);
+                         const std::string& body, int32_t wait, Sent& sent);
     // A login inside callAPI (`again` after a lost session): true when it succeeded and the
     // session is stored (the caller rewrites its body for it); false when the call ends
     // here, with `response` set to "ng". Only a refusal is recorded for the user and

@@ -8,7 +8,7 @@
 
 #include "client/tamber/AuthErrorNotice.h"
 #include "client/tamber/HvTAPIClient.h"
-#include "client/tamber/SendingLines.h"
+#include "client/tamber/SendByTheRule.h"
 #include "client/tamber/api/HvTAPIAuthRequest.h"
 #include "client/tamber/api/HvTAPIAuthResponse.h"
 #include "client/tamber/api/HvTAPIConstants.h"
@@ -17,7 +17,6 @@
 #include "client/tamber/detail/Resend.h"
 #include "net/Exchange.h"
 #include "net/LogLine.h"
-#include "net/Resend.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
 #include "runtime/Ms932.h"
@@ -158,12 +157,10 @@ HvTAPIClient::LoginOutcome HvTAPIClient::logIn(HvTUser& user) {
         // The whole reply is read whatever its status (FailedReply::READ). A login comes to
         // the same when it comes twice: one that found its kept-alive connection closed goes
         // out once more.
-        Outbound::Exchanged exchanged =
-            Outbound::exchange(transport(), request, body, response, steps);
-        if (Outbound::resendAfter(exchanged, false) == Outbound::Resend::ONCE_MORE) {
-            logSentAgain(usersId, commandOf(body), exchanged);
-            exchanged = Outbound::exchange(transport(), request, body, response, steps);
-        }
+        const Outbound::Exchanged exchanged =
+            sendByTheRule(usersId, commandOf(body), false, [&] {
+                return Outbound::exchange(transport(), request, body, response, steps);
+            }).exchanged;
         exchanged.rethrow();
         if (http.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
             Logger::error(formatLine(NOT_ACCESSIBLE, usersId, status, reason));
@@ -235,8 +232,13 @@ void HvTAPIClient::callBuilt(HvTUser& user, HvTAPIBaseRequest& request,
 
     for (int sends = 1; sends <= 2; ++sends) {
         try {
-            Outbound::Exchanged exchanged;
-            const Sending sending = send(usersId, request, response, *sent, wait, exchanged);
+            Sent sendings;
+            const Sending sending = send(usersId, request, response, *sent, wait, sendings);
+            // A request the transport's rule sent once more has had both its sendings.
+            if (sendings.sendings == Sendings::TWICE) {
+                sends = 2;
+            }
+            const Outbound::Exchanged& exchanged = sendings.exchanged;
             const AfterSending next = detail::afterSending(entry, sending);
             if (next == AfterSending::END_UNCERTAIN ||
                 (next == AfterSending::FAIL && entry && exchanged.whole)) {
@@ -274,8 +276,8 @@ void HvTAPIClient::callBuilt(HvTUser& user, HvTAPIBaseRequest& request,
 }
 
 detail::Sending HvTAPIClient::send(int32_t usersId, HvTAPIBaseRequest& request,
-                                   HvTAPIBaseResponse& response, const std::string& sent,
-                                   int32_t wait, Outbound::Exchanged& exchanged) {
+                                   HvTAPIBaseResponse& response, const std::string& body,
+                                   int32_t wait, Sent& sent) {
     Logger::debug(
         formatLine(SEND_REQUEST, usersId, static_cast<int64_t>(request.getContentLength())));
     const Poco::Net::HTTPResponse& http = response;
@@ -298,7 +300,10 @@ detail::Sending HvTAPIClient::send(int32_t usersId, HvTAPIBaseRequest& request,
     // the server closed meanwhile, while it was idle or right after its last reply, could not be
     // told from a lost answer.
     steps.freshConnection = request.isEntry();
-    exchanged = Outbound::exchange(transport(), request, sent, response, steps);
+    sent = sendByTheRule(usersId, commandOf(body), request.isEntry(), [&] {
+        return Outbound::exchange(transport(), request, body, response, steps);
+    });
+    const Outbound::Exchanged& exchanged = sent.exchanged;
     switch (exchanged.ending) {
         case Outbound::Ending::ANSWERED:
             break;
@@ -307,10 +312,7 @@ detail::Sending HvTAPIClient::send(int32_t usersId, HvTAPIBaseRequest& request,
             // Closed without an answer, or the answer cut off.
             Logger::warn(formatLine(EXCHANGE_FAILURE, usersId, requestClassOf(request),
                                     Logger::shorten(exchanged.failureText())));
-            return Outbound::resendAfter(exchanged, request.isEntry()) ==
-                           Outbound::Resend::ONCE_MORE
-                       ? Sending::CLOSED_BEFORE_REPLY
-                       : Sending::NOT_ANSWERED;
+            return Sending::NOT_ANSWERED;
         case Outbound::Ending::NOT_SENT:
         case Outbound::Ending::FAILED:
             return Sending::BROKEN;

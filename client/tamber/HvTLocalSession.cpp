@@ -43,9 +43,10 @@ std::string programPath(const std::string& root, const std::string& name) {
 }  // namespace
 
 // One request run as the program, and its output.
-class HvTLocalSession::Run final : public Outbound::Transport::Exchange {
+class HvTLocalSession::ProgramExchange final : public Outbound::Transport::Exchange {
   public:
-    Run(Poco::Net::HTTPRequest& request, std::size_t maxBody, const Poco::Timespan& timeout)
+    ProgramExchange(Poco::Net::HTTPRequest& request, std::size_t maxBody,
+                    const Poco::Timespan& timeout)
         : request_(request), maxBody_(maxBody), timeout_(timeout) {}
 
     bool send(const std::string& body) override {
@@ -76,7 +77,7 @@ class HvTLocalSession::Run final : public Outbound::Transport::Exchange {
     bool begun_ = false;
 };
 
-int HvTLocalSession::Run::receiveHead(Poco::Net::HTTPResponse& response) {
+int HvTLocalSession::ProgramExchange::receiveHead(Poco::Net::HTTPResponse& response) {
     execute();
     const int status = std::stoi(reply_.statusCode);
     response.setStatus(
@@ -90,7 +91,7 @@ int HvTLocalSession::Run::receiveHead(Poco::Net::HTTPResponse& response) {
     return status;
 }
 
-void HvTLocalSession::Run::execute() {
+void HvTLocalSession::ProgramExchange::execute() {
     const std::string uri = request_.getURI();
     Poco::Net::NameValueCollection cookies;
     request_.getCookies(cookies);
@@ -143,7 +144,7 @@ void HvTLocalSession::Run::execute() {
     }
 }
 
-std::string HvTLocalSession::Run::cgiNameOf(const std::string& uri) {
+std::string HvTLocalSession::ProgramExchange::cgiNameOf(const std::string& uri) {
     static const boost::regex LAST_ELEMENT(".*/(.*)$");
     boost::smatch match;
     if (!boost::regex_search(uri, match, LAST_ELEMENT)) {
@@ -159,7 +160,7 @@ HvTLocalSession::~HvTLocalSession() = default;
 
 std::unique_ptr<Outbound::Transport::Exchange> HvTLocalSession::start(
     Poco::Net::HTTPRequest& request, std::size_t maxBody, bool /*fresh*/) {
-    return std::make_unique<Run>(request, maxBody, getTimeout());
+    return std::make_unique<ProgramExchange>(request, maxBody, getTimeout());
 }
 
 }  // namespace Qmsy::API

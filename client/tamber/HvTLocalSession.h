@@ -34,7 +34,7 @@ class HvTLocalSession : public Outbound::Transport {
                                     bool fresh) override;
 
   private:
-    class Run;
+    class ProgramExchange;
 };
 
 }  // namespace Qmsy::API

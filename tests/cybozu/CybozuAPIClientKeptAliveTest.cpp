@@ -28,7 +28,7 @@ using QmsyTest::InspectedCybozuClient;
 using QmsyTest::occurrences;
 using QmsyTest::ScriptedHttpServer;
 using QmsyTest::SoapAnswers;
-using Ending = ScriptedHttpServer::Ending;
+using Ending = ScriptedHttpServer::AfterStep;
 
 // The warning of a request sent once more.
 const char* const RESENT_WARNING = "failed on a kept-alive connection before any reply came";

@@ -92,7 +92,7 @@ TEST_F(CybozuAPIClientTest, TransportOfTheSettings) {
         const InspectedCybozuClient client;
         const Qmsy::Outbound::Transport* transport = client.getTransport();
         const bool local = dynamic_cast<const Qmsy::API::HvTLocalSession*>(transport) != nullptr;
-        const auto* connection = dynamic_cast<const Qmsy::Outbound::Connection*>(transport);
+        const Qmsy::Outbound::Connection* connection = client.getConnection();
         const bool https = connection != nullptr && connection->isTls();
         EXPECT_EQ(std::string(c.type) == "local", local) << c.lines;
         EXPECT_EQ(std::string(c.type) == "https", https) << c.lines;
@@ -138,38 +138,34 @@ TEST_F(CybozuAPIClientTest, PasswordOfAnOddUriStaysOutOfTheLog) {
     }
 }
 
+// The proxy the connection will use: the settings' URI before their host and port; none without
+// a host or for a port that is no port number, whatever the user.
 TEST_F(CybozuAPIClientTest, ProxyOfTheSettings) {
     const struct {
         const char* lines;
-        const char* sessionProxy;
-        int sessionPort;
-        const char* storedHost;
-        int storedPort;
-        const char* storedUser;
+        const char* host;
+        int port;
+        const char* user;
     } cases[] = {
         {"HV_PROXY_URI=http://uri-proxy:3128\nHV_PROXY_HOST=host-proxy\nHV_PROXY_PORT=9",
-         "uri-proxy", 3128, "uri-proxy", 3128, ""},
-        {"HV_PROXY_URI=https://uri-proxy", "uri-proxy", 443, "uri-proxy", 443, ""},
+         "uri-proxy", 3128, ""},
+        {"HV_PROXY_URI=https://uri-proxy", "uri-proxy", 443, ""},
         {"HV_PROXY_HOST=host-proxy\nHV_PROXY_PORT=9\nHV_PROXY_USER=pu\nHV_PROXY_PASSWORD=proxy-"
          "secret",
-         "host-proxy", 9, "host-proxy", 9, "pu"},
-        {"HV_PROXY_USER=pu\nHV_PROXY_PASSWORD=proxy-secret", "", 0, "", 8080, "pu"},
-        {"HV_PROXY_HOST=host-proxy\nHV_PROXY_PORT=-1", "", 0, "host-proxy", -1, ""},
+         "host-proxy", 9, "pu"},
+        {"HV_PROXY_USER=pu\nHV_PROXY_PASSWORD=proxy-secret", "", 0, ""},
+        {"HV_PROXY_HOST=host-proxy\nHV_PROXY_PORT=-1", "", 0, ""},
     };
     for (const auto& c : cases) {
         writeIni(std::string("HOST_URI=http://127.0.0.1:1\nBASIC_AUTH_USER=bu\n"
                              "BASIC_AUTH_PASSWORD=basic-secret\n") +
                  c.lines);
         const InspectedCybozuClient client;
-        const auto& proxy =
-            dynamic_cast<const Qmsy::Outbound::Connection&>(*client.getTransport()).proxy();
-        EXPECT_EQ(c.sessionProxy, proxy.host) << c.lines;
-        if (*c.sessionProxy != '\0') {
-            EXPECT_EQ(c.sessionPort, proxy.port) << c.lines;
-        }
-        EXPECT_EQ(c.storedHost, client.getProxyHost()) << c.lines;
-        EXPECT_EQ(c.storedPort, client.getProxyPort()) << c.lines;
-        EXPECT_EQ(c.storedUser, client.getProxyUser()) << c.lines;
+        ASSERT_NE(nullptr, client.getConnection()) << c.lines;
+        const Qmsy::Outbound::Proxy& proxy = client.getConnection()->proxy();
+        EXPECT_EQ(c.host, proxy.host) << c.lines;
+        EXPECT_EQ(c.port, proxy.port) << c.lines;
+        EXPECT_EQ(c.user, proxy.user) << c.lines;
     }
     EXPECT_EQ(std::string::npos, logText().find("proxy-secret"));
     EXPECT_EQ(std::string::npos, logText().find("basic-secret"));
@@ -569,12 +565,12 @@ TEST_F(CybozuAPIClientHttpsTest, VerifiedChainAndName) {
 TEST_F(CybozuAPIClientHttpsTest, ALookupOnAConnectionTheServerClosedGoesOnANewOne) {
     using QmsyTest::ScriptedHttpServer;
     const QmsyTest::TrustedAuthority trusted(https_->caFile(), dir_.file("no-authorities"));
-    for (const auto ending :
-         {ScriptedHttpServer::Ending::CLOSE, ScriptedHttpServer::Ending::CLOSE_WITHOUT_ALERT}) {
+    for (const auto ending : {ScriptedHttpServer::AfterStep::CLOSE,
+                              ScriptedHttpServer::AfterStep::CLOSE_WITHOUT_ALERT}) {
         for (const bool whileIdle : {true, false}) {
             const std::string what =
-                std::string(ending == ScriptedHttpServer::Ending::CLOSE ? "closing alert"
-                                                                        : "no closing alert") +
+                std::string(ending == ScriptedHttpServer::AfterStep::CLOSE ? "closing alert"
+                                                                           : "no closing alert") +
                 (whileIdle ? ", while idle" : ", as the lookup came");
             QmsyTest::SoapAnswers soap(
                 {{"BaseGetUsersByLoginName",

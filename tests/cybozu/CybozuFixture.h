@@ -141,14 +141,12 @@ class InspectedCybozuClient : public Qmsy::API::CybozuAPIClient {
     using CybozuAPIClient::getCachedGroupId;
     using CybozuAPIClient::getCachedSchedule;
     using CybozuAPIClient::getCachedUserIds;
+    using CybozuAPIClient::getConnection;
     using CybozuAPIClient::getHostUri;
     using CybozuAPIClient::getPeriodBegin;
     using CybozuAPIClient::getPeriodBeginDate;
     using CybozuAPIClient::getPeriodEnd;
     using CybozuAPIClient::getPeriodEndDate;
-    using CybozuAPIClient::getProxyHost;
-    using CybozuAPIClient::getProxyPort;
-    using CybozuAPIClient::getProxyUser;
     using CybozuAPIClient::getTransport;
     using CybozuAPIClient::isInPeriod;
     using CybozuAPIClient::isRemovedSchedule;

@@ -377,11 +377,12 @@ std::vector<Before> befores() {
     // Bytes the peer wrote after a whole reply, or what it did with the connection.
     const ScriptedHttpServer::Step whole = ScriptedHttpServer::raw(sized(first));
     cases.push_back(row("the page 408 and a close", whole,
-                        act({timeOutPage, ScriptedHttpServer::Ending::CLOSE})));
+                        act({timeOutPage, ScriptedHttpServer::AfterStep::CLOSE})));
     cases.push_back(row("a whole reply nobody asked for", whole,
                         act(ScriptedHttpServer::raw(sized("unasked")))));
     cases.push_back(row("a close", whole, act(ScriptedHttpServer::close())));
-    cases.push_back(row("a reset", whole, act({std::string(), ScriptedHttpServer::Ending::RESET})));
+    cases.push_back(
+        row("a reset", whole, act({std::string(), ScriptedHttpServer::AfterStep::RESET})));
     cases.push_back(row("TLS's closing alert alone", whole,
                         send(ScriptedHttpServer::TlsRecord::CLOSE_ALERT), false, true));
     // What leaves the connection as it was.

@@ -91,7 +91,9 @@ TEST_F(HttpLibraryTest, WhatWaitsOnAConnectionIsToldWithoutWaiting) {
          [](ScriptedHttpServer& peer) { return peer.actOnIdle(ScriptedHttpServer::close()); },
          true},
         {"a reset",
-         [](ScriptedHttpServer& peer) { return peer.closeIdle(ScriptedHttpServer::Ending::RESET); },
+         [](ScriptedHttpServer& peer) {
+             return peer.closeIdle(ScriptedHttpServer::AfterStep::RESET);
+         },
          true},
     };
     for (const bool tls : {false, true}) {
@@ -137,9 +139,9 @@ TEST_F(HttpLibraryTest, WhatWaitsOnAConnectionIsToldWithoutWaiting) {
 // Over TLS, the connection's end with TLS's closing alert reads as 0; without it, as a failure
 // of the TLS layer, never as 0.
 TEST_F(HttpLibraryTest, ATlsEndWithoutItsAlertIsAFailure) {
-    for (const auto ending :
-         {ScriptedHttpServer::Ending::CLOSE, ScriptedHttpServer::Ending::CLOSE_WITHOUT_ALERT}) {
-        const bool alert = ending == ScriptedHttpServer::Ending::CLOSE;
+    for (const auto ending : {ScriptedHttpServer::AfterStep::CLOSE,
+                              ScriptedHttpServer::AfterStep::CLOSE_WITHOUT_ALERT}) {
+        const bool alert = ending == ScriptedHttpServer::AfterStep::CLOSE;
         const std::unique_ptr<ScriptedHttpServer> peer =
             transports_.serve(QmsyTest::ScriptedTransports::all()[1], {whole()});
         Sockets sockets = exchangeOnce(*peer, true, wholeBytes());

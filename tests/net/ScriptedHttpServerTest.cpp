@@ -31,7 +31,7 @@
 namespace {
 
 using QmsyTest::ScriptedHttpServer;
-using Ending = ScriptedHttpServer::Ending;
+using AfterStep = ScriptedHttpServer::AfterStep;
 using TlsRecord = ScriptedHttpServer::TlsRecord;
 
 // The longest a client of these tests waits for a byte or a connection's end.
@@ -260,17 +260,17 @@ TEST_F(ScriptedHttpServerTest, EachEndingLooksAsItShouldToAClient) {
     const ScriptedHttpServer::Step second = ScriptedHttpServer::reply(200, "second");
     const struct {
         const char* name;
-        Ending ending;
+        AfterStep ending;
         // NONE: the connection is kept.
         SeenEnd plain;
         SeenEnd overTls;
     } cases[] = {
-        {"kept open", Ending::KEEP_OPEN, SeenEnd::NONE, SeenEnd::NONE},
-        {"closed", Ending::CLOSE, SeenEnd::FIN, SeenEnd::ALERT_THEN_FIN},
-        {"closed without the alert", Ending::CLOSE_WITHOUT_ALERT, SeenEnd::FIN,
+        {"kept open", AfterStep::KEEP_OPEN, SeenEnd::NONE, SeenEnd::NONE},
+        {"closed", AfterStep::CLOSE, SeenEnd::FIN, SeenEnd::ALERT_THEN_FIN},
+        {"closed without the alert", AfterStep::CLOSE_WITHOUT_ALERT, SeenEnd::FIN,
          SeenEnd::FIN_WITHOUT_ALERT},
-        {"reset", Ending::RESET, SeenEnd::RESET, SeenEnd::RESET},
-        {"closed and stopped", Ending::CLOSE_AND_STOP, SeenEnd::FIN, SeenEnd::ALERT_THEN_FIN},
+        {"reset", AfterStep::RESET, SeenEnd::RESET, SeenEnd::RESET},
+        {"closed and stopped", AfterStep::CLOSE_AND_STOP, SeenEnd::FIN, SeenEnd::ALERT_THEN_FIN},
     };
     for (const bool overTls : {false, true}) {
         for (const bool onIdle : {false, true}) {
@@ -300,7 +300,7 @@ TEST_F(ScriptedHttpServerTest, EachEndingLooksAsItShouldToAClient) {
                     EXPECT_FALSE(server->actOnIdle(ScriptedHttpServer::raw("late")))
                         << label << ": no connection waits";
                 }
-                EXPECT_EQ(c.ending != Ending::CLOSE_AND_STOP, acceptsConnections(server->port()))
+                EXPECT_EQ(c.ending != AfterStep::CLOSE_AND_STOP, acceptsConnections(server->port()))
                     << label;
             }
         }

@@ -118,15 +118,15 @@ std::string ScriptedHttpServer::Request::field(const std::string& name) const {
 }
 
 ScriptedHttpServer::Step ScriptedHttpServer::reply(int status, const std::string& body) {
-    return {replyText(status, body, "Keep-Alive"), Ending::KEEP_OPEN};
+    return {replyText(status, body, "Keep-Alive"), AfterStep::KEEP_OPEN};
 }
 
 ScriptedHttpServer::Step ScriptedHttpServer::replyAndClose(int status, const std::string& body) {
-    return {replyText(status, body, "Keep-Alive"), Ending::CLOSE};
+    return {replyText(status, body, "Keep-Alive"), AfterStep::CLOSE};
 }
 
 ScriptedHttpServer::Step ScriptedHttpServer::closingReply(int status, const std::string& body) {
-    return {replyText(status, body, "close"), Ending::CLOSE};
+    return {replyText(status, body, "close"), AfterStep::CLOSE};
 }
 
 struct ScriptedHttpServer::TlsContext {
@@ -495,13 +495,13 @@ ScriptedHttpServer::Step ScriptedHttpServer::stepFor(Request request) {
     } else if (next_ < steps_.size()) {
         step = steps_[next_++];
     }
-    idle_ = step.ending == Ending::KEEP_OPEN ? request.connection : 0;
+    idle_ = step.ending == AfterStep::KEEP_OPEN ? request.connection : 0;
     requests_.push_back(std::move(request));
     return step;
 }
 
 bool ScriptedHttpServer::perform(Connection& connection, const Step& step) {
-    if (step.ending == Ending::CLOSE_AND_STOP) {
+    if (step.ending == AfterStep::CLOSE_AND_STOP) {
         stopListening();
     }
     if (!connection.write(step.bytes)) {
@@ -512,22 +512,22 @@ bool ScriptedHttpServer::perform(Connection& connection, const Step& step) {
     return connection.descriptor >= 0;
 }
 
-void ScriptedHttpServer::end(Connection& connection, Ending ending) {
+void ScriptedHttpServer::end(Connection& connection, AfterStep ending) {
     switch (ending) {
-        case Ending::KEEP_OPEN:
+        case AfterStep::KEEP_OPEN:
             return;
-        case Ending::CLOSE:
-        case Ending::CLOSE_AND_STOP:
+        case AfterStep::CLOSE:
+        case AfterStep::CLOSE_AND_STOP:
             if (connection.ssl != nullptr) {
                 // The alert may find the client gone; the connection ends all the same.
                 connection.drive([&] { return SSL_shutdown(connection.ssl) >= 0 ? 1 : -1; });
             }
             connection.dropUnread();
             break;
-        case Ending::CLOSE_WITHOUT_ALERT:
+        case AfterStep::CLOSE_WITHOUT_ALERT:
             connection.dropUnread();
             break;
-        case Ending::RESET: {
+        case AfterStep::RESET: {
             connection.awaitDeparture();
             const linger abortive{1, 0};
             ::setsockopt(connection.descriptor, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
@@ -559,7 +559,7 @@ bool ScriptedHttpServer::carryOutOrder(Connection& connection) {
         taken = order_;
         taken->taken = true;
         if (taken->isRecord ? taken->record == TlsRecord::CLOSE_ALERT
-                            : taken->step.ending != Ending::KEEP_OPEN) {
+                            : taken->step.ending != AfterStep::KEEP_OPEN) {
             idle_ = 0;
         }
     }

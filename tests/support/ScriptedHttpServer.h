@@ -28,7 +28,7 @@ namespace QmsyTest {
 class ScriptedHttpServer {
   public:
     // How a connection ends after the bytes of a step.
-    enum class Ending {
+    enum class AfterStep {
         // Kept open for the next request.
         KEEP_OPEN,
         // The connection's end (FIN); over TLS after TLS's closing alert.
@@ -45,7 +45,7 @@ class ScriptedHttpServer {
     };
     struct Step {
         std::string bytes;
-        Ending ending = Ending::KEEP_OPEN;
+        AfterStep ending = AfterStep::KEEP_OPEN;
     };
     // A request as it was read.
     struct Request {
@@ -84,20 +84,20 @@ class ScriptedHttpServer {
     // then the connection is closed.
     static Step closingReply(int status, const std::string& body);
     // `text` as it is, the connection kept for the next request.
-    static Step raw(const std::string& text) { return {text, Ending::KEEP_OPEN}; }
+    static Step raw(const std::string& text) { return {text, AfterStep::KEEP_OPEN}; }
     // `text` as it is, then the connection is closed (a reply cut off by the connection's end).
-    static Step rawAndClose(const std::string& text) { return {text, Ending::CLOSE}; }
+    static Step rawAndClose(const std::string& text) { return {text, AfterStep::CLOSE}; }
     // `text` as it is, then the connection ends without TLS's closing alert.
     static Step rawWithoutAlert(const std::string& text) {
-        return {text, Ending::CLOSE_WITHOUT_ALERT};
+        return {text, AfterStep::CLOSE_WITHOUT_ALERT};
     }
     // `text` as it is, then the connection is reset (as a server that was killed, or a balancer
     // that gave up, ends it).
-    static Step rawAndReset(const std::string& text) { return {text, Ending::RESET}; }
+    static Step rawAndReset(const std::string& text) { return {text, AfterStep::RESET}; }
     // The connection is closed without an answer.
-    static Step close() { return {std::string(), Ending::CLOSE}; }
+    static Step close() { return {std::string(), AfterStep::CLOSE}; }
     // The connection is closed without an answer and no further connection is accepted.
-    static Step closeAndStop() { return {std::string(), Ending::CLOSE_AND_STOP}; }
+    static Step closeAndStop() { return {std::string(), AfterStep::CLOSE_AND_STOP}; }
 
     // Plain HTTP, answering from the script `steps`.
     explicit ScriptedHttpServer(std::vector<Step> steps);
@@ -143,7 +143,7 @@ class ScriptedHttpServer {
     bool actOnIdle(const Step& step);
     // Ends the connection that waits for its next request, without writing anything, as
     // actOnIdle does.
-    bool closeIdle(Ending ending) { return actOnIdle({std::string(), ending}); }
+    bool closeIdle(AfterStep ending) { return actOnIdle({std::string(), ending}); }
     // Over TLS, writes `record` on the connection that waits for its next request, as actOnIdle
     // does; the connection is kept (CLOSE_ALERT: as said there). False, writing nothing, when
     // the server is plain or no connection waits.
@@ -173,7 +173,7 @@ class ScriptedHttpServer {
     Step stepFor(Request request);
     // Writes `step` and ends the connection as it says; false once the connection is ended.
     bool perform(Connection& connection, const Step& step);
-    void end(Connection& connection, Ending ending);
+    void end(Connection& connection, AfterStep ending);
     // Carries out the order on `connection`, if one waits; false when none does.
     bool carryOutOrder(Connection& connection);
     bool writeRecord(Connection& connection, TlsRecord record);

@@ -1,6 +1,7 @@
 #include "tests/support/TunnelProxy.h"
 
 #include <Poco/Exception.h>
+#include <Poco/Net/NetException.h>
 #include <Poco/Net/SocketAddress.h>
 
 #include <gtest/gtest.h>
@@ -54,6 +55,16 @@ Target targetOf(const std::string& head) {
     return target;
 }
 
+// Ends `socket` with a reset (SO_LINGER 0).
+void reset(Poco::Net::StreamSocket& socket) {
+    try {
+        socket.setLinger(true, 0);
+        socket.close();
+    } catch (const Poco::Exception&) {
+        // Already gone.
+    }
+}
+
 }  // namespace
 
 TunnelProxy::TunnelProxy() : listener_(Poco::Net::SocketAddress("127.0.0.1", 0)) {
@@ -72,6 +83,11 @@ TunnelProxy::~TunnelProxy() {
 std::vector<std::string> TunnelProxy::targets() const {
     const std::lock_guard<std::mutex> lock(mutex_);
     return targets_;
+}
+
+std::vector<std::string> TunnelProxy::heads() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return heads_;
 }
 
 bool TunnelProxy::settle(std::chrono::milliseconds within) const {
@@ -138,6 +154,7 @@ void TunnelProxy::tunnel(Poco::Net::StreamSocket client, int number) {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             targets_.push_back(target.hostAndPort);
+            heads_.push_back(head);
         }
         if (target.tunnelled) {
             const std::string established = "HTTP/1.1 200 Connection established\r\n\r\n";
@@ -174,7 +191,13 @@ void TunnelProxy::relay(Poco::Net::StreamSocket& client, Poco::Net::StreamSocket
         for (Poco::Net::Socket& from : readable) {
             Poco::Net::StreamSocket& source = from == client ? client : peer;
             Poco::Net::StreamSocket& sink = from == client ? peer : client;
-            const int received = source.receiveBytes(buffer, sizeof buffer);
+            int received = 0;
+            try {
+                received = source.receiveBytes(buffer, sizeof buffer);
+            } catch (const Poco::Net::ConnectionResetException&) {
+                reset(sink);
+                return;
+            }
             if (received <= 0) {
                 return;
             }

@@ -23,7 +23,7 @@ namespace QmsyTest {
 // other end is then closed too. A connection whose first request names an absolute
 // "http://host:port/..." target is joined the same way to that port, its requests and replies
 // relayed as they are, the first included. A request it can do neither with is answered 502
-// and closed.
+// and closed. An end that fails (a reset) is passed on as a reset; any other end as a close.
 class TunnelProxy {
   public:
     TunnelProxy();
@@ -34,6 +34,9 @@ class TunnelProxy {
     int port() const { return port_; }
     // The targets ("host:port") of the connections tunnelled or relayed so far, oldest first.
     std::vector<std::string> targets() const;
+    // The first request head of each connection tunnelled or relayed so far (the CONNECT
+    // request, or the first plain request), up to its empty line, oldest first.
+    std::vector<std::string> heads() const;
     // Waits until every byte that reached the proxy before the call has been relayed, and every
     // connection whose other end had ended by then has ended its side too: true. When `within`
     // passes first, adds a test failure and returns false.
@@ -51,6 +54,7 @@ class TunnelProxy {
     std::atomic<bool> stopped_{false};
     mutable std::mutex mutex_;
     std::vector<std::string> targets_;
+    std::vector<std::string> heads_;
     mutable std::condition_variable quieted_;
     // Counts the calls of settle; each live tunnel's count when it last found nothing to copy.
     mutable std::uint64_t generation_ = 0;

@@ -239,7 +239,7 @@ TEST_F(HvTAPIClientReplyEndTest, EveryEndOfEveryFraming) {
     // reads the times of its schedule, a read without an answer is sent once more.
     std::vector<ScriptedHttpServer::Step> tlsSteps;
     const auto addTlsRow = [&](const std::string& entry, const std::string& read, bool whole,
-                               ScriptedHttpServer::Ending ending) {
+                               ScriptedHttpServer::AfterStep ending) {
         tlsSteps.push_back({entry, ending});
         if (whole) {
             tlsSteps.push_back(ScriptedHttpServer::closingReply(200, R"({"status":"ok"})"));
@@ -254,14 +254,14 @@ TEST_F(HvTAPIClientReplyEndTest, EveryEndOfEveryFraming) {
             if (ending.tls) {
                 addTlsRow(framing.reply(ENTRY_REPLY), framing.reply(READ_REPLY),
                           isWhole(framing, ending),
-                          ending.clean ? ScriptedHttpServer::Ending::CLOSE
-                                       : ScriptedHttpServer::Ending::CLOSE_WITHOUT_ALERT);
+                          ending.clean ? ScriptedHttpServer::AfterStep::CLOSE
+                                       : ScriptedHttpServer::AfterStep::CLOSE_WITHOUT_ALERT);
             }
         }
     }
     const Framing& cutChunk = cases[3];
     addTlsRow(cutChunk.reply(ENTRY_REPLY), cutChunk.reply(READ_REPLY), false,
-              ScriptedHttpServer::Ending::CLOSE_WITHOUT_ALERT);
+              ScriptedHttpServer::AfterStep::CLOSE_WITHOUT_ALERT);
     const QmsyTest::TestCertificates certificates =
         QmsyTest::makeTestCertificates(dir_.file("peer"));
     const QmsyTest::TrustedAuthority trusted(certificates.caFile, "");

@@ -31,13 +31,10 @@ class InspectedClient : public Qmsy::API::HvTAPIClient {
     using HvTAPIClient::getApiWait;
     using HvTAPIClient::getBasicAuthPassword;
     using HvTAPIClient::getBasicAuthUser;
+    using HvTAPIClient::getConnection;
     using HvTAPIClient::getMulticmdBatchSize;
     using HvTAPIClient::getPeriodBeginDate;
     using HvTAPIClient::getPeriodEndDate;
-    using HvTAPIClient::getProxyHost;
-    using HvTAPIClient::getProxyPassword;
-    using HvTAPIClient::getProxyPort;
-    using HvTAPIClient::getProxyUser;
     using HvTAPIClient::getRevision;
     using HvTAPIClient::getTransport;
     using HvTAPIClient::getVersion;
@@ -111,7 +108,7 @@ TEST_F(HvTAPIClientTest, OpensTheTransportThatTheSettingsName) {
         const InspectedClient client;
         const Qmsy::Outbound::Transport* transport = client.getTransport();
         ASSERT_NE(nullptr, transport) << c.lines;
-        const auto* connection = dynamic_cast<const Qmsy::Outbound::Connection*>(transport);
+        const Qmsy::Outbound::Connection* connection = client.getConnection();
         const bool local = dynamic_cast<const Qmsy::API::HvTLocalSession*>(transport) != nullptr;
         EXPECT_EQ(std::string(c.type) == "local", local) << c.lines;
         EXPECT_EQ(!local, connection != nullptr) << c.lines;
@@ -221,49 +218,44 @@ TEST_F(HvTAPIClientTest, BasicAuthenticationSettingsAreKeptButNeverLogged) {
     EXPECT_EQ(std::string::npos, logText().find("gate-secret"));
 }
 
+// The proxy the connection will use: the settings' URI before their host and port; none for a
+// port that is no port number.
 TEST_F(HvTAPIClientTest, ProxySettings) {
     const struct {
         const char* lines;
-        const char* transportHost;
-        int transportPort;
-        const char* transportUser;
         const char* host;
-        int32_t port;
+        int port;
+        const char* user;
     } cases[] = {
-        {"", "", 80, "", "", 8080},
-        {"HV_PROXY_HOST=gw-proxy", "gw-proxy", 8080, "", "gw-proxy", 8080},
+        {"", "", 0, ""},
+        {"HV_PROXY_HOST=gw-proxy", "gw-proxy", 8080, ""},
         {"HV_PROXY_HOST=gw-proxy\nHV_PROXY_PORT=3128\nHV_PROXY_USER=pu\nHV_PROXY_PASSWORD=pp",
-         "gw-proxy", 3128, "pu", "gw-proxy", 3128},
-        {"HV_PROXY_HOST=gw-proxy\nHV_PROXY_PORT=abc", "gw-proxy", 8080, "", "gw-proxy", 8080},
-        {"HV_PROXY_HOST=gw-proxy\nHV_PROXY_PORT=-1", "", 80, "", "gw-proxy", -1},
-        {"HV_PROXY_HOST=gw-proxy\nHV_PROXY_PORT=70000", "", 80, "", "gw-proxy", 70000},
+         "gw-proxy", 3128, "pu"},
+        {"HV_PROXY_HOST=gw-proxy\nHV_PROXY_PORT=abc", "gw-proxy", 8080, ""},
+        {"HV_PROXY_HOST=gw-proxy\nHV_PROXY_PORT=-1", "", 0, ""},
+        {"HV_PROXY_HOST=gw-proxy\nHV_PROXY_PORT=70000", "", 0, ""},
         {"HV_PROXY_URI=http://uri-proxy:3129/\nHV_PROXY_HOST=gw-proxy\nHV_PROXY_USER=pu",
-         "uri-proxy", 3129, "pu", "uri-proxy", 3129},
-        {"HV_PROXY_URI=https://uri-proxy", "uri-proxy", 443, "", "uri-proxy", 443},
+         "uri-proxy", 3129, "pu"},
+        {"HV_PROXY_URI=https://uri-proxy", "uri-proxy", 443, ""},
     };
     for (const auto& c : cases) {
         writeIni(std::string("HOST_URI=http://gw.example\n") + c.lines);
         const InspectedClient client;
-        const auto* connection =
-            dynamic_cast<const Qmsy::Outbound::Connection*>(client.getTransport());
+        const Qmsy::Outbound::Connection* connection = client.getConnection();
         ASSERT_NE(nullptr, connection) << c.lines;
-        EXPECT_EQ(c.transportHost, connection->proxy().host) << c.lines;
-        if (*c.transportHost != '\0') {
-            EXPECT_EQ(c.transportPort, connection->proxy().port) << c.lines;
-        }
-        EXPECT_EQ(c.transportUser, connection->proxy().user) << c.lines;
-        EXPECT_EQ(c.host, client.getProxyHost()) << c.lines;
-        EXPECT_EQ(c.port, client.getProxyPort()) << c.lines;
+        EXPECT_EQ(c.host, connection->proxy().host) << c.lines;
+        EXPECT_EQ(c.port, connection->proxy().port) << c.lines;
+        EXPECT_EQ(c.user, connection->proxy().user) << c.lines;
     }
     EXPECT_EQ(std::string::npos, logText().find("proxy"));
 }
 
-// The local transport takes the time-out; the proxy settings are kept, for no connection.
-TEST_F(HvTAPIClientTest, LocalSessionTakesTheTimeOutAndProxy) {
+// The local transport takes the time-out; a proxy has no use there.
+TEST_F(HvTAPIClientTest, LocalSessionTakesTheTimeOut) {
     writeIni("ACCESS_METHOD=local\nAPI_TIMEOUT=7\nHV_PROXY_HOST=gw-proxy");
     const InspectedClient client;
     EXPECT_EQ(7, client.getTransport()->getTimeout().totalSeconds());
-    EXPECT_EQ("gw-proxy", client.getProxyHost());
+    EXPECT_EQ(nullptr, client.getConnection());
 }
 
 // The synchronisation period: today (UTC) and settings given, the expected first and last day.

@@ -23,8 +23,6 @@ TEST(ResendTest, OnlyTheGroupwaresOwnAnswerSendsAnEntryAgain) {
         {"unreadable", Sending::UNREADABLE, AfterSending::END_UNCERTAIN, AfterSending::END},
         {"not answered", Sending::NOT_ANSWERED, AfterSending::END_UNCERTAIN,
          AfterSending::SEND_AGAIN},
-        {"closed before the reply", Sending::CLOSED_BEFORE_REPLY, AfterSending::SEND_AGAIN,
-         AfterSending::SEND_AGAIN},
         {"broken", Sending::BROKEN, AfterSending::FAIL, AfterSending::FAIL},
     };
     for (const auto& c : cases) {

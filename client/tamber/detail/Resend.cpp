@@ -13,8 +13,6 @@ AfterSending afterSending(bool entry, Sending sending) {
             return entry ? AfterSending::END_UNCERTAIN : AfterSending::END;
         case Sending::NOT_ANSWERED:
             return entry ? AfterSending::END_UNCERTAIN : AfterSending::SEND_AGAIN;
-        case Sending::CLOSED_BEFORE_REPLY:
-            return AfterSending::SEND_AGAIN;
         case Sending::BROKEN:
             return AfterSending::FAIL;
     }

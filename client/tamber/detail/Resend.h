@@ -18,14 +18,11 @@ enum class Sending {
     // without a status: a proxy's page, a web server's text). The groupware may have carried
     // the request out behind it.
     UNREADABLE,
-    // Sent whole and no whole reply came: the connection closed without one, the reply was
-    // cut off, or a status other than 200 and 403 came with an empty body (a gateway in front
-    // of the groupware that gave up waiting). The groupware may have carried the request out.
+    // Sent whole and no whole reply came: the connection closed without one (after the
+    // transport's rule, Outbound::resendAfter, had its say), the reply was cut off, or a status
+    // other than 200 and 403 came with an empty body (a gateway in front of the groupware that
+    // gave up waiting). The groupware may have carried the request out.
     NOT_ANSWERED,
-    // A connection kept alive from an earlier request, found closed before any byte of the
-    // reply came, and the transport's rule sends the request once more (Outbound::resendAfter):
-    // the groupware never carried it out.
-    CLOSED_BEFORE_REPLY,
     // The exchange failed otherwise: the deadline passed, the reply passed its cap or its head
     // could not be read, or no connection could be made.
     BROKEN,
@@ -53,9 +50,9 @@ enum class AfterSending {
 // login; the groupware may have carried out the first, which the call warns of); an entry
 // that went out whole without the groupware's answer is never sent again. Reads and deletions
 // are also sent again when no answer came. The transport's own rule (Outbound::resendAfter)
-// comes first: a request it sends once more is CLOSED_BEFORE_REPLY. The call sends at most
-// twice, whatever this says after the second sending. docs/clients.md holds the same rule as a
-// table.
+// comes first, inside the sending (sendByTheRule): a request it sent once more has had both its
+// sendings. The call sends at most twice, whatever this says after the second sending.
+// docs/clients.md holds the same rule as a table.
 AfterSending afterSending(bool entry, Sending sending);
 
 }  // namespace Qmsy::API::detail

@@ -1,6 +1,7 @@
-#include "client/tamber/SendingLines.h"
+#include "client/tamber/SendByTheRule.h"
 
 #include "net/LogLine.h"
+#include "net/Resend.h"
 #include "runtime/Logger.h"
 
 namespace Qmsy::API {
@@ -18,9 +19,15 @@ const char* const ENTRY_NOT_ANSWERED =
 
 }  // namespace
 
-void logSentAgain(int32_t usersId, const std::string& sent, const Outbound::Exchanged& exchanged) {
-    Logger::warn(
-        Outbound::formatLine(SENT_AGAIN, usersId, sent, Logger::shorten(exchanged.failureText())));
+Sent sendByTheRule(int32_t usersId, const std::string& sent, bool entry,
+                   const std::function<Outbound::Exchanged()>& exchangeOnce) {
+    Sent result{exchangeOnce(), Sendings::ONCE};
+    if (Outbound::resendAfter(result.exchanged, entry) == Outbound::Resend::ONCE_MORE) {
+        Logger::warn(Outbound::formatLine(SENT_AGAIN, usersId, sent,
+                                          Logger::shorten(result.exchanged.failureText())));
+        result = Sent{exchangeOnce(), Sendings::TWICE};
+    }
+    return result;
 }
 
 void logEntryNotAnswered(int32_t usersId, const std::string& sent) {
