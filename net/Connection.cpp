@@ -22,12 +22,6 @@
 
 namespace Qmsy::Outbound {
 
-namespace {
-
-constexpr std::size_t BUFFER_BYTES = 8192;
-
-}  // namespace
-
 // One request and its reply on the connection. Its deadline starts with it; the connection is
 // dropped when it ends, unless the reply was read whole and asked to keep it alive.
 class Connection::SocketExchange final : public Transport::Exchange {

@@ -7,6 +7,7 @@
 #include <Poco/Timestamp.h>
 #include <Poco/URI.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -83,6 +84,8 @@ class Connection final : public Transport, private detail::ReplyBytes {
     // Longest a kept-alive connection stays unused and is still reused, in seconds: servers
     // commonly close theirs after 5 to 15 idle seconds.
     static constexpr int KEEP_ALIVE_IDLE = 8;
+    // The most bytes one read of the connection takes in.
+    static constexpr std::size_t BUFFER_BYTES = 8192;
 
   private:
     class SocketExchange;

@@ -19,6 +19,7 @@
 #include "net/Connection.h"
 #include "net/CutReplyException.h"
 #include "net/Pause.h"
+#include "net/Resend.h"
 #include "tests/support/DribblingServer.h"
 #include "tests/support/ScriptedHttpServer.h"
 #include "tests/support/ScriptedTransports.h"
@@ -51,11 +52,19 @@ class ExchangeTest : public ::testing::Test {
     // What a deadline of one second after a pause of 1.5 seconds may take in all on a loaded
     // machine, far less than a dribble of the whole body.
     static constexpr std::chrono::seconds LONGEST{8};
+    // The time-out of an exchange that must be answered: beyond what a loaded machine takes.
+    static inline const Poco::Timespan ANSWERED_WITHIN{60, 0};
 
     // A connection to the peer on `port` of 127.0.0.1 with a time-out of one second.
     static std::unique_ptr<Connection> oneSecondConnection(int port) {
         return Connection::open(Poco::URI("http://127.0.0.1:" + std::to_string(port) + "/"),
                                 Qmsy::Outbound::Proxy{}, Poco::Timespan(1, 0));
+    }
+    // A connection to the peer on `port` of 127.0.0.1 whose exchanges are answered (or end)
+    // well within their time-out.
+    static std::unique_ptr<Connection> answeredConnection(int port) {
+        return Connection::open(Poco::URI("http://127.0.0.1:" + std::to_string(port) + "/"),
+                                Qmsy::Outbound::Proxy{}, ANSWERED_WITHIN);
     }
     static Poco::Net::HTTPRequest post(const std::string& body) {
         Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_POST, "/",
@@ -144,125 +153,159 @@ TEST_F(ExchangeTest, ReplyIsReadWholeOrItsConnectionReset) {
         DribblingServer peer(
             "HTTP/1.1 " + std::to_string(c.status) + " Reason\r\nContent-Length: 5\r\n\r\nreply",
             "", BYTE_INTERVAL);
-        const std::unique_ptr<Connection> session = oneSecondConnection(peer.port());
+        const std::unique_ptr<Connection> session = answeredConnection(peer.port());
         ExchangeSteps steps;
         steps.failedReply = c.failedReply;
         for (int round = 1; round <= 2; ++round) {
             Poco::Net::HTTPRequest request = post("x");
             Poco::Net::HTTPResponse response;
-            EXPECT_EQ(c.body, bodyOf(*session, request, "x", response, steps))
-                << label << " " << round;
-            EXPECT_EQ(c.status, static_cast<int>(response.getStatus())) << label << " " << round;
+            try {
+                EXPECT_EQ(c.body, bodyOf(*session, request, "x", response, steps))
+                    << label << " " << round;
+                EXPECT_EQ(c.status, static_cast<int>(response.getStatus()))
+                    << label << " " << round;
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << label << " " << round << ": " << e.what();
+            }
         }
         EXPECT_EQ(c.connections, peer.connections()) << label;
     }
 }
 
-// Only a reply that came whole is returned: one whose head was cut before its empty line, or
-// whose body the connection's end cut short of its length or before its last chunk, is a cut
-// reply, which, like a connection closed without any answer, is no answer. So is a reply the
-// connection's failure ended (a reset), whatever its framing and whatever came before, one
-// whose framing tells no end, and one whose head holds a byte 0xFF, which the library's head
-// reader cannot read.
+// Only a reply that came whole is returned, over every transport and whatever ends its
+// connection after it (a close; a reset; over TLS also an end without TLS's closing alert): one
+// whose head was cut before its empty line, or whose body the connection's end cut short of its
+// length or before its last chunk, is a cut reply, which, like a connection closed without any
+// answer, is no answer. So is a reply delimited by the connection's end when that end is a
+// failure (a reset, a TLS end without the alert), one whose framing tells no end, and one whose
+// head holds a byte 0xFF, which the library's head reader cannot read.
 TEST_F(ExchangeTest, OnlyAWholeReplyIsAnAnswer) {
     const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
     const std::string closing = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
     const struct {
         const char* label;
         std::string reply;
-        bool reset;
         const char* body;  // nullptr: cut
     } cases[] = {
-        {"length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nwhole", false, "whole"},
-        {"up to the end", closing + "whole", false, "whole"},
-        {"chunks", chunked + "5\r\nwhole\r\n0\r\n\r\n", false, "whole"},
+        {"length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nwhole", "whole"},
+        {"up to the end", closing + "whole", "whole"},
+        {"chunks", chunked + "5\r\nwhole\r\n0\r\n\r\n", "whole"},
         {"chunks with extensions and trailers",
-         chunked + "2;a=b\r\nwh\r\n3 \r\nole\r\n0\r\nX-A: 1\r\nX-B: 2\r\n\r\n", false, "whole"},
-        {"gateway's empty error", "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n", false,
-         ""},
-        {"head after a header line", "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n", false,
+         chunked + "2;a=b\r\nwh\r\n3 \r\nole\r\n0\r\nX-A: 1\r\nX-B: 2\r\n\r\n", "whole"},
+        {"gateway's empty error", "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n", ""},
+        {"head after a header line", "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n",
          nullptr},
-        {"head after the status line", "HTTP/1.1 200 OK\r\n", false, nullptr},
-        {"status line", "HTTP/1.1 200 O", false, nullptr},
-        {"body short of its length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nwhole", false,
-         nullptr},
-        {"inside a chunk", chunked + "5\r\nwh", false, nullptr},
-        {"before the last chunk", chunked + "5\r\nwhole\r\n", false, nullptr},
-        {"inside the trailers", chunked + "5\r\nwhole\r\n0\r\nX-A: 1\r\n", false, nullptr},
-        {"reset up to the end", closing + "whole", true, nullptr},
-        {"reset inside a chunk", chunked + "5\r\nwh", true, nullptr},
-        {"reset short of the length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nwhole", true,
-         nullptr},
-        {"reset inside the head", "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n", true,
-         nullptr},
-        {"length no number", "HTTP/1.1 200 OK\r\nContent-Length: abc\r\n\r\nwhole", false, nullptr},
-        {"length negative", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nwhole", false, nullptr},
-        {"chunk size no number", chunked + "zz\r\nwhole\r\n0\r\n\r\n", false, nullptr},
-        {"chunk size negative", chunked + "2\r\nwh\r\n-5\r\nhole\r\n0\r\n\r\n", false, nullptr},
-        {"chunk size of 2^64", chunked + "10000000000000000\r\nwhole\r\n0\r\n\r\n", false, nullptr},
-        {"chunk size of nine digits", chunked + "100000005\r\nwhole\r\n0\r\n\r\n", false, nullptr},
+        {"head after the status line", "HTTP/1.1 200 OK\r\n", nullptr},
+        {"status line", "HTTP/1.1 200 O", nullptr},
+        {"body short of its length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nwhole", nullptr},
+        {"inside a chunk", chunked + "5\r\nwh", nullptr},
+        {"before the last chunk", chunked + "5\r\nwhole\r\n", nullptr},
+        {"inside the trailers", chunked + "5\r\nwhole\r\n0\r\nX-A: 1\r\n", nullptr},
+        {"length no number", "HTTP/1.1 200 OK\r\nContent-Length: abc\r\n\r\nwhole", nullptr},
+        {"length negative", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nwhole", nullptr},
+        {"chunk size no number", chunked + "zz\r\nwhole\r\n0\r\n\r\n", nullptr},
+        {"chunk size negative", chunked + "2\r\nwh\r\n-5\r\nhole\r\n0\r\n\r\n", nullptr},
+        {"chunk size of 2^64", chunked + "10000000000000000\r\nwhole\r\n0\r\n\r\n", nullptr},
+        {"chunk size of nine digits", chunked + "100000005\r\nwhole\r\n0\r\n\r\n", nullptr},
         {"chunk sizes with leading zeros", chunked + "000000005\r\nwhole\r\n0000000000\r\n\r\n",
-         false, "whole"},
-        {"chunk longer than its size", chunked + "3\r\nwhole\r\n0\r\n\r\n", false, nullptr},
+         "whole"},
+        {"chunk longer than its size", chunked + "3\r\nwhole\r\n0\r\n\r\n", nullptr},
         {"bytes 0x80 to 0xFF in an extension and a trailer",
          chunked + "5;name=\"\xE6\x97\xA5\xFF\"\r\nwhole\r\n0\r\nX-Name: \xE6\x97\xA5\xFF\r\n\r\n",
-         false, "whole"},
-        {"lengths that differ",
-         "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 10\r\n\r\nabc", false, nullptr},
-        {"lengths that agree",
-         "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 5\r\n\r\nwhole", false, "whole"},
-        {"lengths whose numbers agree",
-         "HTTP/1.1 200 OK\r\nContent-Length: 005\r\nContent-Length: 5\r\n\r\nwhole", false,
          "whole"},
+        {"lengths that differ",
+         "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 10\r\n\r\nabc", nullptr},
+        {"lengths that agree",
+         "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 5\r\n\r\nwhole", "whole"},
+        {"lengths whose numbers agree",
+         "HTTP/1.1 200 OK\r\nContent-Length: 005\r\nContent-Length: 5\r\n\r\nwhole", "whole"},
         {"another coding before chunked",
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n5\r\nwhole\r\n0\r\n\r\n",
-         false, nullptr},
+         nullptr},
         {"identity before chunked",
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: identity\r\nTransfer-Encoding: chunked\r\n\r\n"
          "5\r\nwhole\r\n0\r\n\r\n",
-         false, nullptr},
+         nullptr},
         {"chunked in capitals",
-         "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n5\r\nwhole\r\n0\r\n\r\n", false,
-         "whole"},
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n5\r\nwhole\r\n0\r\n\r\n", "whole"},
         {"interim heads first",
          "HTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\nHTTP/1.1 102 Processing\r\n\r\n"
          "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nwhole",
-         false, "whole"},
+         "whole"},
+        {"blank lines before the status line",
+         "\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nwhole", "whole"},
         {"byte 0xFF before a field's line break",
-         "HTTP/1.1 200 OK\r\nX-Name: caf\xFF\r\nContent-Length: 5\r\n\r\nwhole", false, nullptr},
+         "HTTP/1.1 200 OK\r\nX-Name: caf\xFF\r\nContent-Length: 5\r\n\r\nwhole", nullptr},
         {"byte 0xFF inside a field",
          "HTTP/1.1 200 OK\r\nX-Name: caf\xFF"
          "e\r\nContent-Length: 5\r\n\r\nwhole",
-         false, nullptr},
-        {"byte 0xFF first", "\xFFHTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nwhole", false,
          nullptr},
+        {"byte 0xFF first", "\xFFHTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nwhole", nullptr},
         {"byte 0xFF in an interim head",
          "HTTP/1.1 103 Early Hints\r\nLink: \xFF\r\n\r\n"
          "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nwhole",
-         false, nullptr},
+         nullptr},
         {"bytes 0xFF in the body after an interim head",
          "HTTP/1.1 102 Processing\r\n\r\n"
          "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n\xFFwh\xFF\xFF",
-         false, "\xFFwh\xFF\xFF"},
+         "\xFFwh\xFF\xFF"},
     };
-    for (const auto& c : cases) {
-        ScriptedHttpServer peer({c.reset ? ScriptedHttpServer::rawAndReset(c.reply)
-                                         : ScriptedHttpServer::rawAndClose(c.reply)});
-        const std::unique_ptr<Connection> session = oneSecondConnection(peer.port());
-        Poco::Net::HTTPRequest request = post("x");
-        Poco::Net::HTTPResponse response;
-        try {
-            const std::string body = bodyOf(*session, request, "x", response, ExchangeSteps{});
-            EXPECT_NE(nullptr, c.body) << c.label << ": not cut";
-            EXPECT_EQ(c.body == nullptr ? "" : c.body, body) << c.label;
-        } catch (const Qmsy::Outbound::CutReplyException& e) {
-            EXPECT_EQ(nullptr, c.body) << c.label << ": " << e.displayText();
-            EXPECT_FALSE(session->connected()) << c.label;
+    using AfterStep = ScriptedHttpServer::AfterStep;
+    const struct {
+        const char* name;
+        AfterStep after;
+        bool clean;
+        bool tlsOnly;
+    } ends[] = {
+        {"closed", AfterStep::CLOSE, true, false},
+        {"reset", AfterStep::RESET, false, false},
+        {"closed without TLS's closing alert", AfterStep::CLOSE_WITHOUT_ALERT, false, true},
+    };
+    const QmsyTest::TempDir dir;
+    const QmsyTest::ScriptedTransports transports(dir.file("certificates"));
+    for (const auto& transport : QmsyTest::ScriptedTransports::all()) {
+        for (const auto& end : ends) {
+            if (end.tlsOnly && !transport.tls) {
+                continue;
+            }
+            // One peer answers every row, each on a connection of its own.
+            std::vector<ScriptedHttpServer::Step> steps;
+            for (const auto& c : cases) {
+                steps.push_back({c.reply, end.after});
+            }
+            const std::unique_ptr<ScriptedHttpServer> peer = transports.serve(transport, steps);
+            for (const auto& c : cases) {
+                const std::string label =
+                    std::string(c.label) + ", " + end.name + ", " + transport.name;
+                // A body the connection's end delimits is whole only after a clean end.
+                const bool toTheEnd = c.reply.rfind(closing, 0) == 0;
+                const char* expected = toTheEnd && !end.clean ? nullptr : c.body;
+                try {
+                    const std::unique_ptr<Connection> session =
+                        transports.connect(transport, *peer, ANSWERED_WITHIN);
+                    Poco::Net::HTTPRequest request = post("x");
+                    Poco::Net::HTTPResponse response;
+                    const Qmsy::Outbound::Exchanged exchanged =
+                        Qmsy::Outbound::exchange(*session, request, "x", response, ExchangeSteps{});
+                    if (expected != nullptr) {
+                        EXPECT_TRUE(exchanged.answered())
+                            << label << ": " << exchanged.failureText();
+                        EXPECT_EQ(expected, exchanged.body) << label;
+                        continue;
+                    }
+                    EXPECT_EQ(Qmsy::Outbound::Ending::NOT_ANSWERED, exchanged.ending)
+                        << label << ": " << exchanged.failureText();
+                    EXPECT_THROW(exchanged.rethrow(), Qmsy::Outbound::CutReplyException) << label;
+                    EXPECT_FALSE(session->connected()) << label;
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << label << ": " << e.what();
+                }
+            }
         }
     }
     // A connection closed without any answer is told apart.
     ScriptedHttpServer silent({ScriptedHttpServer::close()});
-    const std::unique_ptr<Connection> session = oneSecondConnection(silent.port());
+    const std::unique_ptr<Connection> session = answeredConnection(silent.port());
     Poco::Net::HTTPRequest request = post("x");
     Poco::Net::HTTPResponse response;
     try {
@@ -293,7 +336,7 @@ TEST_F(ExchangeTest, StatusIsAnHttpStatus) {
     };
     for (const auto& c : cases) {
         ScriptedHttpServer peer({ScriptedHttpServer::rawAndClose(c.reply)});
-        const std::unique_ptr<Connection> session = oneSecondConnection(peer.port());
+        const std::unique_ptr<Connection> session = answeredConnection(peer.port());
         Poco::Net::HTTPRequest request = post("x");
         Poco::Net::HTTPResponse response;
         try {
@@ -303,6 +346,8 @@ TEST_F(ExchangeTest, StatusIsAnHttpStatus) {
             EXPECT_EQ(0, c.status) << c.reply << ": " << e.displayText();
             EXPECT_NE(std::string::npos, e.displayText().find("is no HTTP status")) << c.reply;
             EXPECT_FALSE(session->connected()) << c.reply;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.reply << ": " << e.what();
         }
     }
 }
@@ -374,6 +419,15 @@ std::vector<Before> befores() {
         ScriptedHttpServer::rawAndClose("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + first)));
     cases.push_back(
         row("more than its framing holds", ScriptedHttpServer::raw(sized(first) + "stale")));
+    // The reply fills the connection's read to its last byte, and a reply nobody asked for
+    // follows in the same write: over TLS, in the same record, whose rest waits decrypted.
+    const std::string filling =
+        sized(std::string(Connection::BUFFER_BYTES - sized("").size() -
+                              std::to_string(Connection::BUFFER_BYTES).size() + 1,
+                          'f'));
+    EXPECT_EQ(Connection::BUFFER_BYTES, filling.size());
+    cases.push_back(row("more than its framing holds, after a whole read of the connection",
+                        ScriptedHttpServer::raw(filling + sized("unasked"))));
     // Bytes the peer wrote after a whole reply, or what it did with the connection.
     const ScriptedHttpServer::Step whole = ScriptedHttpServer::raw(sized(first));
     cases.push_back(row("the page 408 and a close", whole,
@@ -423,7 +477,8 @@ TEST_F(ExchangeTest, EveryRequestReadsItsOwnReply) {
             const std::unique_ptr<ScriptedHttpServer> peer =
                 transports.serve(transport, {before.first, ScriptedHttpServer::reply(200, "second"),
                                              ScriptedHttpServer::reply(200, "third")});
-            const std::unique_ptr<Connection> connection = transports.connect(transport, *peer);
+            const std::unique_ptr<Connection> connection =
+                transports.connect(transport, *peer, ANSWERED_WITHIN);
             Poco::Net::HTTPRequest request = post("1");
             request.setMethod(before.method);
             Poco::Net::HTTPResponse response;
@@ -446,6 +501,156 @@ TEST_F(ExchangeTest, EveryRequestReadsItsOwnReply) {
             }
             EXPECT_EQ((std::vector<std::string>{"1", "second", "third"}), peer->bodies()) << label;
             EXPECT_EQ(before.kept ? 1 : 2, peer->connections()) << label;
+        }
+    }
+}
+
+// What ends a request on a connection kept alive from an earlier one, as the request comes,
+// over every transport: a close, a reset, the page 408 with which a server closes a connection it
+// kept too long, blank lines and then a close or a reset, are no reply; the connection was closed
+// before any reply came, so the request goes once more unless it is an entry that went out whole.
+// A page 408 on a new connection, and blank lines before a reply, are answers.
+TEST_F(ExchangeTest, WhatEndsARequestOnAKeptConnectionBeforeAnyReply) {
+    using AfterStep = ScriptedHttpServer::AfterStep;
+    const std::string timeOutPage =
+        "HTTP/1.0 408 Request Time-out\r\nConnection: close\r\nContent-Type: text/html\r\n\r\n"
+        "<html><body><h1>408 Request Time-out</h1></body></html>\n";
+    const struct {
+        const char* label;
+        ScriptedHttpServer::Step answer;
+        bool fresh;
+        // 0: no reply, the connection closed before one.
+        int status;
+    } cases[] = {
+        {"a close", {std::string(), AfterStep::CLOSE}, false, 0},
+        {"a reset", {std::string(), AfterStep::RESET}, false, 0},
+        {"the page 408 and a close", {timeOutPage, AfterStep::CLOSE}, false, 0},
+        {"blank lines and a close", {"\r\n\r\n", AfterStep::CLOSE}, false, 0},
+        {"a blank line and a reset", {"\r\n", AfterStep::RESET}, false, 0},
+        {"the page 408 and a close, on a new connection",
+         {timeOutPage, AfterStep::CLOSE},
+         true,
+         408},
+        {"blank lines before a reply",
+         ScriptedHttpServer::raw("\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"), false,
+         200},
+    };
+    const QmsyTest::TempDir dir;
+    const QmsyTest::ScriptedTransports transports(dir.file("certificates"));
+    for (const auto& transport : QmsyTest::ScriptedTransports::all()) {
+        for (const auto& c : cases) {
+            const std::string label = std::string(c.label) + ", " + transport.name;
+            try {
+                const std::unique_ptr<ScriptedHttpServer> peer =
+                    transports.serve(transport, {ScriptedHttpServer::reply(200, "first"), c.answer,
+                                                 ScriptedHttpServer::reply(200, "again")});
+                const std::unique_ptr<Connection> connection =
+                    transports.connect(transport, *peer, ANSWERED_WITHIN);
+                Poco::Net::HTTPRequest request = post("1");
+                Poco::Net::HTTPResponse response;
+                ASSERT_EQ("first", bodyOf(*connection, request, "1", response, ExchangeSteps{}))
+                    << label;
+                Poco::Net::HTTPRequest next = post("2");
+                ExchangeSteps steps;
+                steps.freshConnection = c.fresh;
+                const Qmsy::Outbound::Exchanged exchanged =
+                    Qmsy::Outbound::exchange(*connection, next, "2", response, steps);
+                EXPECT_TRUE(exchanged.whole) << label;
+                if (c.status != 0) {
+                    EXPECT_TRUE(exchanged.answered()) << label << ": " << exchanged.failureText();
+                    EXPECT_EQ(c.status, exchanged.status) << label;
+                    continue;
+                }
+                EXPECT_EQ(Qmsy::Outbound::Ending::CLOSED_BEFORE_REPLY, exchanged.ending)
+                    << label << ": " << exchanged.failureText();
+                EXPECT_EQ(Qmsy::Outbound::Resend::NO, Qmsy::Outbound::resendAfter(exchanged, true))
+                    << label;
+                EXPECT_EQ(Qmsy::Outbound::Resend::ONCE_MORE,
+                          Qmsy::Outbound::resendAfter(exchanged, false))
+                    << label;
+                // Sent once more, it goes on a new connection and reads its own reply.
+                EXPECT_EQ("again", bodyOf(*connection, next, "2", response, ExchangeSteps{}))
+                    << label;
+                EXPECT_EQ(2, peer->connections()) << label;
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << label << ": " << e.what();
+            }
+        }
+    }
+}
+
+// A request that wants a connection of its own (an entry) goes on a new one, also while the
+// connection kept alive from the request before it is open and could carry it, over every
+// transport; any other request goes on the kept one.
+TEST_F(ExchangeTest, ARequestThatWantsAConnectionOfItsOwnGetsANewOne) {
+    const QmsyTest::TempDir dir;
+    const QmsyTest::ScriptedTransports transports(dir.file("certificates"));
+    for (const auto& transport : QmsyTest::ScriptedTransports::all()) {
+        for (const bool fresh : {true, false}) {
+            const std::string label =
+                std::string(fresh ? "of its own, " : "any, ") + transport.name;
+            const std::unique_ptr<ScriptedHttpServer> peer =
+                transports.serve(transport, {ScriptedHttpServer::reply(200, "first"),
+                                             ScriptedHttpServer::reply(200, "second")});
+            const std::unique_ptr<Connection> connection =
+                transports.connect(transport, *peer, ANSWERED_WITHIN);
+            for (const char* body : {"first", "second"}) {
+                Poco::Net::HTTPRequest request = post(body);
+                Poco::Net::HTTPResponse response;
+                ExchangeSteps steps;
+                steps.freshConnection = fresh && std::string(body) == "second";
+                const Qmsy::Outbound::Exchanged exchanged =
+                    Qmsy::Outbound::exchange(*connection, request, body, response, steps);
+                EXPECT_EQ(body, exchanged.body) << label << ": " << exchanged.failureText();
+            }
+            const std::vector<ScriptedHttpServer::Request> requests = peer->requests();
+            ASSERT_EQ(2u, requests.size()) << label;
+            EXPECT_EQ(1, requests[0].connection) << label;
+            EXPECT_EQ(fresh ? 2 : 1, requests[1].connection) << label;
+            if (fresh) {
+                // The kept connection was let go, not left open beside the new one.
+                EXPECT_TRUE(peer->waitForClosedConnections(1)) << label;
+            }
+        }
+    }
+}
+
+// Through a proxy, the proxy's credentials go to the proxy: on each plain request (which the
+// proxy relays), and over TLS on the request that opens the tunnel, never inside it to the peer.
+// Without a proxy user, none are sent.
+TEST_F(ExchangeTest, ProxyCredentialsGoToTheProxy) {
+    const QmsyTest::TempDir dir;
+    const QmsyTest::ScriptedTransports transports(dir.file("certificates"));
+    // "Basic " and the Base64 of "pu:proxy-secret".
+    const std::string credentials = "Basic cHU6cHJveHktc2VjcmV0";
+    for (const auto& transport : QmsyTest::ScriptedTransports::all()) {
+        if (!transport.proxied) {
+            continue;
+        }
+        for (const char* user : {"pu", ""}) {
+            const std::string label =
+                std::string(transport.name) + (*user != '\0' ? ", with a user" : ", no user");
+            const std::unique_ptr<ScriptedHttpServer> peer =
+                transports.serve(transport, {ScriptedHttpServer::closingReply(200, "ok")});
+            const std::size_t before = transports.proxy().heads().size();
+            const std::unique_ptr<Connection> connection = Connection::open(
+                Poco::URI(std::string(transport.tls ? "https" : "http") +
+                          "://localhost:" + std::to_string(peer->port())),
+                Qmsy::Outbound::Proxy{"127.0.0.1", transports.proxy().port(), user, "proxy-secret"},
+                ANSWERED_WITHIN);
+            Poco::Net::HTTPRequest request = post("x");
+            Poco::Net::HTTPResponse response;
+            const Qmsy::Outbound::Exchanged exchanged =
+                Qmsy::Outbound::exchange(*connection, request, "x", response, ExchangeSteps{});
+            ASSERT_TRUE(exchanged.answered()) << label << ": " << exchanged.failureText();
+            const std::vector<std::string> heads = transports.proxy().heads();
+            ASSERT_EQ(before + 1, heads.size()) << label;
+            const bool carried = heads.back().find("\r\nProxy-Authorization: " + credentials +
+                                                   "\r\n") != std::string::npos;
+            EXPECT_EQ(*user != '\0', carried) << label << ":\n" << heads.back();
+            if (transport.tls) {
+                EXPECT_EQ("", peer->requests().at(0).field("Proxy-Authorization")) << label;
+            }
         }
     }
 }

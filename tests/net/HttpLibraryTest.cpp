@@ -177,4 +177,61 @@ TEST_F(HttpLibraryTest, TheStatusTypeEndsAt511) {
     EXPECT_EQ(511, static_cast<int>(response.getStatus()));
 }
 
+// The field reader refuses more fields than MAX_FIELDS, a longer name than
+// MAX_FIELD_NAME_LENGTH and a longer value than MAX_FIELD_VALUE_LENGTH; the status line reader
+// takes a version, status and reason up to the limits the reply's reader keeps.
+TEST_F(HttpLibraryTest, TheLimitsOfAHead) {
+    using namespace Qmsy::Outbound::detail;
+    const auto fields = [](std::size_t count, std::size_t nameLength, std::size_t valueLength) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) {
+            text += std::string(nameLength - 1, 'n') + static_cast<char>('a' + i % 26) + ": " +
+                    std::string(valueLength, 'v') + "\r\n";
+        }
+        return text + "\r\n";
+    };
+    const struct {
+        const char* label;
+        std::string fields;
+        bool read;
+    } cases[] = {
+        {"the most fields", fields(MAX_FIELDS, 4, 1), true},
+        {"a field more", fields(MAX_FIELDS + 1, 4, 1), false},
+        {"the longest name", fields(1, MAX_FIELD_NAME_LENGTH, 1), true},
+        {"a longer name", fields(1, MAX_FIELD_NAME_LENGTH + 1, 1), false},
+        {"the longest value", fields(1, 4, MAX_FIELD_VALUE_LENGTH), true},
+        {"a longer value", fields(1, 4, MAX_FIELD_VALUE_LENGTH + 1), false},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(c.fields);
+        Poco::Net::MessageHeader header;
+        try {
+            header.read(in);
+            EXPECT_TRUE(c.read) << c.label;
+        } catch (const Poco::Net::MessageException& e) {
+            EXPECT_FALSE(c.read) << c.label << ": " << e.displayText();
+        }
+    }
+    const std::string version(MAX_VERSION_LENGTH - std::string("HTTP/").size(), '1');
+    const struct {
+        std::string line;
+        bool read;
+    } lines[] = {
+        {"HTTP/" + version + " 200 " + std::string(MAX_REASON_LENGTH, 'r'), true},
+        {"HTTP/" + version + "1 200 OK", false},
+        {"HTTP/1.1 2000 OK", false},
+        {"HTTP/1.1 200 " + std::string(MAX_REASON_LENGTH + 1, 'r'), false},
+    };
+    for (const auto& l : lines) {
+        std::istringstream in(l.line + "\r\n\r\n");
+        Poco::Net::HTTPResponse response;
+        try {
+            response.read(in);
+            EXPECT_TRUE(l.read) << l.line;
+        } catch (const Poco::Net::MessageException& e) {
+            EXPECT_FALSE(l.read) << l.line << ": " << e.displayText();
+        }
+    }
+}
+
 }  // namespace

@@ -99,6 +99,7 @@ TEST(ReplyReaderTest, ReadsTheHeadAsWritten) {
         {"HTTP/1.1 200 OK\r\nX-A: \xFF\r\n\r\n", 0, 0, "CutReplyException"},
         {"HTTP/1.1 200 OK\r\nX-A: 1\r\n", 0, 0, "CutReplyException"},
         {"", 0, 0, "NoMessageException"},
+        {"\r\n\r\n", 0, 0, "NoMessageException"},
     };
     for (const auto& c : cases) {
         StringBytes bytes(c.head);
@@ -111,10 +112,59 @@ TEST(ReplyReaderTest, ReadsTheHeadAsWritten) {
             EXPECT_EQ(0u, bytes.left()) << c.head;
         } catch (const Qmsy::Outbound::CutReplyException& e) {
             EXPECT_STREQ("CutReplyException", c.failure) << c.head << ": " << e.displayText();
+            EXPECT_TRUE(reader.begun()) << c.head;
         } catch (const Poco::Net::NoMessageException& e) {
             EXPECT_STREQ("NoMessageException", c.failure) << c.head << ": " << e.displayText();
+            // Blank lines before a status line are no reply.
+            EXPECT_FALSE(reader.begun()) << c.head;
         } catch (const Poco::Net::MessageException& e) {
             EXPECT_STREQ("MessageException", c.failure) << c.head << ": " << e.displayText();
+        }
+    }
+}
+
+// A head is read up to MAX_HEAD_BYTES from its status line through its empty line, whatever
+// blank lines came before it; one longer is refused before the library reads its fields, also
+// an interim one.
+TEST(ReplyReaderTest, AHeadIsBoundedOnItsOwn) {
+    const std::size_t most = Qmsy::Outbound::MAX_HEAD_BYTES;
+    // A head of `size` bytes whose fields fill what the status line and the empty line leave.
+    const auto head = [](std::size_t size) {
+        const std::string status = "HTTP/1.1 200 OK\r\n";
+        const std::string length = "Content-Length: 0\r\n";
+        std::string fields;
+        std::size_t left = size - status.size() - length.size() - 2;
+        while (left > 0) {
+            // Fields of at most 4,000 bytes, each of at least "X: \r\n".
+            const std::size_t field = left > 4005 ? 4000 : left;
+            fields += "X: " + std::string(field - 5, 'v') + "\r\n";
+            left -= field;
+        }
+        return status + length + fields + "\r\n";
+    };
+    const struct {
+        const char* label;
+        std::string reply;
+        bool read;
+    } cases[] = {
+        {"the most", head(most), true},
+        {"the most, after blank lines", "\r\n\r\n" + head(most), true},
+        {"one byte more", head(most + 1), false},
+        {"an interim head one byte longer", head(most + 1).replace(9, 3, "103") + head(100), false},
+    };
+    for (const auto& c : cases) {
+        StringBytes bytes(c.reply);
+        ReplyReader reader(bytes, true, 100, false);
+        Poco::Net::HTTPResponse response;
+        try {
+            EXPECT_EQ(200, reader.readHead(response)) << c.label;
+            EXPECT_TRUE(c.read) << c.label << ": read";
+        } catch (const Poco::DataFormatException& e) {
+            EXPECT_FALSE(c.read) << c.label << ": " << e.displayText();
+            EXPECT_EQ("reply's head longer than " + std::to_string(most) + " bytes", e.message())
+                << c.label;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.label << ": " << e.what();
         }
     }
 }

@@ -47,6 +47,8 @@ class ScriptedTransports {
     // (TunnelProxy::settle), so that what a server wrote or did has come to the client's side
     // over every transport. False, with a test failure, when it does not within 10 seconds.
     bool settle() const { return proxy_.settle(); }
+    // The proxy the transports through a proxy go through.
+    const TunnelProxy& proxy() const { return proxy_; }
 
   private:
     TestCertificates certificates_;

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace QmsyTest {
@@ -55,8 +60,15 @@ Target targetOf(const std::string& head) {
     return target;
 }
 
-// Ends `socket` with a reset (SO_LINGER 0).
+// Ends `socket` with a reset (SO_LINGER 0), once the bytes written on it have reached the other
+// end (none left unacknowledged; a second at most), which reads them before it sees the reset.
 void reset(Poco::Net::StreamSocket& socket) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    int unsent = 0;
+    while (std::chrono::steady_clock::now() < deadline &&
+           ::ioctl(socket.impl()->sockfd(), SIOCOUTQ, &unsent) == 0 && unsent > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     try {
         socket.setLinger(true, 0);
         socket.close();
