@@ -11,7 +11,6 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -138,6 +137,46 @@ class RotationLock {
     int fd_;
 };
 
+// A descriptor open for appending, closed with the object. Opened without blocking, so that a
+// log that cannot take a line at once costs that line, never the process: a FIFO at the log's
+// place with no reader is not opened (ENXIO), and one whose reader has stopped reading refuses
+// what does not fit (EAGAIN). A symbolic link at the log's place is followed.
+class AppendFile {
+  public:
+    explicit AppendFile(const std::string& path)
+        : fd_(::open(path.c_str(),
+                     O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666)) {}
+    ~AppendFile() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+
+    // Appends `text` with one write, so that a line of any length lands whole at the end of the
+    // file even while other processes append to it; the rest of a short write follows, and
+    // what the file refuses (a full FIFO) is lost.
+    void append(const std::string& text) const {
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                return;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+    }
+
+  private:
+    int fd_;
+};
+
 // Rotates a file found over the size, only while it holds the rotation lock. Processes that find
 // it so at once rotate one after another under the lock, each measuring the file again once it
 // holds the lock: the first rotates, the others find the new file and append to it, so no
@@ -154,8 +193,8 @@ void rotateIfNeeded(State& s) {
         return;
     }
     {
-        std::ofstream touch(s.logPath, std::ios::app);
-        if (!touch) {
+        const AppendFile touch(s.logPath);
+        if (!touch.isOpen()) {
             return;
         }
     }
@@ -197,41 +236,6 @@ std::string timestamp() {
     const std::size_t n = std::strftime(buffer, sizeof buffer, "%Y/%m/%d %H:%M:%S", &local);
     return std::string(buffer, n);
 }
-
-// A descriptor open for appending, closed with the object.
-class AppendFile {
-  public:
-    explicit AppendFile(const std::string& path)
-        : fd_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666)) {}
-    ~AppendFile() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    AppendFile(const AppendFile&) = delete;
-    AppendFile& operator=(const AppendFile&) = delete;
-
-    bool isOpen() const { return fd_ >= 0; }
-
-    // Appends `text` with one write, so that a line of any length lands whole at the end of the
-    // file even while other processes append to it; the rest of a short write follows.
-    void append(const std::string& text) const {
-        std::size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                return;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-    }
-
-  private:
-    int fd_;
-};
 
 // The text with every control byte written as an escape, so that one call is one line
 // whatever the text holds. No byte of a two-byte MS932 or a multi-byte UTF-8 character is a
@@ -476,20 +480,17 @@ bool isEnabled(int32_t level) noexcept {
 }
 
 int32_t fileSize(const std::string& path) noexcept {
-    try {
-        std::ifstream in(path, std::ios::in | std::ios::binary);
-        if (!in) {
-            return -1;
-        }
-        in.seekg(0, std::ios::end);
-        const std::streamoff end = in.tellg();
-        if (end < 0) {
-            return -1;
-        }
-        return end > INT32_MAX ? INT32_MAX : static_cast<int32_t>(end);
-    } catch (...) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
         return -1;
     }
+    struct stat st {};
+    const bool measured = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!measured) {
+        return -1;
+    }
+    return st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
 }
 
 namespace {

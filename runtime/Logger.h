@@ -10,7 +10,9 @@
 // `configure` has read a valid LOG_LEVEL. No function here throws. A line that finds the log
 // over its rotation size waits for the rotation lock (`<log>.lock`) about a second at most, and
 // after one such wait in vain no more until the lock is had or the log rotated; without the
-// lock the line is appended to the log unrotated.
+// lock the line is appended to the log unrotated. The log is opened without waiting: a FIFO at
+// its place with no reader, or one too full to take a line at once, costs that line; a
+// symbolic link at its place is followed.
 namespace Qmsy::Logger {
 
 enum Level : int32_t {
@@ -68,7 +70,7 @@ void setEchoStream(std::FILE* stream) noexcept;
 bool isEnabled(int32_t level) noexcept;
 
 // Size in bytes of the file as the rotation check measures it; -1 when the
-// file cannot be opened for reading.
+// file cannot be opened for reading or is not a regular file. Opening does not wait (a FIFO).
 int32_t fileSize(const std::string& path) noexcept;
 
 // The longest value taken whole by shorten, in bytes.

@@ -572,10 +572,10 @@ TEST_F(CybozuAPIClientHttpsTest, ALookupOnAConnectionTheServerClosedGoesOnANewOn
                 std::string(ending == ScriptedHttpServer::AfterStep::CLOSE ? "closing alert"
                                                                            : "no closing alert") +
                 (whileIdle ? ", while idle" : ", as the lookup came");
-            QmsyTest::SoapAnswers soap(
-                {{"BaseGetUsersByLoginName",
-                  R"(<base:BaseGetUsersByLoginNameResponse xmlns:base="urn:base"><returns>)"
-                  R"(<user key="2"/></returns></base:BaseGetUsersByLoginNameResponse>)"}});
+            QmsyTest::SoapAnswers soap(std::map<std::string, std::string>{
+                {"BaseGetUsersByLoginName",
+                 R"(<base:BaseGetUsersByLoginNameResponse xmlns:base="urn:base"><returns>)"
+                 R"(<user key="2"/></returns></base:BaseGetUsersByLoginNameResponse>)"}});
             ScriptedHttpServer peer(soap.responder(), work_->file("tls/server.pem"),
                                     work_->file("tls/server.key"));
             writeIni("HOST_URI=https://127.0.0.1:" + std::to_string(peer.port()));

@@ -46,7 +46,8 @@ std::string exchange(Connection& connection, int32_t pauseMillis = 0) {
 }
 
 // A peer that sends a byte now and then is cut at the deadline of the whole exchange, in
-// whichever part of it it dribbles: the TLS handshake, the reply's header or its body.
+// whichever part of it it dribbles: the proxy's answer to the request for a tunnel, the TLS
+// handshake, the reply's header or its body.
 TEST(ExchangeDeadlineTest, DribblingPeerIsCutAtTheDeadline) {
     const std::string head = DribblingServer::replyHead(100);
     const struct {
@@ -54,15 +55,23 @@ TEST(ExchangeDeadlineTest, DribblingPeerIsCutAtTheDeadline) {
         const char* scheme;
         std::string prompt;
         std::string dribble;
+        // Whether the peer is a proxy in front of an HTTPS peer.
+        bool proxy = false;
     } cases[] = {
         {"body", "http", head, std::string(100, 'x')},
         {"header", "http", "", head + std::string(100, 'x')},
         // A record header announcing 16 KiB of handshake, whose bytes then trickle in.
         {"handshake", "https", std::string("\x16\x03\x03\x40\x00", 5), std::string(200, 'x')},
+        {"tunnel", "https", "",
+         "HTTP/1.1 200 Connection established\r\nX: " + std::string(100, 'x'), true},
     };
     for (const auto& c : cases) {
         DribblingServer peer(c.prompt, c.dribble, DRIBBLE);
-        const std::unique_ptr<Connection> connection = connectionTo(c.scheme, peer.port(), 1);
+        const std::unique_ptr<Connection> connection =
+            c.proxy ? Connection::open(Poco::URI("https://localhost:1/"),
+                                       Qmsy::Outbound::Proxy{"127.0.0.1", peer.port(), "", ""},
+                                       Poco::Timespan(1, 0))
+                    : connectionTo(c.scheme, peer.port(), 1);
         const Clock::time_point start = Clock::now();
         try {
             exchange(*connection);

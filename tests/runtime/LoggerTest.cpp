@@ -563,6 +563,85 @@ TEST_F(LoggerTest, ALockThatCannotBeHadNeitherStopsNorLosesLines) {
     }
 }
 
+// A FIFO at the log's place, with no reader or with a reader that reads nothing, and the
+// rotation off or due before every line (a size below zero): a process logging far more than
+// the FIFO holds ends well within the bound, the lines the FIFO cannot take at once lost. The
+// reader finds the first lines whole and in order; the FIFO stays where it is, never rotated.
+TEST_F(LoggerTest, ALogThatCannotTakeALineAtOnceCostsTheLineNotTheProcess) {
+    const struct {
+        bool reader;
+        const char* rotation;
+        const char* name;
+    } cases[] = {
+        {false, "", "no reader"},
+        {false, "LOTATE_SIZE=-1\nLOTATE_GENERATION=3\n", "no reader, rotation due"},
+        {true, "", "a reader that reads nothing"},
+        {true, "LOTATE_SIZE=-1\nLOTATE_GENERATION=3\n",
+         "a reader that reads nothing, rotation due"},
+    };
+    // Lines shorter than PIPE_BUF, so that each goes into the FIFO whole or not at all.
+    static constexpr int LINES = 250;
+    constexpr int BOUND_SECONDS = 20;
+    const auto body = [](int, int n) { return std::string(4000, static_cast<char>('a' + n % 26)); };
+    // One case in a directory of its own; a failed assertion ends only its case.
+    const auto check = [&body](bool reader, const std::string& rotation) {
+        QmsyTest::TempDir dir;
+        const std::string ini =
+            dir.write("qmsy/bin/qmsy.ini", "LOG_LEVEL=INFO\nFILE_PATH=log.txt\n" + rotation);
+        const std::string log = dir.file("qmsy/bin/log.txt");
+        ASSERT_EQ(0, mkfifo(log.c_str(), 0600));
+        // Opened without waiting for a writer, and read only once the writer has ended.
+        const int readEnd = reader ? open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        ASSERT_EQ(reader, readEnd >= 0);
+
+        EXPECT_TRUE(endsWellWithin(BOUND_SECONDS, ini, [&body] {
+            for (int n = 0; n < LINES; ++n) {
+                Logger::info("p=0 n=" + std::to_string(n) + " " + body(0, n) + " end");
+            }
+        }));
+
+        struct stat logStat {};
+        EXPECT_TRUE(lstat(log.c_str(), &logStat) == 0 && S_ISFIFO(logStat.st_mode))
+            << "the FIFO was moved";
+        EXPECT_FALSE(std::filesystem::exists(log + ".1")) << "rotated";
+        if (readEnd >= 0) {
+            std::string text;
+            char buffer[65536];
+            for (ssize_t n; (n = read(readEnd, buffer, sizeof buffer)) > 0;) {
+                text.append(buffer, static_cast<std::size_t>(n));
+            }
+            close(readEnd);
+            std::vector<int> next(1);
+            const int whole = readProcessLines(text, next, body);
+            EXPECT_GT(whole, 0) << "no line reached the reader";
+            EXPECT_LT(whole, LINES) << "the FIFO never filled";
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c.reader, c.rotation);
+    }
+}
+
+// A symbolic link at the log's place is the administrator's choice: with the rotation off or
+// on, lines go to the file it names and the link stays.
+TEST_F(LoggerTest, ALinkAtTheLogsPlaceIsFollowed) {
+    for (const char* rotation : {"", "LOTATE_SIZE=100000\nLOTATE_GENERATION=3\n"}) {
+        SCOPED_TRACE(rotation);
+        Logger::resetForTesting();
+        const std::string target = dir_.write("elsewhere.log", "");
+        const std::string log =
+            configure(std::string("LOG_LEVEL=INFO\nFILE_PATH=log.txt\n") + rotation);
+        std::filesystem::remove(log);
+        ASSERT_EQ(0, symlink(target.c_str(), log.c_str()));
+        Logger::info("through the link");
+        EXPECT_TRUE(std::filesystem::is_symlink(log));
+        const auto written = lines(QmsyTest::TempDir::read(target));
+        ASSERT_EQ(1u, written.size());
+        EXPECT_NE(std::string::npos, written[0].find(" - through the link")) << written[0];
+    }
+}
+
 // The process's file-mode creation mask, set for the object's life.
 class ScopedUmask {
   public:
