@@ -21,6 +21,7 @@
 #include "net/Pause.h"
 #include "net/Resend.h"
 #include "tests/support/DribblingServer.h"
+#include "tests/support/ExchangePrinting.h"
 #include "tests/support/ScriptedHttpServer.h"
 #include "tests/support/ScriptedTransports.h"
 #include "tests/support/TempDir.h"

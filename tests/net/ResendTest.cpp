@@ -17,6 +17,7 @@
 
 #include "net/CutReplyException.h"
 #include "net/Exchange.h"
+#include "tests/support/ExchangePrinting.h"
 
 namespace {
 
