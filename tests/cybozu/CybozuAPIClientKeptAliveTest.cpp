@@ -28,7 +28,7 @@ using QmsyTest::InspectedCybozuClient;
 using QmsyTest::occurrences;
 using QmsyTest::ScriptedHttpServer;
 using QmsyTest::SoapAnswers;
-using Ending = ScriptedHttpServer::AfterStep;
+using AfterStep = ScriptedHttpServer::AfterStep;
 
 // The warning of a request sent once more.
 const char* const RESENT_WARNING = "failed on a kept-alive connection before any reply came";
@@ -98,6 +98,31 @@ const Operation LOOKUP_OPERATION = {
     "lookup", LOOKUP,
     [](InspectedCybozuClient& client, HvTUser& user) { return client.authenticate(user); }};
 
+// The operations whose request enters something new: an addition, a change of some occurrences
+// of a repeating event (stored as an event of its own) and a message. Each succeeds only with
+// what the peer's answer gives.
+std::vector<Operation> entryOperations() {
+    return {
+        {"addition", "ScheduleAddEvents",
+         [](InspectedCybozuClient& client, HvTUser& user) {
+             auto event = eventOf("-1", "normal");
+             return client.addSchedule(user, event) && event->getId() == "13";
+         }},
+        {"change of one occurrence", "ScheduleModifyRepeatEvents",
+         [](InspectedCybozuClient& client, HvTUser& user) {
+             auto event = eventOf("11", "repeat");
+             return client.updateSchedule(user, event, "1", "20270215") && event->getId() == "14";
+         }},
+        {"message", "MessageCreateThreads",
+         [](InspectedCybozuClient& client, HvTUser& user) {
+             auto message = std::make_shared<Qmsy::Entity::CybozuMessage>();
+             message->setSubject("S");
+             message->addAddressee(user);
+             return client.sendMessage(user, message);
+         }},
+    };
+}
+
 class CybozuAPIClientKeptAliveTest : public QmsyTest::CybozuClientTest {
   protected:
     void SetUp() override {
@@ -125,10 +150,10 @@ class CybozuAPIClientKeptAliveTest : public QmsyTest::CybozuClientTest {
 };
 
 // A read, a change of a whole event, a removal and a leave come to the same when they come
-// twice. The peer ends the kept-alive connection (by the connection's end, a reset, or the page
-// 408 and a close): while it was idle, the request goes on a new connection at once and is sent
-// once; as the request comes, before any byte of its reply, it is sent once more on a new
-// connection, with a warning line. Either way it succeeds.
+// twice. The peer ends the kept-alive connection (by the connection's end, a reset, the page 408
+// and a close, or blank bytes and a close): while it was idle, the request goes on a new
+// connection at once and is sent once; as the request comes, before any byte of its reply, it is
+// sent once more on a new connection, with a warning line. Either way it succeeds.
 TEST_F(CybozuAPIClientKeptAliveTest, ReadsAndIdempotentWritesGoOnANewConnectionWhenTheirsEnded) {
     const Operation operations[] = {
         LOOKUP_OPERATION,
@@ -156,39 +181,44 @@ TEST_F(CybozuAPIClientKeptAliveTest, ReadsAndIdempotentWritesGoOnANewConnectionW
         ScriptedHttpServer::Step step;
     } ends[] = {
         {"closed while idle", true, ScriptedHttpServer::close()},
-        {"reset while idle", true, {std::string(), Ending::RESET}},
+        {"reset while idle", true, {std::string(), AfterStep::RESET}},
         {"closed as it came", false, ScriptedHttpServer::close()},
-        {"reset as it came", false, {std::string(), Ending::RESET}},
-        {"answered 408 as it came", false, {timeOutPage, Ending::CLOSE}},
+        {"reset as it came", false, {std::string(), AfterStep::RESET}},
+        {"answered 408 as it came", false, {timeOutPage, AfterStep::CLOSE}},
+        {"blank bytes and a close as it came", false, {"\r\n", AfterStep::CLOSE}},
     };
     for (const auto& end : ends) {
         for (const Operation& operation : operations) {
             const std::string what = std::string(operation.name) + ", " + end.how;
-            SoapAnswers soap(answers());
-            ScriptedHttpServer peer(soap.responder());
-            HvTUser taro = cybozuUser("taro", "pw");
-            const auto client = clientOf(peer, taro);
-            const std::size_t before = logText().size();
-            if (end.whileIdle) {
-                EXPECT_TRUE(peer.actOnIdle(end.step)) << what;
-            } else {
-                soap.takeNext(end.step);
-            }
+            try {
+                SoapAnswers soap(answers());
+                ScriptedHttpServer peer(soap.responder());
+                HvTUser taro = cybozuUser("taro", "pw");
+                const auto client = clientOf(peer, taro);
+                const std::size_t before = logText().size();
+                if (end.whileIdle) {
+                    EXPECT_TRUE(peer.actOnIdle(end.step)) << what;
+                } else {
+                    soap.takeNext(end.step);
+                }
 
-            EXPECT_TRUE(operation.run(*client, taro)) << what;
-            std::vector<std::string> expected{std::string("1 ") + LOOKUP};
-            if (!end.whileIdle) {
-                expected.push_back(std::string("1 ") + operation.action);
-            }
-            expected.push_back(std::string("2 ") + operation.action);
-            EXPECT_EQ(expected, seen(peer)) << what;
-            const std::string log = logText().substr(before);
-            EXPECT_EQ(end.whileIdle ? 0u : 1u, occurrences(log, RESENT_WARNING)) << what;
-            if (!end.whileIdle) {
-                EXPECT_NE(std::string::npos,
-                          log.find("[W][test] - USERSID[-1] " + std::string(operation.action) +
-                                   " " + RESENT_WARNING))
-                    << what;
+                EXPECT_TRUE(operation.run(*client, taro)) << what;
+                std::vector<std::string> expected{std::string("1 ") + LOOKUP};
+                if (!end.whileIdle) {
+                    expected.push_back(std::string("1 ") + operation.action);
+                }
+                expected.push_back(std::string("2 ") + operation.action);
+                EXPECT_EQ(expected, seen(peer)) << what;
+                const std::string log = logText().substr(before);
+                EXPECT_EQ(end.whileIdle ? 0u : 1u, occurrences(log, RESENT_WARNING)) << what;
+                if (!end.whileIdle) {
+                    EXPECT_NE(std::string::npos,
+                              log.find("[W][test] - USERSID[-1] " + std::string(operation.action) +
+                                       " " + RESENT_WARNING))
+                        << what;
+                }
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << what << ": " << e.what();
             }
         }
     }
@@ -199,47 +229,110 @@ TEST_F(CybozuAPIClientKeptAliveTest, ReadsAndIdempotentWritesGoOnANewConnectionW
 // kept alive is still open, so that it never meets one the peer closed meanwhile; and it is
 // never sent twice, also when its connection closes without an answer.
 TEST_F(CybozuAPIClientKeptAliveTest, EntriesGoOnANewConnectionAndAreSentOnce) {
-    const Operation operations[] = {
-        {"addition", "ScheduleAddEvents",
-         [](InspectedCybozuClient& client, HvTUser& user) {
-             auto event = eventOf("-1", "normal");
-             return client.addSchedule(user, event) && event->getId() == "13";
-         }},
-        {"change of one occurrence", "ScheduleModifyRepeatEvents",
-         [](InspectedCybozuClient& client, HvTUser& user) {
-             auto event = eventOf("11", "repeat");
-             return client.updateSchedule(user, event, "1", "20270215") && event->getId() == "14";
-         }},
-        {"message", "MessageCreateThreads",
-         [](InspectedCybozuClient& client, HvTUser& user) {
-             auto message = std::make_shared<Qmsy::Entity::CybozuMessage>();
-             message->setSubject("S");
-             message->addAddressee(user);
-             return client.sendMessage(user, message);
-         }},
-    };
-    for (const Operation& operation : operations) {
+    for (const Operation& operation : entryOperations()) {
         const std::string action = operation.action;
-        SoapAnswers soap(answers());
-        ScriptedHttpServer peer(soap.responder());
-        HvTUser taro = cybozuUser("taro", "pw");
-        const auto client = clientOf(peer, taro);
-        EXPECT_TRUE(peer.closeIdle(Ending::CLOSE)) << operation.name;
-        EXPECT_TRUE(operation.run(*client, taro)) << operation.name;
-        EXPECT_TRUE(operation.run(*client, taro)) << operation.name << ", on an open connection";
-        EXPECT_TRUE(LOOKUP_OPERATION.run(*client, taro)) << operation.name;
-        soap.takeNext(ScriptedHttpServer::close());
-        EXPECT_FALSE(operation.run(*client, taro)) << operation.name << ", not answered";
-        EXPECT_EQ(
-            (std::vector<std::string>{"1 " + std::string(LOOKUP), "2 " + action, "3 " + action,
-                                      "3 " + std::string(LOOKUP), "4 " + action}),
-            seen(peer))
-            << operation.name;
-        EXPECT_EQ(0u, occurrences(logText(), RESENT_WARNING)) << operation.name;
-        EXPECT_EQ(1u, occurrences(logText(), "[E][test] - USERSID[-1] " + action +
+        try {
+            SoapAnswers soap(answers());
+            ScriptedHttpServer peer(soap.responder());
+            HvTUser taro = cybozuUser("taro", "pw");
+            const auto client = clientOf(peer, taro);
+            EXPECT_TRUE(peer.closeIdle(AfterStep::CLOSE)) << operation.name;
+            EXPECT_TRUE(operation.run(*client, taro)) << operation.name;
+            EXPECT_TRUE(operation.run(*client, taro))
+                << operation.name << ", on an open connection";
+            EXPECT_TRUE(LOOKUP_OPERATION.run(*client, taro)) << operation.name;
+            soap.takeNext(ScriptedHttpServer::close());
+            EXPECT_FALSE(operation.run(*client, taro)) << operation.name << ", not answered";
+            EXPECT_EQ(
+                (std::vector<std::string>{"1 " + std::string(LOOKUP), "2 " + action, "3 " + action,
+                                          "3 " + std::string(LOOKUP), "4 " + action}),
+                seen(peer))
+                << operation.name;
+            EXPECT_EQ(0u, occurrences(logText(), RESENT_WARNING)) << operation.name;
+            EXPECT_EQ(1u,
+                      occurrences(logText(), "[E][test] - USERSID[-1] " + action +
                                                  " was sent but not answered: the entry may or "
                                                  "may not have been stored; it is not sent again"))
-            << operation.name;
+                << operation.name;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << operation.name << ": " << e.what();
+        }
+    }
+}
+
+// An entry that went out whole and was answered by anything but Cybozu Office's own answer (a
+// gateway's or a web server's error page, a page with status 200 that is no SOAP envelope) may or
+// may not have been stored: the operation fails (for a status other than 200 by the client's
+// exception) with the error line that says so, once, and the entry is not sent again. A SOAP
+// fault is Cybozu Office's refusal, and success its acceptance: no such line.
+TEST_F(CybozuAPIClientKeptAliveTest, AnEntryAnsweredByAnotherThanCybozuOfficeMayHaveBeenStored) {
+    const auto page = [](const std::string& status) {
+        const std::string html = "<html><head><title>" + status + "</title></head><body><h1>" +
+                                 status + "</h1></body></html>\n";
+        return "HTTP/1.1 " + status +
+               "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(html.size()) +
+               "\r\nConnection: close\r\n\r\n" + html;
+    };
+    const std::string fault =
+        "<soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code><soap:Reason>"
+        "<soap:Text>busy</soap:Text></soap:Reason><soap:Detail><code>30000</code>"
+        "<diagnosis>busy</diagnosis></soap:Detail></soap:Fault>";
+    const struct {
+        const char* name;
+        // What takes the entry instead of its answer; no bytes: none does.
+        ScriptedHttpServer::Step step;
+        // What Cybozu Office answers in the SOAP body instead of success; empty: success.
+        std::string body;
+        // A status other than 200, which the operation throws as Qmsy::Exception.
+        bool thrown;
+        bool uncertain;
+    } replies[] = {
+        {"a gateway's 504", {page("504 Gateway Time-out"), AfterStep::CLOSE}, "", true, true},
+        {"a gateway's 502", {page("502 Bad Gateway"), AfterStep::CLOSE}, "", true, true},
+        {"a 503", {page("503 Service Unavailable"), AfterStep::CLOSE}, "", true, true},
+        {"a page with status 200", {page("200 OK"), AfterStep::CLOSE}, "", false, true},
+        {"a SOAP fault", {}, fault, false, false},
+        {"success", {}, "", false, false},
+    };
+    for (const Operation& operation : entryOperations()) {
+        for (const auto& reply : replies) {
+            const std::string what = std::string(operation.name) + ", " + reply.name;
+            try {
+                SoapAnswers soap(answers());
+                ScriptedHttpServer peer(soap.responder());
+                HvTUser taro = cybozuUser("taro", "pw");
+                const auto client = clientOf(peer, taro);
+                const std::size_t before = logText().size();
+                if (!reply.step.bytes.empty()) {
+                    soap.takeNext(reply.step);
+                }
+                if (!reply.body.empty()) {
+                    soap.answer(operation.action, reply.body);
+                }
+                bool succeeded = false;
+                try {
+                    succeeded = operation.run(*client, taro);
+                    EXPECT_FALSE(reply.thrown) << what << ": nothing thrown";
+                } catch (const Qmsy::Exception& e) {
+                    EXPECT_TRUE(reply.thrown) << what << ": " << e.what();
+                }
+                EXPECT_EQ(reply.step.bytes.empty() && reply.body.empty(), succeeded) << what;
+                EXPECT_EQ((std::vector<std::string>{"1 " + std::string(LOOKUP),
+                                                    "2 " + std::string(operation.action)}),
+                          seen(peer))
+                    << what;
+                const std::string log = logText().substr(before);
+                EXPECT_EQ(
+                    reply.uncertain ? 1u : 0u,
+                    occurrences(log, "[E][test] - USERSID[-1] " + std::string(operation.action) +
+                                         " was sent but not answered: the entry may or may "
+                                         "not have been stored; it is not sent again"))
+                    << what << ", the log: " << log;
+                EXPECT_EQ(0u, occurrences(log, RESENT_WARNING)) << what;
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << what << ": " << e.what();
+            }
+        }
     }
 }
 
@@ -341,7 +434,7 @@ TEST_F(CybozuAPIClientKeptAliveTest, OnlyAReusedConnectionThatGaveNoReplyIsTried
         const auto client = clientOf(peer, taro);
         const std::size_t before = logText().size();
         if (c.idleClosed) {
-            EXPECT_TRUE(peer.closeIdle(Ending::CLOSE)) << c.what;
+            EXPECT_TRUE(peer.closeIdle(AfterStep::CLOSE)) << c.what;
         }
         for (const ScriptedHttpServer::Step& misanswer : c.misanswers) {
             soap.takeNext(misanswer);

@@ -190,6 +190,8 @@ TEST_F(ExchangeTest, OnlyAWholeReplyIsAnAnswer) {
     } cases[] = {
         {"length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nwhole", "whole"},
         {"up to the end", closing + "whole", "whole"},
+        {"HTTP/1.0 up to the end", "HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n\r\nwhole",
+         "whole"},
         {"chunks", chunked + "5\r\nwhole\r\n0\r\n\r\n", "whole"},
         {"chunks with extensions and trailers",
          chunked + "2;a=b\r\nwh\r\n3 \r\nole\r\n0\r\nX-A: 1\r\nX-B: 2\r\n\r\n", "whole"},
@@ -278,8 +280,11 @@ TEST_F(ExchangeTest, OnlyAWholeReplyIsAnAnswer) {
             for (const auto& c : cases) {
                 const std::string label =
                     std::string(c.label) + ", " + end.name + ", " + transport.name;
-                // A body the connection's end delimits is whole only after a clean end.
-                const bool toTheEnd = c.reply.rfind(closing, 0) == 0;
+                // A body the connection's end delimits (neither sized nor chunked) is whole only
+                // after a clean end.
+                const bool toTheEnd = c.body != nullptr &&
+                                      c.reply.find("Content-Length") == std::string::npos &&
+                                      c.reply.find("Transfer-Encoding") == std::string::npos;
                 const char* expected = toTheEnd && !end.clean ? nullptr : c.body;
                 try {
                     const std::unique_ptr<Connection> session =

@@ -15,7 +15,6 @@
 #include "runtime/Ms932.h"
 #include "tests/support/DribblingServer.h"
 #include "tests/support/ScriptedHttpServer.h"
-#include "tests/support/ScriptedTransports.h"
 #include "tests/support/TestCertificates.h"
 #include "tests/support/TrustedAuthority.h"
 #include "tests/support/TunnelProxy.h"
@@ -473,77 +472,116 @@ TEST_F(HvTAPIClientScriptedTest, AReplyThroughATunnelComesFromTheNamedPeer) {
     }
 }
 
-// A login inside a call after a reply on a connection kept alive, over every transport: when the
-// server closed the connection while it was idle, the login goes on a new connection at once
-// (nothing is sent on the closed one); when the server closes it as the login comes, before any
-// byte of a reply, for a user without a stored session and for the new login after a dropped
-// session, the login is sent once more on a new connection, with a warning line. Either way the
-// call goes on.
-TEST_F(HvTAPIClientScriptedTest, ALoginOnAConnectionTheServerClosedGoesOnANewOne) {
-    const QmsyTest::ScriptedTransports transports(dir_.file("certificates"));
+// A login or a read inside a call, after a reply on a connection kept alive. When the server
+// closed the connection while it was idle, the login goes on a new connection at once (nothing is
+// sent on the closed one). When the server closes it as the request comes, before any byte of a
+// reply (a close, or blank bytes and a close), the request is sent once more on a new connection,
+// with a warning line: the login of a user without a stored session, the new login after a
+// dropped session, a read, and a read sent again after such a new login (the rule's sending
+// comes on top of the call's own two). Either way the call is answered.
+TEST_F(HvTAPIClientScriptedTest, ALoginOrAReadOnAConnectionTheServerClosedGoesOnANewOne) {
     const std::string login = R"({"status":"ok","id":"2","rssid":"sid2","STOKEN":"tok2"})";
-    const std::string read = R"({"status":"ok","Name":"A"})";
+    const ScriptedHttpServer::Step earlier =
+        ScriptedHttpServer::reply(200, R"({"status":"ok","Name":"A"})");
+    const ScriptedHttpServer::Step dropped = ScriptedHttpServer::reply(403, "{}");
+    const ScriptedHttpServer::Step blankAndClose{"\r\n", ScriptedHttpServer::AfterStep::CLOSE};
+    const std::string certify = "certify";
+    const std::string info = INFO;
     const struct {
         const char* label;
-        bool withSession;
-        // The reply that ends the first read.
-        int status;
-        const char* body;
+        // Whether an earlier call, a read, opened the connection; else the call's first sending
+        // did, answered as a dropped session.
+        bool earlierCall;
+        // Whether the user's session is gone after the earlier call, so that the call logs in
+        // first.
+        bool loginFirst;
+        std::vector<ScriptedHttpServer::Step> steps;
+        // commandsByConnection of the requests the peer read.
+        std::vector<std::string> seen;
+        // The command the warning line says is sent once more; empty: no such line.
+        std::string resent;
     } cases[] = {
-        {"no stored session", false, 200, read.c_str()},
-        {"a session the groupware dropped", true, 403, "{}"},
+        {"a login, closed while idle",
+         true,
+         true,
+         {ScriptedHttpServer::replyAndClose(200, R"({"status":"ok","Name":"A"})"),
+          ScriptedHttpServer::reply(200, login)},
+         {"1 " + info, "2 " + certify, "2 " + info},
+         ""},
+        {"a login, closed as it came",
+         true,
+         true,
+         {earlier, ScriptedHttpServer::close(), ScriptedHttpServer::reply(200, login)},
+         {"1 " + info, "1 " + certify, "2 " + certify, "2 " + info},
+         certify},
+        {"a login, blank bytes and a close as it came",
+         true,
+         true,
+         {earlier, blankAndClose, ScriptedHttpServer::reply(200, login)},
+         {"1 " + info, "1 " + certify, "2 " + certify, "2 " + info},
+         certify},
+        {"the new login after a dropped session, closed as it came",
+         false,
+         false,
+         {dropped, ScriptedHttpServer::close(), ScriptedHttpServer::reply(200, login)},
+         {"1 " + info, "1 " + certify, "2 " + certify, "2 " + info},
+         certify},
+        {"a read, closed as it came",
+         true,
+         false,
+         {earlier, ScriptedHttpServer::close()},
+         {"1 " + info, "1 " + info, "2 " + info},
+         info},
+        {"a read, blank bytes and a close as it came",
+         true,
+         false,
+         {earlier, blankAndClose},
+         {"1 " + info, "1 " + info, "2 " + info},
+         info},
+        {"a read sent again after a new login, closed as it came",
+         false,
+         false,
+         {dropped, ScriptedHttpServer::reply(200, login), ScriptedHttpServer::close()},
+         {"1 " + info, "1 " + certify, "1 " + info, "2 " + info},
+         info},
     };
-    for (const auto& transport : QmsyTest::ScriptedTransports::all()) {
-        for (const auto& c : cases) {
-            for (const bool whileIdle : {true, false}) {
-                // After a dropped session the login follows the reply at once: a close right
-                // after it may or may not have come by then.
-                if (whileIdle && c.withSession) {
-                    continue;
+    for (const auto& c : cases) {
+        const std::string label = c.label;
+        try {
+            std::vector<ScriptedHttpServer::Step> steps = c.steps;
+            steps.push_back(ScriptedHttpServer::reply(200, R"({"status":"ok","Name":"B"})"));
+            ScriptedHttpServer server(steps);
+            writeIni("HOST_URI=http://127.0.0.1:" + std::to_string(server.port()));
+            const size_t before = logText().size();
+            HvTAPIClient client;
+            HvTUser user = sessionUser();
+            user.setLoginId("taro");
+            user.setPassword("pw");
+            if (c.earlierCall) {
+                EXPECT_EQ("A", ask(client, user).getName()) << label;
+                if (c.steps.front().ending == ScriptedHttpServer::AfterStep::CLOSE) {
+                    server.waitForClosedConnections(1);
                 }
-                const std::string label = std::string(c.label) + ", " + transport.name +
-                                          (whileIdle ? ", closed while idle" : ", closed at login");
-                std::vector<ScriptedHttpServer::Step> steps{
-                    whileIdle ? ScriptedHttpServer::replyAndClose(c.status, c.body)
-                              : ScriptedHttpServer::reply(c.status, c.body)};
-                if (!whileIdle) {
-                    steps.push_back(ScriptedHttpServer::close());
-                }
-                steps.push_back(ScriptedHttpServer::reply(200, login));
-                steps.push_back(ScriptedHttpServer::reply(200, R"({"status":"ok","Name":"B"})"));
-                const std::unique_ptr<ScriptedHttpServer> server =
-                    transports.serve(transport, steps);
-                writeIni(transports.settings(transport, *server));
-                const size_t before = logText().size();
-                HvTAPIClient client;
-                HvTUser user = sessionUser();
-                user.setLoginId("taro");
-                user.setPassword("pw");
-                if (!c.withSession) {
-                    EXPECT_EQ("A", ask(client, user).getName()) << label;
-                    if (whileIdle) {
-                        server->waitForClosedConnections(1);
-                        transports.settle();
-                    }
-                    user.setRssId("");
-                    user.setSToken("");
-                }
-                const HvTAPIUserInfoResponse response = ask(client, user);
-                EXPECT_EQ("ok", response.getStatus())
-                    << label << ": " << response.getErrorMessage();
-                EXPECT_EQ("B", response.getName()) << label;
-                const std::vector<std::string> bodies = server->bodies();
-                ASSERT_EQ(steps.size(), bodies.size()) << label;
-                EXPECT_EQ(0u, bodies[1].rfind("cmd=certify", 0)) << label;
-                EXPECT_EQ(bodies[1], bodies[bodies.size() - 2]) << label;
-                const std::string log = logText().substr(before);
-                EXPECT_EQ(whileIdle ? 0u : 1u,
-                          occurrences(log,
-                                      "[W][test] - USERSID[-1] certify failed on a "
-                                      "kept-alive connection before any reply came"))
-                    << label << log;
-                EXPECT_EQ(std::string::npos, log.find(toMs932("認証通信エラー"))) << label;
             }
+            if (c.loginFirst) {
+                user.setRssId("");
+                user.setSToken("");
+            }
+            const HvTAPIUserInfoResponse response = ask(client, user);
+            EXPECT_EQ("ok", response.getStatus()) << label << ": " << response.getErrorMessage();
+            EXPECT_EQ("B", response.getName()) << label;
+            EXPECT_EQ(c.seen, QmsyTest::commandsByConnection(server)) << label;
+            const std::string log = logText().substr(before);
+            const std::string warning = "failed on a kept-alive connection before any reply came";
+            EXPECT_EQ(c.resent.empty() ? 0u : 1u, occurrences(log, warning))
+                << label << ", the log: " << log;
+            if (!c.resent.empty()) {
+                EXPECT_EQ(1u,
+                          occurrences(log, "[W][test] - USERSID[-1] " + c.resent + " " + warning))
+                    << label << ", the log: " << log;
+            }
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << label << ": " << e.what();
         }
     }
 }

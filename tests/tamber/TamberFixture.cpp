@@ -9,6 +9,7 @@
 #include "runtime/Logger.h"
 #include "store/ServiceManager.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ScriptedHttpServer.h"
 
 namespace QmsyTest {
 
@@ -204,6 +205,19 @@ void logIn(Qmsy::Outbound::Transport& transport, std::string& sessionId, std::st
     sessionId = response.member("rssid");
     token = response.member("STOKEN");
     userId = response.member("id");
+}
+
+std::vector<std::string> commandsByConnection(const ScriptedHttpServer& peer) {
+    std::vector<std::string> seen;
+    for (const ScriptedHttpServer::Request& request : peer.requests()) {
+        const std::string field = request.body.substr(0, request.body.find('&'));
+        const std::string::size_type equals = field.find('=');
+        const std::string name = field.substr(0, equals);
+        seen.push_back(
+            std::to_string(request.connection) + " " +
+            (name == "cmd" && equals != std::string::npos ? field.substr(equals + 1) : name));
+    }
+    return seen;
 }
 
 }  // namespace QmsyTest

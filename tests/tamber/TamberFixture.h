@@ -143,4 +143,11 @@ std::string exchange(Qmsy::Outbound::Transport& transport, Qmsy::API::HvTAPIBase
 void logIn(Qmsy::Outbound::Transport& transport, std::string& sessionId, std::string& token,
            std::string& userId);
 
+class ScriptedHttpServer;
+
+// "<connection> <command>" of each request `peer` read, in order: the connection as the peer
+// counted it (from 1), the command the body's first field "cmd" names (else that field's name,
+// as "multicmd").
+std::vector<std::string> commandsByConnection(const ScriptedHttpServer& peer);
+
 }  // namespace QmsyTest
