@@ -15,9 +15,20 @@ A test has:
   self.login(login)       through the option menu: the user's link (via="link"), the user's
                           form (via="form") or the typed login form (via="typed", password=)
   self.open(page, **q)    a console page by its code and query parameters
+  self.navigate(action)   runs `action`, which leaves the page shown (a click on a link or on a
+                          button that submits, a confirmation accepted, a step in the history,
+                          a reload, a `get`), and returns once that page is gone and the one
+                          loaded in its place is complete: every page a scenario loads, it
+                          loads through this
+  self.follow(element)    navigate(element.click): a link, or a button that submits
+                          (confirm=True: accepting the confirmation the click asks)
+  self.load(url)          navigate(lambda: browser.get(url))
+  self.wait_until(condition, what)
+                          for what a page's script does while the page stays (a list redrawn,
+                          a message shown): waits until `condition()` answers a true value
+  self.confirmation()     the confirmation (or alert) the page shows, once it is open
   self.body_text()        the text of the page as the browser reads it (pages are
                           Shift_JIS: self.character_set() is what the browser decoded)
-  self.wait_for_page()    after a click that loads a page
   self.session_cookie()   the value of the "sync_session" cookie, or None
   self.sync               the synchronisation program's stand-in on the tree: users rows,
                           lock directories, log rows, held write transactions
@@ -44,6 +55,7 @@ import tempfile
 import unittest
 import urllib.parse
 import urllib.request
+import uuid
 
 sys.dont_write_bytecode = True
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -52,8 +64,11 @@ sys.path[:0] = [os.path.join(TOP, "standin", "relay"), os.path.join(TOP, "standi
 import sync_standin  # noqa: E402
 from relay_standin import state as relay_state  # noqa: E402
 from selenium import webdriver  # noqa: E402
+from selenium.common.exceptions import (  # noqa: E402
+    JavascriptException, NoSuchElementException, StaleElementReferenceException)
 from selenium.webdriver.chrome.service import Service  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.support import expected_conditions  # noqa: E402
 from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
 CONSOLE_SERVER = os.path.join(TOP, "scripts", "console_server.py")
@@ -175,37 +190,77 @@ class ConsoleBrowserTest(unittest.TestCase):
 
     # Navigation -------------------------------------------------------------------
 
-    def wait_for_page(self):
-        WebDriverWait(self.browser, PAGE_TIMEOUT).until(
-            lambda browser: browser.execute_script("return document.readyState") == "complete")
+    def navigate(self, action):
+        """Runs `action`, which makes the browser leave the page it shows, and returns once
+        that page is gone and the one loaded in its place has loaded (readyState "complete").
+        The page being left is complete too, and a click or a submit may return before its
+        navigation has begun, so the document left carries a mark of this call, and the wait
+        is for a complete document without it (a new one, or one the history brings back).
+        An action that opens a confirmation accepts it itself. Raises TimeoutException when
+        no other page is complete within PAGE_TIMEOUT seconds."""
+        address = self.browser.current_url
+        # A mark on the document, not the staleness of an element of it: while the next page
+        # commits, ChromeDriver at times answers a look at an element of the page left with an
+        # inspector error ("Node with given id does not belong to the document").
+        mark = uuid.uuid4().hex
+        self.browser.execute_script("document.harnessLeaving = arguments[0]", mark)
+        action()
+        # A look cut off by the document's unloading is a look again.
+        WebDriverWait(self.browser, PAGE_TIMEOUT, ignored_exceptions=(JavascriptException,)).until(
+            lambda browser: browser.execute_script(
+                "return document.harnessLeaving !== arguments[0] && document.readyState === 'complete'", mark),
+            "no page loaded in place of " + address)
+
+    def follow(self, element, confirm=False):
+        """Clicks a link, or a button that submits its form, and waits for the page it loads
+        (see navigate). With `confirm` the click asks a confirmation first, which is accepted."""
+        def click():
+            element.click()
+            if confirm:
+                self.confirmation().accept()
+        self.navigate(click)
+
+    def wait_until(self, condition, what):
+        """Waits until `condition()` answers a true value and returns that value: for what a
+        script of the page does while the page stays (a list redrawn, a message shown). An
+        element not found or gone stale meanwhile counts as "not yet". Raises
+        TimeoutException naming `what` after PAGE_TIMEOUT seconds."""
+        return WebDriverWait(self.browser, PAGE_TIMEOUT,
+                             ignored_exceptions=(NoSuchElementException, StaleElementReferenceException)).until(
+            lambda browser: condition(), "not seen within %d seconds: %s" % (PAGE_TIMEOUT, what))
+
+    def confirmation(self):
+        """The confirmation (window.confirm) or alert the page shows, once it is open."""
+        return WebDriverWait(self.browser, PAGE_TIMEOUT).until(
+            expected_conditions.alert_is_present(), "no confirmation was asked")
 
     def open(self, page="", **query):
         """Opens the console with the page code and query parameters."""
         parameters = urllib.parse.urlencode(dict({"page": page} if page else {}, **query))
-        self.browser.get(self.console.console_url + ("?" + parameters if parameters else ""))
-        self.wait_for_page()
+        self.load(self.console.console_url + ("?" + parameters if parameters else ""))
+
+    def load(self, url):
+        """Loads `url` in the browser (see navigate)."""
+        self.navigate(lambda: self.browser.get(url))
 
     def login(self, login, via="link", password=None):
         """Logs in through the option menu: the user's link (GET), the user's form (POST), or
         the typed form (POST) with `password` (the seeded one when None)."""
-        self.browser.get(self.console.menu)
-        self.wait_for_page()
+        self.load(self.console.menu)
         row = "//tr[td[2][normalize-space()=%s]]" % json.dumps(login)
         if via == "link":
-            self.browser.find_element(By.XPATH, row + "//a").click()
+            self.follow(self.browser.find_element(By.XPATH, row + "//a"))
         elif via == "form":
-            self.browser.find_element(By.XPATH, row + "//button").click()
+            self.follow(self.browser.find_element(By.XPATH, row + "//button"))
         elif via == "typed":
             form = "//form[.//input[@name='uid' and not(@type='hidden')]]"
             self.browser.find_element(By.XPATH, form + "//input[@name='uid']").send_keys(login)
             self.browser.find_element(By.XPATH, form + "//input[@name='pass']").send_keys(
                 self.console.password(login) if password is None else password)
-            self.browser.find_element(By.XPATH, form + "//button").click()
+            self.follow(self.browser.find_element(By.XPATH, form + "//button"))
         else:
             raise ValueError(via)
-        WebDriverWait(self.browser, PAGE_TIMEOUT).until(
-            lambda browser: browser.current_url.startswith(self.console.console_url))
-        self.wait_for_page()
+        self.assertTrue(self.browser.current_url.startswith(self.console.console_url), self.browser.current_url)
 
     def body_text(self):
         return self.browser.find_element(By.TAG_NAME, "body").text

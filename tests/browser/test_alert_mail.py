@@ -58,8 +58,7 @@ class AlertMailTest(ConsoleBrowserTest):
         self.browser.find_element(By.ID, "smtp-not-use-tls").click()
         self.field("alert-from", "alert@example.com")
         self.field("alert-to", "admin@example.com")
-        self.browser.find_element(By.ID, "update").click()
-        self.wait_for_page()
+        self.follow(self.browser.find_element(By.ID, "update"))
         self.assertEqual("更新が完了しました。", self.browser.find_element(By.ID, "message").text)
 
         self.open("aam")
@@ -69,8 +68,7 @@ class AlertMailTest(ConsoleBrowserTest):
         self.assertNotIn("never-shown", self.browser.page_source)
         self.assertTrue(self.browser.find_element(By.ID, "alert-enable").is_selected())
 
-        self.browser.find_element(By.ID, "send").click()
-        self.wait_for_page()
+        self.follow(self.browser.find_element(By.ID, "send"))
         self.assertEqual("アラートメールをテスト送信しました。",
                          self.browser.find_element(By.ID, "message").text)
         mails = self.mails(1)
@@ -80,8 +78,7 @@ class AlertMailTest(ConsoleBrowserTest):
         self.assertIn("対象ユーザー: [-1] テスト送信", mails[0]["body"])
         self.assertNotIn("never-shown", self.console.log_text())
         # The notice leads back to the form.
-        self.browser.find_element(By.LINK_TEXT, "戻る").click()
-        self.wait_for_page()
+        self.follow(self.browser.find_element(By.LINK_TEXT, "戻る"))
         self.assertEqual(str(self.smtp_port),
                          self.browser.find_element(By.ID, "smtp-port").get_attribute("value"))
 
@@ -90,12 +87,10 @@ class AlertMailTest(ConsoleBrowserTest):
         self.open("aam")
         self.field("smtp-host", "typed.example")
         Select(self.browser.find_element(By.ID, "smtp-auth")).select_by_value("LOGIN")
-        self.browser.find_element(By.ID, "update").click()
-        self.wait_for_page()
+        self.follow(self.browser.find_element(By.ID, "update"))
         self.assertEqual("認証タイプが NONE でない場合、ユーザーを入力してください。",
                          self.browser.find_element(By.ID, "message").text)
-        self.browser.find_element(By.LINK_TEXT, "戻る").click()
-        self.wait_for_page()
+        self.follow(self.browser.find_element(By.LINK_TEXT, "戻る"))
         self.assertEqual("typed.example", self.browser.find_element(By.ID, "smtp-host").get_attribute("value"))
         self.assertEqual("LOGIN", Select(self.browser.find_element(By.ID, "smtp-auth"))
                          .first_selected_option.get_attribute("value"))
@@ -105,8 +100,7 @@ class AlertMailTest(ConsoleBrowserTest):
         self.login("taro")
         self.open("aam")
         self.assertEqual("管理者でなければ表示できません。", self.browser.find_element(By.ID, "message").text)
-        self.browser.find_element(By.LINK_TEXT, "戻る").click()
-        self.wait_for_page()
+        self.follow(self.browser.find_element(By.LINK_TEXT, "戻る"))
         self.assertEqual(self.console.console_url + "?page=cs", self.browser.current_url)
         self.assertTrue(self.browser.find_element(By.ID, "settings").is_displayed())
 
@@ -120,8 +114,7 @@ class AlertMailTest(ConsoleBrowserTest):
             "area.name = field.name;"
             "area.value = 'a@example.com\\r\\nBcc: x@example.com';"
             "field.replaceWith(area);")
-        self.browser.find_element(By.ID, "update").click()
-        self.wait_for_page()
+        self.follow(self.browser.find_element(By.ID, "update"))
         self.assertEqual("送信元メールアドレスに改行などの制御文字は使用できません。",
                          self.browser.find_element(By.ID, "message").text)
 

@@ -6,8 +6,7 @@ import json
 import os
 import unittest
 
-from browser_harness import DEFAULT_SEED, PAGE_TIMEOUT, By, ConsoleBrowserTest, WebDriverWait
-from selenium.webdriver.support import expected_conditions
+from browser_harness import DEFAULT_SEED, By, ConsoleBrowserTest
 from selenium.webdriver.support.ui import Select
 
 NAME_MARKUP = '<b id="name-markup">山田</b> 太郎'
@@ -37,8 +36,7 @@ class CalendarSettingsTest(ConsoleBrowserTest):
         return self.browser.find_element(By.ID, element_id)
 
     def submit(self, button="update"):
-        self.element(button).click()
-        self.wait_for_page()
+        self.follow(self.element(button))
 
     def fill_caldav(self, url, calendar_id="dav-user", password="dav-pass"):
         self.element("status-sync").click()
@@ -81,8 +79,7 @@ class CalendarSettingsTest(ConsoleBrowserTest):
         self.assertEqual({"timezone": "Asia/Bangkok"}, json.loads(settings["setting"]))
 
         # Back to the form: the CalDAV target, the password never sent back; an immediate run.
-        self.browser.find_element(By.LINK_TEXT, "戻る").click()
-        self.wait_for_page()
+        self.follow(self.browser.find_element(By.LINK_TEXT, "戻る"))
         self.assertTrue(self.element("target-caldav").is_selected())
         self.assertEqual("https://dav.example.test/cal/", self.element("calendar-url").get_attribute("value"))
         self.assertEqual("", self.element("calendar-password").get_attribute("value"))
@@ -100,22 +97,19 @@ class CalendarSettingsTest(ConsoleBrowserTest):
 
         # A refusal at the relay stores nothing.
         self.relay.set_mode("access_denied")
-        self.element("auth-link").click()
-        self.wait_for_page()
+        self.follow(self.element("auth-link"))
         self.assertEqual("Google認証に失敗しました。", self.element("message").text)
         self.assertIsNone(self.auth())
 
         self.relay.set_mode("success")
         self.open("cs")
-        self.element("auth-link").click()
-        self.wait_for_page()
+        self.follow(self.element("auth-link"))
         # The return is taken and the browser sent on: neither nonce nor token stays in the
         # address bar, and a reload takes nothing again.
         self.assertEqual(self.console.console_url + "?page=cs", self.browser.current_url)
         self.assertEqual("enabled", self.element("oauth-state").get_attribute("data-state"))
         self.assertEqual("Google 認証が完了しました。", self.element("notice").text)
-        self.browser.refresh()
-        self.wait_for_page()
+        self.navigate(self.browser.refresh)
         self.assertEqual([], self.browser.find_elements(By.ID, "notice"))
         self.assertEqual("enabled", self.element("oauth-state").get_attribute("data-state"))
         auth = self.auth()
@@ -151,8 +145,7 @@ class CalendarSettingsTest(ConsoleBrowserTest):
         self.assertFalse(self.element("auth-link").is_displayed())
         self.assertEqual([], self.browser.find_elements(By.ID, "auth-note"))
         self.element("target-google").click()
-        self.element("auth-link").click()
-        self.wait_for_page()
+        self.follow(self.element("auth-link"))
         self.assertEqual("認証済み", self.element("oauth-state").text)
         self.element("target-caldav").click()
         self.assertEqual("認証済み", self.element("oauth-state").text)
@@ -169,26 +162,16 @@ class CalendarSettingsTest(ConsoleBrowserTest):
         self.open("cs")
         self.fill_caldav("https://dav.example.test/other/")
         self.element("update").click()
-        alert = self.browser.switch_to.alert
+        alert = self.confirmation()
         self.assertIn("Google の認証情報は削除されます", alert.text)
         alert.dismiss()
         self.assertEqual("認証済み", self.element("oauth-state").text)
         self.assertIsNotNone(self.auth())
         self.assertIn("taro@example.com", self.account()["calendar_url"])
-        self.element("update").click()
-        self.browser.switch_to.alert.accept()
-        self.wait_for_page()
+        self.follow(self.element("update"), confirm=True)
         self.assertEqual("更新が完了しました。", self.element("message").text)
         self.assertIsNone(self.auth())
         self.assertEqual("https://dav.example.test/other/", self.account()["calendar_url"])
-
-    def confirmation(self):
-        """The confirmation the page asks for, once it is there."""
-        return WebDriverWait(self.browser, PAGE_TIMEOUT).until(expected_conditions.alert_is_present())
-
-    def wait_for_notice(self, text):
-        WebDriverWait(self.browser, PAGE_TIMEOUT).until(
-            lambda browser: [element.text for element in browser.find_elements(By.ID, "notice")] == [text])
 
     def test_the_google_link_asks_before_dropping_changes_not_saved(self):
         self.login("taro")
@@ -217,17 +200,16 @@ class CalendarSettingsTest(ConsoleBrowserTest):
 
         # Dropped when agreed: through the relay and back, the stored settings shown.
         self.element("google-calendar-id").send_keys(".typed")
-        self.element("auth-link").click()
-        self.confirmation().accept()
-        self.wait_for_notice("Google 認証が完了しました。")
+        self.follow(self.element("auth-link"), confirm=True)
+        self.assertEqual("Google 認証が完了しました。", self.element("notice").text)
         self.assertEqual("taro@example.com", self.element("google-calendar-id").get_attribute("value"))
         self.assertEqual("Asia/Tokyo", self.element("timezone").get_attribute("value"))
         self.assertIsNotNone(self.auth())
 
         # Without changes the link asks nothing.
         self.open("cs")
-        self.element("auth-link").click()
-        self.wait_for_notice("Google 認証が完了しました。")
+        self.follow(self.element("auth-link"))
+        self.assertEqual("Google 認証が完了しました。", self.element("notice").text)
         self.assertEqual(2, len(self.relay.requests()))
 
     def test_the_administrators_form_offers_the_link_only_for_a_stored_google_target(self):
@@ -242,14 +224,13 @@ class CalendarSettingsTest(ConsoleBrowserTest):
         self.element("google-calendar-id").send_keys("taro@example.com")
         self.submit()
         self.open("acs", uid=self.console.users["taro"])
-        self.element("auth-link").click()
-        self.wait_for_page()
+        self.follow(self.element("auth-link"))
         self.assertEqual(self.console.console_url + "?page=acs&uid=%d" % self.console.users["taro"],
                          self.browser.current_url)
         self.assertEqual("認証済み", self.element("oauth-state").text)
         self.element("target-caldav").click()
         self.element("update").click()
-        self.browser.switch_to.alert.dismiss()
+        self.confirmation().dismiss()
         self.assertIsNotNone(self.auth())
 
     def test_a_refused_form_comes_back_as_it_was_filled_in(self):
@@ -260,8 +241,7 @@ class CalendarSettingsTest(ConsoleBrowserTest):
         self.browser.find_element(By.CSS_SELECTOR, "#timezone option[value='Asia/Bangkok']").click()
         self.submit()
         self.assertEqual("カレンダーURLが入力されていません。", self.element("message").text)
-        self.browser.find_element(By.LINK_TEXT, "戻る").click()
-        self.wait_for_page()
+        self.follow(self.browser.find_element(By.LINK_TEXT, "戻る"))
         self.assertTrue(self.element("target-caldav").is_selected())
         self.assertTrue(self.element("status-sync").is_selected())
         self.assertEqual("typed-id", self.element("calendar-id").get_attribute("value"))
@@ -300,8 +280,8 @@ class CalendarSettingsTest(ConsoleBrowserTest):
         self.fill_caldav("https://dav.example.test/cal/")
         self.submit()
         # Another origin of the same site (the relay's port), so the browser sends the cookie.
-        self.browser.get(self.console.relay + "/elsewhere")
-        self.browser.execute_script("""
+        self.load(self.console.relay + "/elsewhere")
+        self.navigate(lambda: self.browser.execute_script("""
             const form = document.createElement("form");
             form.method = "post";
             form.action = arguments[0];
@@ -313,8 +293,7 @@ class CalendarSettingsTest(ConsoleBrowserTest):
                 form.appendChild(input);
             }
             document.body.appendChild(form);
-            form.submit();""", self.console.console_url)
-        self.wait_for_page()
+            form.submit();""", self.console.console_url))
         self.assertTrue(self.browser.current_url.startswith(self.console.console_url), self.browser.current_url)
         self.assertEqual("不正なリクエストです。ページを開き直してください。", self.element("message").text)
         self.assertEqual("https://dav.example.test/cal/", self.account()["calendar_url"])

@@ -38,8 +38,7 @@ class HistoryTest(ConsoleBrowserTest):
         return self.browser.find_element(By.ID, "pager").text
 
     def click_link(self, text):
-        self.browser.find_element(By.LINK_TEXT, text).click()
-        self.wait_for_page()
+        self.follow(self.browser.find_element(By.LINK_TEXT, text))
 
     def test_the_administrator_pages_through_the_history_of_all_users(self):
         self.settings("ADMIN_HISTORY_LIST_PAGE_SHOW_NUM=4\n")
@@ -89,8 +88,7 @@ class HistoryTest(ConsoleBrowserTest):
         self.browser.find_element(By.ID, "status-sync").click()
         self.browser.find_element(By.ID, "target-caldav").click()
         self.browser.find_element(By.ID, "calendar-url").send_keys("https://dav.example.test/taro/")
-        self.browser.find_element(By.ID, "update").click()
-        self.wait_for_page()
+        self.follow(self.browser.find_element(By.ID, "update"))
         self.assertEqual("更新が完了しました。", self.browser.find_element(By.ID, "message").text)
         account = self.database(self.sync.user_file(self.taro, "user")).execute(
             "SELECT calendar_url, calendar_id, calendar_auth_type FROM user").fetchone()

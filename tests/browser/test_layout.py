@@ -72,8 +72,7 @@ class NarrowScreenTest(ConsoleBrowserTest):
         self.assertEqual("solid", styles[0][0])
 
     def element_click(self, element_id):
-        self.browser.find_element(By.ID, element_id).click()
-        self.wait_for_page()
+        self.follow(self.browser.find_element(By.ID, element_id))
 
 
 if __name__ == "__main__":

@@ -6,7 +6,7 @@ import subprocess
 import sys
 import unittest
 
-from browser_harness import PAGE_TIMEOUT, TOP, By, ConsoleBrowserTest, WebDriverWait
+from browser_harness import TOP, By, ConsoleBrowserTest
 
 SEED_TOOL = os.path.join(TOP, "standin", "groupware", "seed.py")
 # What the page of a refused login by link shows when the groupware fails: the console's
@@ -43,12 +43,12 @@ class LoginTest(ConsoleBrowserTest):
 
     def history_page(self):
         """The addresses the browser's history page (chrome://history) lists."""
-        self.browser.get("chrome://history")
-        return WebDriverWait(self.browser, PAGE_TIMEOUT).until(lambda browser: browser.execute_script("""
+        self.load("chrome://history")
+        return self.wait_until(lambda: self.browser.execute_script("""
             const app = document.querySelector("history-app");
             const list = app && app.shadowRoot.querySelector("history-list");
             const items = list ? Array.from(list.shadowRoot.querySelectorAll("history-item")) : [];
-            return items.length ? items.map(item => item.item.url) : null;"""))
+            return items.length ? items.map(item => item.item.url) : null;"""), "the history page's list")
 
     def assert_no_login_in_the_history(self, login):
         password = self.console.password(login)
@@ -62,25 +62,20 @@ class LoginTest(ConsoleBrowserTest):
         self.assert_no_login_in_the_history("taro")
         cookie = self.session_cookie()
         # A reload shows the page again and logs in no more (a login renews the cookie).
-        self.browser.refresh()
-        self.wait_for_page()
+        self.navigate(self.browser.refresh)
         self.assertEqual("settings", self.browser.find_element(By.TAG_NAME, "form").get_attribute("id"))
         self.assertEqual(cookie, self.session_cookie())
         # Away and a step back: the page again, without a new login.
-        self.browser.find_element(By.ID, "history").click()
-        self.wait_for_page()
-        self.browser.back()
-        self.wait_for_page()
+        self.follow(self.browser.find_element(By.ID, "history"))
+        self.navigate(self.browser.back)
         self.assert_no_login_in_the_history("taro")
         self.assertEqual("settings", self.browser.find_element(By.TAG_NAME, "form").get_attribute("id"))
         self.assertEqual(cookie, self.session_cookie())
         # One more step back leaves the console for the option menu, not for the login, and
         # forward again is the page, still without a new login.
-        self.browser.back()
-        self.wait_for_page()
+        self.navigate(self.browser.back)
         self.assertEqual(self.console.menu, self.browser.current_url)
-        self.browser.forward()
-        self.wait_for_page()
+        self.navigate(self.browser.forward)
         self.assertEqual(self.console.console_url + "?page=cs", self.browser.current_url)
         self.assertEqual(cookie, self.session_cookie())
         # The browser's history page lists the console's page, never the login's address.
@@ -90,13 +85,10 @@ class LoginTest(ConsoleBrowserTest):
 
     def refuse_by_link(self, login):
         """Follows the login's link of the option menu to the page that shows the refusal."""
-        self.browser.get(self.console.menu)
-        self.wait_for_page()
+        self.load(self.console.menu)
         row = "//tr[td[2][normalize-space()=%s]]" % json.dumps(login)
-        self.browser.find_element(By.XPATH, row + "//a").click()
-        WebDriverWait(self.browser, PAGE_TIMEOUT).until(
-            lambda browser: browser.current_url == self.console.console_url + "?page=lr")
-        self.wait_for_page()
+        self.follow(self.browser.find_element(By.XPATH, row + "//a"))
+        self.assertEqual(self.console.console_url + "?page=lr", self.browser.current_url)
         return self.browser.find_element(By.ID, "message").text
 
     def test_a_refused_login_by_link_leaves_no_password_behind(self):
@@ -129,8 +121,7 @@ class LoginTest(ConsoleBrowserTest):
             if prepare is unregistered:
                 self.console.register_users()
         # A reload shows the refusal again and logs in no more.
-        self.browser.refresh()
-        self.wait_for_page()
+        self.navigate(self.browser.refresh)
         self.assertEqual(OUTAGE, self.browser.find_element(By.ID, "message").text)
         listed = self.history_page()
         self.assertIn(self.console.console_url + "?page=lr", listed)
@@ -178,12 +169,10 @@ class LoginTest(ConsoleBrowserTest):
         cookie = self.session_cookie()
         typed = self.browser.find_element(By.ID, "google-calendar-id")
         typed.send_keys("taro@example.com")
-        self.browser.find_element(By.ID, "history").click()
-        self.wait_for_page()
+        self.follow(self.browser.find_element(By.ID, "history"))
         # A step back shows the form (no page asking to send the login again), with what was
         # typed, and logs in no more.
-        self.browser.back()
-        self.wait_for_page()
+        self.navigate(self.browser.back)
         self.assert_no_login_in_the_history("taro")
         self.assertEqual("taro@example.com",
                          self.browser.find_element(By.ID, "google-calendar-id").get_attribute("value"))

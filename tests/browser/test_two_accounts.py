@@ -20,8 +20,7 @@ class TwoAccountsTest(ConsoleBrowserTest):
         return self.browser.find_element(By.ID, element_id)
 
     def submit(self):
-        self.element("update").click()
-        self.wait_for_page()
+        self.follow(self.element("update"))
 
     def calendar_url(self, login):
         """The calendar URL stored for `login`; None without an account row."""
@@ -55,8 +54,7 @@ class TwoAccountsTest(ConsoleBrowserTest):
         back = self.element("back")
         self.assertEqual(self.console.console_url + "?page=cs", back.get_attribute("href"))
         self.assertNotEqual("history", back.get_attribute("data-back"))
-        back.click()
-        self.wait_for_page()
+        self.follow(back)
         # hanako's page as stored: none of taro's typing, her account in the form.
         self.assertEqual(self.console.console_url + "?page=cs", self.browser.current_url)
         self.assertEqual("", self.element("calendar-url").get_attribute("value"))
@@ -71,16 +69,14 @@ class TwoAccountsTest(ConsoleBrowserTest):
         self.refused_in_hanakos_session()
         # The browser's own step back loads the page again, now hanako's, and may refill it
         # with taro's typing; the form still carries taro's account, so its save is refused.
-        self.browser.back()
-        self.wait_for_page()
+        self.navigate(self.browser.back)
         self.assertEqual(str(self.console.users["taro"]),
                          self.browser.find_element(By.NAME, "account").get_attribute("value"))
         self.submit()
         self.assertEqual(REFUSED, self.element("message").text)
         self.assert_nothing_stored()
         # Its way back gives hanako's own page, whose save is hers.
-        self.element("back").click()
-        self.wait_for_page()
+        self.follow(self.element("back"))
         self.element("target-caldav").click()
         self.element("calendar-url").send_keys("https://hanako.example.test/cal/")
         self.submit()
@@ -96,8 +92,7 @@ class TwoAccountsTest(ConsoleBrowserTest):
         self.submit()
         self.assertEqual("カレンダーURLが入力されていません。", self.element("message").text)
         self.assertEqual("history", self.element("back").get_attribute("data-back"))
-        self.element("back").click()
-        self.wait_for_page()
+        self.follow(self.element("back"))
         self.assertEqual("typed-id", self.element("calendar-id").get_attribute("value"))
         # The form keeps the account it was typed for, which is the session's: it saves.
         self.element("calendar-url").send_keys(TARO_URL)

@@ -6,8 +6,7 @@ import subprocess
 import sys
 import unittest
 
-from browser_harness import PAGE_TIMEOUT, TOP, By, ConsoleBrowserTest, WebDriverWait
-from selenium.webdriver.support import expected_conditions
+from browser_harness import PAGE_TIMEOUT, TOP, By, ConsoleBrowserTest
 from selenium.webdriver.support.ui import Select
 
 BUSY = ("他のユーザーが設定変更中であるため利用状態を無効にすることができません。"
@@ -30,14 +29,14 @@ class UserListTest(ConsoleBrowserTest):
         return self.texts("#users td.name")
 
     def wait_for_names(self, names):
-        WebDriverWait(self.browser, PAGE_TIMEOUT).until(lambda browser: self.names() == names)
+        """Waits for the list the script draws to show `names`."""
+        self.wait_until(lambda: self.names() == names, "the names %s in the list" % names)
 
     def switch(self, login, value):
         number = self.console.users[login]
         self.browser.find_element(
             By.CSS_SELECTOR, "input[name='status_%d'][value='%s']" % (number, value)).click()
-        self.browser.find_element(By.ID, "update").click()
-        self.wait_for_page()
+        self.follow(self.browser.find_element(By.ID, "update"))
         return self.browser.find_element(By.ID, "message").text
 
     def test_the_picker_and_the_pager_load_pages_through_the_script(self):
@@ -93,8 +92,9 @@ class UserListTest(ConsoleBrowserTest):
         self.picker().select_by_visible_text(text)
 
     def list_message(self):
-        WebDriverWait(self.browser, PAGE_TIMEOUT).until(
-            lambda browser: browser.find_element(By.ID, "list-message").is_displayed())
+        """The list's message, once the script shows it."""
+        self.wait_until(lambda: self.browser.find_element(By.ID, "list-message").is_displayed(),
+                        "the list's message")
         return self.browser.find_element(By.ID, "list-message").text
 
     def picked(self):
@@ -126,15 +126,13 @@ class UserListTest(ConsoleBrowserTest):
         number = self.console.users["taro"]
         self.browser.find_element(By.CSS_SELECTOR, "input[name='status_%d'][value='active']" % number).click()
         self.pick("\u3000営業部")
-        WebDriverWait(self.browser, PAGE_TIMEOUT).until(expected_conditions.alert_is_present())
-        self.browser.switch_to.alert.dismiss()
+        self.confirmation().dismiss()
         self.assertEqual("全員", self.picked())
         self.assertEqual(["管理 花子", "山田 太郎"], self.names())
         self.assertTrue(self.browser.find_element(
             By.CSS_SELECTOR, "input[name='status_%d'][value='active']" % number).is_selected())
         self.pick("\u3000営業部")
-        WebDriverWait(self.browser, PAGE_TIMEOUT).until(expected_conditions.alert_is_present())
-        self.browser.switch_to.alert.accept()
+        self.confirmation().accept()
         self.wait_for_names(["山田 太郎", "佐藤 花子"])
         self.assertEqual(0, self.users_row("taro")["status"])
 
@@ -142,35 +140,27 @@ class UserListTest(ConsoleBrowserTest):
         return self.browser.find_element(
             By.CSS_SELECTOR, "tr[data-hv-user-id='%d'] a" % self.console.users[login])
 
-    def wait_for_address(self, page):
-        WebDriverWait(self.browser, PAGE_TIMEOUT).until(
-            lambda browser: "page=%s" % page in browser.current_url)
-        self.wait_for_page()
-
     def test_links_out_ask_before_dropping_switches(self):
         number = self.console.users["taro"]
         switch = "input[name='status_%d'][value='active']" % number
         self.browser.find_element(By.CSS_SELECTOR, switch).click()
         for link in (lambda: self.settings_link("taro"), lambda: self.browser.find_element(By.ID, "back")):
             link().click()
-            WebDriverWait(self.browser, PAGE_TIMEOUT).until(expected_conditions.alert_is_present())
-            self.browser.switch_to.alert.dismiss()
+            self.confirmation().dismiss()
             self.assertIn("page=aul", self.browser.current_url)
             self.assertTrue(self.browser.find_element(By.CSS_SELECTOR, switch).is_selected())
-        self.settings_link("taro").click()
-        WebDriverWait(self.browser, PAGE_TIMEOUT).until(expected_conditions.alert_is_present())
-        self.browser.switch_to.alert.accept()
-        self.wait_for_address("acs")
+        self.follow(self.settings_link("taro"), confirm=True)
+        self.assertIn("page=acs", self.browser.current_url)
         self.assertEqual(0, self.users_row("taro")["status"])
 
     def test_a_step_back_from_a_users_settings_shows_the_group_picked(self):
         self.pick("\u3000営業部")
         self.wait_for_names(["山田 太郎", "佐藤 花子"])
         # Nothing changed: the link leaves without asking.
-        self.settings_link("taro").click()
-        self.wait_for_address("acs")
-        self.browser.back()
-        self.wait_for_address("aul")
+        self.follow(self.settings_link("taro"))
+        self.assertIn("page=acs", self.browser.current_url)
+        self.navigate(self.browser.back)
+        self.assertIn("page=aul", self.browser.current_url)
         self.assertEqual("\u3000営業部", self.picked())
         self.assertEqual(["山田 太郎", "佐藤 花子"], self.names())
         self.assertEqual("2", self.browser.find_element(By.ID, "user-count").text)
@@ -179,11 +169,9 @@ class UserListTest(ConsoleBrowserTest):
         self.browser.find_element(By.LINK_TEXT, "3").click()
         self.wait_for_names(["高橋 美咲", "John Smith"])
         self.browser.find_element(By.CSS_SELECTOR, "#users input[value='active']").click()
-        self.browser.find_element(By.ID, "update").click()
-        self.wait_for_page()
+        self.follow(self.browser.find_element(By.ID, "update"))
         self.assertEqual("更新が完了しました。", self.browser.find_element(By.ID, "message").text)
-        self.browser.find_element(By.LINK_TEXT, "戻る").click()
-        self.wait_for_page()
+        self.follow(self.browser.find_element(By.LINK_TEXT, "戻る"))
         self.assertEqual(["高橋 美咲", "John Smith"], self.names())
         self.assertEqual("3", self.browser.find_element(By.ID, "page-no").get_attribute("value"))
 
@@ -191,8 +179,7 @@ class UserListTest(ConsoleBrowserTest):
         self.wait_for_names(["山田 太郎", "佐藤 花子"])
         with self.sync.locked(self.users_row("taro")["id"]):
             self.assertEqual(BUSY, self.switch("taro", "active"))
-        self.browser.find_element(By.LINK_TEXT, "戻る").click()
-        self.wait_for_page()
+        self.follow(self.browser.find_element(By.LINK_TEXT, "戻る"))
         self.assertEqual("\u3000営業部", self.picked())
         self.assertEqual(["山田 太郎", "佐藤 花子"], self.names())
 

@@ -39,10 +39,10 @@ class ScriptedTransports {
     // localhost, which the certificate names) and, through the proxy, HV_PROXY_URI.
     std::string settings(const Transport& transport, const ScriptedHttpServer& server) const;
     // A connection of the net layer to `server` over `transport`, as the settings lead a client
-    // there, with `timeout` for each exchange.
+    // there, with `timeout` for each exchange (by default beyond what a loaded machine takes).
     std::unique_ptr<Qmsy::Outbound::Connection> connect(
         const Transport& transport, const ScriptedHttpServer& server,
-        const Poco::Timespan& timeout = Poco::Timespan(10, 0)) const;
+        const Poco::Timespan& timeout = Poco::Timespan(60, 0)) const;
     // Waits until the proxy has relayed every byte and every end that reached it
     // (TunnelProxy::settle), so that what a server wrote or did has come to the client's side
     // over every transport. False, with a test failure, when it does not within 10 seconds.
