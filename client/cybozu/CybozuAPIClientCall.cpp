@@ -70,7 +70,7 @@ Sendings CybozuAPIClient::callAPI(CybozuAPIBaseRequest& request, CybozuAPIBaseRe
     cachedGroupId_.reset();
     const Sent sent =
         sendByTheRule(request.getUser().getSyncUsersId(), request.actionName(), request.entersNew(),
-                      [&] { return exchange(request, response, wait); });
+                      Sendings::TWICE, [&] { return exchange(request, response, wait); });
     if (readAnswer(request, response, sent.exchanged) == Answer::LOGIN_REFUSED) {
         handleAuthFault(request);
     }

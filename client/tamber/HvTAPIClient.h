@@ -36,6 +36,7 @@ enum class CallOutcome;
 namespace Qmsy::API {
 
 struct Sent;
+enum class Sendings;
 
 // Built for one short use on one thread: the constructor reads the groupware's version file
 // and the connection settings (section SETTINGS of the INI file), opens the transport (HTTP,
@@ -320,21 +321,22 @@ class HvTAPIClient : protected Outbound::ClientConnection {
     // a user with a login id); while it stays unknown nothing is sent (an error line) and the
     // response keeps its status. After each sending the call asks detail::afterSending
     // (client/tamber/detail/Resend.h; the table of docs/clients.md) what follows, at most two
-    // sendings in all (a request the transport's rule sent once more has had both); an entry it
-    // does not send again ends the call (status empty, or the failure rethrown) with the one error
-    // line, written here, saying that the entry may or may not have been stored. Logs and rethrows
-    // whatever else passes.
+    // sendings in all (a request the transport's rule sent once more has had both; the rule sends
+    // none once more at the second); an entry it does not send again ends the call (status empty,
+    // or the failure rethrown) with the one error line, written here, saying that the entry may or
+    // may not have been stored. Logs and rethrows whatever else passes.
     void callBuilt(Qmsy::Entity::HvTUser& user, HvTAPIBaseRequest& request,
                    HvTAPIBaseResponse& response, const BodyBuilder& buildBody, int32_t wait);
     // The sending of `body` by the transport's rule (sendByTheRule: once more on a new
-    // connection when a kept-alive one closed before any byte of the reply) and the reading of
+    // connection when a kept-alive one closed before any byte of the reply, and `most` allows
+    // it) and the reading of
     // the reply into `response` (parsed when it is the groupware's reply), pausing `wait`
     // milliseconds between the two, with its log lines; what the last sending came to, the
     // sendings in `sent`. An entry (HvTAPIBaseRequest::isEntry) goes on a new connection. A
     // connection closed without an answer and a reply cut off are NOT_ANSWERED; any other
     // failure of the exchange is BROKEN.
     detail::Sending send(int32_t usersId, HvTAPIBaseRequest& request, HvTAPIBaseResponse& response,
-                         const std::string& body, int32_t wait, Sent& sent);
+                         const std::string& body, int32_t wait, Sendings most, Sent& sent);
     // A login inside callAPI (`again` after a lost session): true when it succeeded and the
     // session is stored (the caller rewrites its body for it); false when the call ends
     // here, with `response` set to "ng". Only a refusal is recorded for the user and

@@ -158,7 +158,7 @@ HvTAPIClient::LoginOutcome HvTAPIClient::logIn(HvTUser& user) {
         // the same when it comes twice: one that found its kept-alive connection closed goes
         // out once more.
         const Outbound::Exchanged exchanged =
-            sendByTheRule(usersId, commandOf(body), false, [&] {
+            sendByTheRule(usersId, commandOf(body), false, Sendings::TWICE, [&] {
                 return Outbound::exchange(transport(), request, body, response, steps);
             }).exchanged;
         exchanged.rethrow();
@@ -232,13 +232,15 @@ void HvTAPIClient::callBuilt(HvTUser& user, HvTAPIBaseRequest& request,
 
     for (int sends = 1; sends <= 2; ++sends) {
         try {
-            Sent sendings;
-            const Sending sending = send(usersId, request, response, *sent, wait, sendings);
-            // A request the transport's rule sent once more has had both its sendings.
-            if (sendings.sendings == Sendings::TWICE) {
+            // The transport's rule sends once more only what the call may still send twice; a
+            // request it sent once more has had both its sendings.
+            Sent went;
+            const Sending sending = send(usersId, request, response, *sent, wait,
+                                         sends == 1 ? Sendings::TWICE : Sendings::ONCE, went);
+            if (went.sendings == Sendings::TWICE) {
                 sends = 2;
             }
-            const Outbound::Exchanged& exchanged = sendings.exchanged;
+            const Outbound::Exchanged& exchanged = went.exchanged;
             const AfterSending next = detail::afterSending(entry, sending);
             if (next == AfterSending::END_UNCERTAIN ||
                 (next == AfterSending::FAIL && entry && exchanged.whole)) {
@@ -277,7 +279,7 @@ void HvTAPIClient::callBuilt(HvTUser& user, HvTAPIBaseRequest& request,
 
 detail::Sending HvTAPIClient::send(int32_t usersId, HvTAPIBaseRequest& request,
                                    HvTAPIBaseResponse& response, const std::string& body,
-                                   int32_t wait, Sent& sent) {
+                                   int32_t wait, Sendings most, Sent& sent) {
     Logger::debug(
         formatLine(SEND_REQUEST, usersId, static_cast<int64_t>(request.getContentLength())));
     const Poco::Net::HTTPResponse& http = response;
@@ -300,7 +302,7 @@ detail::Sending HvTAPIClient::send(int32_t usersId, HvTAPIBaseRequest& request,
     // the server closed meanwhile, while it was idle or right after its last reply, could not be
     // told from a lost answer.
     steps.freshConnection = request.isEntry();
-    sent = sendByTheRule(usersId, commandOf(body), request.isEntry(), [&] {
+    sent = sendByTheRule(usersId, commandOf(body), request.isEntry(), most, [&] {
         return Outbound::exchange(transport(), request, body, response, steps);
     });
     const Outbound::Exchanged& exchanged = sent.exchanged;

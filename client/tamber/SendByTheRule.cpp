@@ -19,10 +19,11 @@ const char* const ENTRY_NOT_ANSWERED =
 
 }  // namespace
 
-Sent sendByTheRule(int32_t usersId, const std::string& sent, bool entry,
+Sent sendByTheRule(int32_t usersId, const std::string& sent, bool entry, Sendings most,
                    const std::function<Outbound::Exchanged()>& exchangeOnce) {
     Sent result{exchangeOnce(), Sendings::ONCE};
-    if (Outbound::resendAfter(result.exchanged, entry) == Outbound::Resend::ONCE_MORE) {
+    if (most == Sendings::TWICE &&
+        Outbound::resendAfter(result.exchanged, entry) == Outbound::Resend::ONCE_MORE) {
         Logger::warn(Outbound::formatLine(SENT_AGAIN, usersId, sent,
                                           Logger::shorten(result.exchanged.failureText())));
         result = Sent{exchangeOnce(), Sendings::TWICE};

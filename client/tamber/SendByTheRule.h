@@ -21,10 +21,11 @@ struct Sent {
 
 // Carries out `exchangeOnce` (one Outbound::exchange of the request) and, when the rule of
 // sending again says so (Outbound::resendAfter, with `entry`: the request enters something anew
-// each time the peer carries it out), writes the warning line that `sent` (the command or action
-// the request carries) of the users row `usersId` goes out once more on a new connection, with
-// the first exchange's failure, and carries it out once more. Throws what `exchangeOnce` throws.
-Sent sendByTheRule(int32_t usersId, const std::string& sent, bool entry,
+// each time the peer carries it out) and `most` allows a second sending, writes the warning line
+// that `sent` (the command or action the request carries) of the users row `usersId` goes out
+// once more on a new connection, with the first exchange's failure, and carries it out once more.
+// Throws what `exchangeOnce` throws.
+Sent sendByTheRule(int32_t usersId, const std::string& sent, bool entry, Sendings most,
                    const std::function<Outbound::Exchanged()>& exchangeOnce);
 
 // Logs the error that the entry `sent` of the users row `usersId` went out whole without the

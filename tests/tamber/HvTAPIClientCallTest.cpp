@@ -477,8 +477,9 @@ TEST_F(HvTAPIClientScriptedTest, AReplyThroughATunnelComesFromTheNamedPeer) {
 // sent on the closed one). When the server closes it as the request comes, before any byte of a
 // reply (a close, or blank bytes and a close), the request is sent once more on a new connection,
 // with a warning line: the login of a user without a stored session, the new login after a
-// dropped session, a read, and a read sent again after such a new login (the rule's sending
-// comes on top of the call's own two). Either way the call is answered.
+// dropped session, a read. Either way the call is answered. A read sent again after such a new
+// login has had the call's two sendings: it is not sent a third time, and the call ends without
+// an answer, with the call's own warning line.
 TEST_F(HvTAPIClientScriptedTest, ALoginOrAReadOnAConnectionTheServerClosedGoesOnANewOne) {
     const std::string login = R"({"status":"ok","id":"2","rssid":"sid2","STOKEN":"tok2"})";
     const ScriptedHttpServer::Step earlier =
@@ -500,6 +501,8 @@ TEST_F(HvTAPIClientScriptedTest, ALoginOrAReadOnAConnectionTheServerClosedGoesOn
         std::vector<std::string> seen;
         // The command the warning line says is sent once more; empty: no such line.
         std::string resent;
+        // Whether the call is answered, by the peer's last reply.
+        bool answered = true;
     } cases[] = {
         {"a login, closed while idle",
          true,
@@ -542,8 +545,9 @@ TEST_F(HvTAPIClientScriptedTest, ALoginOrAReadOnAConnectionTheServerClosedGoesOn
          false,
          false,
          {dropped, ScriptedHttpServer::reply(200, login), ScriptedHttpServer::close()},
-         {"1 " + info, "1 " + certify, "1 " + info, "2 " + info},
-         info},
+         {"1 " + info, "1 " + certify, "1 " + info},
+         "",
+         false},
     };
     for (const auto& c : cases) {
         const std::string label = c.label;
@@ -568,10 +572,15 @@ TEST_F(HvTAPIClientScriptedTest, ALoginOrAReadOnAConnectionTheServerClosedGoesOn
                 user.setSToken("");
             }
             const HvTAPIUserInfoResponse response = ask(client, user);
-            EXPECT_EQ("ok", response.getStatus()) << label << ": " << response.getErrorMessage();
-            EXPECT_EQ("B", response.getName()) << label;
+            EXPECT_EQ(c.answered ? "ok" : "", response.getStatus())
+                << label << ": " << response.getErrorMessage();
+            EXPECT_EQ(c.answered ? "B" : "", response.getName()) << label;
             EXPECT_EQ(c.seen, QmsyTest::commandsByConnection(server)) << label;
             const std::string log = logText().substr(before);
+            EXPECT_EQ(
+                c.answered ? 0u : 1u,
+                occurrences(log, "[W][test] - USERSID[-1] Qmsy::API::HvTAPIUserInfoRequest : "))
+                << label << ", the log: " << log;
             const std::string warning = "failed on a kept-alive connection before any reply came";
             EXPECT_EQ(c.resent.empty() ? 0u : 1u, occurrences(log, warning))
                 << label << ", the log: " << log;
