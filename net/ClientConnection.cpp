@@ -39,16 +39,14 @@ void ClientConnection::useTransport(std::unique_ptr<Transport> transport) {
 }
 
 Transport& ClientConnection::transport() {
-    if (connection_) {
-        return *connection_;
-    }
-    if (!ownTransport_) {
+    Transport* const transport = current();
+    if (transport == nullptr) {
         throw Poco::NullPointerException("no transport");
     }
-    return *ownTransport_;
+    return *transport;
 }
 
-const Transport* ClientConnection::getTransport() const {
+Transport* ClientConnection::current() const {
     if (connection_) {
         return connection_.get();
     }

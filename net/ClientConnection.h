@@ -52,7 +52,7 @@ class ClientConnection {
     void takeProxy(const ConnectionSettings& settings);
 
     // For tests only.
-    const Transport* getTransport() const;
+    const Transport* getTransport() const { return current(); }
     // The connection to the host; null for a transport of the client's own.
     const Connection* getConnection() const { return connection_.get(); }
     const Poco::URI& getHostUri() const { return hostUri_; }
@@ -68,6 +68,9 @@ class ClientConnection {
     int32_t apiLoopNum_ = 0;
 
   private:
+    // The transport, if any.
+    Transport* current() const;
+
     // One of the two is the transport: the connection to the host, or the client's own.
     std::unique_ptr<Connection> connection_;
     std::unique_ptr<Transport> ownTransport_;

@@ -56,16 +56,18 @@ class ExchangeTest : public ::testing::Test {
     // The time-out of an exchange that must be answered: beyond what a loaded machine takes.
     static inline const Poco::Timespan ANSWERED_WITHIN{60, 0};
 
-    // A connection to the peer on `port` of 127.0.0.1 with a time-out of one second.
-    static std::unique_ptr<Connection> oneSecondConnection(int port) {
+    // A connection to the peer on `port` of 127.0.0.1 with `timeout` for each exchange.
+    static std::unique_ptr<Connection> connectionTo(int port, const Poco::Timespan& timeout) {
         return Connection::open(Poco::URI("http://127.0.0.1:" + std::to_string(port) + "/"),
-                                Qmsy::Outbound::Proxy{}, Poco::Timespan(1, 0));
+                                Qmsy::Outbound::Proxy{}, timeout);
     }
-    // A connection to the peer on `port` of 127.0.0.1 whose exchanges are answered (or end)
-    // well within their time-out.
+    // A connection with a time-out of one second.
+    static std::unique_ptr<Connection> oneSecondConnection(int port) {
+        return connectionTo(port, Poco::Timespan(1, 0));
+    }
+    // A connection whose exchanges are answered (or end) well within their time-out.
     static std::unique_ptr<Connection> answeredConnection(int port) {
-        return Connection::open(Poco::URI("http://127.0.0.1:" + std::to_string(port) + "/"),
-                                Qmsy::Outbound::Proxy{}, ANSWERED_WITHIN);
+        return connectionTo(port, ANSWERED_WITHIN);
     }
     static Poco::Net::HTTPRequest post(const std::string& body) {
         Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_POST, "/",
@@ -288,7 +290,7 @@ TEST_F(ExchangeTest, OnlyAWholeReplyIsAnAnswer) {
                 const char* expected = toTheEnd && !end.clean ? nullptr : c.body;
                 try {
                     const std::unique_ptr<Connection> session =
-                        transports.connect(transport, *peer, ANSWERED_WITHIN);
+                        transports.connect(transport, *peer);
                     Poco::Net::HTTPRequest request = post("x");
                     Poco::Net::HTTPResponse response;
                     const Qmsy::Outbound::Exchanged exchanged =
@@ -483,8 +485,7 @@ TEST_F(ExchangeTest, EveryRequestReadsItsOwnReply) {
             const std::unique_ptr<ScriptedHttpServer> peer =
                 transports.serve(transport, {before.first, ScriptedHttpServer::reply(200, "second"),
                                              ScriptedHttpServer::reply(200, "third")});
-            const std::unique_ptr<Connection> connection =
-                transports.connect(transport, *peer, ANSWERED_WITHIN);
+            const std::unique_ptr<Connection> connection = transports.connect(transport, *peer);
             Poco::Net::HTTPRequest request = post("1");
             request.setMethod(before.method);
             Poco::Net::HTTPResponse response;
@@ -550,8 +551,7 @@ TEST_F(ExchangeTest, WhatEndsARequestOnAKeptConnectionBeforeAnyReply) {
                 const std::unique_ptr<ScriptedHttpServer> peer =
                     transports.serve(transport, {ScriptedHttpServer::reply(200, "first"), c.answer,
                                                  ScriptedHttpServer::reply(200, "again")});
-                const std::unique_ptr<Connection> connection =
-                    transports.connect(transport, *peer, ANSWERED_WITHIN);
+                const std::unique_ptr<Connection> connection = transports.connect(transport, *peer);
                 Poco::Net::HTTPRequest request = post("1");
                 Poco::Net::HTTPResponse response;
                 ASSERT_EQ("first", bodyOf(*connection, request, "1", response, ExchangeSteps{}))
@@ -598,8 +598,7 @@ TEST_F(ExchangeTest, ARequestThatWantsAConnectionOfItsOwnGetsANewOne) {
             const std::unique_ptr<ScriptedHttpServer> peer =
                 transports.serve(transport, {ScriptedHttpServer::reply(200, "first"),
                                              ScriptedHttpServer::reply(200, "second")});
-            const std::unique_ptr<Connection> connection =
-                transports.connect(transport, *peer, ANSWERED_WITHIN);
+            const std::unique_ptr<Connection> connection = transports.connect(transport, *peer);
             for (const char* body : {"first", "second"}) {
                 Poco::Net::HTTPRequest request = post(body);
                 Poco::Net::HTTPResponse response;
